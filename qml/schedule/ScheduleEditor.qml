@@ -122,9 +122,11 @@ Column {
         pendingNotice = 0
         if (kind === 0 || typeof snackbar === "undefined" || !snackbar)
             return
+        // Longer than a short message stays: the operator is to read it through while typing.
         snackbar.open(kind === 2
                       ? qsTr("Расписание «%1» изменено на другой станции в том, что вы правите. Ваши изменения остались; сохранение запишет их вместо изменений другой станции.").arg(shownName)
-                      : qsTr("Расписание «%1» изменено на другой станции. Ваши несохранённые изменения остались.").arg(shownName))
+                      : qsTr("Расписание «%1» изменено на другой станции. Ваши несохранённые изменения остались.").arg(shownName),
+                      8000)
     }
 
     function takeName() {
