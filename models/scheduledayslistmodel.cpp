@@ -41,6 +41,8 @@ ScheduleDaysListModel::Item::Item(const Model::ScheduleDay &day)
     std::sort(days.begin(), days.end());
     for (const QUuid &zone : day.zones)
         zones << zone.toString(QUuid::WithBraces);
+    // A set's order follows its history, not its content: the same zones must read the same.
+    std::sort(zones.begin(), zones.end());
 }
 
 ScheduleDaysListModel::ScheduleDaysListModel(AbstractBackendCommunicator *communicator,
@@ -135,10 +137,63 @@ void ScheduleDaysListModel::onSchedulesUpdated(const std::vector<Model::Schedule
     received.reserve(schedules.size());
     for (const Model::ScheduleDay &day : schedules)
         received.emplace_back(day);
+    // Every station's save publishes the whole list: a row is announced only with the roles
+    // whose values it changed, or a day being edited would be read anew from an unchanged row.
+    const std::vector<Item> before = m_items;
     DiffTransform<std::vector, Item> transform(
             m_items, std::move(received), [](const Item &item) { return item.day.uid; }, this);
+    transform.rowsChanged = [this, &before, &transform](const Range &range) {
+        // The rows kept are the earlier rows whose uids the list still has, in their order.
+        std::vector<const Item *> kept;
+        kept.reserve(before.size());
+        for (const Item &item : before) {
+            if (transform.newItemsByUid.contains(item.day.uid))
+                kept.push_back(&item);
+        }
+        announceChanges(range, kept);
+    };
     transform.apply();
     emit countChanged();
+}
+
+QList<int> ScheduleDaysListModel::changedRoles(const Item &before, const Item &after)
+{
+    QList<int> roles;
+    if (before.name != after.name)
+        roles << NameRole;
+    if (before.day.points != after.day.points)
+        roles << PointsRole;
+    if (before.days != after.days)
+        roles << DaysRole;
+    if (before.zones != after.zones)
+        roles << ZonesRole;
+    return roles;
+}
+
+void ScheduleDaysListModel::announceChanges(const Range &range,
+                                            const std::vector<const Item *> &before)
+{
+    // The merge changes every row it keeps, and only those: one earlier row for each.
+    Q_ASSERT(range.first == 0 && std::size_t(range.count) == before.size());
+    // Neighbouring rows with the same roles changed share one notification.
+    int first = -1;
+    QList<int> firstRoles;
+    const auto flush = [this, &first, &firstRoles](int end) {
+        if (first >= 0 && !firstRoles.isEmpty())
+            emit dataChanged(index(first, 0), index(end - 1, 0), firstRoles);
+        first = -1;
+    };
+    const int end = range.first + range.count;
+    for (int row = range.first; row < end; ++row) {
+        const std::size_t at = std::size_t(row);
+        const QList<int> roles = changedRoles(*before[at], m_items[at]);
+        if (first >= 0 && roles == firstRoles)
+            continue;
+        flush(row);
+        first = row;
+        firstRoles = roles;
+    }
+    flush(end);
 }
 
 void ScheduleDaysListModel::addDay(QJSValue callback)

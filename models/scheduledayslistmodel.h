@@ -1,5 +1,6 @@
 // The day schedules of the connected server, for QML (context property "schedulesListModel"):
-// one row per day, merged by uid from each list the server publishes. Every edit, the
+// one row per day, merged by uid from each list the server publishes; a row is announced only
+// when its day changed, with the roles that did. Every edit, the
 // clipboard paste included, is only sent: the rows change with the server's next list.
 // GUI thread.
 #pragma once
@@ -99,6 +100,12 @@ public:
     static std::optional<Model::ScheduleDay> dayFromClipboardText(const QString &text);
 
 private:
+    // The roles whose values differ between the two items of one uid, ascending.
+    static QList<int> changedRoles(const Item &before, const Item &after);
+    // Tells the views of the rows in `range` that changed from `before` (the same rows ahead
+    // of the merge), with the roles that changed.
+    void announceChanges(const Range &range, const std::vector<const Item *> &before);
+
     AbstractBackendCommunicator *m_communicator = nullptr;
     std::vector<Item> m_items;
 };

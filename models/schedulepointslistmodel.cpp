@@ -98,6 +98,29 @@ QHash<int, QByteArray> SchedulePointsListModel::roleNames() const
 
 void SchedulePointsListModel::assignPoints(const std::vector<Model::ScheduleDayPoint> &points)
 {
+    resetItems(timelineOf(points));
+    emit pointsChanged();
+}
+
+bool SchedulePointsListModel::sameTimeline(const std::vector<Model::ScheduleDayPoint> &a,
+                                           const std::vector<Model::ScheduleDayPoint> &b) const
+{
+    const std::vector<Model::ScheduleDayPoint> first = timelineOf(a);
+    const std::vector<Model::ScheduleDayPoint> second = timelineOf(b);
+    // The actions as the rows keep them, so that a row's points equal what they were made of.
+    const auto asKept = [](const Model::ScheduleDayPoint &point) {
+        return Model::ActionBlueprintInstance::listFromVariant(
+                Model::ActionBlueprintInstance::listToVariant(point.actions));
+    };
+    return std::equal(first.cbegin(), first.cend(), second.cbegin(), second.cend(),
+                      [&asKept](const Model::ScheduleDayPoint &x, const Model::ScheduleDayPoint &y) {
+                          return x.time == y.time && Model::sameInstances(asKept(x), asKept(y));
+                      });
+}
+
+std::vector<Model::ScheduleDayPoint>
+SchedulePointsListModel::timelineOf(const std::vector<Model::ScheduleDayPoint> &points)
+{
     std::vector<Model::ScheduleDayPoint> timeline;
     timeline.reserve(points.size() + 1);
     for (const Model::ScheduleDayPoint &point : points) {
@@ -115,8 +138,7 @@ void SchedulePointsListModel::assignPoints(const std::vector<Model::ScheduleDayP
         first.time = kDayStart;
         timeline.insert(timeline.begin(), first);
     }
-    resetItems(timeline);
-    emit pointsChanged();
+    return timeline;
 }
 
 std::vector<Model::ActionBlueprint> SchedulePointsListModel::blueprints() const

@@ -73,6 +73,10 @@ public:
     void setDevicesModel(DevicesListModelBase *model);
 
     Q_INVOKABLE std::vector<Model::ScheduleDayPoint> getPoints() const;
+    // Whether the two lists lay out the same timeline once taken in as `points` takes them,
+    // each point's actions as a row keeps them.
+    Q_INVOKABLE bool sameTimeline(const std::vector<Model::ScheduleDayPoint> &a,
+                                  const std::vector<Model::ScheduleDayPoint> &b) const;
     // A point at h:m:s lasting `duration` seconds (to 23:59:59 when it would not end later
     // the same day): points beginning inside its span are removed or the last of them
     // pushed to its end, and a point begun earlier that lasts beyond it goes on after it.
@@ -101,6 +105,9 @@ signals:
     void devicesModelChanged();
 
 private:
+    // The points as the rows lay them out: valid times only, whole seconds, ascending.
+    static std::vector<Model::ScheduleDayPoint>
+    timelineOf(const std::vector<Model::ScheduleDayPoint> &points);
     bool isRow(int row) const { return row >= 0 && row < rowCount(); }
     QTime endOf(int row) const;
     int durationOf(int row) const;

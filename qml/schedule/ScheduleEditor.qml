@@ -12,7 +12,9 @@ import controls 1.0
 
 // One day schedule: its name, the timeline of its points, its week days and its zones. The
 // points are edited in a working copy and the boxes hold the choices; save() sends it all as
-// one change, and nothing reaches the server before. The point rows reach formatTime,
+// one change, and nothing reaches the server before. A change another station publishes is
+// taken into what the operator has not changed here, and never over an edit: that stays until
+// it is saved or given up, and the operator is told. The point rows reach formatTime,
 // formatDuration, swapPoints and pointsModel of this file by name.
 Column {
     id: root
@@ -30,6 +32,24 @@ Column {
     readonly property string shownName: modelData ? String(modelData.name) : ""
     // The timeline was edited since the server's points were last taken in.
     property bool pointsEdited: false
+    // The server's day as published.
+    readonly property var serverDays: modelData && modelData.days ? Array.from(modelData.days, day => Number(day)) : []
+    readonly property var serverZones: modelData && modelData.zones ? Array.from(modelData.zones, uid => String(uid)) : []
+    readonly property var serverPoints: modelData ? modelData.points : []
+    // The server's day as last taken in: a field or box that still shows it follows the server,
+    // one the operator changed keeps the change.
+    property string heldName: ""
+    property var heldDays: []
+    property var heldZones: []
+    property var heldPoints: []
+    // Another station changed what is edited here to something else: saving puts this
+    // station's edit in its place.
+    property bool changedElsewhere: false
+    // What the next notice says: 0 nothing, 1 the day changed elsewhere and the edits here
+    // stayed, 2 also in what is edited here.
+    property int pendingNotice: 0
+    // The server's day has been taken in once, when the editor was made.
+    property bool taken: false
     // What is shown differs from what the server holds: the name, the timeline, the days or
     // the zones.
     readonly property bool hasUnsavedEdits: {
@@ -77,12 +97,113 @@ Column {
         return text
     }
 
+    // The operator changed something since the server's day was last taken in.
+    function editedHere() {
+        if (dayNameField.text !== heldName || pointsEdited)
+            return true
+        const days = daysRepeater.getDays()
+        if (days.length !== heldDays.length || days.some(day => heldDays.indexOf(day) < 0))
+            return true
+        const zones = zoneView.wantedUids
+        return zones.length !== heldZones.length || zones.some(uid => heldZones.indexOf(uid) < 0)
+    }
+
+    // A change of the server's day came while the operator edits it.
+    function noteChange(clash) {
+        pendingNotice = Math.max(pendingNotice, clash ? 2 : 1)
+        if (clash)
+            changedElsewhere = true
+        Qt.callLater(root.announceChange)
+    }
+
+    // Once for all the roles of one publication.
+    function announceChange() {
+        const kind = pendingNotice
+        pendingNotice = 0
+        if (kind === 0 || typeof snackbar === "undefined" || !snackbar)
+            return
+        // Longer than a short message stays: the operator is to read it through while typing.
+        snackbar.open(kind === 2
+                      ? qsTr("Расписание «%1» изменено на другой станции в том, что вы правите. Ваши изменения остались; сохранение запишет их вместо изменений другой станции.").arg(shownName)
+                      : qsTr("Расписание «%1» изменено на другой станции. Ваши несохранённые изменения остались.").arg(shownName),
+                      8000)
+    }
+
+    function takeName() {
+        const server = shownName
+        if (server === heldName)
+            return
+        if (dayNameField.text === heldName) {
+            const others = editedHere()
+            dayNameField.text = server
+            if (others)
+                noteChange(false)
+        } else if (dayNameField.text !== server) {
+            noteChange(true)
+        }
+        heldName = server
+    }
+
+    function takeDays() {
+        const server = serverDays
+        const others = editedHere()
+        let changed = false
+        for (let i = 0; i < daysRepeater.count; ++i) {
+            const box = daysRepeater.itemAt(i)
+            const wanted = server.indexOf(i) >= 0
+            // Only a day the server changed; the operator's tick on it, if any, agrees.
+            if (box && wanted !== (heldDays.indexOf(i) >= 0) && box.checked !== wanted) {
+                box.checked = wanted
+                changed = true
+            }
+        }
+        heldDays = server
+        if (changed && others)
+            noteChange(false)
+    }
+
+    function takeZones() {
+        const server = serverZones
+        const others = editedHere()
+        const shown = zoneView.wantedUids
+        const all = server.concat(heldZones, shown).filter((uid, at, list) => list.indexOf(uid) === at)
+        // Only a zone the server changed; the operator's tick on it, if any, agrees.
+        const wanted = all.filter(uid => (server.indexOf(uid) >= 0) !== (heldZones.indexOf(uid) >= 0)
+                                  ? server.indexOf(uid) >= 0 : shown.indexOf(uid) >= 0)
+        const changed = wanted.length !== shown.length || wanted.some(uid => shown.indexOf(uid) < 0)
+        heldZones = server
+        if (changed)
+            zoneView.updateSelectedUids(wanted)
+        if (changed && others)
+            noteChange(false)
+    }
+
+    function takePoints() {
+        const server = serverPoints
+        if (pointsModel.sameTimeline(server, heldPoints))
+            return
+        if (!pointsEdited) {
+            const others = editedHere()
+            pointsModel.points = server
+            if (others)
+                noteChange(false)
+        } else if (pointsModel.sameTimeline(server, pointsModel.getPoints())) {
+            // This station's own timeline saved: nothing is edited in it any more.
+            pointsModel.points = server
+        } else {
+            noteChange(true)
+        }
+        heldPoints = server
+    }
+
     // True once the change is sent.
     function save() {
         const name = dayNameField.text
         // The answer may come after this editor is gone: the callback keeps to plain values.
         const bar = typeof snackbar !== "undefined" ? snackbar : null
-        const saved = qsTr("Расписание '%1' cохранено").arg(name)
+        const saved = changedElsewhere
+                ? qsTr("Расписание '%1' сохранено вместо изменений другой станции").arg(name)
+                : qsTr("Расписание '%1' cохранено").arg(name)
         schedulesListModel.changeDay(String(modelData.uid), name, pointsModel.getPoints(),
                                      daysRepeater.getDays(), zoneView.getSelectedUids(),
                                      function () {
@@ -150,11 +271,26 @@ Column {
     }
 
     spacing: 0
+    onShownNameChanged: if (taken) takeName()
+    onServerDaysChanged: if (taken) takeDays()
+    onServerZonesChanged: if (taken) takeZones()
+    onServerPointsChanged: if (taken) takePoints()
+    onHasUnsavedEditsChanged: {
+        if (!hasUnsavedEdits)
+            changedElsewhere = false
+    }
+    Component.onCompleted: {
+        takeName()
+        takeDays()
+        takeZones()
+        pointsModel.points = serverPoints
+        heldPoints = serverPoints
+        taken = true
+    }
 
     SchedulePointsListModel {
         id: pointsModel
 
-        points: root.modelData ? root.modelData.points : []
         blueprints: typeof actionsListModel !== "undefined" && actionsListModel ? actionsListModel.blueprints : []
         devicesModel: typeof devicesListModel !== "undefined" ? devicesListModel : null
         // The server's points taken in anew.
@@ -241,7 +377,6 @@ Column {
 
         objectName: "dayNameField"
         width: root.width
-        text: root.modelData ? root.modelData.name : ""
         label: qsTr("Название расписания дня")
     }
 
@@ -391,12 +526,8 @@ Column {
                 leftCheckbox: true
                 width: implicitWidth
                 onCheckedChanged: ++daysRepeater.revision
-
-                Binding on checked {
-                    value: root.modelData && root.modelData.days
-                           ? Array.from(root.modelData.days).indexOf(dayBox.index) >= 0 : false
-                    restoreMode: Binding.RestoreNone
-                }
+                // The editor may have taken the server's days in before this box was made.
+                Component.onCompleted: checked = root.heldDays.indexOf(index) >= 0
             }
         }
     }
@@ -430,7 +561,6 @@ Column {
         width: root.width
         height: contentHeight
         interactive: false
-        initialSelection: root.modelData ? root.modelData.zones : []
 
         delegate: EM.CheckBox {
             id: zoneRow

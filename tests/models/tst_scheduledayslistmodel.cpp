@@ -21,6 +21,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 using Roles = ScheduleDaysListModel::Roles;
 
 namespace {
@@ -76,6 +78,8 @@ private slots:
     void cleanup();
 
     void merge();
+    void mergeAnnouncesWhatChanged_data();
+    void mergeAnnouncesWhatChanged();
     void roles();
     void addDayName_data();
     void addDayName();
@@ -161,21 +165,82 @@ void tst_ScheduleDaysListModel::merge()
     QCOMPARE(m_model->property("count").toInt(), 3);
 
     ModelNotifications notifications(m_model.get());
-    // The same days in another order: the rows keep theirs, and the count is told again.
+    // The same days in another order: the rows keep theirs, no row changed, and the count is
+    // told again.
     publish({day(3), day(1), day(2)});
-    QCOMPARE(notifications.lines, (QStringList{"change 0 3 [257,258,259,260,261]"}));
+    QCOMPARE(notifications.lines, QStringList());
     QCOMPARE(names(), (QStringList{"Day 1", "Day 2", "Day 3"}));
     QCOMPARE(count.size(), 2);
 
     notifications.lines.clear();
     publish({day(4), day(3, "Night")});
-    QCOMPARE(notifications.lines,
-             (QStringList{"remove 0 2", "change 0 1 [257,258,259,260,261]", "insert 1 1"}));
+    QCOMPARE(notifications.lines, (QStringList{"remove 0 2", "change 0 1 [258]", "insert 1 1"}));
     QCOMPARE(names(), (QStringList{"Night", "Day 4"}));
 
     publish({});
     QCOMPARE(m_model->property("count").toInt(), 0);
     QCOMPARE(count.size(), 4);
+}
+
+void tst_ScheduleDaysListModel::mergeAnnouncesWhatChanged_data()
+{
+    QTest::addColumn<std::vector<Model::ScheduleDay>>("published");
+    QTest::addColumn<QStringList>("lines");
+    // Published first: "Day 1" to "Day 4", the first running at 0:00 on Monday over zone 1.
+    const auto first = [](const QString &name = u"Day 1"_s, const QList<int> &days = {0},
+                          const QList<quint32> &zones = {1}, int power = 0) {
+        Model::ScheduleDay result = day(1, name, days, zones);
+        result.points = {point(0, power)};
+        return result;
+    };
+    QTest::addRow("the same list again") << std::vector{first(), day(2), day(3), day(4)}
+                                         << QStringList();
+    QTest::addRow("another day added") << std::vector{first(), day(2), day(3), day(4), day(5)}
+                                       << QStringList{"insert 4 1"};
+    QTest::addRow("a later day renamed")
+            << std::vector{first(), day(2), day(3), day(4, u"Night"_s)}
+            << QStringList{"change 3 1 [258]"};
+    QTest::addRow("points") << std::vector{first({}, {0}, {1}, 40), day(2), day(3), day(4)}
+                            << QStringList{"change 0 1 [259]"};
+    QTest::addRow("week days") << std::vector{first({}, {0, 4}), day(2), day(3), day(4)}
+                               << QStringList{"change 0 1 [260]"};
+    QTest::addRow("zones") << std::vector{first({}, {0}, {1, 2}), day(2), day(3), day(4)}
+                           << QStringList{"change 0 1 [261]"};
+    QTest::addRow("name and week days")
+            << std::vector{first(u"Weekend"_s, {5, 6}), day(2), day(3), day(4)}
+            << QStringList{"change 0 1 [258,260]"};
+    QTest::addRow("neighbours alike")
+            << std::vector{first(), day(2, u"B"_s), day(3, u"C"_s), day(4)}
+            << QStringList{"change 1 2 [258]"};
+    QTest::addRow("neighbours unlike")
+            << std::vector{first(), day(2, u"B"_s), day(3, {}, {1}), day(4, u"D"_s)}
+            << QStringList{"change 1 1 [258]", "change 2 1 [260]", "change 3 1 [258]"};
+    QTest::addRow("apart") << std::vector{first(u"A"_s), day(2), day(3), day(4, u"D"_s)}
+                           << QStringList{"change 0 1 [258]", "change 3 1 [258]"};
+    QTest::addRow("a day removed before a renamed one")
+            << std::vector{first(), day(3), day(4, u"D"_s)}
+            << QStringList{"remove 1 1", "change 2 1 [258]"};
+}
+
+// Each station's save publishes every day: the rows say only which of their values changed,
+// so the editor of an unchanged day is not read anew.
+void tst_ScheduleDaysListModel::mergeAnnouncesWhatChanged()
+{
+    QFETCH(std::vector<Model::ScheduleDay>, published);
+    QFETCH(QStringList, lines);
+    Model::ScheduleDay first = day(1, u"Day 1"_s, {0}, {1});
+    first.points = {point(0, 0)};
+    publish({first, day(2), day(3), day(4)});
+
+    ModelNotifications notifications(m_model.get());
+    publish(published);
+    QCOMPARE(notifications.lines, lines);
+    QCOMPARE(m_model->rowCount(), int(published.size()));
+    for (const Model::ScheduleDay &expected : published) {
+        const int row = m_model->getIndexByUid(text(expected.uid));
+        QVERIFY(row >= 0);
+        QCOMPARE(m_model->items()[std::size_t(row)].day, expected);
+    }
 }
 
 void tst_ScheduleDaysListModel::roles()

@@ -104,6 +104,8 @@ private slots:
     void writtenPoints_data();
     void writtenPoints();
     void roles();
+    void sameTimeline_data();
+    void sameTimeline();
     void propertiesRebuildRows();
     void add_data();
     void add();
@@ -252,6 +254,36 @@ void tst_SchedulePointsListModel::writtenPoints()
     // Read back as written, with the midnight point when one was put in front.
     QCOMPARE(m_model->property("points").value<std::vector<Model::ScheduleDayPoint>>(),
              timeline(shown));
+}
+
+void tst_SchedulePointsListModel::sameTimeline_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("same");
+    QTest::addRow("equal") << "00:00 A, 06:00 B" << "00:00 A, 06:00 B" << true;
+    QTest::addRow("another order") << "06:00 B, 00:00 A" << "00:00 A, 06:00 B" << true;
+    QTest::addRow("midnight implied") << "06:00 B" << "00:00 -, 06:00 B" << true;
+    QTest::addRow("both empty") << "" << "" << true;
+    QTest::addRow("empty and a midnight without actions") << "" << "00:00 -" << true;
+    QTest::addRow("a later point moved") << "00:00 A, 06:00 B" << "00:00 A, 06:00:01 B" << false;
+    QTest::addRow("a later action changed") << "00:00 A, 06:00 B" << "00:00 A, 06:00 C" << false;
+    QTest::addRow("a point more") << "00:00 A, 06:00 B" << "00:00 A, 06:00 B, 18:00 C" << false;
+    QTest::addRow("the last point gone") << "00:00 A, 06:00 B" << "00:00 A" << false;
+    QTest::addRow("midnight with and without actions") << "06:00 B" << "00:00 A, 06:00 B" << false;
+}
+
+// What the editor compares a published timeline with: both taken in as the rows take them.
+void tst_SchedulePointsListModel::sameTimeline()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(bool, same);
+    QCOMPARE(m_model->sameTimeline(timeline(first), timeline(second)), same);
+    QCOMPARE(m_model->sameTimeline(timeline(second), timeline(first)), same);
+    // The rows' own points are what they were made of.
+    m_model->assignPoints(timeline(first));
+    QCOMPARE(m_model->sameTimeline(m_model->getPoints(), timeline(second)), same);
 }
 
 void tst_SchedulePointsListModel::roles()

@@ -3598,6 +3598,18 @@
         <translation>Schedule &apos;%1&apos; saved</translation>
     </message>
     <message>
+        <source>Расписание &apos;%1&apos; сохранено вместо изменений другой станции</source>
+        <translation>Schedule &apos;%1&apos; saved in place of another station&apos;s changes</translation>
+    </message>
+    <message>
+        <source>Расписание «%1» изменено на другой станции в том, что вы правите. Ваши изменения остались; сохранение запишет их вместо изменений другой станции.</source>
+        <translation>The schedule “%1” was changed at another station where you are editing it. Your changes are kept; saving writes them in place of the other station&apos;s changes.</translation>
+    </message>
+    <message>
+        <source>Расписание «%1» изменено на другой станции. Ваши несохранённые изменения остались.</source>
+        <translation>The schedule “%1” was changed at another station. Your unsaved changes are kept.</translation>
+    </message>
+    <message>
         <source>Редактирование точки</source>
         <translation>Edit point</translation>
     </message>

@@ -2,8 +2,9 @@
 // and keys as an operator drives it: the settings page opening a requested schedule, the
 // search, a point added through the point dialog and the day saved, a schedule copied and
 // pasted back as a new one, a marked text that is no schedule, a zone that another schedule
-// holds on a checked day, and a removal confirmed. Every effect is read back from the server;
-// the saved and removed messages wait for its confirmation.
+// holds on a checked day, a removal confirmed, and a day's unsaved edits kept while another
+// station saves. Every effect is read back from the server; the saved and removed messages
+// wait for its confirmation.
 #include "guisite.h"
 #include "sitesteps.h"
 
@@ -15,11 +16,14 @@
 #include <QAbstractItemModelTester>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QJsonDocument>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QScopeGuard>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -89,6 +93,8 @@ private slots:
     void markedTextThatIsNoScheduleAddsNothing();
     void zoneHeldByAnotherSchedule();
     void removedAfterConfirmation();
+    void editsKeptWhileAnotherStationSaves_data();
+    void editsKeptWhileAnotherStationSaves();
 
 private:
     QObject *screen() const { return m_site->window()->property("screen").value<QObject *>(); }
@@ -294,6 +300,50 @@ private:
         QVERIFY(m_site->click(fab));
         QTRY_COMPARE_WITH_TIMEOUT(snacks().size(), before.size() + 1, GuiSite::WaitMs);
         QCOMPARE(snacks().last(), u"Расписание '%1' cохранено"_s.arg(dayName));
+    }
+
+    // Station B: the days sent as the server's API client, another station's, sends them
+    // (those with a uid changed, the others added); true once the server took them.
+    bool sendAsOtherStation(const Model::ScheduleDay &day)
+    {
+        const QVariant entity
+                = QJsonDocument::fromVariant(JsonAPI::ScheduleDay::toVariant(day).toMap()).toVariant();
+        const std::optional<QVariantMap> reply = m_site->api(u"POST"_s, u"schedule_days"_s, entity);
+        if (!reply || reply->contains(u"errors"_s)) {
+            qWarning().noquote() << "station B's day refused:"
+                                 << (reply ? QJsonDocument::fromVariant(*reply).toJson() : "no reply");
+            return false;
+        }
+        return true;
+    }
+    // Scrolls the list of days so that the row is in the middle of its view, as the wheel
+    // would: the days the earlier cases added push a late name out of sight.
+    bool revealRow(const QString &name)
+    {
+        auto *list = screen()->property("list").value<QQuickItem *>();
+        auto *sortModel = screen()->property("sortModel").value<QAbstractItemModel *>();
+        const int nameRole = sortModel->roleNames().key("name");
+        for (int row = 0; row < sortModel->rowCount(); ++row) {
+            if (sortModel->index(row, 0).data(nameRole).toString() == name) {
+                QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row),
+                                          Q_ARG(int, 1));
+                return m_site->waitForFrame();
+            }
+        }
+        return false;
+    }
+    // The row of this station's model that holds the day as `wanted` says, once it does.
+    bool arrived(const std::function<bool(const Model::ScheduleDay &)> &wanted)
+    {
+        const ScheduleDaysListModel &model = m_site->shell().models()->schedules;
+        return QTest::qWaitFor(
+                [&] {
+                    return std::any_of(model.items().cbegin(), model.items().cend(),
+                                       [&](const ScheduleDaysListModel::Item &item) {
+                                           return wanted(item.day);
+                                       });
+                },
+                GuiSite::WaitMs);
     }
 
     std::unique_ptr<GuiSite> m_site;
@@ -1144,6 +1194,221 @@ void tst_SchedulesOnSite::removedAfterConfirmation()
     QCOMPARE(snacks().last(), u"Расписание 'Night Копия' удалено"_s);
     QVERIFY(!stored(name));
     QTRY_VERIFY(!find(u"scheduleRow "_s + name));
+}
+
+void tst_SchedulesOnSite::editsKeptWhileAnotherStationSaves_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("pointAddedHere");
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<bool>("overOtherStation");
+    const QString clash = u"Расписание «%1» изменено на другой станции в том, что вы правите. "
+                          "Ваши изменения остались; сохранение запишет их вместо изменений "
+                          "другой станции."_s;
+    const QString kept = u"Расписание «%1» изменено на другой станции. Ваши несохранённые "
+                         "изменения остались."_s;
+    QTest::addRow("another day saved") << u"other"_s << true << QString() << false;
+    QTest::addRow("a day added before it") << u"added"_s << true << QString() << false;
+    // B renames the day and ticks Wednesday and a second zone: the name clashes with A's, the
+    // day and the zone are taken in.
+    QTest::addRow("the same day renamed") << u"renamed"_s << true << clash << true;
+    // B changes only the timeline, which A left alone: it is taken in beside A's edits.
+    QTest::addRow("the same day's points") << u"points"_s << false << kept << false;
+    // Both changed the timeline: A's stays, and the save writes it over B's.
+    QTest::addRow("both changed the points") << u"points"_s << true << clash << true;
+}
+
+// Two stations on one server: station A (this window) ticks Friday and a zone, adds a point,
+// types a day's new name, and has not saved; station B (the server's API client) saves
+// another day, adds one, or changes the same day. A's field keeps its text and the keyboard,
+// the ticks and the timeline stay, and A's save stores A's edits. Where B changed the same
+// day, A is told at once, what B changed that A left alone is taken in, and the save says
+// when it wrote A's edit over B's change.
+void tst_SchedulesOnSite::editsKeptWhileAnotherStationSaves()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, pointAddedHere);
+    QFETCH(QString, notice);
+    QFETCH(bool, overOtherStation);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    const QString name = u"Выходной "_s + tag;
+    const QString typed = name + u" A"_s;
+    std::vector<QString> made;
+    const auto removeMade = qScopeGuard([&] {
+        // Each row's days go, so that no later row finds the zone taken on their days.
+        for (const QString &uid : made)
+            m_site->api(u"DELETE"_s, u"schedule_days/"_s + QUuid::fromString(uid).toString(QUuid::WithoutBraces));
+    });
+    Model::ScheduleDay day;
+    day.name = name;
+    day.points = {powerPoint(0, 20)};
+    const QString uid = seed(day);
+    QVERIFY(!uid.isEmpty());
+    made.push_back(uid);
+    day.uid = QUuid::fromString(uid);
+    Model::ScheduleDay neighbour;
+    neighbour.name = u"Соседний "_s + tag;
+    neighbour.points = {powerPoint(0, 30)};
+    const QString neighbourUid = seed(neighbour);
+    QVERIFY(!neighbourUid.isEmpty());
+    made.push_back(neighbourUid);
+    neighbour.uid = QUuid::fromString(neighbourUid);
+    // The zone B ticks in the same day: any other of the site.
+    QUuid otherZone;
+    QString otherZoneName;
+    for (const Model::Zone &zone : m_site->communicator().cache().zones()) {
+        if (zone.uid != QUuid::fromString(m_zone)) {
+            otherZone = zone.uid;
+            otherZoneName = zone.name;
+        }
+    }
+    QVERIFY(!otherZone.isNull());
+
+    QVERIFY(revealRow(name));
+    if (editorItem() && editorItem()->property("hasUnsavedEdits").toBool()) {
+        // The day an earlier case left edited is given up, as the question offers.
+        QVERIFY(leaveFor(name));
+        QVERIFY(m_site->click(question()->property("discardButton").value<QQuickItem *>()));
+        QVERIFY(closeDialog(question()));
+        QTRY_COMPARE_WITH_TIMEOUT(shownName(), name, GuiSite::WaitMs);
+    }
+    QVERIFY(selectRow(name));
+    QQuickItem *editor = editorItem();
+    QVERIFY(editor);
+    auto *points = editor->property("pointsModel").value<QAbstractItemModel *>();
+    const auto shownPoints = [points] {
+        std::vector<Model::ScheduleDayPoint> result;
+        QMetaObject::invokeMethod(points, "getPoints",
+                                  Q_RETURN_ARG(std::vector<Model::ScheduleDayPoint>, result));
+        return result;
+    };
+    // The ticks and the point first: a box or a button takes the keyboard when clicked, and
+    // the name field is to keep it.
+    QQuickItem *friday = find(u"dayBox 4"_s, editor);
+    QQuickItem *wednesday = find(u"dayBox 2"_s, editor);
+    QVERIFY(friday && wednesday);
+    revealInScreen(friday);
+    QVERIFY(m_site->click(friday));
+    QTRY_VERIFY_WITH_TIMEOUT(friday->property("checked").toBool(), GuiSite::WaitMs);
+    QQuickItem *zone = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((zone = find(u"scheduleZone "_s + m_zoneName, editor)), GuiSite::WaitMs);
+    revealInScreen(zone);
+    QVERIFY2(zone->isEnabled(), qPrintable(zone->property("subText").toString()));
+    QVERIFY(m_site->click(zone));
+    QTRY_VERIFY_WITH_TIMEOUT(zone->property("checked").toBool(), GuiSite::WaitMs);
+    if (pointAddedHere) {
+        QVERIFY(openNewPoint());
+        QVERIFY(typeInto(*m_site, dialogContent()->property("timePicker").value<QQuickItem *>(),
+                         u"09:00:00"_s));
+        QVERIFY(typeInto(*m_site, dialogContent()->property("durationPicker").value<QQuickItem *>(),
+                         u"17:00:00"_s));
+        QQuickItem *ok = dialog()->property("positiveButton").value<QQuickItem *>();
+        QTRY_VERIFY_WITH_TIMEOUT(ok->isEnabled(), GuiSite::WaitMs);
+        QVERIFY(m_site->click(ok));
+        QVERIFY(closeDialog(dialog()));
+        QTRY_COMPARE_WITH_TIMEOUT(points->rowCount(), 3, GuiSite::WaitMs);
+    }
+    const std::vector<Model::ScheduleDayPoint> pointsHere = shownPoints();
+    auto *field = editor->property("dayNameField").value<QQuickItem *>();
+    revealInScreen(field);
+    QVERIFY(typeInto(*m_site, field, typed));
+    auto *input = field->property("textInput").value<QQuickItem *>();
+    QVERIFY(input);
+    QTRY_COMPARE_WITH_TIMEOUT(field->property("text").toString(), typed, GuiSite::WaitMs);
+    QVERIFY(input->hasActiveFocus());
+    QVERIFY(editor->property("hasUnsavedEdits").toBool());
+    const QStringList before = snacks();
+
+    // Station B.
+    QString told;
+    QSet<int> savedDays{4};
+    QSet<QUuid> savedZones{QUuid::fromString(m_zone)};
+    std::vector<Model::ScheduleDayPoint> savedPoints = pointsHere;
+    if (change == u"other"_s) {
+        neighbour.daysOfWeek = {1};
+        QVERIFY(sendAsOtherStation(neighbour));
+        QVERIFY(arrived([&](const Model::ScheduleDay &held) { return held == neighbour; }));
+    } else if (change == u"added"_s) {
+        Model::ScheduleDay added;
+        // Sorted before A's day, so every row from there down moves.
+        added.name = u"Будни "_s + tag;
+        added.points = {powerPoint(0, 40)};
+        QVERIFY(sendAsOtherStation(added));
+        QVERIFY(arrived([&](const Model::ScheduleDay &held) { return held.name == added.name; }));
+        for (const Model::ScheduleDay &stored : storedDays()) {
+            if (stored.name == added.name)
+                made.push_back(stored.uid.toString(QUuid::WithBraces));
+        }
+        QTRY_VERIFY(find(u"scheduleRow "_s + added.name));
+    } else if (change == u"renamed"_s) {
+        Model::ScheduleDay renamed = day;
+        renamed.name = name + u" B"_s;
+        renamed.daysOfWeek = {2};
+        renamed.zones = {otherZone};
+        QVERIFY(sendAsOtherStation(renamed));
+        QVERIFY(arrived([&](const Model::ScheduleDay &held) { return held == renamed; }));
+        told = notice.arg(renamed.name);
+        savedDays = {2, 4};
+        savedZones.insert(otherZone);
+    } else {
+        Model::ScheduleDay timed = day;
+        timed.points = {powerPoint(0, 20), powerPoint(7, 60)};
+        QVERIFY(sendAsOtherStation(timed));
+        QVERIFY(arrived([&](const Model::ScheduleDay &held) { return held == timed; }));
+        told = notice.arg(name);
+        if (!pointAddedHere)
+            savedPoints = timed.points;
+    }
+    // What the publication did to the window is done once a frame has been drawn after it.
+    QVERIFY(m_site->waitForFrame());
+
+    QCOMPARE(editorItem(), editor);
+    QCOMPARE(field->property("text").toString(), typed);
+    QVERIFY(input->hasActiveFocus());
+    QVERIFY(friday->property("checked").toBool());
+    QCOMPARE(wednesday->property("checked").toBool(), savedDays.contains(2));
+    QCOMPARE(shownPoints(), savedPoints);
+    QVERIFY(editor->property("hasUnsavedEdits").toBool());
+    // The zone list makes its rows anew when the zones' schedule names change: the rows are
+    // the ones shown now.
+    QVERIFY((zone = find(u"scheduleZone "_s + m_zoneName, editor)));
+    QVERIFY(zone->property("checked").toBool());
+    QQuickItem *secondZone = find(u"scheduleZone "_s + otherZoneName, editor);
+    QVERIFY(secondZone);
+    QCOMPARE(secondZone->property("checked").toBool(), savedZones.contains(otherZone));
+    if (told.isEmpty()) {
+        QCOMPARE(snacks(), before);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(snacks().size(), before.size() + 1, GuiSite::WaitMs);
+        QCOMPARE(snacks().last(), told);
+    }
+    if (change == u"renamed"_s) {
+        QVERIFY(waitForStillPicture(*m_site));
+        QVERIFY(!m_site->screenshot(u"schedules-changed-at-another-station"_s).isEmpty());
+    }
+
+    const QStringList unsaved = snacks();
+    QQuickItem *fab = find(u"saveFab"_s);
+    QVERIFY(fab);
+    QVERIFY(m_site->click(fab));
+    QTRY_COMPARE_WITH_TIMEOUT(snacks().size(), unsaved.size() + 1, GuiSite::WaitMs);
+    QCOMPARE(snacks().last(), overOtherStation
+                                      ? u"Расписание '%1' сохранено вместо изменений другой станции"_s.arg(typed)
+                                      : u"Расписание '%1' cохранено"_s.arg(typed));
+    const std::optional<Model::ScheduleDay> saved = stored(typed);
+    QVERIFY(saved);
+    QCOMPARE(saved->uid, day.uid);
+    QCOMPARE(saved->daysOfWeek, savedDays);
+    QCOMPARE(saved->zones, savedZones);
+    QCOMPARE(saved->points, savedPoints);
+    QTRY_VERIFY_WITH_TIMEOUT(!editor->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
+    QCOMPARE(field->property("text").toString(), typed);
+    // What B saved for the other day stays as B saved it.
+    if (change == u"other"_s) {
+        const std::optional<Model::ScheduleDay> other = stored(neighbour.name);
+        QVERIFY(other);
+        QCOMPARE(other->daysOfWeek, neighbour.daysOfWeek);
+    }
 }
 
 TARVIK_GUI_TEST_MAIN(tst_SchedulesOnSite)
