@@ -23,9 +23,11 @@ namespace ApiTest {
 class ServerThread : public QThread
 {
 public:
-    explicit ServerThread(QString folder, BackendServices services = {})
+    // `firstPort`, when given, is the request port tried first.
+    explicit ServerThread(QString folder, BackendServices services = {}, quint16 firstPort = 0)
         : m_folder(std::move(folder))
         , m_services(std::move(services))
+        , m_firstPort(firstPort)
     { }
 
     ~ServerThread() override
@@ -49,7 +51,7 @@ protected:
     {
         std::unique_ptr<BackendManager> root;
         for (int attempt = 0; attempt < 20 && !root; ++attempt) {
-            m_port = freePortPair();
+            m_port = attempt == 0 && m_firstPort != 0 ? m_firstPort : freePortPair();
             root = std::make_unique<BackendManager>(BackendManager::EmbeddedRunMode, m_folder,
                                                     m_port, jsonApiProviderFactory(),
                                                     Clock::system(), m_services);
@@ -67,6 +69,7 @@ protected:
 private:
     const QString m_folder;
     const BackendServices m_services;
+    const quint16 m_firstPort;
     quint16 m_port = 0;
     QSemaphore m_ready;
     BackendManager *m_root = nullptr;

@@ -90,6 +90,8 @@ private slots:
     void sessionEndsWithItsConnection();
     void hostileMessagesCannotFloodTheLog();
     void connectionsLoggingInAtOnceKeepTheirSessions();
+    void serverWhosePortIsTakenListensOnAnother_data();
+    void serverWhosePortIsTakenListensOnAnother();
 
 private:
     void login(Dealer &dealer, const QString &locale = "en_GB");
@@ -108,6 +110,30 @@ void TestJsonApiServer::initTestCase()
     m_root = m_server->begin();
     QVERIFY(m_root);
     m_port = m_server->port();
+}
+
+// The fixture's own rule: a test beside this one may bind the pair first.
+void TestJsonApiServer::serverWhosePortIsTakenListensOnAnother_data()
+{
+    QTest::addColumn<int>("taken");
+    QTest::addRow("request port") << 0;
+    QTest::addRow("update port") << 1;
+}
+
+void TestJsonApiServer::serverWhosePortIsTakenListensOnAnother()
+{
+    QFETCH(int, taken);
+    const quint16 first = freePortPair();
+    zmq::socket_t occupant(m_context, zmq::socket_type::router);
+    occupant.set(zmq::sockopt::linger, 0);
+    occupant.bind("tcp://127.0.0.1:" + std::to_string(first + taken));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    ServerThread server(folder.path(), {}, first);
+    QVERIFY(server.begin());
+    QVERIFY(server.port() != first);
+    Dealer dealer(m_context, server.port());
+    login(dealer);
 }
 
 void TestJsonApiServer::cleanupTestCase()
