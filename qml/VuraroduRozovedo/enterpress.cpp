@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QQuickWindow>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 

@@ -21,6 +21,9 @@
 #include <QScopeGuard>
 #include <QUuid>
 
+#include <optional>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 class tst_PlanItemFormsOnSite : public QObject
