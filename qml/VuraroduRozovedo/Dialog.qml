@@ -9,6 +9,11 @@ import VuraroduRozovedo
 // only when the dialog is about to show (and destroyed once it has closed, unless
 // unloadOnClose is false), scrolls between thin dividers when taller than the dialog, and
 // takes part through its optional functions aboutToShow() and accept().
+// The keyboard: a dialog with one field to fill opens with the keyboard in it (unless its
+// content gave the keyboard to an item of its own), and Enter, the keypad's too, that no field
+// or button used confirms the dialog as its positive button does, and only while that button
+// is shown and enabled. A field whose own Enter took the keyboard on to the next field, or
+// closed the dialog, has used the key; so has a field whose text it cannot take.
 Controls.Dialog {
     id: dialog
 
@@ -52,8 +57,15 @@ Controls.Dialog {
             aboutToShowCallback();
     }
     onOpened: {
-        if (focusOnOpen && loader.item)
-            contentScope.forceActiveFocus();
+        if (!focusOnOpen || !loader.item)
+            return;
+        contentScope.forceActiveFocus();
+        const focused = contentScope.Window.activeFocusItem;
+        if (focused === contentScope || focused === loader || focused === loader.item) {
+            const field = EnterPress.soleField(loader.item);
+            if (field)
+                field.forceActiveFocus(Qt.TabFocusReason);
+        }
     }
     onAccepted: {
         if (typeof acceptCallback === "function")
@@ -111,11 +123,30 @@ Controls.Dialog {
         }
     }
 
+    // Enter reaching the content: pressed on an item that kept the keyboard, while the dialog
+    // is open (not closing after a field's own Enter accepted it), with the positive button of
+    // the footer that is shown. The modal dialog keeps the key either way.
+    function confirmByEnter(event) {
+        event.accepted = true;
+        const focused = contentScope.Window.activeFocusItem;
+        if (!opened || !focused || EnterPress.pressedOn() !== focused)
+            return;
+        if (focused.acceptableInput === false)
+            return;
+        let shown = false;
+        for (let holder = positiveButton.parent; holder && !shown; holder = holder.parent)
+            shown = holder === footer;
+        if (shown && positiveButton.visible && positiveButton.enabled)
+            positiveButton.clicked();
+    }
+
     contentItem: FocusScope {
         id: contentScope
 
         implicitWidth: loader.implicitWidth
         implicitHeight: loader.implicitHeight
+        Keys.onReturnPressed: event => dialog.confirmByEnter(event)
+        Keys.onEnterPressed: event => dialog.confirmByEnter(event)
 
         FluidControls.ThinDivider {
             anchors.bottom: flickable.top

@@ -157,8 +157,15 @@ MaterialFieldBase {
     Keys.onUpPressed: step(-1)
     Keys.onDownPressed: step(1)
     Keys.onEscapePressed: popup.close()
-    Keys.onReturnPressed: popup.close()
-    Keys.onEnterPressed: popup.close()
+    // Enter closes an open list; with the list closed it is left to the dialog around.
+    Keys.onReturnPressed: event => {
+        event.accepted = popup.visible;
+        popup.close();
+    }
+    Keys.onEnterPressed: event => {
+        event.accepted = popup.visible;
+        popup.close();
+    }
 
     displayItem: FluidControls.BodyLabel {
         id: displayLabel

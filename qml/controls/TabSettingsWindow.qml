@@ -116,5 +116,9 @@ ColumnLayout {
             if (root.password !== "")
                 root.tryAccept()
         }
+        // An empty password is no attempt: Enter in it does nothing, nor confirms the dialog
+        // around the form.
+        Keys.onReturnPressed: event => event.accepted = root.password === ""
+        Keys.onEnterPressed: event => event.accepted = root.password === ""
     }
 }

@@ -523,22 +523,11 @@ FocusScope {
         }
     }
 
-    EM.Dialog {
+    ButtonEditDialog {
         id: buttonDialog
         objectName: "buttonEditDialog"
 
-        property string uid
-
-        title: qsTr("Редактирование кнопки")
-        implicitWidth: 520
-        negativeButtonText: qsTr("Отмена")
-        positiveButtonText: qsTr("Ок")
-        positiveButton.enabled: !item || !item.hasError
-
-        ButtonEditScreen {
-            uid: buttonDialog.uid
-            partUid: root.uid
-        }
+        partUid: root.uid
     }
 
     EM.Dialog {

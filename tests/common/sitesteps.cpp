@@ -113,6 +113,31 @@ bool typeInto(GuiSite &site, QQuickItem *field, const QString &text)
            && site.pressKey(Qt::Key_Delete) && site.typeText(text);
 }
 
+bool tabTo(GuiSite &site, QQuickItem *target, int presses)
+{
+    if (QTest::currentTestFailed())
+        return false;
+    if (!target)
+        return notDone(u"there is no item to move the keyboard to"_s);
+    const QPointer<QQuickItem> guard(target);
+    QStringList visited;
+    for (int i = 0; i < presses; ++i) {
+        if (!site.pressKey(Qt::Key_Tab))
+            return false;
+        if (!guard)
+            return notDone(u"the item to move the keyboard to was destroyed"_s);
+        if (target->hasActiveFocus())
+            return true;
+        const QQuickItem *focused = site.window()->activeFocusItem();
+        visited << (focused ? u"%1 \"%2\""_s.arg(QString::fromLatin1(focused->metaObject()->className()),
+                                                 focused->objectName())
+                            : u"nothing"_s);
+    }
+    return notDone(u"%1 Tab presses never reached %2; the keyboard went to: %3"_s
+                           .arg(presses)
+                           .arg(target->objectName(), visited.mid(0, 20).join(u", "_s)));
+}
+
 bool pickInMenu(GuiSite &site, QQuickItem *menu, const QString &text, QQuickItem *opener)
 {
     if (QTest::currentTestFailed())

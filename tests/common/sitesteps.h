@@ -30,6 +30,11 @@ bool chooseInEditor(GuiSite &site, QQuickItem *editor, const QString &text);
 // key press per character. What the field makes of the keys is the caller's to check.
 bool typeInto(GuiSite &site, QQuickItem *field, const QString &text);
 
+// Presses Tab, as a person walks the keyboard through a window, until the item has it; at
+// most `presses` times. False, with a failure naming where the keyboard went, when it never
+// came to the item.
+bool tabTo(GuiSite &site, QQuickItem *target, int presses = 80);
+
 // Opens the menu field (its `list` and `popup`) and clicks the row that shows `text`,
 // scrolled into the list's view; true once the menu has closed. A field that is not shown
 // itself opens through a click on `opener`.

@@ -562,6 +562,21 @@
     </message>
 </context>
 <context>
+    <name>ButtonEditDialog</name>
+    <message>
+        <source>Редактирование кнопки</source>
+        <translation>Edit button</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Ок</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
     <name>ButtonEditScreen</name>
     <message>
         <source>Название кнопки</source>
@@ -3960,10 +3975,6 @@
     <message>
         <source>Добавить изображение</source>
         <translation>Add image</translation>
-    </message>
-    <message>
-        <source>Редактирование кнопки</source>
-        <translation>Edit button</translation>
     </message>
     <message>
         <source>Редактирование индикатора</source>

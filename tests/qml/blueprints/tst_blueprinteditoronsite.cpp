@@ -41,6 +41,7 @@ private slots:
     void initTestCase();
     void systemBlueprintIsReadOnlyButCopies();
     void buildWireMoveAndSave();
+    void savedByKeysAlone();
     void blueprintLeftWithEditsAsks_data();
     void blueprintLeftWithEditsAsks();
     void dialogsOfATile();
@@ -388,6 +389,52 @@ void tst_BlueprintEditorOnSite::buildWireMoveAndSave()
         }
     }
     QCOMPARE(wired, 1);
+}
+
+// The keyboard alone saves a blueprint: Tab to the save button and Enter open the save
+// dialog with the keyboard in its name, and Enter there saves under the name typed.
+void tst_BlueprintEditorOnSite::savedByKeysAlone()
+{
+    QVERIFY(!m_savedUid.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(currentUid() == m_savedUid && display() && display()->isEnabled(),
+                             GuiSite::WaitMs);
+    QQuickItem *save = m_site->item(u"saveFab"_s);
+    QVERIFY(save && save->isEnabled());
+    QObject *saveDialog = display()->property("saveDialog").value<QObject *>();
+    QVERIFY(saveDialog);
+    QVERIFY(tabTo(*m_site, save));
+    QVERIFY(m_site->pressKey(Qt::Key_Return));
+    QTRY_VERIFY(saveDialog->property("opened").toBool());
+    QQuickItem *name = m_site->item(u"blueprintNameField"_s);
+    QVERIFY(name);
+    QTRY_VERIFY(name->hasActiveFocus());
+    QVERIFY(m_site->pressKey(Qt::Key_A, Qt::ControlModifier));
+    QVERIFY(m_site->typeText(u"Насосная станция по клавишам"_s));
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"BlueprintSaveDialogByKeys"_s).isEmpty());
+    QVERIFY(m_site->pressKey(Qt::Key_Return));
+    QTRY_VERIFY(!saveDialog->property("visible").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(stored(m_savedUid).value(u"name"_s) == u"Насосная станция по клавишам"_s,
+                             GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(currentName() == u"Насосная станция по клавишам"_s, GuiSite::WaitMs);
+
+    // And back, by the keypad's Enter, under the name the later cases know it by.
+    save = m_site->item(u"saveFab"_s);
+    QVERIFY(save);
+    if (!save->hasActiveFocus())
+        QVERIFY(tabTo(*m_site, save));
+    QVERIFY(m_site->pressKey(Qt::Key_Enter, Qt::KeypadModifier));
+    QTRY_VERIFY(saveDialog->property("opened").toBool());
+    name = m_site->item(u"blueprintNameField"_s);
+    QVERIFY(name);
+    QTRY_VERIFY(name->hasActiveFocus());
+    QVERIFY(m_site->pressKey(Qt::Key_A, Qt::ControlModifier));
+    QVERIFY(m_site->typeText(u"Насосная станция"_s));
+    QVERIFY(m_site->pressKey(Qt::Key_Enter, Qt::KeypadModifier));
+    QTRY_VERIFY(!saveDialog->property("visible").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(stored(m_savedUid).value(u"name"_s) == u"Насосная станция"_s,
+                             GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(currentName() == u"Насосная станция"_s, GuiSite::WaitMs);
 }
 
 void tst_BlueprintEditorOnSite::blueprintLeftWithEditsAsks_data()

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtTest
 import controls 1.0
+import VuraroduRozovedo 1.0 as EM
 import TarvikTest 1.0
 
 // The connection form: Enter walks from field to field and, in a non-empty password field,
@@ -30,6 +31,26 @@ TestCase {
 
                 anchors.left: parent.left
                 anchors.right: parent.right
+            }
+        }
+    }
+
+    // The form as the connection dialogs hold it: its `accepted` is the dialog's acceptance.
+    Component {
+        id: dialogComponent
+
+        EM.Dialog {
+            id: dialog
+
+            property int saves: 0
+
+            title: "Connection"
+            implicitWidth: 420
+            positiveButton.enabled: item !== null && item.complete
+
+            TabSettingsWindow {
+                function accept() { ++dialog.saves; }
+                onAccepted: dialog.accept()
             }
         }
     }
@@ -99,6 +120,37 @@ TestCase {
             compare(address.errorText, "Укажите адрес сервера");
             verify(address.activeFocus);
         }
+    }
+
+    // In its dialog, Enter in an empty password field does nothing, though OK is on; with a
+    // password it saves once.
+    function test_enterInPasswordInTheDialog_data() {
+        return [
+            { tag: "empty password", password: "", saves: 0, key: Qt.Key_Return },
+            { tag: "empty password, keypad", password: "", saves: 0, key: Qt.Key_Enter },
+            { tag: "password", password: "secret", saves: 1, key: Qt.Key_Return },
+            { tag: "password, keypad", password: "secret", saves: 1, key: Qt.Key_Enter }
+        ];
+    }
+
+    function test_enterInPasswordInTheDialog(data) {
+        const dialog = createTemporaryObject(dialogComponent, testCase);
+        dialog.open();
+        tryCompare(dialog, "opened", true, TestSupport.waitMs);
+        const form = dialog.item;
+        form.address = "10.0.0.5:23150";
+        verify(dialog.positiveButton.enabled);
+        // The form scrolls in a dialog as low as this window: the keyboard is put there.
+        const password = field(form, "connectionPasswordField");
+        password.forceActiveFocus();
+        tryVerify(() => password.activeFocus, TestSupport.waitMs);
+        type(data.password);
+        keyClick(data.key, data.key === Qt.Key_Enter ? Qt.KeypadModifier : Qt.NoModifier);
+        compare(dialog.saves, data.saves);
+        if (data.saves === 0)
+            verify(dialog.opened);
+        else
+            tryCompare(dialog, "visible", false, TestSupport.waitMs);
     }
 
     // A fresh form marks nothing; the address is marked while another field holds text and

@@ -24,20 +24,11 @@ ApplicationWindow {
     title: "plan item forms"
     Material.accent: Material.Blue
 
-    EM.Dialog {
+    // The plan screen's own dialog, with what it holds OK off for.
+    ButtonEditDialog {
         id: buttonDialog
 
-        property string uid
-
         objectName: "buttonDialog"
-        title: qsTr("Кнопка")
-        positiveButtonText: qsTr("Сохранить")
-        width: 640
-
-        ButtonEditScreen {
-            objectName: "buttonForm"
-            uid: buttonDialog.uid
-        }
     }
 
     EM.Dialog {

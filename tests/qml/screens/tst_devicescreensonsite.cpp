@@ -68,6 +68,7 @@ private slots:
     void gatewayAddedEditedRemoved();
     void gatewayNetworkAddress_data();
     void gatewayNetworkAddress();
+    void gatewayAddedByEnter();
 
 private:
     QVariantList records(const QString &resource)
@@ -889,6 +890,43 @@ void tst_DeviceScreensOnSite::gatewayNetworkAddress()
     QCOMPARE(gateways().value(m_modbusGateway).value(u"persistent_data"_s).toMap()
                      .value(u"networkAddress"_s).toString(),
              stored);
+}
+
+// Enter in the add dialog's field adds the gateway as "Добавить" does.
+void tst_DeviceScreensOnSite::gatewayAddedByEnter()
+{
+    m_window->setProperty("page", u"gateways"_s);
+    QQuickItem *tab = m_window->property("gatewaysTab").value<QQuickItem *>();
+    const QMap<QString, QVariantMap> before = gateways();
+    QObject *add = tab->findChild<QObject *>(u"gatewayAddDialog"_s);
+    QVERIFY(add);
+    QVERIFY(revealAndClick([tab] { return findIn(tab, u"gatewayAddButton"_s); },
+                           [add] { return isShown(add); }));
+    QTRY_VERIFY_WITH_TIMEOUT(isOpen(add), GuiSite::WaitMs);
+    QQuickItem *form = content(add);
+    QVERIFY(pickInMenu(*m_site, findIn(form, u"typePicker"_s), u"Демонстрационный Шлюз"_s));
+    QTRY_COMPARE(form->property("model").toMap().value(u"url"_s).toString(), u"DemoRouter.qml"_s);
+    QQuickItem *name = findIn(form, u"parameter name"_s)->property("item").value<QQuickItem *>();
+    QVERIFY(typeInto(*m_site, name, u"Шлюз по Enter"_s));
+    QVERIFY(button(add, "positiveButton")->isEnabled());
+    // The cards below change as the demonstration gateways' faults come and go: one frame.
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(!m_site->screenshot(u"host-devices-gateway-add-by-enter"_s).isEmpty());
+    QVERIFY(m_site->pressKey(Qt::Key_Return));
+    QTRY_VERIFY(!isShown(add));
+
+    QString added;
+    QTRY_VERIFY_WITH_TIMEOUT(gateways().size() == before.size() + 1, GuiSite::WaitMs);
+    for (const auto &[uid, attributes] : gateways().asKeyValueRange()) {
+        if (!before.contains(uid))
+            added = uid;
+    }
+    QCOMPARE(gateways().value(added).value(u"url"_s).toString(), u"DemoRouter.qml"_s);
+    QCOMPARE(gateways().value(added).value(u"persistent_data"_s).toMap().value(u"name"_s).toString(),
+             u"Шлюз по Enter"_s);
+    QTRY_VERIFY(findIn(tab, u"gateway "_s + added));
+    QVERIFY(revealAndClick([&] { return findIn(findIn(tab, u"gateway "_s + added), u"removeButton"_s); },
+                           [&] { return !gateways().contains(added); }, 1, GuiSite::WaitMs));
 }
 
 TARVIK_GUI_TEST_MAIN(tst_DeviceScreensOnSite)

@@ -8,14 +8,21 @@
 #include "sitesteps.h"
 
 #include "conversion/jsonapizone.h"
+#include "model/actionblueprint.h"
 #include "model/actionblueprintinstance.h"
+#include "model/button.h"
+#include "model/nodeinstance.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QImage>
 #include <QQmlProperty>
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QUuid>
+
+#include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -26,6 +33,7 @@ class tst_PlanItemFormsOnSite : public QObject
 private slots:
     void initTestCase();
     void buttonFormHiddenWithOneActionOnTwoZones();
+    void buttonActionTimeInErrorHoldsOk();
     void indicatorFormSwitchedToTextKeepsItsSource();
     void imageFormSendsOnlyItsKeys();
     void presentationKeepsTheZoneOnThePlan_data();
@@ -237,6 +245,92 @@ void tst_PlanItemFormsOnSite::buttonFormHiddenWithOneActionOnTwoZones()
     for (const QString &key : {u"name"_s, u"x"_s, u"y"_s, u"width"_s, u"height"_s, u"part_uid"_s,
                                u"toggle"_s, u"on_color"_s, u"off_color"_s})
         QCOMPARE(after.value(key), before.value(key));
+}
+
+// A button's action that runs a blueprint with a time input: a text that is no time is the
+// field's error and keeps OK off, as the field keeps the time it had; a time typed after it
+// lets OK on again, and OK stores that time as the blueprint's time node reads it.
+void tst_PlanItemFormsOnSite::buttonActionTimeInErrorHoldsOk()
+{
+    const QUuid node = QUuid::createUuid();
+    Model::NodePropertyInstance time(node, u"time"_s);
+    time.userDescription = u"Время пуска"_s;
+    time.value = Model::TypedValue::fromString(u"08:00:00"_s);
+    time.valueLimits = Model::ValueLimits::fromStringLimits(0, 64, QString());
+    time.valueLimits.setInputHint(Model::InputHint::StringTime);
+    time.exposed = true;
+    Model::NodeInstance timeNode(node, u"time_input"_s);
+    timeNode.properties.push_back(time);
+    Model::ActionBlueprint blueprint(u"Кнопка по времени"_s, QUuid());
+    blueprint.nodes.push_back(timeNode);
+    std::vector<QUuid> added;
+    m_site->communicator().addBlueprints({blueprint},
+                                         [&added](const std::vector<QUuid> &uids) { added = uids; });
+    QTRY_VERIFY_WITH_TIMEOUT(!added.empty(), GuiSite::WaitMs);
+    const QUuid blueprintUid = added.front();
+    QVERIFY(!blueprintUid.isNull());
+
+    // The site's last button runs it, at its stored time.
+    const BackendDataCache &cache = m_site->communicator().cache();
+    Model::Button button = cache.buttons().back();
+    const QString uid = button.uid.toString();
+    button.blueprints = {Model::ActionBlueprintInstance(
+            blueprintUid, {Model::ExposedPropertyValue(time.globalName, time.value, std::nullopt)}, {})};
+    m_site->communicator().changeButtons({button});
+    const auto storedTime = [&]() -> QString {
+        const std::vector<Model::ActionBlueprintInstance> actions
+                = Model::ActionBlueprintInstance::listFromVariant(
+                        serverRecord(u"buttons"_s, uid).value(u"blueprints"_s));
+        if (actions.size() != 1 || actions.front().blueprint != blueprintUid)
+            return {};
+        const std::optional<Model::ExposedPropertyValue> value
+                = actions.front().propertyValue(time.globalName);
+        return value ? value->value.toPlainVariant().toString() : QString();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(storedTime(), u"08:00:00"_s, GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+            ([&] {
+                for (const Model::Button &held : m_site->communicator().cache().buttons()) {
+                    if (held.uid == button.uid)
+                        return held.blueprints.size() == 1 && held.blueprints.front().blueprint == blueprintUid;
+                }
+                return false;
+            }()),
+            GuiSite::WaitMs);
+
+    QObject *form = openForm("buttonDialog", uid);
+    QVERIFY(form);
+    QObject *host = dialog("buttonDialog");
+    // A case that stops half-way leaves no dialog over the later ones.
+    const auto closeAtEnd = qScopeGuard([host] {
+        if (host->property("visible").toBool())
+            QMetaObject::invokeMethod(host, "close");
+    });
+    QQuickItem *ok = child(host, "positiveButton");
+    QVERIFY(ok);
+    // The time parameter's field, once the action's card has its editors.
+    QQuickItem *field = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(
+            ([&] {
+                QQuickItem *loader = named(qobject_cast<QQuickItem *>(form), u"valueEditor"_s);
+                field = loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+                return field && field->property("selectedTime").isValid();
+            }()),
+            GuiSite::WaitMs);
+    QCOMPARE(field->property("text").toString(), u"08:00:00"_s);
+    QVERIFY(ok->isEnabled());
+    reveal(host, field);
+
+    QVERIFY(typeInto(*m_site, field, u"23:75"_s));
+    QVERIFY(field->property("hasError").toBool());
+    QTRY_VERIFY(!ok->isEnabled());
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"button-edit-time-in-error"_s).isEmpty());
+    QVERIFY(typeInto(*m_site, field, u"12:30"_s));
+    QVERIFY(!field->property("hasError").toBool());
+    QTRY_VERIFY(ok->isEnabled());
+    TARVIK_STEP(save(host));
+    QTRY_COMPARE_WITH_TIMEOUT(storedTime(), u"12:30:00"_s, GuiSite::WaitMs);
 }
 
 void tst_PlanItemFormsOnSite::indicatorFormSwitchedToTextKeepsItsSource()

@@ -2,6 +2,7 @@
 // connected, while the communicator knocks at a closed port, after giving up, and without any
 // saved connection.
 #include "guisite.h"
+#include "sitesteps.h"
 
 #include "communicator/connectionslistmodel.h"
 
@@ -21,6 +22,7 @@ private slots:
     void loadingScreenTexts();
     void loadingScreenDisconnectsAndReconnects();
     void loadingScreenWithoutSavedConnections();
+    void createConnectionByKeys();
 
 private:
     ConnectionsListModel &connections() { return *m_site->shell().connectionsListModel(); }
@@ -172,6 +174,29 @@ void tst_ScreensOnSite::loadingScreenWithoutSavedConnections()
     m_site->click(create);
     QCOMPARE(dialog->property("opened").toInt(), 1);
     QVERIFY(!m_site->screenshot(u"loading-screen-no-connections"_s).isEmpty());
+}
+
+// Without a saved connection the keyboard alone gets the operator on: Tab to "Создать
+// подключение" and Enter, the keypad's as well, ask the window for the connection dialog, as
+// Space does.
+void tst_ScreensOnSite::createConnectionByKeys()
+{
+    QObject *dialog = nullptr;
+    for (QObject *child : m_site->window()->findChildren<QObject *>(u"tabAddDialog"_s))
+        dialog = child;
+    QVERIFY(dialog);
+    QTRY_VERIFY(m_site->item(u"noConnectionsPlaceholder"_s)->isVisible());
+    QQuickItem *create = m_site->item(u"placeholderButton"_s);
+    QVERIFY(create);
+    QCOMPARE(create->property("text").toString(), u"Создать подключение"_s);
+    const int before = dialog->property("opened").toInt();
+    QVERIFY(tabTo(*m_site, create));
+    QVERIFY(m_site->pressKey(Qt::Key_Return));
+    QTRY_COMPARE(dialog->property("opened").toInt(), before + 1);
+    QVERIFY(create->hasActiveFocus());
+    QVERIFY(m_site->pressKey(Qt::Key_Enter, Qt::KeypadModifier));
+    QTRY_COMPARE(dialog->property("opened").toInt(), before + 2);
+    QVERIFY(!m_site->screenshot(u"loading-screen-connection-by-keys"_s).isEmpty());
 }
 
 TARVIK_GUI_TEST_MAIN(tst_ScreensOnSite)

@@ -69,6 +69,7 @@ private slots:
     void csvExportOfTwoLamps();
     void powerOnList();
     void zoneCorrection();
+    void zoneCorrectionByEnter();
     void powerOnReport();
     void userCannotCorrect();
     void hoursNoDeviceCanHaveRunRefused();
@@ -750,6 +751,83 @@ void tst_StatisticsFilesOnSite::zoneCorrection()
     const QList<QQuickItem *> rows = items(u"powerOnDevice"_s, zone);
     QCOMPARE(rows.size(), m_lamps.size());
     for (QQuickItem *row : rows)
+        QTRY_COMPARE(row->property("valueText").toString(), u"321 ч"_s);
+}
+
+// The dialog opens with the keyboard in its hours, its one field; Enter sets them as
+// "Установить" does, the keypad's Enter as well, and does nothing while the hours are in error.
+void tst_StatisticsFilesOnSite::zoneCorrectionByEnter()
+{
+    QVERIFY(showTab(3));
+    QObject *dialog = m_site->object(u"powerOnEditDialog"_s);
+    QVERIFY(dialog);
+    auto *set = dialog->property("positiveButton").value<QQuickItem *>();
+    QVERIFY(set);
+    const auto serverHoldsForAll = [&](int expected) {
+        const QHash<QUuid, double> server = serverHours();
+        return std::all_of(m_lamps.cbegin(), m_lamps.cend(), [&](const auto &lamp) {
+            return int(server.value(lamp.first)) == expected;
+        });
+    };
+    // The zone's edit button, and the hours field holding the keyboard once the dialog is open.
+    const auto openForZone = [&]() -> QQuickItem * {
+        QQuickItem *zone = powerOnZone();
+        if (!zone)
+            return nullptr;
+        reveal(zone);
+        const auto editButton = [&] { return items(u"zoneEditButton"_s, powerOnZone()).value(0); };
+        QQuickItem *edit = editButton();
+        if (!edit) {
+            QTest::qFail("the zone has no edit button", __FILE__, __LINE__);
+            return nullptr;
+        }
+        reveal(edit);
+        if (QTest::currentTestFailed() || !openPopupBy(*m_site, editButton, dialog))
+            return nullptr;
+        QQuickItem *hours = m_site->item(u"powerOnHoursField"_s);
+        if (!hours || !QTest::qWaitFor([hours] { return hours->hasActiveFocus(); }, GuiSite::WaitMs)) {
+            QTest::qFail("the dialog opened without the keyboard in its hours", __FILE__, __LINE__);
+            return nullptr;
+        }
+        return hours;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(serverHoldsForAll(321), GuiSite::WaitMs);
+
+    QQuickItem *hours = openForZone();
+    QVERIFY(hours);
+    // No hours below 0: Enter leaves the dialog open and sets nothing.
+    QVERIFY(m_site->pressKey(Qt::Key_A, Qt::ControlModifier));
+    QVERIFY(m_site->typeText(u"-5"_s));
+    QTRY_VERIFY(hours->property("hasError").toBool());
+    QVERIFY(!set->isEnabled());
+    QVERIFY(m_site->pressKey(Qt::Key_Return));
+    QVERIFY(m_site->pressKey(Qt::Key_Enter, Qt::KeypadModifier));
+    QVERIFY(dialog->property("opened").toBool());
+    QVERIFY(hours->hasActiveFocus());
+    QVERIFY(serverHoldsForAll(321));
+
+    QVERIFY(m_site->pressKey(Qt::Key_A, Qt::ControlModifier));
+    QVERIFY(m_site->typeText(u"654"_s));
+    QTRY_VERIFY(set->isEnabled());
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"PowerOnStatisticsEditByEnter"_s).isEmpty());
+    QVERIFY(m_site->pressKey(Qt::Key_Return));
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(serverHoldsForAll(654), GuiSite::WaitMs);
+
+    // Back to what the later cases count on, by the keypad's Enter.
+    hours = openForZone();
+    QVERIFY(hours);
+    QCOMPARE(hours->property("text").toString(), u"654"_s);
+    QVERIFY(m_site->pressKey(Qt::Key_A, Qt::ControlModifier));
+    QVERIFY(m_site->typeText(u"321"_s));
+    QTRY_VERIFY(set->isEnabled());
+    QVERIFY(m_site->pressKey(Qt::Key_Enter, Qt::KeypadModifier));
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(serverHoldsForAll(321), GuiSite::WaitMs);
+    QQuickItem *zone = powerOnZone();
+    QVERIFY(zone);
+    for (QQuickItem *row : items(u"powerOnDevice"_s, zone))
         QTRY_COMPARE(row->property("valueText").toString(), u"321 ч"_s);
 }
 
