@@ -42,6 +42,95 @@ Flow {
         return false
     }
 
+    // Typed and not sent: a DNS server, the gateway or an interface's fields differ from what
+    // the device reported.
+    readonly property bool dnsEdited: {
+        void d.dnsRevision
+        const held = root.heldDns()
+        for (let i = 0; i < dnsRepeater.count; ++i) {
+            const field = dnsRepeater.itemAt(i)
+            if (field && field.text !== (held[i] !== undefined ? held[i] : ""))
+                return true
+        }
+        return false
+    }
+    readonly property bool gatewayEdited: !!root.network && gatewayField.text !== root.heldGateway()
+    readonly property bool interfacesEdited: {
+        void interfacesRepeater.count
+        void d.cardsRevision
+        for (let i = 0; i < interfacesRepeater.count; ++i) {
+            const card = interfacesRepeater.itemAt(i)
+            if (card && card.edited)
+                return true
+        }
+        return false
+    }
+    readonly property bool hasUnsavedEdits: dnsEdited || gatewayEdited || interfacesEdited
+
+    // Sends each group that was edited; false, sending nothing, while one of them shows an
+    // error.
+    function saveEdits() {
+        let cards = []
+        for (let i = 0; i < interfacesRepeater.count; ++i) {
+            const card = interfacesRepeater.itemAt(i)
+            if (card && card.edited)
+                cards.push(card)
+        }
+        if ((dnsEdited && dnsError) || (gatewayEdited && gatewayField.hasError)
+                || cards.some(card => card.hasError)) {
+            if (typeof snackbar !== "undefined" && snackbar)
+                snackbar.open(qsTr("Настройки сети не сохранены: исправьте поля с ошибкой"))
+            return false
+        }
+        if (dnsEdited)
+            saveDns()
+        if (gatewayEdited)
+            saveGateway()
+        for (const card of cards)
+            card.save()
+        return true
+    }
+
+    function heldDns() {
+        const dns = root.network && root.network.dns ? Array.from(root.network.dns) : []
+        let list = dns.map(server => String(server))
+        while (list.length < 3)
+            list.push("")
+        return list
+    }
+
+    function heldGateway() {
+        return root.network && root.network.defaultGateway ? String(root.network.defaultGateway) : ""
+    }
+
+    // An interface as the device reported it, in the form of the page's rows.
+    function interfaceEntry(entry) {
+        entry = entry || {}
+        const configuration = entry.configuration || {}
+        const iface = entry["interface"] || {}
+        return {
+            "bearer": String(configuration.bearer || ""),
+            "name": String(configuration.name || ""),
+            "interfaceName": String(iface.name || ""),
+            "mac": String(iface.hardwareAddress || ""),
+            "managable": !!entry.managable,
+            "up": !!entry.up,
+            "dhcp": !!entry.dhcp,
+            "wifiSsid": String(entry.ssid || ""),
+            "wifiPsk": String(entry.psk || ""),
+            "wifiAPEnabled": !!entry["wifi-ap-enabled"],
+            "wifiAPChannel": Number(entry["wifi-ap-channel"]) || 1,
+            "addresses": addressList(iface.addressEntries),
+            "actualAddresses": addressList(iface.currentAddresses)
+        }
+    }
+
+    function heldInterface(row) {
+        const connections = root.network && root.network.connections
+                ? Array.from(root.network.connections) : []
+        return row >= 0 && row < connections.length ? interfaceEntry(connections[row]) : null
+    }
+
     function addressList(list) {
         let entries = []
         const source = list ? Array.from(list) : []
@@ -62,34 +151,12 @@ Flow {
             return
         interfacesModel.clear()
         const connections = root.network.connections ? Array.from(root.network.connections) : []
-        for (let i = 0; i < connections.length; ++i) {
-            const entry = connections[i] || {}
-            const configuration = entry.configuration || {}
-            const iface = entry["interface"] || {}
-            interfacesModel.append({
-                                       "bearer": String(configuration.bearer || ""),
-                                       "name": String(configuration.name || ""),
-                                       "interfaceName": String(iface.name || ""),
-                                       "mac": String(iface.hardwareAddress || ""),
-                                       "managable": !!entry.managable,
-                                       "up": !!entry.up,
-                                       "dhcp": !!entry.dhcp,
-                                       "wifiSsid": String(entry.ssid || ""),
-                                       "wifiPsk": String(entry.psk || ""),
-                                       "wifiAPEnabled": !!entry["wifi-ap-enabled"],
-                                       "wifiAPChannel": Number(entry["wifi-ap-channel"]) || 1,
-                                       "addresses": addressList(iface.addressEntries),
-                                       "actualAddresses": addressList(iface.currentAddresses)
-                                   })
-        }
+        for (let i = 0; i < connections.length; ++i)
+            interfacesModel.append(interfaceEntry(connections[i]))
         // The received servers alone, padded to three fields: entries of an older, longer list
         // are no servers of the device any more.
-        const dns = root.network.dns ? Array.from(root.network.dns) : []
-        let list = dns.map(server => String(server))
-        while (list.length < 3)
-            list.push("")
-        root.dnsList = list
-        gatewayField.text = root.network.defaultGateway ? String(root.network.defaultGateway) : ""
+        root.dnsList = heldDns()
+        gatewayField.text = heldGateway()
     }
 
     function saveDns() {
@@ -117,6 +184,7 @@ Flow {
         id: d
 
         property int dnsRevision: 0
+        property int cardsRevision: 0
     }
 
     RegularExpressionValidator {
@@ -297,6 +365,9 @@ Flow {
 
         model: interfacesModel
 
+        onItemAdded: d.cardsRevision++
+        onItemRemoved: d.cardsRevision++
+
         FluidControls.Card {
             id: card
 
@@ -323,6 +394,31 @@ Flow {
                                              || (addressRepeater.count === 0 && !dhcpBox.checked)
                                              || (addressRepeater.count === 0 && apMode)
             property int addressRevision: 0
+            // The card's fields differ from the interface as the device reported it.
+            readonly property bool edited: {
+                void addressRepeater.count
+                void card.addressRevision
+                const held = root.heldInterface(card.index)
+                if (!held)
+                    return false
+                if (manageBox.checked !== held.managable || upBox.checked !== held.up
+                        || dhcpBox.checked !== held.dhcp)
+                    return true
+                if (card.model.bearer === "WLAN"
+                        && (ssidField.text !== held.wifiSsid || pskField.text !== held.wifiPsk
+                            || apBox.checked !== held.wifiAPEnabled
+                            || (apBox.checked && channelField.selectedIndex + 1 !== held.wifiAPChannel)))
+                    return true
+                if (addressRepeater.count !== held.addresses.length)
+                    return true
+                for (let i = 0; i < addressRepeater.count; ++i) {
+                    const row = addressRepeater.itemAt(i)
+                    if (!row || row.ipText !== held.addresses[i].ip
+                            || row.netmaskText !== held.addresses[i].netmask)
+                        return true
+                }
+                return false
+            }
             property bool animateHeight: false
 
             function addAddress() {

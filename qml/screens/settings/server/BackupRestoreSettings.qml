@@ -37,6 +37,16 @@ Flow {
     readonly property alias qmlFileDialog: qmlFileDialog
     readonly property alias resetDialog: resetDialog
     readonly property alias backupMenu: backupMenu
+    // The automatic backups' fields differ from the device's settings (a time typed that is
+    // no time included).
+    readonly property bool hasUnsavedEdits: {
+        const held = root.autobackupSettings
+        if (!held)
+            return false
+        return enabledBox.checked !== !!held.enabled || intervalField.value !== Number(held.interval_days)
+                || limitField.value !== Number(held.limit_mb) || timeField.hasError
+                || Qt.formatTime(timeField.selectedTime, "HH:mm:ss") !== String(held.backup_time)
+    }
 
     function showMessage(text, timeout, buttonText, callback) {
         if (typeof snackbar === "undefined" || !snackbar)
@@ -62,7 +72,7 @@ Flow {
         // operator's to send.
         if (timeField.hasError) {
             showMessage(qsTr("Настройки автоматических резервных копий не сохранены: время создания не является временем суток"))
-            return
+            return false
         }
         configurator.saveAutobackupSettings({
                                                 "enabled": enabledBox.checked,
