@@ -46,7 +46,7 @@ Flow {
     // the device reported.
     readonly property bool dnsEdited: {
         void d.dnsRevision
-        const held = root.heldDns()
+        const held = d.sentDns !== null ? d.sentDns : root.heldDns()
         for (let i = 0; i < dnsRepeater.count; ++i) {
             const field = dnsRepeater.itemAt(i)
             if (field && field.text !== (held[i] !== undefined ? held[i] : ""))
@@ -54,7 +54,9 @@ Flow {
         }
         return false
     }
-    readonly property bool gatewayEdited: !!root.network && gatewayField.text !== root.heldGateway()
+    readonly property bool gatewayEdited: !!root.network
+                                          && gatewayField.text !== (d.sentGateway !== null ? d.sentGateway
+                                                                                           : root.heldGateway())
     readonly property bool interfacesEdited: {
         void interfacesRepeater.count
         void d.cardsRevision
@@ -149,6 +151,9 @@ Flow {
     function applyNetwork() {
         if (!root.network)
             return
+        // What was sent is replaced by what the device reports now.
+        d.sentDns = null
+        d.sentGateway = null
         interfacesModel.clear()
         const connections = root.network.connections ? Array.from(root.network.connections) : []
         for (let i = 0; i < connections.length; ++i)
@@ -164,10 +169,12 @@ Flow {
         for (let i = 0; i < dnsRepeater.count; ++i)
             servers.push(dnsRepeater.itemAt(i).text)
         configurator.saveDns({ "dns": servers })
+        d.sentDns = servers
     }
 
     function saveGateway() {
         configurator.saveGateway({ "gateway": gatewayField.text })
+        d.sentGateway = gatewayField.text
     }
 
     objectName: "networkSettings"
@@ -185,6 +192,9 @@ Flow {
 
         property int dnsRevision: 0
         property int cardsRevision: 0
+        // What the last save of each group sent, until the device reports its network again.
+        property var sentDns: null
+        property var sentGateway: null
     }
 
     RegularExpressionValidator {
@@ -395,9 +405,14 @@ Flow {
                                              || (addressRepeater.count === 0 && apMode)
             property int addressRevision: 0
             // The card's fields differ from the interface as the device reported it.
+            // What the card last sent, as text; empty before (the card is made anew with each
+            // report of the device).
+            property string sent: ""
             readonly property bool edited: {
                 void addressRepeater.count
                 void card.addressRevision
+                if (card.sent !== "")
+                    return JSON.stringify(card.form()) !== card.sent
                 const held = root.heldInterface(card.index)
                 if (!held)
                     return false
@@ -431,23 +446,30 @@ Flow {
                 addressModel.remove(row)
             }
 
-            function save() {
+            function form() {
                 let addresses = []
                 for (let i = 0; i < addressRepeater.count; ++i) {
                     const row = addressRepeater.itemAt(i)
-                    addresses.push({ "ip": row.ipText, "netmask": row.netmaskText })
+                    if (row)
+                        addresses.push({ "ip": row.ipText, "netmask": row.netmaskText })
                 }
-                root.configurator.saveInterface({
-                                                    "ifname": model.name,
-                                                    "addresses": addresses,
-                                                    "enabled": upBox.checked,
-                                                    "managable": manageBox.checked,
-                                                    "dhcp": dhcpBox.checked,
-                                                    "psk": pskField.text,
-                                                    "ssid": ssidField.text,
-                                                    "wifi_ap_enabled": apBox.checked,
-                                                    "wifi_ap_channel": channelField.selectedIndex + 1
-                                                })
+                return {
+                    "ifname": model.name,
+                    "addresses": addresses,
+                    "enabled": upBox.checked,
+                    "managable": manageBox.checked,
+                    "dhcp": dhcpBox.checked,
+                    "psk": pskField.text,
+                    "ssid": ssidField.text,
+                    "wifi_ap_enabled": apBox.checked,
+                    "wifi_ap_channel": channelField.selectedIndex + 1
+                }
+            }
+
+            function save() {
+                const sending = form()
+                root.configurator.saveInterface(sending)
+                card.sent = JSON.stringify(sending)
             }
 
             objectName: "interfaceCard " + model.name
