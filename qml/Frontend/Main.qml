@@ -37,6 +37,8 @@ FluidControls.ApplicationWindow {
     readonly property bool languageRelogin: backendConnections.languageRelogin
     // The embedded server's start was asked for, and its connection waits for it.
     property bool embeddedStartPending: false
+    // The operator let the window close with what its page held.
+    property bool closeAgreed: false
 
     width: 660
     height: 660
@@ -70,9 +72,44 @@ FluidControls.ApplicationWindow {
         pincodeLock.open()
     }
 
+    // The page of the stack that can hold edits not saved: the top one that asks before it
+    // is left (an editor's own page pushed above it in the narrow layout belongs to it).
+    function leavablePage() {
+        for (let i = pageStack.depth - 1; i >= 0; --i) {
+            const page = pageStack.get(i, StackView.DontLoad)
+            if (page && typeof page.confirmLeave === "function")
+                return page
+        }
+        return null
+    }
+
+    // Takes the step once the shown page's edits not saved may go: at once without any,
+    // else after the operator chose to save or discard them; staying takes `stay`.
+    function confirmLeavePage(step, stay) {
+        const page = leavablePage()
+        if (page)
+            page.confirmLeave(step, typeof stay === "function" ? stay : function () {})
+        else
+            step()
+    }
+
+    // The exit button's way out: the page's edits first.
+    function quitAfterEdits() {
+        confirmLeavePage(function () { Qt.quit() })
+    }
+
     // The one way to a page that the PIN may guard: the sidebars, the dialogs and the page
-    // chosen for a connection all come here, so that none of them skips the PIN.
+    // chosen for a connection all come here, so that none of them skips the PIN. Another page
+    // waits for the shown one's edits not saved.
     function showPage(link, props) {
+        if (link !== nav.currentLink) {
+            confirmLeavePage(function () { mainWindow.showPageNow(link, props) })
+            return
+        }
+        showPageNow(link, props)
+    }
+
+    function showPageNow(link, props) {
         if (link !== "settings" || nav.currentLink === "settings"
                 || FrontendSettings.pincodeAreas.indexOf("settings") === -1) {
             nav.show(link, props)
@@ -176,6 +213,21 @@ FluidControls.ApplicationWindow {
             connectionsListModel.activate(0)
         if (FrontendSettings.enableEmbeddedBackend)
             startEmbeddedBackend()
+    }
+
+    // Closing the window is leaving its page.
+    onClosing: function (close) {
+        const page = leavablePage()
+        if (closeAgreed || !page || page.hasUnsavedEdits !== true)
+            return
+        close.accepted = false
+        confirmLeavePage(function () {
+            Qt.callLater(function () {
+                mainWindow.closeAgreed = true
+                mainWindow.close()
+                mainWindow.closeAgreed = false
+            })
+        })
     }
 
     Component.onDestruction: {
@@ -571,7 +623,7 @@ FluidControls.ApplicationWindow {
             if (leftSidebar.mobileAspect && leftSidebar.opened)
                 leftSidebar.close()
             else if (nav.currentLink !== "desktop" && nav.currentLink !== "loading")
-                nav.show("desktop")
+                mainWindow.showPage("desktop")
             else if (leftSidebar.mobileAspect && !leftSidebar.opened)
                 leftSidebar.open()
         }

@@ -7,6 +7,11 @@ import Fluid.Controls 1.1 as FluidControls
 // Master and detail: a list of records and, beside it, the editor of the selected row only.
 // Narrower than 500 the list stands alone and the editor of a tapped row is pushed as a page
 // of its own on the window's page stack; going back clears the selection.
+// An editor that can hold edits not yet saved says so through its `hasUnsavedEdits`, saves
+// them through `saveEdits()` (false when they could not be saved, having said why), may name
+// them in `unsavedEditsText` and may drop edits it keeps outside itself in `discardEdits()`.
+// Whatever gives such an editor up (another row, Back, a search that hides its row, and
+// through the window another tab or screen or closing) first asks save, discard or stay.
 FocusScope {
     id: view
 
@@ -17,9 +22,14 @@ FocusScope {
     property alias header: viewHeader.children
     property alias footer: viewFooter.children
     property var currentItem: null
-    // Set by a host whose editors can hold edits not yet saved: called with the step that
-    // gives the current editor up for another row's, which it takes at once, later, or never.
-    property var confirmLeave: null
+    // Called with the step that gives the current editor up for another row's, which it
+    // takes at once, later, or never, and the step that brings back what already moved for
+    // staying; asks about the editor's unsaved edits unless a host puts its own here.
+    property var confirmLeave: function (step, stay) {
+        view.askBeforeLeaving(step, stay, false)
+    }
+    readonly property bool hasUnsavedEdits: !!currentItem && currentItem.hasUnsavedEdits === true
+    readonly property alias unsavedEditsDialog: unsavedEditsDialog
     readonly property alias list: listView
     property real listWidth: 200
     property bool mobile: width < 500
@@ -61,9 +71,49 @@ FocusScope {
                 chosen()
         }
         if (index !== currentIndex && typeof confirmLeave === "function")
-            confirmLeave(step)
+            confirmLeave(step, function () {})
         else
             step()
+    }
+
+    // Takes the step once the current editor may go. `renew`: the view itself stays, so edits
+    // that were not saved are dropped by making the editor anew from what the record holds.
+    function askBeforeLeaving(step, stay, renew) {
+        const item = currentItem
+        if (!item || item.hasUnsavedEdits !== true) {
+            step()
+            return
+        }
+        unsavedEditsDialog.ask(item.unsavedEditsText !== undefined ? String(item.unsavedEditsText) : "",
+                               function () { return item.saveEdits() !== false },
+                               step, stay,
+                               function () {
+                                   if (typeof item.discardEdits === "function")
+                                       item.discardEdits()
+                                   if (renew)
+                                       view.renewEditor()
+                               })
+    }
+
+    // The view is left as a whole (another tab or screen, closing the window) while it stays.
+    function confirmLeaveView(step, stay) {
+        askBeforeLeaving(step, stay !== undefined ? stay : function () {}, true)
+    }
+
+    // A search whose text no longer finds the edited row (its text `rowText`) leaves that row:
+    // `apply` filters once the editor may go, `revert` puts the former search back for
+    // staying. A search that still finds it asks nothing.
+    function confirmSearch(text, rowText, apply, revert) {
+        if (text === "" || String(rowText).toLowerCase().indexOf(String(text).toLowerCase()) >= 0)
+            apply()
+        else
+            confirmLeave(apply, revert)
+    }
+
+    function renewEditor() {
+        if (displayGroup.count > 0)
+            displayGroup.remove(0, displayGroup.count)
+        showDetail(listView.currentIndex)
     }
 
     function showDetail(index) {
@@ -226,7 +276,7 @@ FocusScope {
             // Back gives the editor up as a click on another row does: once the host lets it.
             onTriggered: {
                 if (typeof view.confirmLeave === "function")
-                    view.confirmLeave(function () { pageView.pop() })
+                    view.confirmLeave(function () { pageView.pop() }, function () {})
                 else
                     pageView.pop()
             }
@@ -239,6 +289,10 @@ FocusScope {
                     && Controls.StackView.status !== Controls.StackView.Activating && view.mobile)
                 view.currentIndex = -1
         }
+    }
+
+    UnsavedEditsDialog {
+        id: unsavedEditsDialog
     }
 
     Timer {

@@ -28,7 +28,6 @@ EM.EditorView {
     readonly property alias pasteAction: pasteAction
     readonly property alias layoutAction: layoutAction
     readonly property alias saveAction: saveAction
-    readonly property alias unsavedEditsDialog: unsavedEditsDialog
 
     // Shows the blueprint of that uid, when the one shown now may be left.
     function follow(uid) {
@@ -66,17 +65,6 @@ EM.EditorView {
     }
 
     objectName: "blueprintsEditor"
-    confirmLeave: function(step) {
-        const page = editor.currentItem;
-        const display = page ? page.blueprintDisplay : null;
-        if (!display || page.systemBlueprint || !display.blueprintModel.modified) {
-            step();
-            return;
-        }
-        unsavedEditsDialog.ask(qsTr("Изменения схемы действия «%1» не сохранены. Сохранить их?")
-                               .arg(page.blueprintName),
-                               function() { return display.sendAsItIs(); }, step);
-    }
     Material.primary: "black"
     listWidth: 320
     mobile: window && window.mobileAspect !== undefined ? window.mobileAspect : false
@@ -99,13 +87,32 @@ EM.EditorView {
             pattern: syntax === RegExpFilter.FixedString ? editor.filterString : ""
             enabled: editor.filterString !== ""
         }
-        onCountChanged: editor.selectByUid(editor.followUid)
     }
 
     Connections {
         target: editor.list
 
         function onCountChanged() { editor.selectByUid(editor.followUid); }
+    }
+
+    // The row of the followed blueprint as the search and the sorting move it: otherwise the
+    // index stays where the row was, and shows another blueprint in place of the one followed.
+    EM.ModelItemObserver {
+        id: followObserver
+
+        sourceModel: sortModel
+        followRoleName: "uid"
+        followValue: editor.followUid
+        followItemAfterSort: true
+    }
+
+    // A search that hides the followed blueprint shows none rather than another one.
+    Binding {
+        target: editor
+        property: "currentIndex"
+        value: followObserver.currentIndex
+        when: editor.followUid !== ""
+        restoreMode: Binding.RestoreNone
     }
 
     FluidControls.Action {
@@ -152,10 +159,6 @@ EM.EditorView {
         target: editor.page
         property: "actions"
         value: actionsAdapter.visibleActions
-    }
-
-    UnsavedEditsDialog {
-        id: unsavedEditsDialog
     }
 
     BlueprintNodesDialog {
@@ -305,17 +308,26 @@ EM.EditorView {
         }
     }
 
+    // Over the list rather than in it: the list hands the keyboard focus to its current row
+    // whenever that changes, as a search that moves the shown row makes it do, and the field
+    // keeps it while the filtered rows come and go.
     EM.SearchField {
         id: searchField
 
+        readonly property real listOffset: (editor.list.originY - editor.list.contentY) + 8
+
         objectName: "blueprintSearchField"
-        parent: editor.list
         z: 20
-        anchors.left: parent.left
-        anchors.right: parent.right
-        y: (editor.list.originY - editor.list.contentY) + 8
+        x: editor.list.x
+        width: editor.list.width
+        y: editor.list.y + listOffset
+        visible: listOffset >= -height
         focus: true
-        onTextChanged: editor.filterString = text
+        // A search that hides the blueprint being edited leaves it: the list would otherwise
+        // show another one in its place.
+        onTextChanged: editor.confirmSearch(text, editor.currentItem ? editor.currentItem.blueprintName : "",
+                                            () => { editor.filterString = text; },
+                                            () => { searchField.text = editor.filterString; })
     }
 
     delegate: FocusScope {
@@ -329,6 +341,16 @@ EM.EditorView {
         readonly property alias flickable: bpFlickable
         readonly property alias zoomPanArea: zoomPanArea
         readonly property alias saveFab: saveFab
+        // A field whose text is no value keeps the value it had: its text is an edit too.
+        readonly property bool hasUnsavedEdits: !systemBlueprint
+                                                && (display.blueprintModel.modified || display.fieldsInError > 0)
+        readonly property string unsavedEditsText: qsTr("Изменения схемы действия «%1» не сохранены. Сохранить их?")
+                                                   .arg(blueprintName)
+
+        // False, sending nothing, while a field shows its error.
+        function saveEdits() {
+            return display.sendAsItIs();
+        }
 
         function save() {
             display.save();

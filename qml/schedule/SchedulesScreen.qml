@@ -24,7 +24,6 @@ EM.EditorView {
     readonly property alias listMenu: listMenu
     readonly property alias saveAction: saveAction
     readonly property alias placeholder: placeholder
-    readonly property alias unsavedEditsDialog: unsavedEditsDialog
 
     function showMessage(text) {
         if (typeof snackbar !== "undefined" && snackbar)
@@ -58,15 +57,6 @@ EM.EditorView {
     }
 
     objectName: "schedulesEditor"
-    confirmLeave: function (step) {
-        const day = editor.currentItem ? editor.currentItem.weekEditor : null
-        if (!day || !day.hasUnsavedEdits) {
-            step()
-            return
-        }
-        unsavedEditsDialog.ask(qsTr("Изменения расписания «%1» не сохранены. Сохранить их?")
-                               .arg(day.shownName), function () { return day.save() }, step)
-    }
     Material.primary: "black"
     listWidth: 320
     mobile: window && window.mobileAspect !== undefined ? window.mobileAspect : false
@@ -266,7 +256,10 @@ EM.EditorView {
         width: editor.list.width
         y: editor.list.y + listOffset
         visible: listOffset >= -height
-        onTextChanged: editor.filterString = text
+        // A search that hides the day being edited leaves it.
+        onTextChanged: editor.confirmSearch(text, editor.currentItem ? editor.currentItem.weekEditor.shownName : "",
+                                            () => { editor.filterString = text },
+                                            () => { searchField.text = editor.filterString })
     }
 
     delegate: Item {
@@ -277,8 +270,16 @@ EM.EditorView {
         readonly property alias flickable: delegateFlickable
         readonly property alias saveFab: saveFab
 
+        readonly property bool hasUnsavedEdits: weekEditor.hasUnsavedEdits
+        readonly property string unsavedEditsText: qsTr("Изменения расписания «%1» не сохранены. Сохранить их?")
+                                                   .arg(weekEditor.shownName)
+
         function save() {
             weekEditor.save()
+        }
+
+        function saveEdits() {
+            return weekEditor.save()
         }
 
         anchors.fill: parent
@@ -345,10 +346,6 @@ EM.EditorView {
                       || delegateFlickable.visibleArea.yPosition
                          >= 1 - delegateFlickable.visibleArea.heightRatio * 1.1
         }
-    }
-
-    UnsavedEditsDialog {
-        id: unsavedEditsDialog
     }
 
     PlaceholderControl {

@@ -1092,6 +1092,10 @@
 <context>
     <name>ClientSettingsScreen</name>
     <message>
+        <source>Изменения на странице «%1» не сохранены. Сохранить их?</source>
+        <translation>The changes on the page “%1” are not saved. Save them?</translation>
+    </message>
+    <message>
         <source>Интерфейс</source>
         <translation>Interface</translation>
     </message>
@@ -3041,6 +3045,10 @@
 <context>
     <name>NetworkSettingsComponent</name>
     <message>
+        <source>Настройки сети не сохранены: исправьте поля с ошибкой</source>
+        <translation>The network settings are not saved: correct the fields in error</translation>
+    </message>
+    <message>
         <source>Ошибка доступа к серверу</source>
         <translation>Server access error</translation>
     </message>
@@ -3886,6 +3894,10 @@
 </context>
 <context>
     <name>SettingsScreen</name>
+    <message>
+        <source>Изменения на странице «%1» не сохранены. Сохранить их?</source>
+        <translation>The changes on the page “%1” are not saved. Save them?</translation>
+    </message>
     <message>
         <source>Резервное копирование</source>
         <translation>Backup</translation>

@@ -183,7 +183,7 @@ Pane {
                 visible: !FrontendSettings.hideExit
                 enabled: !FrontendSettings.hideExit
                 onClicked: openConfirmationDialog(qsTr("Выйти из программы?"), qsTr("Выйти"),
-                                                  qsTr("Отмена"), function () { Qt.quit() })
+                                                  qsTr("Отмена"), function () { quitAfterEdits() })
             }
 
             SidebarButton {

@@ -173,7 +173,7 @@ Drawer {
                 visible: !FrontendSettings.hideExit
                 onClicked: {
                     openConfirmationDialog(qsTr("Выйти из программы?"), qsTr("Выйти"),
-                                           qsTr("Отмена"), function () { Qt.quit() })
+                                           qsTr("Отмена"), function () { quitAfterEdits() })
                     drawer.close()
                 }
             }

@@ -11,7 +11,9 @@ import blueprints 1.0 as Blueprints
 
 // The administrative screens under four tabs: schedules, server, client and action
 // blueprints. Only the client's settings work without a server; the other tabs wait for the
-// connection, and a new connection opens the schedules.
+// connection, and a new connection opens the schedules. A screen holding edits not saved is
+// left for another tab, or by the window for another page, once the operator chose to save,
+// discard or stay.
 FluidControls.Page {
     id: root
 
@@ -19,14 +21,29 @@ FluidControls.Page {
     property string showSchedule: ""
     readonly property alias tabs: tabs
     readonly property bool connected: Backend.status === Backend.Connected
+    // The tab whose screen is shown: the tab bar's choice once the screen shown before let go.
+    property int shownTab: 0
     readonly property var currentScreen: {
-        const holder = [schedulesScreen, serverScreen, clientScreen, blueprintsScreen][tabs.currentIndex]
+        const holder = [schedulesScreen, serverScreen, clientScreen, blueprintsScreen][shownTab]
         return holder ? holder.screen : null
     }
+    readonly property bool hasUnsavedEdits: !!currentScreen && currentScreen.hasUnsavedEdits === true
 
     // The tab the connection state asks for: the schedules once connected, else the client.
+    // The connection does not wait for a question: what it leaves stays in its screen.
     function followConnection() {
-        tabs.currentIndex = connected ? 0 : 2
+        shownTab = connected ? 0 : 2
+        tabs.currentIndex = shownTab
+    }
+
+    // Takes the step once the shown screen's edits may go; the window calls it before it
+    // shows another page or closes.
+    function confirmLeave(step, stay) {
+        const screen = currentScreen
+        if (screen && typeof screen.confirmLeaveView === "function")
+            screen.confirmLeaveView(step, stay)
+        else
+            step()
     }
 
     title: qsTr("Настройки")
@@ -41,6 +58,22 @@ FluidControls.Page {
             followConnection()
     }
     Component.onCompleted: followConnection()
+
+    Connections {
+        target: tabs
+
+        function onCurrentIndexChanged() {
+            const wanted = tabs.currentIndex
+            if (wanted === root.shownTab)
+                return
+            root.confirmLeave(function () {
+                root.shownTab = wanted
+                tabs.currentIndex = wanted
+            }, function () {
+                tabs.currentIndex = root.shownTab
+            })
+        }
+    }
 
     onShowScheduleChanged: {
         if (showSchedule === "")
@@ -109,7 +142,7 @@ FluidControls.Page {
         anchors.fill: parent
         interactive: false
         clip: true
-        currentIndex: tabs.currentIndex
+        currentIndex: root.shownTab
 
         ScreenLoader {
             id: schedulesScreen

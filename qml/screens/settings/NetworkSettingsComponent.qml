@@ -42,6 +42,97 @@ Flow {
         return false
     }
 
+    // Typed and not sent: a DNS server, the gateway or an interface's fields differ from what
+    // the device reported.
+    readonly property bool dnsEdited: {
+        void d.dnsRevision
+        const held = d.sentDns !== null ? d.sentDns : root.heldDns()
+        for (let i = 0; i < dnsRepeater.count; ++i) {
+            const field = dnsRepeater.itemAt(i)
+            if (field && field.text !== (held[i] !== undefined ? held[i] : ""))
+                return true
+        }
+        return false
+    }
+    readonly property bool gatewayEdited: !!root.network
+                                          && gatewayField.text !== (d.sentGateway !== null ? d.sentGateway
+                                                                                           : root.heldGateway())
+    readonly property bool interfacesEdited: {
+        void interfacesRepeater.count
+        void d.cardsRevision
+        for (let i = 0; i < interfacesRepeater.count; ++i) {
+            const card = interfacesRepeater.itemAt(i)
+            if (card && card.edited)
+                return true
+        }
+        return false
+    }
+    readonly property bool hasUnsavedEdits: dnsEdited || gatewayEdited || interfacesEdited
+
+    // Sends each group that was edited; false, sending nothing, while one of them shows an
+    // error.
+    function saveEdits() {
+        let cards = []
+        for (let i = 0; i < interfacesRepeater.count; ++i) {
+            const card = interfacesRepeater.itemAt(i)
+            if (card && card.edited)
+                cards.push(card)
+        }
+        if ((dnsEdited && dnsError) || (gatewayEdited && gatewayField.hasError)
+                || cards.some(card => card.hasError)) {
+            if (typeof snackbar !== "undefined" && snackbar)
+                snackbar.open(qsTr("Настройки сети не сохранены: исправьте поля с ошибкой"))
+            return false
+        }
+        if (dnsEdited)
+            saveDns()
+        if (gatewayEdited)
+            saveGateway()
+        for (const card of cards)
+            card.save()
+        return true
+    }
+
+    function heldDns() {
+        const dns = root.network && root.network.dns ? Array.from(root.network.dns) : []
+        let list = dns.map(server => String(server))
+        while (list.length < 3)
+            list.push("")
+        return list
+    }
+
+    function heldGateway() {
+        return root.network && root.network.defaultGateway ? String(root.network.defaultGateway) : ""
+    }
+
+    // An interface as the device reported it, in the form of the page's rows.
+    function interfaceEntry(entry) {
+        entry = entry || {}
+        const configuration = entry.configuration || {}
+        const iface = entry["interface"] || {}
+        return {
+            "bearer": String(configuration.bearer || ""),
+            "name": String(configuration.name || ""),
+            "interfaceName": String(iface.name || ""),
+            "mac": String(iface.hardwareAddress || ""),
+            "managable": !!entry.managable,
+            "up": !!entry.up,
+            "dhcp": !!entry.dhcp,
+            "wifiSsid": String(entry.ssid || ""),
+            "wifiPsk": String(entry.psk || ""),
+            "wifiAPEnabled": !!entry["wifi-ap-enabled"],
+            "wifiAPChannel": Number(entry["wifi-ap-channel"]) || 1,
+            "addresses": addressList(iface.addressEntries),
+            "actualAddresses": addressList(iface.currentAddresses)
+        }
+    }
+
+    function heldInterface(row) {
+        const connections = root.network && root.network.connections
+                ? Array.from(root.network.connections) : []
+        return row >= 0 && row < connections.length ? interfaceEntry(connections[row]) : null
+    }
+
     function addressList(list) {
         let entries = []
         const source = list ? Array.from(list) : []
@@ -60,36 +151,17 @@ Flow {
     function applyNetwork() {
         if (!root.network)
             return
+        // What was sent is replaced by what the device reports now.
+        d.sentDns = null
+        d.sentGateway = null
         interfacesModel.clear()
         const connections = root.network.connections ? Array.from(root.network.connections) : []
-        for (let i = 0; i < connections.length; ++i) {
-            const entry = connections[i] || {}
-            const configuration = entry.configuration || {}
-            const iface = entry["interface"] || {}
-            interfacesModel.append({
-                                       "bearer": String(configuration.bearer || ""),
-                                       "name": String(configuration.name || ""),
-                                       "interfaceName": String(iface.name || ""),
-                                       "mac": String(iface.hardwareAddress || ""),
-                                       "managable": !!entry.managable,
-                                       "up": !!entry.up,
-                                       "dhcp": !!entry.dhcp,
-                                       "wifiSsid": String(entry.ssid || ""),
-                                       "wifiPsk": String(entry.psk || ""),
-                                       "wifiAPEnabled": !!entry["wifi-ap-enabled"],
-                                       "wifiAPChannel": Number(entry["wifi-ap-channel"]) || 1,
-                                       "addresses": addressList(iface.addressEntries),
-                                       "actualAddresses": addressList(iface.currentAddresses)
-                                   })
-        }
+        for (let i = 0; i < connections.length; ++i)
+            interfacesModel.append(interfaceEntry(connections[i]))
         // The received servers alone, padded to three fields: entries of an older, longer list
         // are no servers of the device any more.
-        const dns = root.network.dns ? Array.from(root.network.dns) : []
-        let list = dns.map(server => String(server))
-        while (list.length < 3)
-            list.push("")
-        root.dnsList = list
-        gatewayField.text = root.network.defaultGateway ? String(root.network.defaultGateway) : ""
+        root.dnsList = heldDns()
+        gatewayField.text = heldGateway()
     }
 
     function saveDns() {
@@ -97,10 +169,12 @@ Flow {
         for (let i = 0; i < dnsRepeater.count; ++i)
             servers.push(dnsRepeater.itemAt(i).text)
         configurator.saveDns({ "dns": servers })
+        d.sentDns = servers
     }
 
     function saveGateway() {
         configurator.saveGateway({ "gateway": gatewayField.text })
+        d.sentGateway = gatewayField.text
     }
 
     objectName: "networkSettings"
@@ -117,6 +191,10 @@ Flow {
         id: d
 
         property int dnsRevision: 0
+        property int cardsRevision: 0
+        // What the last save of each group sent, until the device reports its network again.
+        property var sentDns: null
+        property var sentGateway: null
     }
 
     RegularExpressionValidator {
@@ -297,6 +375,9 @@ Flow {
 
         model: interfacesModel
 
+        onItemAdded: d.cardsRevision++
+        onItemRemoved: d.cardsRevision++
+
         FluidControls.Card {
             id: card
 
@@ -323,6 +404,36 @@ Flow {
                                              || (addressRepeater.count === 0 && !dhcpBox.checked)
                                              || (addressRepeater.count === 0 && apMode)
             property int addressRevision: 0
+            // The card's fields differ from the interface as the device reported it.
+            // What the card last sent, as text; empty before (the card is made anew with each
+            // report of the device).
+            property string sent: ""
+            readonly property bool edited: {
+                void addressRepeater.count
+                void card.addressRevision
+                if (card.sent !== "")
+                    return JSON.stringify(card.form()) !== card.sent
+                const held = root.heldInterface(card.index)
+                if (!held)
+                    return false
+                if (manageBox.checked !== held.managable || upBox.checked !== held.up
+                        || dhcpBox.checked !== held.dhcp)
+                    return true
+                if (card.model.bearer === "WLAN"
+                        && (ssidField.text !== held.wifiSsid || pskField.text !== held.wifiPsk
+                            || apBox.checked !== held.wifiAPEnabled
+                            || (apBox.checked && channelField.selectedIndex + 1 !== held.wifiAPChannel)))
+                    return true
+                if (addressRepeater.count !== held.addresses.length)
+                    return true
+                for (let i = 0; i < addressRepeater.count; ++i) {
+                    const row = addressRepeater.itemAt(i)
+                    if (!row || row.ipText !== held.addresses[i].ip
+                            || row.netmaskText !== held.addresses[i].netmask)
+                        return true
+                }
+                return false
+            }
             property bool animateHeight: false
 
             function addAddress() {
@@ -335,23 +446,30 @@ Flow {
                 addressModel.remove(row)
             }
 
-            function save() {
+            function form() {
                 let addresses = []
                 for (let i = 0; i < addressRepeater.count; ++i) {
                     const row = addressRepeater.itemAt(i)
-                    addresses.push({ "ip": row.ipText, "netmask": row.netmaskText })
+                    if (row)
+                        addresses.push({ "ip": row.ipText, "netmask": row.netmaskText })
                 }
-                root.configurator.saveInterface({
-                                                    "ifname": model.name,
-                                                    "addresses": addresses,
-                                                    "enabled": upBox.checked,
-                                                    "managable": manageBox.checked,
-                                                    "dhcp": dhcpBox.checked,
-                                                    "psk": pskField.text,
-                                                    "ssid": ssidField.text,
-                                                    "wifi_ap_enabled": apBox.checked,
-                                                    "wifi_ap_channel": channelField.selectedIndex + 1
-                                                })
+                return {
+                    "ifname": model.name,
+                    "addresses": addresses,
+                    "enabled": upBox.checked,
+                    "managable": manageBox.checked,
+                    "dhcp": dhcpBox.checked,
+                    "psk": pskField.text,
+                    "ssid": ssidField.text,
+                    "wifi_ap_enabled": apBox.checked,
+                    "wifi_ap_channel": channelField.selectedIndex + 1
+                }
+            }
+
+            function save() {
+                const sending = form()
+                root.configurator.saveInterface(sending)
+                card.sent = JSON.stringify(sending)
             }
 
             objectName: "interfaceCard " + model.name

@@ -40,6 +40,11 @@ ColumnLayout {
     readonly property alias ntpBox: ntpBox
     readonly property alias dateField: dateField
     readonly property alias timeField: timeField
+    // What is shown differs from what the machine has or was last sent.
+    readonly property bool hasUnsavedEdits: dateField.text !== d.sentDateText
+                                            || timeField.text !== d.sentTimeText
+                                            || (d.zonePicked && zoneField.selectedText !== d.sentZone)
+                                            || (!!root.timeInfo && ntpBox.checked !== d.sentNtp)
 
     // `callback` is for the host to call once the machine has taken the settings.
     signal timeSet(var date, string timezone, bool ntp, var callback)
@@ -72,6 +77,10 @@ ColumnLayout {
                               clock.getHours(), clock.getMinutes(), clock.getSeconds(), 0)
         // The machine's zone unless the user chose another one.
         const zone = d.zonePicked || root.machineZone === "" ? zoneField.selectedText : root.machineZone
+        d.sentDateText = dateField.text
+        d.sentTimeText = timeField.text
+        d.sentZone = zone
+        d.sentNtp = ntpBox.checked
         root.timeSet(date, zone, ntpBox.checked, function () {
             if (!refreshTimer.running)
                 refreshTimer.start()
@@ -85,6 +94,8 @@ ColumnLayout {
         d.zonePicked = false
         if (!root.timeInfo)
             return
+        d.sentZone = root.machineZone
+        d.sentNtp = !!root.timeInfo.ntp
         const index = root.zoneList.indexOf(root.machineZone)
         if (index >= 0)
             zoneField.selectedIndex = index
@@ -102,6 +113,8 @@ ColumnLayout {
         timeField.selectedTime = new Date(opened.getTime())
         d.openedDateText = Qt.formatDate(opened, dateField.dateFormat)
         d.openedTimeText = Qt.formatTime(opened, "HH:mm:ss")
+        d.sentDateText = dateField.text
+        d.sentTimeText = timeField.text
         followTimeInfo()
         root.refresh()
     }
@@ -112,6 +125,11 @@ ColumnLayout {
         property string openedDateText
         property string openedTimeText
         property bool zonePicked: false
+        // What the last save sent, or the page opened with.
+        property string sentDateText
+        property string sentTimeText
+        property string sentZone
+        property bool sentNtp: false
     }
 
     Timer {

@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QPointer>
 #include <QQmlProperty>
 #include <QSet>
 
@@ -440,20 +441,30 @@ void tst_BlueprintEditorOnSite::savedByKeysAlone()
 void tst_BlueprintEditorOnSite::blueprintLeftWithEditsAsks_data()
 {
     QTest::addColumn<QByteArray>("button");
-    QTest::addRow("stay") << QByteArray("stayButton");
-    QTest::addRow("save") << QByteArray("saveButton");
-    QTest::addRow("discard") << QByteArray("discardButton");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QString>("typed");
+    QTest::addRow("stay") << QByteArray("stayButton") << u"property_control/number"_s << u"value"_s << u"42"_s;
+    QTest::addRow("save") << QByteArray("saveButton") << u"property_control/number"_s << u"value"_s << u"42"_s;
+    QTest::addRow("discard") << QByteArray("discardButton") << u"property_control/number"_s << u"value"_s
+                             << u"42"_s;
+    // A time that is no time: the blueprint cannot be saved, so saving keeps it shown.
+    QTest::addRow("save refused") << QByteArray("saveButton") << u"time_input"_s << u"time"_s << u"23:75"_s;
 }
 
 // A value changed in a tile, then another blueprint picked: the question comes first. Staying
 // keeps the value on the canvas and the server's as it was; saving sends the blueprint and
 // shows the other one; going on without it shows the other one, and the server's value comes
-// back when the blueprint is picked again.
+// back when the blueprint is picked again. Saving that the blueprint refuses (a field in error)
+// says why and keeps the blueprint shown with its edits, the server's as it was.
 void tst_BlueprintEditorOnSite::blueprintLeftWithEditsAsks()
 {
     QFETCH(QByteArray, button);
+    QFETCH(QString, type);
+    QFETCH(QString, property);
+    QFETCH(QString, typed);
+    const bool refused = QByteArray(QTest::currentDataTag()) == "save refused";
     QVERIFY(!m_savedUid.isEmpty());
-    const QString type = u"property_control/number"_s;
     TARVIK_STEP(addBlueprint());
     const QString uid = currentUid();
     QMetaObject::invokeMethod(nodeModel(), "addNode", Q_ARG(QString, type), Q_ARG(double, 64),
@@ -463,26 +474,34 @@ void tst_BlueprintEditorOnSite::blueprintLeftWithEditsAsks()
     // in the name.
     const QString name = u"Уставка "_s + QString::fromLatin1(QTest::currentDataTag());
     QVERIFY(m_site->click(m_site->item(u"saveFab"_s)));
-    QObject *saveDialog = display()->property("saveDialog").value<QObject *>();
+    // The canvas goes with its dialog where the new name moves the row in the list.
+    QPointer<QObject> saveDialog = display()->property("saveDialog").value<QObject *>();
     QTRY_VERIFY_WITH_TIMEOUT(saveDialog->property("opened").toBool(), GuiSite::WaitMs);
     QVERIFY(typeInto(*m_site, m_site->item(u"blueprintNameField"_s), name));
     QVERIFY(m_site->pressKey(Qt::Key_Return));
-    QTRY_VERIFY_WITH_TIMEOUT(!saveDialog->property("visible").toBool(), GuiSite::WaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(storedProperty(uid, type, u"value"_s).isValid(), GuiSite::WaitMs);
-    QCOMPARE(storedProperty(uid, type, u"value"_s).toInt(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!saveDialog || !saveDialog->property("visible").toBool(), GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(currentName(), name, GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(storedProperty(uid, type, property).isValid(), GuiSite::WaitMs);
+    const QString held = storedProperty(uid, type, property).toString();
+    QVERIFY(held != typed);
     QCOMPARE(stored(uid).value(u"name"_s).toString(), name);
     QTRY_VERIFY_WITH_TIMEOUT(!nodeModel()->property("modified").toBool(), GuiSite::WaitMs);
 
     QVERIFY(m_site->waitForFrame());
-    QQuickItem *field = propertyEditor(0, u"value"_s);
+    QQuickItem *field = propertyEditor(0, property);
     QVERIFY(field);
-    QVERIFY(typeInto(*m_site, field, u"42"_s));
-    QVERIFY(m_site->pressKey(Qt::Key_Return));
-    QTRY_VERIFY_WITH_TIMEOUT(nodeModel()->property("modified").toBool(), GuiSite::WaitMs);
+    QVERIFY(typeInto(*m_site, field, typed));
+    if (!refused) {
+        QVERIFY(m_site->pressKey(Qt::Key_Return));
+        QTRY_VERIFY_WITH_TIMEOUT(nodeModel()->property("modified").toBool(), GuiSite::WaitMs);
+    }
+    // The text in error is an edit of its own: the field keeps the time it had.
+    QCOMPARE(field->property("hasError").toBool(), refused);
+    QTRY_VERIFY_WITH_TIMEOUT(currentPage()->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
 
     if (!leaveFor(m_savedUid)) {
-        QVERIFY2(false, qPrintable(u"the server holds %1 for the value"_s
-                                           .arg(storedProperty(uid, type, u"value"_s).toString())));
+        QVERIFY2(false, qPrintable(u"the server holds %1 for the %2"_s
+                                           .arg(storedProperty(uid, type, property).toString(), property)));
     }
     QCOMPARE(question()->property("text").toString(),
              u"Изменения схемы действия «%1» не сохранены. Сохранить их?"_s.arg(name));
@@ -490,30 +509,39 @@ void tst_BlueprintEditorOnSite::blueprintLeftWithEditsAsks()
         QVERIFY(waitForStillPicture(*m_site));
         QVERIFY(!m_site->screenshot(u"BlueprintUnsavedQuestion"_s).isEmpty());
     }
+    const qsizetype told = snacks().size();
     QVERIFY(answer(button.constData()));
 
-    if (button == "stayButton") {
+    if (button == "stayButton" || refused) {
+        if (refused) {
+            QTRY_VERIFY_WITH_TIMEOUT(snacks().size() > told, GuiSite::WaitMs);
+            QCOMPARE(snacks().mid(told),
+                     QStringList{u"Схема действия '%1' не сохранена: исправьте поля с ошибкой"_s.arg(name)});
+            QVERIFY(!m_site->screenshot(u"BlueprintUnsavedSaveRefused"_s).isEmpty());
+        }
         QCOMPARE(currentUid(), uid);
-        QCOMPARE(propertyEditor(0, u"value"_s), field);
-        QCOMPARE(field->property("value").toInt(), 42);
-        QVERIFY(nodeModel()->property("modified").toBool());
-        QCOMPARE(storedProperty(uid, type, u"value"_s).toInt(), 0);
+        QCOMPARE(propertyEditor(0, property), field);
+        QCOMPARE(field->property("text").toString(), typed);
+        QVERIFY(field->property("hasError").toBool() == refused);
+        QVERIFY(currentPage()->property("hasUnsavedEdits").toBool());
+        QCOMPARE(storedProperty(uid, type, property).toString(), held);
         // Left again, for good, as the next row does.
         QVERIFY(leaveFor(m_savedUid));
         QVERIFY(answer("discardButton"));
         QTRY_COMPARE_WITH_TIMEOUT(currentUid(), m_savedUid, GuiSite::WaitMs);
+        QCOMPARE(storedProperty(uid, type, property).toString(), held);
         return;
     }
     QTRY_COMPARE_WITH_TIMEOUT(currentUid(), m_savedUid, GuiSite::WaitMs);
     if (button == "saveButton") {
-        QTRY_COMPARE_WITH_TIMEOUT(storedProperty(uid, type, u"value"_s).toInt(), 42, GuiSite::WaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(storedProperty(uid, type, property).toString(), typed, GuiSite::WaitMs);
         return;
     }
-    QCOMPARE(storedProperty(uid, type, u"value"_s).toInt(), 0);
+    QCOMPARE(storedProperty(uid, type, property).toString(), held);
     QVERIFY(selectRow(uid));
     QTRY_VERIFY_WITH_TIMEOUT(tile(0) != nullptr, GuiSite::WaitMs);
     QVERIFY(m_site->waitForFrame());
-    QCOMPARE(propertyEditor(0, u"value"_s)->property("value").toInt(), 0);
+    QCOMPARE(propertyEditor(0, property)->property("text").toString(), held);
     QVERIFY(!nodeModel()->property("modified").toBool());
     QVERIFY(selectRow(m_savedUid));
 }

@@ -79,6 +79,8 @@ private slots:
     void lastPointRunsToMidnight();
     void dayLeftWithEditsAsks_data();
     void dayLeftWithEditsAsks();
+    void dayLeftWithOneEditAsks_data();
+    void dayLeftWithOneEditAsks();
     void pointAddedAndDaySaved();
     void noFloatingButtonHidesAControl_data();
     void noFloatingButtonHidesAControl();
@@ -618,6 +620,119 @@ void tst_SchedulesOnSite::dayLeftWithEditsAsks()
     QCOMPARE(again->property("dayNameField").value<QQuickItem *>()->property("text").toString(), name);
     QVERIFY(!find(u"dayBox %1"_s.arg(tickedDay), again)->property("checked").toBool());
     QVERIFY(!again->property("hasUnsavedEdits").toBool());
+}
+
+void tst_SchedulesOnSite::dayLeftWithOneEditAsks_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addRow("name alone") << u"name"_s;
+    QTest::addRow("one day ticked alone") << u"day"_s;
+    QTest::addRow("one zone ticked alone") << u"zone"_s;
+    QTest::addRow("a point added") << u"add point"_s;
+    QTest::addRow("a point's time changed") << u"point time"_s;
+    QTest::addRow("two points swapped") << u"swap points"_s;
+}
+
+// Each kind of edit on its own is an edit of the day: left for another day, the day asks
+// first, and going on without the edit leaves the server's day as it was.
+void tst_SchedulesOnSite::dayLeftWithOneEditAsks()
+{
+    QFETCH(QString, edit);
+    const QString name = u"Single "_s + QString::fromLatin1(QTest::currentDataTag());
+    Model::ScheduleDay day;
+    day.name = name;
+    day.points = {powerPoint(0, 20), powerPoint(12, 60)};
+    // A day on which no other schedule of the site holds the zone ticked.
+    day.daysOfWeek = {1};
+    const QString uid = seed(day);
+    QVERIFY(!uid.isEmpty());
+    const std::optional<Model::ScheduleDay> before = stored(name);
+    QVERIFY(before);
+    // Gone again after the row: the later cases click rows of a list that fits the window.
+    const auto removeDay = qScopeGuard([&] {
+        bool removed = false;
+        m_site->communicator().removeDays({*before}, [&removed] { removed = true; });
+        ScheduleDaysListModel &model = m_site->shell().models()->schedules;
+        if (!QTest::qWaitFor([&] { return removed && model.getIndexByUid(uid) < 0; }, GuiSite::WaitMs))
+            qWarning() << "The day" << name << "was not removed after its case";
+    });
+    QVERIFY(selectRow(name));
+    QQuickItem *editor = editorItem();
+    QVERIFY(editor);
+    QVERIFY(!editor->property("hasUnsavedEdits").toBool());
+    auto *points = editor->property("pointsModel").value<QAbstractItemModel *>();
+    QTRY_COMPARE_WITH_TIMEOUT(points->rowCount(), 2, GuiSite::WaitMs);
+
+    const auto tick = [&](QQuickItem *box) {
+        QVERIFY(box);
+        revealInScreen(box);
+        QVERIFY(m_site->click(box));
+        QTRY_VERIFY_WITH_TIMEOUT(box->property("checked").toBool(), GuiSite::WaitMs);
+    };
+    if (edit == u"name"_s) {
+        QVERIFY(typeInto(*m_site, editor->property("dayNameField").value<QQuickItem *>(),
+                         name + u" renamed"_s));
+    } else if (edit == u"day"_s) {
+        TARVIK_STEP(tick(find(u"dayBox 2"_s, editor)));
+    } else if (edit == u"zone"_s) {
+        QQuickItem *zone = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((zone = find(u"scheduleZone "_s + m_zoneName, editor)), GuiSite::WaitMs);
+        TARVIK_STEP(tick(zone));
+    } else if (edit == u"add point"_s) {
+        QVERIFY(openNewPoint());
+        QVERIFY(typeInto(*m_site, dialogContent()->property("timePicker").value<QQuickItem *>(), u"08:00:00"_s));
+        QVERIFY(typeInto(*m_site, dialogContent()->property("durationPicker").value<QQuickItem *>(), u"09:00:00"_s));
+        QQuickItem *ok = dialog()->property("positiveButton").value<QQuickItem *>();
+        QTRY_VERIFY(ok->isEnabled());
+        QVERIFY(m_site->click(ok));
+        QVERIFY(closeDialog(dialog()));
+        QTRY_VERIFY_WITH_TIMEOUT(points->rowCount() > 2, GuiSite::WaitMs);
+    } else if (edit == u"point time"_s) {
+        QQuickItem *row = find(u"pointRow 1"_s, editor);
+        QVERIFY(row);
+        revealInScreen(row);
+        QVERIFY(m_site->click(row));
+        QTRY_VERIFY_WITH_TIMEOUT(dialog()->property("opened").toBool() && dialogContent(), GuiSite::WaitMs);
+        QVERIFY(typeInto(*m_site, dialogContent()->property("timePicker").value<QQuickItem *>(), u"13:00:00"_s));
+        QQuickItem *ok = dialog()->property("positiveButton").value<QQuickItem *>();
+        QTRY_VERIFY(ok->isEnabled());
+        QVERIFY(m_site->click(ok));
+        QVERIFY(closeDialog(dialog()));
+        const int hourRole = points->roleNames().key("hour");
+        QTRY_COMPARE_WITH_TIMEOUT(points->index(points->rowCount() - 1, 0).data(hourRole).toInt(), 13,
+                                  GuiSite::WaitMs);
+    } else if (edit == u"swap points"_s) {
+        const int descriptionRole = points->roleNames().key("actionsDescription");
+        const QString first = points->index(0, 0).data(descriptionRole).toString();
+        QQuickItem *row0 = find(u"pointRow 0"_s, editor);
+        QQuickItem *row1 = find(u"pointRow 1"_s, editor);
+        QVERIFY(row0 && row1);
+        revealInScreen(row0);
+        QQuickWindow *window = m_site->window();
+        const QPoint from = row0->mapToScene(QPointF(row0->width() / 2, row0->height() / 2)).toPoint();
+        const QPoint to = row1->mapToScene(QPointF(row1->width() / 2, row1->height() / 2)).toPoint();
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
+        QTRY_VERIFY(row0->property("held").toBool());
+        for (const int dy : {8, 16, 24})
+            QTest::mouseMove(window, from + QPoint(0, dy), 15);
+        QTest::mouseMove(window, to, 15);
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, to, 15);
+        QTRY_COMPARE(points->index(1, 0).data(descriptionRole).toString(), first);
+    }
+
+    if (!leaveFor(u"Night"_s))
+        return;
+    QObject *asked = question();
+    QCOMPARE(asked->property("text").toString(),
+             u"Изменения расписания «%1» не сохранены. Сохранить их?"_s.arg(name));
+    QVERIFY(m_site->click(asked->property("discardButton").value<QQuickItem *>()));
+    QVERIFY(closeDialog(asked));
+    QTRY_COMPARE_WITH_TIMEOUT(shownName(), u"Night"_s, GuiSite::WaitMs);
+    const std::optional<Model::ScheduleDay> after = stored(name);
+    QVERIFY2(after, "the day is stored under its name still");
+    QCOMPARE(after->points, before->points);
+    QCOMPARE(after->daysOfWeek, before->daysOfWeek);
+    QCOMPARE(after->zones, before->zones);
 }
 
 // A new point offered from 00:00:00 to 23:59:59, set to 08:00–18:00 by typing, cuts into the

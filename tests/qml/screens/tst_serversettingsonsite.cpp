@@ -538,6 +538,16 @@ void tst_ServerSettingsOnSite::backupTimeThatIsNoTimeIsNotSaved()
     QVERIFY(m_snacks->waitFor(snacks, u"Настройки автоматических резервных копий сохранены"_s));
     QCOMPARE(posted().size(), sent + 1);
     QCOMPARE(json(posted().last()).value(u"backup_time"_s).toString(), u"04:15:00"_s);
+    // The device reports what it took: the page holds no edit any more, and its tab is left
+    // without a question (before the next row changes the device's settings under it).
+    m_peer->setDocument(u"/api/ru_RU/autobackups"_s,
+                        R"({"backups":[],
+                            "settings":{"enabled":true,"interval_days":3,"limit_mb":250,"backup_time":"04:15:00"}})");
+    configurator().requestAutobackups();
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->evaluate(u"autobackupSettings.backup_time"_s, page()).toString(),
+                              u"04:15:00"_s, GuiSite::WaitMs);
+    QVERIFY(!page()->property("hasUnsavedEdits").toBool());
+    QVERIFY(openTab(1));
 }
 
 // Fields left alone stand for the server's time at saving, not at opening; the server's own

@@ -31,6 +31,10 @@ Column {
     // Its URL, kept apart from what the dialog shows, so that only an accepted choice loads.
     property url chosenFile: ""
     readonly property int fileRow: presetModel.count - 1
+    // A preset or file picked to load, or the mode switched, and not saved.
+    readonly property bool hasUnsavedEdits: (presetField.selectedIndex > 0
+                                             && (presetField.selectedIndex !== fileRow || String(chosenFile) !== ""))
+                                            || (!demonstration && demoBox.checked !== FrontendSettings.enableEmbeddedBackend)
     readonly property alias presetField: presetField
     readonly property alias exportButton: exportButton
     readonly property alias openDialog: openDialog

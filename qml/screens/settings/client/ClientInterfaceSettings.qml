@@ -17,6 +17,14 @@ Column {
                                              && languageField.selectedIndex < languages.count
                                              ? languages.get(languageField.selectedIndex).locale
                                              : LanguageController.locale
+    readonly property bool hasUnsavedEdits: selectedLocale !== LanguageController.locale
+                                            || connectionsBox.checked === FrontendSettings.lockConnections
+                                            || exitBox.checked !== FrontendSettings.hideExit
+                                            || darkThemeBox.checked !== FrontendSettings.darkTheme
+                                            || desktopBox.checked !== ConnectionStorage.desktopEnabled
+                                            || slidersBox.checked !== ConnectionStorage.slidersEnabled
+                                            || view3DBox.checked !== ConnectionStorage.view3DEnabled
+                                            || statisticsBox.checked !== ConnectionStorage.statisticsEnabled
 
     function onSave() {
         LanguageController.set(selectedLocale, LanguageController.activeLayouts)

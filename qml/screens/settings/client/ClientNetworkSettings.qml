@@ -10,6 +10,11 @@ Item {
     id: root
 
     readonly property alias form: form
+    readonly property bool hasUnsavedEdits: form.hasUnsavedEdits
+
+    function saveEdits() {
+        return form.saveEdits()
+    }
 
     function refresh() {
         LocalhostConfigurator.requestNetwork()

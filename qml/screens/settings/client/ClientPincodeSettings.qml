@@ -12,6 +12,14 @@ Column {
     id: root
 
     readonly property var areaKeys: ["settings", "connections", "user_change"]
+    // A PIN typed, the lock or an area ticked, and not saved.
+    readonly property bool hasUnsavedEdits: {
+        const stored = FrontendSettings.pincodeAreas
+        const boxes = [settingsBox.checked, connectionsBox.checked, userChangeBox.checked]
+        return globalBox.checked !== FrontendSettings.usePincode
+                || pincodeField.text !== FrontendSettings.pincode
+                || areaKeys.some((key, index) => boxes[index] !== (stored.indexOf(key) >= 0))
+    }
 
     // The saving step ran.
     signal saved()

@@ -9,6 +9,10 @@ Column {
     id: root
 
     readonly property int minutes: Math.round(intervalBox.value)
+    readonly property int storedMinutes: Math.max(1, Math.min(24 * 60,
+                                                             Math.floor(FrontendSettings.screenPoweroffInterval / 60000)))
+    readonly property bool hasUnsavedEdits: poweroffBox.checked !== FrontendSettings.useScreenPoweroff
+                                            || minutes !== storedMinutes
 
     function onSave() {
         FrontendSettings.useScreenPoweroff = poweroffBox.checked
@@ -39,7 +43,6 @@ Column {
         inputMethodHints: Qt.ImhDigitsOnly
         minimumValue: 1
         maximumValue: 24 * 60
-        value: Math.max(1, Math.min(24 * 60,
-                                    Math.floor(FrontendSettings.screenPoweroffInterval / 60000)))
+        value: root.storedMinutes
     }
 }

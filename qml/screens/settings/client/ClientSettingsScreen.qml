@@ -10,9 +10,11 @@ import DisplayPoweroffController 1.0
 import LocalhostConfigurator 1.0
 
 // The settings of this client program and of the computer it runs on: the list of pages on
-// the left, the chosen one on the right. A page lives only while it is chosen, so what was not
-// saved is dropped with it. "Сохранено" follows the saving step itself: a page that saves
-// later (after a PIN check, once the clock was set) says so with its `saved()` signal.
+// the left, the chosen one on the right. A page lives only while it is chosen; one whose
+// `hasUnsavedEdits` holds is not left (another page, another screen, closing the window) before
+// the operator chose to save, discard or stay. "Сохранено" follows the saving step itself: a
+// page that saves later (after a PIN check, once the clock was set) says so with its `saved()`
+// signal.
 EM.EditorView {
     id: editor
 
@@ -62,14 +64,18 @@ EM.EditorView {
             snackbar.open(text)
     }
 
+    // False when the page saved nothing.
     function save() {
         const page = currentPage
         if (!page || typeof page.onSave !== "function")
-            return
+            return false
         const deferred = typeof page.saved === "function"
-        page.onSave()
+        const result = page.onSave()
+        if (result === false)
+            return false
         if (!deferred)
             showMessage(qsTr("Сохранено"))
+        return true
     }
 
     function refresh() {
@@ -172,6 +178,15 @@ EM.EditorView {
         required property var modelData
         readonly property var page: pageLoader.item
         readonly property bool fabShown: !editor.narrowLayout && editor.pageSaves
+        readonly property bool hasUnsavedEdits: !!page && page.hasUnsavedEdits === true
+        readonly property string unsavedEditsText: qsTr("Изменения на странице «%1» не сохранены. Сохранить их?")
+                                                   .arg(modelData.name)
+
+        function saveEdits() {
+            if (page && typeof page.saveEdits === "function")
+                return page.saveEdits()
+            return editor.save()
+        }
 
         anchors.fill: parent
 

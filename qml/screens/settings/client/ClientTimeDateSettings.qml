@@ -20,9 +20,13 @@ Item {
     // What the operator is told of a clock that was not set.
     signal failed(string message)
 
+    readonly property bool hasUnsavedEdits: form.hasUnsavedEdits
+
+    // False when the form sent nothing.
     function onSave() {
         if (form && typeof form.onSave === "function")
-            form.onSave()
+            return form.onSave()
+        return false
     }
 
     function refresh() {

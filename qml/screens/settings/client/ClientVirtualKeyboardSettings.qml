@@ -12,6 +12,16 @@ Column {
                                     "fr_FR", "hi_IN", "it_IT", "nb_NO", "pl_PL", "pt_PT",
                                     "ro_RO", "sv_SE"]
 
+    readonly property bool hasUnsavedEdits: {
+        const active = LanguageController.activeLayouts
+        for (let i = 0; i < layoutBoxes.count; ++i) {
+            const box = layoutBoxes.itemAt(i)
+            if (box && box.checked !== (active.indexOf(box.layout) >= 0))
+                return true
+        }
+        return false
+    }
+
     function checkedLayouts() {
         const checked = []
         for (let i = 0; i < layoutBoxes.count; ++i) {

@@ -37,6 +37,37 @@ Flow {
     readonly property alias qmlFileDialog: qmlFileDialog
     readonly property alias resetDialog: resetDialog
     readonly property alias backupMenu: backupMenu
+    // The automatic backups' fields differ from what was last sent or, since the device last
+    // reported its settings, from those (a time typed that is no time included).
+    readonly property bool hasUnsavedEdits: {
+        const held = root.autobackupSettings
+        if (!held)
+            return false
+        if (timeField.hasError)
+            return true
+        const shown = JSON.stringify(root.autobackupForm())
+        if (root.sentAutobackup !== "")
+            return shown !== root.sentAutobackup
+        return shown !== JSON.stringify({
+                                            "enabled": !!held.enabled,
+                                            "backup_time": String(held.backup_time),
+                                            "limit_mb": Number(held.limit_mb),
+                                            "interval_days": Number(held.interval_days)
+                                        })
+    }
+    // The settings last sent, as text; empty until a save, and again once the device reports.
+    property string sentAutobackup: ""
+
+    onAutobackupSettingsChanged: sentAutobackup = ""
+
+    function autobackupForm() {
+        return {
+            "enabled": enabledBox.checked,
+            "backup_time": Qt.formatTime(timeField.selectedTime, "HH:mm:ss"),
+            "limit_mb": limitField.value,
+            "interval_days": intervalField.value
+        }
+    }
 
     function showMessage(text, timeout, buttonText, callback) {
         if (typeof snackbar === "undefined" || !snackbar)
@@ -62,14 +93,11 @@ Flow {
         // operator's to send.
         if (timeField.hasError) {
             showMessage(qsTr("Настройки автоматических резервных копий не сохранены: время создания не является временем суток"))
-            return
+            return false
         }
-        configurator.saveAutobackupSettings({
-                                                "enabled": enabledBox.checked,
-                                                "backup_time": Qt.formatTime(timeField.selectedTime, "HH:mm:ss"),
-                                                "limit_mb": limitField.value,
-                                                "interval_days": intervalField.value
-                                            })
+        const form = autobackupForm()
+        configurator.saveAutobackupSettings(form)
+        sentAutobackup = JSON.stringify(form)
     }
 
     function humanFileSize(bytes, si, dp) {

@@ -27,6 +27,12 @@ Column {
     // The host offers saving only once the connected server's mapping has been read: before,
     // the page holds the defaults or another server's mapping.
     readonly property bool saveEnabled: BacnetMappingListModel.received
+    // The edits live in the shared model, which outlives the page.
+    readonly property bool hasUnsavedEdits: BacnetMappingListModel.hasEdits
+
+    function discardEdits() {
+        BacnetMappingListModel.reload();
+    }
 
     signal saved()
 

@@ -30,6 +30,12 @@ Column {
     // The host offers saving only once the connected server's map has been read: before,
     // the page holds the defaults or another server's map.
     readonly property bool saveEnabled: ModbusMappingListModel.received
+    // The edits live in the shared model, which outlives the page.
+    readonly property bool hasUnsavedEdits: ModbusMappingListModel.hasEdits
+
+    function discardEdits() {
+        ModbusMappingListModel.reload();
+    }
 
     signal saved()
 

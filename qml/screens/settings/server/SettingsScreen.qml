@@ -12,7 +12,9 @@ import scripts
 // (or, on a narrow window, as a page of its own). Only the current tab's page exists. A page
 // offers saving through onSave() and reloading through refresh; "Сохранено" follows the
 // server's confirmation where the page reports one (its saved() signal), else a true result
-// of onSave().
+// of onSave(). A page whose `hasUnsavedEdits` holds is not left (another tab, another screen,
+// closing the window) before the operator chose to save, discard or stay; it saves as the
+// save button does, or through its own `saveEdits()` where it has no onSave().
 EM.EditorView {
     id: screen
 
@@ -55,14 +57,16 @@ EM.EditorView {
             snackbar.open(text)
     }
 
+    // The page's onSave() result: false when it saved nothing.
     function save() {
         const page = currentPage
-        if (!page || typeof page.onSave !== "function")
-            return
+        if (!page || typeof page.onSave !== "function" || !pageCanSave)
+            return false
         const result = page.onSave()
         // A page that reports the server's confirmation is confirmed when it comes.
         if (result === true && typeof page.saved !== "function")
             showMessage(qsTr("Сохранено"))
+        return result
     }
 
     function refresh() {
@@ -99,6 +103,20 @@ EM.EditorView {
         readonly property var page: loader.status === Loader.Ready ? loader.item : null
         readonly property alias flickable: flick
         readonly property alias saveButton: saveButton
+        readonly property bool hasUnsavedEdits: !!page && page.hasUnsavedEdits === true
+        readonly property string unsavedEditsText: qsTr("Изменения на странице «%1» не сохранены. Сохранить их?")
+                                                   .arg(modelData.text)
+
+        function saveEdits() {
+            if (page && typeof page.saveEdits === "function")
+                return page.saveEdits()
+            return screen.save() !== false
+        }
+
+        function discardEdits() {
+            if (page && typeof page.discardEdits === "function")
+                page.discardEdits()
+        }
 
         objectName: "settingsFrame"
 

@@ -7,8 +7,10 @@ import VuraroduRozovedo as EM
 
 // The one question asked before edits that were not saved are left behind: save them and go
 // on, go on without them, or stay with them. `ask` takes the text, what saving does, what going
-// on does and, where the edits are no longer shown, what brings them back for staying. Saving
-// that cannot be done (its function returns false) keeps the operator with the edits.
+// on does, what brings the edits back for staying where the way out already moved (a search
+// typed, a tab picked), and what drops them where the editor stays alive. Saving that cannot
+// be done (its function returns false, having said why) keeps the operator with the edits, as
+// staying does.
 EM.Dialog {
     id: dialog
 
@@ -16,6 +18,7 @@ EM.Dialog {
     property var saveStep: null
     property var leaveStep: null
     property var stayStep: null
+    property var discardStep: null
     readonly property alias saveButton: dialog.positiveButton
     // Placed in the button box beside the other two, where the platform puts a discarding
     // button.
@@ -27,21 +30,24 @@ EM.Dialog {
     }
     readonly property alias stayButton: dialog.negativeButton
 
-    function ask(text, save, leave, stay) {
-        dialog.text = text !== "" ? text : qsTr("Изменения не сохранены. Сохранить их?")
+    function ask(text, save, leave, stay, discard) {
+        dialog.text = text ? text : qsTr("Изменения не сохранены. Сохранить их?")
         saveStep = save
         leaveStep = leave
         stayStep = stay
+        discardStep = discard
         open()
     }
 
     // Each step once: the answer's step is taken off before it runs, so that a step which
     // asks again (another place left with edits) gets a question of its own.
     function takeSteps() {
-        const steps = { "save": saveStep, "leave": leaveStep, "stay": stayStep }
+        const steps = { "save": saveStep, "leave": leaveStep, "stay": stayStep,
+                        "discard": discardStep }
         saveStep = null
         leaveStep = null
         stayStep = null
+        discardStep = null
         return steps
     }
 
@@ -52,8 +58,11 @@ EM.Dialog {
     width: parent ? Math.min(480, parent.width - FluidCore.Device.gridUnit) : 480
     acceptCallback: function () {
         const steps = dialog.takeSteps()
-        if (typeof steps.save === "function" && steps.save() === false)
+        if (typeof steps.save === "function" && steps.save() === false) {
+            if (typeof steps.stay === "function")
+                steps.stay()
             return
+        }
         if (typeof steps.leave === "function")
             steps.leave()
     }
@@ -65,6 +74,8 @@ EM.Dialog {
     onDiscarded: {
         const steps = takeSteps()
         close()
+        if (typeof steps.discard === "function")
+            steps.discard()
         if (typeof steps.leave === "function")
             steps.leave()
     }
