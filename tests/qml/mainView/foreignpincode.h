@@ -4,6 +4,7 @@
 #pragma once
 
 #include "communicator/secretprotector.h"
+#include "guisite.h"
 #include "storage/appdirectory.h"
 
 #include <QDir>
@@ -31,4 +32,13 @@ inline void writeForeignPin(bool usePincode)
     const QVariantMap settings{{QStringLiteral("use_pincode"), usePincode},
                                {QStringLiteral("pincode"), foreign}};
     QVERIFY(file.write(QJsonDocument::fromVariant(settings).toJson()) > 0);
+}
+
+// A site without the demonstration whose station holds that PIN; `usePincode` as above.
+inline GuiSite::Options foreignPinSite(bool usePincode)
+{
+    GuiSite::Options options;
+    options.demonstration = false;
+    options.prepareHome = [usePincode](const QString &) { writeForeignPin(usePincode); };
+    return options;
 }

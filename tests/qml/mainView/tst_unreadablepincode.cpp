@@ -25,10 +25,7 @@ namespace {
 
 GuiSite::Options siteOptions()
 {
-    GuiSite::Options options;
-    options.demonstration = false;
-    options.prepareHome = [](const QString &) { writeForeignPin(true); };
-    return options;
+    return foreignPinSite(true);
 }
 
 } // namespace

@@ -17,10 +17,7 @@ namespace {
 
 GuiSite::Options siteOptions()
 {
-    GuiSite::Options options;
-    options.demonstration = false;
-    options.prepareHome = [](const QString &) { writeForeignPin(false); };
-    return options;
+    return foreignPinSite(false);
 }
 
 } // namespace
