@@ -30,6 +30,7 @@ private slots:
     void settingsLeftWithEditsAsks();
     void editorSearchLeavesWithEditsAsks_data();
     void editorSearchLeavesWithEditsAsks();
+    void administrativeExitAsks();
     // Last: their answers close the window.
     void windowClosedWithEditsAsks_data();
     void windowClosedWithEditsAsks();
@@ -249,6 +250,34 @@ void tst_UnsavedEditsOnSite::settingsLeftWithEditsAsks()
     QTRY_COMPARE_WITH_TIMEOUT(deviceIdField()->property("value").toInt(), held, GuiSite::WaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!serverScreen()->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
     QCOMPARE(storedDeviceId(), held);
+}
+
+// The client's administrative exit stands on the page whose box brings it: ticked and not saved,
+// that box is an edit the exit asks about as the side bar's exit does.
+void tst_UnsavedEditsOnSite::administrativeExitAsks()
+{
+    QVERIFY(openSettingsTab(2, u"settingsTab_client"_s));
+    QQuickItem *screen = m_site->item(u"clientSettingsEditor"_s);
+    QVERIFY(screen);
+    if (screen->property("currentIndex").toInt() != 0)
+        QVERIFY(m_site->clickWhenStill([&] { return m_site->item(u"clientSettingsRow 0"_s); },
+                                       [&] { return m_site->item(u"clientHideExit"_s) != nullptr; }));
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->item(u"clientHideExit"_s), GuiSite::WaitMs);
+    QQuickItem *box = m_site->item(u"clientHideExit"_s);
+    QVERIFY(!box->property("checked").toBool());
+    QVERIFY(m_site->clickWhenStill([&] { return m_site->item(u"clientHideExit"_s); },
+                                   [&] { return screen->property("hasUnsavedEdits").toBool(); }));
+    QSignalSpy quits(m_site->shell().engine(), &QQmlEngine::quit);
+    QVERIFY(m_site->clickWhenStill([&] { return m_site->item(u"clientAdministrativeExit"_s); },
+                                   [&] { return asked(screen) || quits.count() > 0; }));
+    QCOMPARE(quits.count(), 0);
+    QVERIFY(asked(screen));
+    QVERIFY(answer(screen, "stayButton"));
+    QCOMPARE(quits.count(), 0);
+    QVERIFY(box->property("checked").toBool());
+    // The box ticked back leaves nothing to ask about.
+    QVERIFY(m_site->clickWhenStill([&] { return m_site->item(u"clientHideExit"_s); },
+                                   [&] { return !screen->property("hasUnsavedEdits").toBool(); }));
 }
 
 void tst_UnsavedEditsOnSite::editorSearchLeavesWithEditsAsks_data()

@@ -115,7 +115,10 @@ Column {
         flat: true
         highlighted: true
         text: qsTr("Административный выход")
-        onClicked: Qt.quit()
+        // The window's way out, which asks for the edits of this page first (this box, ticked
+        // and not saved, is one of them).
+        onClicked: typeof mainWindow !== "undefined" && mainWindow && mainWindow.quitAfterEdits
+                   ? mainWindow.quitAfterEdits() : Qt.quit()
     }
 
     Item {
