@@ -206,6 +206,31 @@ private:
                 [&] { return dialog()->property("opened").toBool() && dialogContent(); }, GuiSite::WaitMs);
     }
     // Scrolls the editor's flickable so that the item is in view, as the wheel would.
+    // Drags the editor's first point row onto the second by the mouse; false when a row is
+    // missing or the first is not lifted.
+    bool dragFirstPointOntoSecond(QQuickItem *editor)
+    {
+        QQuickItem *row0 = find(u"pointRow 0"_s, editor);
+        QQuickItem *row1 = find(u"pointRow 1"_s, editor);
+        if (!row0 || !row1)
+            return false;
+        revealInScreen(row0);
+        QQuickWindow *window = m_site->window();
+        const QPoint from = row0->mapToScene(QPointF(row0->width() / 2, row0->height() / 2)).toPoint();
+        const QPoint to = row1->mapToScene(QPointF(row1->width() / 2, row1->height() / 2)).toPoint();
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
+        if (!QTest::qWaitFor([&] { return row0->property("held").toBool(); }, GuiSite::WaitMs)) {
+            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, from);
+            return false;
+        }
+        // Lifted, then moved onto the next row and let go there. (Moved on further while the
+        // displaced row still slides up, the drag would meet it again and swap back.)
+        for (const int dy : {8, 16, 24})
+            QTest::mouseMove(window, from + QPoint(0, dy), 15);
+        QTest::mouseMove(window, to, 15);
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, to, 15);
+        return true;
+    }
     void revealInScreen(QQuickItem *item)
     {
         QQuickItem *current = screen()->property("currentItem").value<QQuickItem *>();
@@ -704,19 +729,7 @@ void tst_SchedulesOnSite::dayLeftWithOneEditAsks()
     } else if (edit == u"swap points"_s) {
         const int descriptionRole = points->roleNames().key("actionsDescription");
         const QString first = points->index(0, 0).data(descriptionRole).toString();
-        QQuickItem *row0 = find(u"pointRow 0"_s, editor);
-        QQuickItem *row1 = find(u"pointRow 1"_s, editor);
-        QVERIFY(row0 && row1);
-        revealInScreen(row0);
-        QQuickWindow *window = m_site->window();
-        const QPoint from = row0->mapToScene(QPointF(row0->width() / 2, row0->height() / 2)).toPoint();
-        const QPoint to = row1->mapToScene(QPointF(row1->width() / 2, row1->height() / 2)).toPoint();
-        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
-        QTRY_VERIFY(row0->property("held").toBool());
-        for (const int dy : {8, 16, 24})
-            QTest::mouseMove(window, from + QPoint(0, dy), 15);
-        QTest::mouseMove(window, to, 15);
-        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, to, 15);
+        QVERIFY(dragFirstPointOntoSecond(editor));
         QTRY_COMPARE(points->index(1, 0).data(descriptionRole).toString(), first);
     }
 
@@ -1158,20 +1171,7 @@ void tst_SchedulesOnSite::pointsSwappedByDragging()
     const QString first = points->index(0, 0).data(descriptionRole).toString();
     const QString second = points->index(1, 0).data(descriptionRole).toString();
     QVERIFY(first != second);
-    QQuickItem *row0 = find(u"pointRow 0"_s, editor);
-    QQuickItem *row1 = find(u"pointRow 1"_s, editor);
-    revealInScreen(row0);
-    QQuickWindow *window = m_site->window();
-    const QPoint from = row0->mapToScene(QPointF(row0->width() / 2, row0->height() / 2)).toPoint();
-    const QPoint to = row1->mapToScene(QPointF(row1->width() / 2, row1->height() / 2)).toPoint();
-    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
-    QTRY_VERIFY(row0->property("held").toBool());
-    // Lifted, then moved onto the next row and let go there. (Moved on further while the
-    // displaced row still slides up, the drag would meet it again and swap back.)
-    for (const int dy : {8, 16, 24})
-        QTest::mouseMove(window, from + QPoint(0, dy), 15);
-    QTest::mouseMove(window, to, 15);
-    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, to, 15);
+    QVERIFY(dragFirstPointOntoSecond(editor));
     QTRY_COMPARE(points->index(0, 0).data(descriptionRole).toString(), second);
     QCOMPARE(points->index(1, 0).data(descriptionRole).toString(), first);
     QCOMPARE(points->index(0, 0).data(hourRole).toInt(), 0);

@@ -106,6 +106,27 @@ private:
         }
         return devices;
     }
+    // The one demonstration gateway named `name` that the server holds beyond `before`, once it
+    // does; empty (with the test failed) when none or another came.
+    QString addedDemoGateway(const QMap<QString, QVariantMap> &before, const QString &name)
+    {
+        if (!QTest::qWaitFor([&] { return gateways().size() == before.size() + 1; }, GuiSite::WaitMs)) {
+            QTest::qFail("no gateway was added", __FILE__, __LINE__);
+            return {};
+        }
+        for (const auto &[uid, attributes] : gateways().asKeyValueRange()) {
+            if (before.contains(uid))
+                continue;
+            if (attributes.value(u"url"_s).toString() != u"DemoRouter.qml"_s
+                || attributes.value(u"persistent_data"_s).toMap().value(u"name"_s).toString() != name) {
+                QTest::qFail(qPrintable(u"the gateway added is no demonstration gateway named %1"_s.arg(name)),
+                             __FILE__, __LINE__);
+                return {};
+            }
+            return uid;
+        }
+        return {};
+    }
     QMap<QString, QVariantMap> gateways()
     {
         QMap<QString, QVariantMap> found;
@@ -779,15 +800,8 @@ void tst_DeviceScreensOnSite::gatewayAddedEditedRemoved()
     m_site->click(button(add, "positiveButton"));
     QTRY_VERIFY(!isShown(add));
 
-    QString added;
-    QTRY_VERIFY_WITH_TIMEOUT(gateways().size() == before.size() + 1, GuiSite::WaitMs);
-    for (const auto &[uid, attributes] : gateways().asKeyValueRange()) {
-        if (!before.contains(uid))
-            added = uid;
-    }
-    QCOMPARE(gateways().value(added).value(u"url"_s).toString(), u"DemoRouter.qml"_s);
-    QCOMPARE(gateways().value(added).value(u"persistent_data"_s).toMap().value(u"name"_s).toString(),
-             u"Второй демо-шлюз"_s);
+    const QString added = addedDemoGateway(before, u"Второй демо-шлюз"_s);
+    QVERIFY(!added.isEmpty());
     QTRY_VERIFY(findIn(tab, u"gateway "_s + added));
 
     // A click on the card edits the gateway.
@@ -915,15 +929,8 @@ void tst_DeviceScreensOnSite::gatewayAddedByEnter()
     QVERIFY(m_site->pressKey(Qt::Key_Return));
     QTRY_VERIFY(!isShown(add));
 
-    QString added;
-    QTRY_VERIFY_WITH_TIMEOUT(gateways().size() == before.size() + 1, GuiSite::WaitMs);
-    for (const auto &[uid, attributes] : gateways().asKeyValueRange()) {
-        if (!before.contains(uid))
-            added = uid;
-    }
-    QCOMPARE(gateways().value(added).value(u"url"_s).toString(), u"DemoRouter.qml"_s);
-    QCOMPARE(gateways().value(added).value(u"persistent_data"_s).toMap().value(u"name"_s).toString(),
-             u"Шлюз по Enter"_s);
+    const QString added = addedDemoGateway(before, u"Шлюз по Enter"_s);
+    QVERIFY(!added.isEmpty());
     QTRY_VERIFY(findIn(tab, u"gateway "_s + added));
     QVERIFY(revealAndClick([&] { return findIn(findIn(tab, u"gateway "_s + added), u"removeButton"_s); },
                            [&] { return !gateways().contains(added); }, 1, GuiSite::WaitMs));
