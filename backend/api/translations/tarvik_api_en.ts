@@ -364,6 +364,10 @@
         <translation>Invalid numbers [%1]</translation>
     </message>
     <message>
+        <source>Недопустимые значения [%1]</source>
+        <translation>Invalid values [%1]</translation>
+    </message>
+    <message>
         <source>Сервер Modbus TCP не принимает подключения на %1: %2</source>
         <translation>Modbus TCP server is not listening on %1: %2</translation>
     </message>
