@@ -48,6 +48,42 @@ Model::ModbusMapping::ServerState shownState(const JsonAPIDispatcher &dispatcher
     return shown;
 }
 
+// The same of the BACnet/IP device.
+Model::BacnetMapping::ServerState shownState(const JsonAPIDispatcher &dispatcher,
+                                             const JsonAPI::Request &request,
+                                             const BacnetServerState &state)
+{
+    Model::BacnetMapping::ServerState shown;
+    if (!state.reported)
+        return shown;
+    shown.reported = true;
+    shown.listening = state.enabled && state.servable && !state.servedElsewhere && state.serving;
+    if (!state.enabled || shown.listening)
+        return shown;
+    const auto says = [&dispatcher, &request](const char *sourceText) {
+        return dispatcher.systemMessage(request.locale, sourceText);
+    };
+    if (!state.servable) {
+        shown.error = says(QT_TRANSLATE_NOOP("SystemMessage", "Сервер BACnet не запущен: "
+                                                              "сохранённые настройки не прочитаны"));
+    } else if (state.servedElsewhere) {
+        shown.error = says(QT_TRANSLATE_NOOP("SystemMessage",
+                                             "Сервер BACnet не запущен: устройство BACnet этой "
+                                             "программы обслуживает другой её сервер"));
+    } else if (state.error == 0) {
+        shown.error = says(QT_TRANSLATE_NOOP("SystemMessage", "Сервер BACnet ещё не запущен"));
+    } else if (state.error == BacnetServerState::NoIPv4Address) {
+        shown.error = says(QT_TRANSLATE_NOOP("SystemMessage",
+                                             "Сервер BACnet не запущен: выберите интерфейс, "
+                                             "IPv4-адрес этого компьютера"));
+    } else {
+        shown.error = says(QT_TRANSLATE_NOOP("SystemMessage",
+                                             "Сервер BACnet не может работать на %1: %2"))
+                              .arg(state.endpoint, ModbusServerState::errorText(state.error, says));
+    }
+    return shown;
+}
+
 // Each unfit setting by its name and the value sent.
 QString namedSettings(const Model::ModbusMapping &mapping, const QStringList &fields)
 {
@@ -122,10 +158,12 @@ JsonAPIDispatcher::Reply postModbusMapping(const JsonAPIDispatcher &dispatcher,
 }
 
 JsonAPIDispatcher::Reply getBacnetMapping(const JsonAPIDispatcher &dispatcher,
-                                          const JsonAPI::Request &)
+                                          const JsonAPI::Request &request)
 {
     const BacnetMappingService *service = dispatcher.state().bacnetMapping();
-    const Model::BacnetMapping mapping = service ? service->mapping() : Model::BacnetMapping();
+    Model::BacnetMapping mapping = service ? service->mapping() : Model::BacnetMapping();
+    if (service)
+        mapping.serverState = shownState(dispatcher, request, service->serverState());
     return JsonAPIDispatcher::jsonReply(
             JsonAPI::Response(JsonAPI::BacnetMapping::toVariant(mapping)));
 }
