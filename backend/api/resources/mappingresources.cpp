@@ -171,7 +171,9 @@ JsonAPIDispatcher::Reply getBacnetMapping(const JsonAPIDispatcher &dispatcher,
 JsonAPIDispatcher::Reply postBacnetMapping(const JsonAPIDispatcher &dispatcher,
                                            const JsonAPI::Request &request)
 {
-    const Model::BacnetMapping mapping = JsonAPI::BacnetMapping::fromVariant(request.entity());
+    Model::BacnetMapping mapping = JsonAPI::BacnetMapping::fromVariant(request.entity());
+    // What the device made of a map is the server's to tell, never a client's.
+    mapping.serverState = {};
     dispatcher.journal().logUser(request.user.login,
                                  QT_TRANSLATE_NOOP("SystemMessage", "Изменение настроек BACnet"));
     if (auto refused = refusedNumbers(dispatcher, request, u"bacnet_mapping"_s,
