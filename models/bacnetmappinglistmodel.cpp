@@ -84,9 +84,7 @@ void BacnetMappingListModel::newConnection()
 
 Model::BacnetMapping BacnetMappingListModel::takeServerState(const Model::BacnetMapping &read)
 {
-    const Model::BacnetMapping::ServerState &state = read.serverState;
-    const QString error = state.reported && read.enabled && !state.listening ? state.error
-                                                                             : QString();
+    const QString error = read.serverState.unservedReason(read.enabled);
     if (error != m_serverError) {
         m_serverError = error;
         emit serverErrorChanged();

@@ -14,6 +14,13 @@ struct MappingServerState
     bool listening = false;
     // Why an enabled map is not served, for the operator; empty while it is or is off.
     QString error;
+
+    // What a reader of a map that is `enabled` tells the operator: the reason it is not
+    // served, empty when it is, is off, or the server told nothing.
+    QString unservedReason(bool enabled) const
+    {
+        return reported && enabled && !listening ? error : QString();
+    }
 };
 
 } // namespace Model
