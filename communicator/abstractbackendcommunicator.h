@@ -285,7 +285,9 @@ public:
             = 0;
     virtual void setModbusMapping(const Model::ModbusMapping &mapping,
                                   CompletionCallback callback = {}) = 0;
-    virtual void getBacnetMapping(const QUuid &requestId) = 0;
+    // The reading comes as bacnetMappingReceived with `requestId`; `unread`, when given, is
+    // called instead when no mapping came (an error, a lost connection, no answer).
+    virtual void getBacnetMapping(const QUuid &requestId, CompletionCallback unread = {}) = 0;
     virtual void setBacnetMapping(const Model::BacnetMapping &mapping,
                                   CompletionCallback callback = {}) = 0;
     virtual void addView3DCameraPoints(const std::vector<Model::View3DCameraPoint> &points,

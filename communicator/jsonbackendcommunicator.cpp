@@ -1344,17 +1344,25 @@ void JsonBackendCommunicator::setModbusMapping(const Model::ModbusMapping &mappi
             std::move(callback));
 }
 
-void JsonBackendCommunicator::getBacnetMapping(const QUuid &requestId)
+void JsonBackendCommunicator::getBacnetMapping(const QUuid &requestId, CompletionCallback unread)
 {
     const auto handler = sendRequest(JsonAPI::Request::makeGet(u"bacnet_mapping"_s, QString()),
                                      DefaultTimeoutMs);
-    handler->addJsonCallback([this, requestId](const QByteArray &body) {
+    handler->addJsonCallback([this, requestId, unread](const QByteArray &body) {
         const JsonAPI::Response response = readResponse(body);
+        if (response.data.empty() && unread) {
+            unread();
+            return;
+        }
         emit bacnetMappingReceived(requestId,
                                    JsonAPI::BacnetMapping::fromVariant(
                                            response.data.empty() ? JsonAPI::Entity()
                                                                  : response.data.front()));
     });
+    if (!unread)
+        return;
+    handler->addKeyValueCallback([unread](const QByteArray &) { unread(); });
+    handler->addDiscardCallback([unread](BackendReplyHandler::DiscardReason) { unread(); });
 }
 
 void JsonBackendCommunicator::setBacnetMapping(const Model::BacnetMapping &mapping,

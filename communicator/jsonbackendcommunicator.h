@@ -143,7 +143,7 @@ public:
     void getModbusMapping(ModbusMappingCallback callback, CompletionCallback unread = {}) override;
     void setModbusMapping(const Model::ModbusMapping &mapping,
                           CompletionCallback callback = {}) override;
-    void getBacnetMapping(const QUuid &requestId) override;
+    void getBacnetMapping(const QUuid &requestId, CompletionCallback unread = {}) override;
     void setBacnetMapping(const Model::BacnetMapping &mapping,
                           CompletionCallback callback = {}) override;
     void addView3DCameraPoints(const std::vector<Model::View3DCameraPoint> &points,

@@ -78,7 +78,20 @@ BacnetMappingListModel::BacnetMappingListModel(AbstractBackendCommunicator *comm
 void BacnetMappingListModel::newConnection()
 {
     m_replyId = QUuid::createUuid();
+    m_saveReadId = QUuid();
     setReceived(false);
+}
+
+Model::BacnetMapping BacnetMappingListModel::takeServerState(const Model::BacnetMapping &read)
+{
+    const QString error = read.serverState.unservedReason(read.enabled);
+    if (error != m_serverError) {
+        m_serverError = error;
+        emit serverErrorChanged();
+    }
+    Model::BacnetMapping settings = read;
+    settings.serverState = {};
+    return settings;
 }
 
 void BacnetMappingListModel::setReceived(bool received)
@@ -269,11 +282,25 @@ void BacnetMappingListModel::setLocale(const QString &value)
 }
 
 void BacnetMappingListModel::onBacnetMappingUpdated(const QUuid &replyId,
-                                                    const Model::BacnetMapping &updated)
+                                                    const Model::BacnetMapping &read)
 {
     // Other editors read through the same communicator; their readings are theirs.
-    if (replyId != m_replyId)
+    const bool afterSave = !m_saveReadId.isNull() && replyId == m_saveReadId;
+    if (replyId != m_replyId && !afterSave)
         return;
+    takeReading(takeServerState(read));
+    if (!afterSave)
+        return;
+    m_saveReadId = QUuid();
+    // Taken is not yet served: the save is done once the device serves the mapping.
+    if (m_serverError.isEmpty())
+        emit saved();
+    else
+        emit savedNotServed(m_serverError);
+}
+
+void BacnetMappingListModel::takeReading(const Model::BacnetMapping &updated)
+{
     // Edits of the default record, made before this server's first reading, are no edits of
     // its mapping.
     if (!m_hasEdits || m_takeNextReading || !m_baseFromServer) {
@@ -411,8 +438,16 @@ bool BacnetMappingListModel::save()
         self->m_base = sent;
         self->setServerMapping(std::nullopt);
         self->noteEdit();
-        emit self->saved();
-        self->refresh();
+        const QUuid readId = QUuid::createUuid();
+        self->m_saveReadId = readId;
+        // The server took the map all the same: silence would leave the operator thinking it
+        // was not saved.
+        self->m_communicator->getBacnetMapping(readId, [self, readId] {
+            if (!self || readId != self->m_saveReadId)
+                return;
+            self->m_saveReadId = QUuid();
+            emit self->savedNotReadBack();
+        });
     });
     return true;
 }

@@ -6,7 +6,8 @@
 // server's mapping is no longer the one the edits began from, until `takeServerMapping` or a
 // save. Only a copy of what the connected server sent is saved: before its first reading, and
 // from a change of server or a lost connection until the next reading, `save` and
-// `resetEntries` are refused (a change of server also drops the copy). GUI thread.
+// `resetEntries` are refused (a change of server also drops the copy). Each reading also
+// tells whether the server's BACnet/IP device serves its mapping (`serverError`). GUI thread.
 #pragma once
 
 #include "model/bacnetmapping.h"
@@ -47,6 +48,9 @@ class BacnetMappingListModel : public QAbstractListModel
     Q_PROPERTY(bool hasEdits READ hasEdits NOTIFY hasEditsChanged FINAL)
     Q_PROPERTY(bool serverChanged READ serverChanged NOTIFY serverChangedChanged FINAL)
     Q_PROPERTY(bool received READ received NOTIFY receivedChanged FINAL)
+    // Why the server's device does not serve its enabled mapping, as the last reading said;
+    // empty while it serves, is off, or the server does not tell.
+    Q_PROPERTY(QString serverError READ serverError NOTIFY serverErrorChanged FINAL)
 
 public:
     enum Roles {
@@ -110,6 +114,7 @@ public:
     bool serverChanged() const { return m_serverMapping.has_value(); }
     // Whether the copy is one of the mapping the connected server sent (see above).
     bool received() const { return m_received; }
+    QString serverError() const { return m_serverError; }
 
 public slots:
     void onBacnetMappingUpdated(const QUuid &replyId, const Model::BacnetMapping &updated);
@@ -121,8 +126,10 @@ public:
     Q_INVOKABLE void refresh();
     // Reads the server's mapping and takes it, edits or not.
     Q_INVOKABLE void reload();
-    // After the server accepted the mapping: `saved()`, then a reading of what it stored.
-    // False, with a warning and nothing sent, while `received` is false.
+    // After the server accepted the mapping, a reading of what it stored: `saved()` when its
+    // device serves it, `savedNotServed` with the reason when it does not, `savedNotReadBack`
+    // when that reading does not come. False, with a warning and nothing sent, while
+    // `received` is false.
     Q_INVOKABLE bool save();
     // Sends the mapping without entries, so that the server generates every entry anew;
     // refused as `save`.
@@ -134,6 +141,9 @@ public:
 
 signals:
     void saved();
+    void savedNotServed(const QString &error);
+    void savedNotReadBack();
+    void serverErrorChanged();
     void enabledChanged();
     void deviceNameChanged();
     void deviceIdChanged();
@@ -153,9 +163,13 @@ signals:
 
 private:
     void takeMapping(const Model::BacnetMapping &mapping);
+    // A reading of this connection: replaces the copy, or stays beside its edits (see above).
+    void takeReading(const Model::BacnetMapping &updated);
     void noteEdit();
     void setServerMapping(std::optional<Model::BacnetMapping> mapping);
     void setReceived(bool received);
+    // Notes what the reading says of the device and gives the mapping without it.
+    Model::BacnetMapping takeServerState(const Model::BacnetMapping &read);
     // A reading asked before this is another connection's and is dropped.
     void newConnection();
     void rebuildDuplicates();
@@ -164,6 +178,9 @@ private:
     AbstractBackendCommunicator *const m_communicator;
     // Changes with each change of server and lost connection.
     QUuid m_replyId;
+    // The reading that tells what became of the last save; null when none is awaited.
+    QUuid m_saveReadId;
+    QString m_serverError;
     // The server the copy came from, or is to come from.
     QString m_serverAddress;
     Model::BacnetMapping m_mapping;

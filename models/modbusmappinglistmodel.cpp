@@ -234,9 +234,7 @@ void ModbusMappingListModel::update()
 
 Model::ModbusMapping ModbusMappingListModel::takeServerState(const Model::ModbusMapping &read)
 {
-    const Model::ModbusMapping::ServerState &state = read.serverState;
-    const QString error = state.reported && read.enabled && !state.listening ? state.error
-                                                                             : QString();
+    const QString error = read.serverState.unservedReason(read.enabled);
     if (error != m_serverError) {
         m_serverError = error;
         emit serverErrorChanged();

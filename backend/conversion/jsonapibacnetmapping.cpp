@@ -1,6 +1,7 @@
 #include "conversion/jsonapibacnetmapping.h"
 
 #include "conversion/jsonapinumbers.h"
+#include "conversion/jsonapiserverstate.h"
 #include "conversion/jsonapivalues.h"
 
 using namespace Qt::StringLiterals;
@@ -79,6 +80,7 @@ QVariant toVariant(const Model::BacnetMapping &mapping)
     for (const Entry &entry : mapping.entries)
         entries.append(entryToVariant(entry));
     entity.setAttribute(u"entries"_s, entries);
+    JsonAPI::ServerState::write(entity, mapping.serverState);
     return entity.toVariant();
 }
 
@@ -102,6 +104,7 @@ Model::BacnetMapping fromVariant(const Entity &entity)
     mapping.location = attributes.value(u"location"_s).toString();
     mapping.locale = attributes.value(u"locale"_s, u"ru"_s).toString();
     mapping.availableInterfaces = textsFromVariant(attributes.value(u"available_interfaces"_s));
+    mapping.serverState = JsonAPI::ServerState::read(entity);
 
     const QVariantList entries = listFromVariant(attributes.value(u"entries"_s));
     mapping.entries.reserve(entries.size());

@@ -7,7 +7,8 @@
 
 namespace JsonAPI::BacnetMapping {
 
-// Id "1". An entry's optional members only when they differ from their defaults.
+// Id "1". An entry's optional members only when they differ from their defaults; what the
+// device made of the map ("listening", "listen_error") only where the server told it.
 QVariant toVariant(const Model::BacnetMapping &mapping);
 // Replaces every setting of the default mapping. A number that does not fit its field
 // (a port above 65535, a negative id, retries above 255, a device or object instance past

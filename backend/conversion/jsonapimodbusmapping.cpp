@@ -1,5 +1,6 @@
 #include "conversion/jsonapimodbusmapping.h"
 
+#include "conversion/jsonapiserverstate.h"
 #include "conversion/jsonapivalues.h"
 
 #include <QVariantList>
@@ -78,10 +79,7 @@ QVariant ModbusMapping::toVariant(const Model::ModbusMapping &mapping)
     entity.setAttribute(u"zones"_s, zones);
     entity.setAttribute(u"device_properties"_s, properties);
     entity.setAttribute(u"buttons"_s, buttons);
-    if (mapping.serverState.reported) {
-        entity.setAttribute(u"listening"_s, mapping.serverState.listening);
-        entity.setAttribute(u"listen_error"_s, mapping.serverState.error);
-    }
+    JsonAPI::ServerState::write(entity, mapping.serverState);
     return entity.toVariant();
 }
 
@@ -92,12 +90,7 @@ Model::ModbusMapping ModbusMapping::fromVariant(const Entity &entity)
     mapping.port = wideInteger(entity.attributes.value(u"port"_s));
     mapping.bindAddress = entity.attribute<QString>(u"bind_address"_s);
     mapping.deviceId = wideInteger(entity.attributes.value(u"device_id"_s));
-    const auto listening = entity.attributes.constFind(u"listening"_s);
-    if (listening != entity.attributes.cend()) {
-        mapping.serverState.reported = true;
-        mapping.serverState.listening = listening->toBool();
-        mapping.serverState.error = entity.attributes.value(u"listen_error"_s).toString();
-    }
+    mapping.serverState = JsonAPI::ServerState::read(entity);
 
     for (const QVariant &element : listFromVariant(entity.attributes.value(u"zones"_s))) {
         const QVariantMap map = element.toMap();

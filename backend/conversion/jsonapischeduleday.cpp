@@ -3,6 +3,7 @@
 #include "conversion/jsonapivalues.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -22,6 +23,22 @@ QVariantMap renamed(QVariantMap point, const QString &from, const QString &to)
     if (actions.isValid())
         point.insert(to, actions);
     return point;
+}
+
+bool isWeekDay(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        break;
+    default:
+        return false;
+    }
+    const double day = value.toDouble();
+    return day >= 0 && day <= 6 && day == std::floor(day);
 }
 
 } // namespace
@@ -70,6 +87,23 @@ Model::ScheduleDay fromVariant(const Entity &entity)
                         {u"daysOfWeek"_s, listFromVariant(entity.attributes.value(u"week_days"_s))},
                         {u"points"_s, points},
                         {u"zones"_s, zones}});
+}
+
+QStringList unrunnableValues(const Entity &entity)
+{
+    QStringList paths;
+    const QVariantList points = listFromVariant(entity.attributes.value(u"points"_s));
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        const QString time = points[i].toMap().value(u"time"_s).toString();
+        if (!Model::ScheduleDayPoint::timeFromText(time).isValid())
+            paths.append(u"points/%1/time"_s.arg(i));
+    }
+    const QVariantList weekDays = listFromVariant(entity.attributes.value(u"week_days"_s));
+    for (qsizetype i = 0; i < weekDays.size(); ++i) {
+        if (!isWeekDay(weekDays[i]))
+            paths.append(u"week_days/%1"_s.arg(i));
+    }
+    return paths;
 }
 
 } // namespace JsonAPI::ScheduleDay

@@ -6,6 +6,8 @@
 #include "model/jsonapientity.h"
 #include "model/scheduleday.h"
 
+#include <QStringList>
+
 namespace JsonAPI::ScheduleDay {
 
 // Points in time order, times as "HH:mm:ss" (empty when invalid); no relationship
@@ -14,5 +16,10 @@ QVariant toVariant(const Model::ScheduleDay &day);
 // Points are sorted by time, times kept to the second; a time that does not parse
 // stays invalid, so whoever applies the day can refuse it.
 Model::ScheduleDay fromVariant(const Entity &entity);
+// The values of the entity a schedule cannot run, by their path in it, in the entity's
+// order: "points/2/time" for a point whose time is none of the forms
+// `Model::ScheduleDayPoint::timeFromText` reads, "week_days/0" for a week day that is no
+// whole number from 0 (Monday) to 6 (Sunday), a text included. Empty when all can run.
+QStringList unrunnableValues(const Entity &entity);
 
 } // namespace JsonAPI::ScheduleDay

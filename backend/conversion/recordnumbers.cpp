@@ -209,6 +209,10 @@ QStringList invalid(const Model::ModbusMapping &mapping)
             continue;
         if (!std::isfinite(found->conversion.multiplier))
             names.append(u"device_properties/%1/multiplier"_s.arg(property));
+        // An element is counted from 0: a negative index reads no element ever, and comes
+        // back from the store as a number past every list.
+        if (found->arrayIndex < 0)
+            names.append(u"device_properties/%1/array_index"_s.arg(property));
         ++property;
     }
     return names;

@@ -48,7 +48,8 @@ QStringList invalid(const Model::ActionBlueprint &blueprint);
 // entity ("entries/2/multiplier"): a BMS would be served NaN or an infinity.
 QStringList invalid(const Model::BacnetMapping &mapping);
 // The same for the device properties of a Modbus map ("device_properties/0/multiplier",
-// counted among the device properties in the map's order).
+// counted among the device properties in the map's order), and their element indexes
+// below 0 ("device_properties/0/array_index").
 QStringList invalid(const Model::ModbusMapping &mapping);
 
 } // namespace RecordNumbers

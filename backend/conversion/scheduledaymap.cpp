@@ -17,8 +17,21 @@ ScheduleDayPoint ScheduleDayPoint::fromVariant(const QVariant &variant)
     point.actions = ActionBlueprintInstance::listFromVariant(map.value(QStringLiteral("actions")));
     // Kept to the millisecond: the schedule compares points in milliseconds, so a time cut
     // to the second would run a point at another moment and could swap two points' order.
-    point.time = QTime::fromString(map.value(QStringLiteral("time")).toString(), Qt::ISODate);
+    point.time = timeFromText(map.value(QStringLiteral("time")).toString());
     return point;
+}
+
+QTime ScheduleDayPoint::timeFromText(const QString &text)
+{
+    // Not ISO 8601 as a whole: it also reads "12" as noon, "24:00" as the midnight that
+    // begins the day and "12:30.5" as half a minute past, none of which a client means.
+    for (const QLatin1String format :
+         {QLatin1String("HH:mm:ss.zzz"), QLatin1String("HH:mm:ss"), QLatin1String("HH:mm")}) {
+        const QTime time = QTime::fromString(text, format);
+        if (time.isValid())
+            return time;
+    }
+    return QTime();
 }
 
 QVariant ScheduleDayPoint::toVariant(const ScheduleDayPoint &point)

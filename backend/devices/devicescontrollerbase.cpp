@@ -170,9 +170,13 @@ std::vector<std::shared_ptr<Device>> DevicesControllerBase::getDevicesInZones(
     if (zoneUids.isEmpty())
         return found;
     QMutexLocker locker(&mutex);
-    for (const std::shared_ptr<Device> &device : devices) {
-        if (zoneUids.contains(device->zoneUid()))
-            found.push_back(device);
+    // By the stored zone, which a change sets at once; the object follows it only when its
+    // queued half of the change has run.
+    for (auto it = devices.cbegin(); it != devices.cend(); ++it) {
+        const auto stored = descriptors.constFind(it.key());
+        const QUuid zone = stored != descriptors.cend() ? stored->zoneUid : (*it)->zoneUid();
+        if (zoneUids.contains(zone))
+            found.push_back(*it);
     }
     return found;
 }
@@ -480,7 +484,10 @@ void DevicesControllerBase::changeDeviceInThread(const Model::DeviceDescriptor &
     if (!device)
         return;
     const Model::TypedValue oldAddress = device->address();
-    // The zone, type and version stay with the object until the next start.
+    // The zone follows: the devicesUpdated below has every running blueprint look its
+    // devices up anew, and the device's own zone must then be the one they find it in. The
+    // type and version stay with the object until the next start.
+    device->setZoneUid(descriptor.zoneUid);
     device->setAddress(descriptor.address);
     device->applyPersistentData(descriptor.persistentData);
     device->setRadioUid(descriptor.radioUid);

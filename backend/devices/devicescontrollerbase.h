@@ -95,7 +95,8 @@ public:
     // The live object of a uid; null when there is none. The pointer keeps the object
     // alive; whoever drops the last one has it destroyed in the controller's thread.
     std::shared_ptr<Device> getDevice(const QUuid &uid) const;
-    // Every live object whose own zone is in the set; empty for an empty set.
+    // Every live object whose stored zone is in the set (a change moves it at once); empty
+    // for an empty set.
     std::vector<std::shared_ptr<Device>> getDevicesInZones(const QSet<QUuid> &zoneUids) const;
 
     // The first numeric parameter of the (normalized) descriptor whose value lies outside

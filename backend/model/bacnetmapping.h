@@ -7,6 +7,7 @@
 #pragma once
 
 #include "model/bacnetengineeringunits.h"
+#include "model/mappingserverstate.h"
 
 #include <QByteArray>
 #include <QMetaType>
@@ -151,6 +152,9 @@ public:
     // reader: an operation that applies the mapping refuses it while this is not
     // empty, rather than applying a value cut to fit.
     QStringList unfitValues;
+    // What the server's BACnet/IP device made of the map when it was read.
+    using ServerState = MappingServerState;
+    ServerState serverState;
 };
 
 } // namespace Model

@@ -6,6 +6,8 @@
 // cast texts) is defined in the conversion library: link tarvik_conversion to use it.
 #pragma once
 
+#include "model/mappingserverstate.h"
+
 #include <QString>
 #include <QUuid>
 #include <QtGlobal>
@@ -143,17 +145,8 @@ struct ModbusMapping
     // In the order the user defined it.
     std::vector<MapItem> items;
 
-    // What the server's Modbus TCP server made of the map when it was read: told by the
-    // server with each read, never stored, never taken from a client, and no part of the
-    // settings two maps are compared by.
-    struct ServerState
-    {
-        // False when the server told nothing (one that predates it, or a map from a client).
-        bool reported = false;
-        bool listening = false;
-        // Why an enabled map is not served, for the operator; empty while it is or is off.
-        QString error;
-    };
+    // What the server's Modbus TCP server made of the map when it was read.
+    using ServerState = MappingServerState;
     ServerState serverState;
 };
 

@@ -15,7 +15,7 @@ constexpr char server[] = "BackendState";
 constexpr char client[] = "JsonBackendCommunicator";
 
 // In the order of ResultError.
-constexpr std::array<ResultErrorText, 36> table = {{
+constexpr std::array<ResultErrorText, 40> table = {{
         {"not_found", server, QT_TRANSLATE_NOOP("BackendState", "Схема сценария '%1' не найдена"),
          true},
         {"device_not_found", server, QT_TRANSLATE_NOOP("BackendState", "Шлюз с uid %1 не найден"),
@@ -60,6 +60,23 @@ constexpr std::array<ResultErrorText, 36> table = {{
          QT_TRANSLATE_NOOP("BackendState",
                            "Попытка добавить 3D камеру в несуществующий объект (UID: %1)"),
          false},
+        // A change carries the whole record: a part left out reads as none.
+        {"shop_part_not_found", server,
+         QT_TRANSLATE_NOOP("BackendState",
+                           "Попытка перенести зону в несуществующий объект (UID: %1)"),
+         true},
+        {"shop_part_not_found", server,
+         QT_TRANSLATE_NOOP("BackendState",
+                           "Попытка перенести кнопку в несуществующий объект (UID: %1)"),
+         true},
+        {"shop_part_not_found", server,
+         QT_TRANSLATE_NOOP("BackendState",
+                           "Попытка перенести индикатор в несуществующий объект (UID: %1)"),
+         true},
+        {"shop_part_not_found", server,
+         QT_TRANSLATE_NOOP("BackendState",
+                           "Попытка перенести изображение в несуществующий объект (UID: %1)"),
+         true},
         {"image_item_creation_failed", server,
          QT_TRANSLATE_NOOP("BackendState", "Не удалось загрузить изображение"), false},
         {"view_3d_camera_point_creation_failed", server,

@@ -12,7 +12,7 @@ enum class ResultError : int {
     GatewayNotFound, // device_not_found: "%1" the uid
     DeviceNotFound, // device_not_found: "%1" the uid
     ZoneNotFound, // zone_not_found: "%1" the zone's name, "%2" its uid
-    DeviceZoneNotFound, // zone_not_found, adding devices: "%1" the zone uid
+    DeviceZoneNotFound, // zone_not_found, adding or changing devices: "%1" the zone uid
     ButtonNotFound, // button_not_found: "%1" the uid
     IndicatorNotFound, // label_not_found: "%1" the label, "%2" the uid
     ScheduleDayNotFound, // day_not_found: "%1" the uid
@@ -27,6 +27,10 @@ enum class ResultError : int {
     IndicatorPartMissing, // shop_part_not_found, adding an indicator
     ImageItemPartMissing, // shop_part_not_found, adding an image item
     CameraPointPartMissing, // shop_part_not_found, adding a camera point: "%1" the part uid
+    ZoneChangePartMissing, // shop_part_not_found, changing a zone: "%1" the part uid
+    ButtonChangePartMissing, // shop_part_not_found, changing a button: "%1" the part uid
+    IndicatorChangePartMissing, // shop_part_not_found, changing an indicator: "%1" the part uid
+    ImageItemChangePartMissing, // shop_part_not_found, changing an image item: "%1" the part uid
     ImageItemCreationFailed, // image_item_creation_failed
     View3DCameraPointCreationFailed, // view_3d_camera_point_creation_failed
     ModbusMappingConflict, // modbus_mapping_error

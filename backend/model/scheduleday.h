@@ -22,6 +22,10 @@ struct ScheduleDayPoint
     // Time order of points: an invalid time comes before every valid one.
     static bool earlier(const ScheduleDayPoint &a, const ScheduleDayPoint &b);
 
+    // The time of day of a point's text in the forms the server's time node reads and the
+    // client stores: "HH:mm", "HH:mm:ss" and "HH:mm:ss.zzz"; invalid for anything else ("8:00",
+    // "24:00", ""). Defined in tarvik_conversion.
+    static QTime timeFromText(const QString &text);
     // Point map, also the stored form of a point; defined in tarvik_conversion.
     static ScheduleDayPoint fromVariant(const QVariant &variant);
     static QVariant toVariant(const ScheduleDayPoint &point);
@@ -29,7 +33,8 @@ struct ScheduleDayPoint
     // Every field, the blueprint instances value by value.
     bool operator==(const ScheduleDayPoint &other) const;
 
-    // Whole seconds. Invalid when read without a usable time; sorts before every valid time.
+    // To the millisecond. Invalid when read without a usable time; sorts before every valid
+    // time.
     QTime time;
     std::vector<ActionBlueprintInstance> actions;
 };

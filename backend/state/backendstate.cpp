@@ -598,6 +598,18 @@ Model::Result indicatorNotFoundResult(const Model::Indicator &indicator)
                                     {indicator.label, indicator.uid.toString()});
 }
 
+// A change replaces the record as a whole: one put on a plan part that does not exist (or
+// sent without its part, which reads as none) would be answered as changed, shown on no
+// plan and removed with all it holds by the next clean-up. It is refused as its addition
+// is; a record that does not exist is answered as unknown first.
+std::optional<Model::Result> missingPartOfChange(const ShopPartsController &parts, bool exists,
+                                                 const QUuid &part, Model::ResultError error)
+{
+    if (!exists || parts.contains(part))
+        return std::nullopt;
+    return Model::Result::makeError(error, {part.toString()});
+}
+
 Model::Result dayNotFoundResult(const QUuid &uid)
 {
     return Model::Result::makeError(Model::ResultError::ScheduleDayNotFound, {uid.toString()});
@@ -643,8 +655,12 @@ Model::Result blueprintOutcome(ChangeResult outcome, const Model::Result &done,
 std::vector<Model::Result> BackendState::apiChangeZones(const std::vector<Model::Zone> &zones)
 {
     return eachItem(zones, [&](const Model::Zone &zone) {
-        if (!m_zones.isLoaded())
+        if (!m_zones.isLoaded() || !m_shopParts.isLoaded())
             return storeUnreadResult();
+        if (const auto refused = missingPartOfChange(m_shopParts, m_zones.contains(zone.uid),
+                                                     zone.partUid,
+                                                     Model::ResultError::ZoneChangePartMissing))
+            return *refused;
         return outcomeResult(m_zones.changeZones(zone), Model::Result::changed(zone.uid),
                              zoneNotFoundResult(zone));
     });
@@ -674,8 +690,12 @@ std::vector<Model::Result> BackendState::apiAddButtons(const std::vector<Model::
 std::vector<Model::Result> BackendState::apiChangeButtons(const std::vector<Model::Button> &buttons)
 {
     return eachItem(buttons, [&](const Model::Button &button) {
-        if (!m_buttons.isLoaded())
+        if (!m_buttons.isLoaded() || !m_shopParts.isLoaded())
             return storeUnreadResult();
+        if (const auto refused = missingPartOfChange(
+                    m_shopParts, m_buttons.contains(button.uid), button.partUid,
+                    Model::ResultError::ButtonChangePartMissing))
+            return *refused;
         return outcomeResult(m_buttons.changeButtons(button), Model::Result::changed(button.uid),
                              buttonNotFoundResult(button.uid));
     });
@@ -719,8 +739,12 @@ std::vector<Model::Result> BackendState::apiChangeIndicators(
         const std::vector<Model::Indicator> &indicators)
 {
     return eachItem(indicators, [&](const Model::Indicator &indicator) {
-        if (!m_indicators.isLoaded())
+        if (!m_indicators.isLoaded() || !m_shopParts.isLoaded())
             return storeUnreadResult();
+        if (const auto refused = missingPartOfChange(
+                    m_shopParts, m_indicators.contains(indicator.uid), indicator.partUid,
+                    Model::ResultError::IndicatorChangePartMissing))
+            return *refused;
         return outcomeResult(m_indicators.changeIndicators(indicator),
                              Model::Result::changed(indicator.uid),
                              indicatorNotFoundResult(indicator));
@@ -786,8 +810,12 @@ std::vector<Model::Result> BackendState::apiChangeImageItems(
         const std::vector<Model::ImageItem> &items)
 {
     return eachItem(items, [&](const Model::ImageItem &item) {
-        if (!m_imageItems.isLoaded())
+        if (!m_imageItems.isLoaded() || !m_shopParts.isLoaded())
             return storeUnreadResult();
+        if (const auto refused = missingPartOfChange(
+                    m_shopParts, m_imageItems.imageItem(item.uid).has_value(), item.partUid,
+                    Model::ResultError::ImageItemChangePartMissing))
+            return *refused;
         return outcomeResult(m_imageItems.changeImageItem(item), Model::Result::changed(item.uid),
                              Model::Result::makeError(Model::ResultError::ImageItemNotFound));
     });
@@ -941,6 +969,12 @@ std::vector<Model::Result> BackendState::apiChangeDevices(
         const std::vector<Model::DeviceDescriptor> &devices)
 {
     return eachItem(devices, [&](const Model::DeviceDescriptor &device) {
+        // As for the plan's records: a device in no zone shows on no plan and is removed by
+        // the next clean-up, address, parameters and all.
+        if (m_endDevices.isConfigured(device.uid) && !m_zones.contains(device.zoneUid)) {
+            return Model::Result::makeError(Model::ResultError::DeviceZoneNotFound,
+                                            {device.zoneUid.toString()});
+        }
         return deviceChangeResult(m_endDevices, device, m_endDevices.changeDevice(device),
                                   Model::ResultError::DeviceNotFound);
     });

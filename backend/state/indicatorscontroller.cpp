@@ -46,6 +46,12 @@ QHash<QUuid, Model::Indicator> IndicatorsController::indicators() const
     return m_indicators;
 }
 
+bool IndicatorsController::contains(const QUuid &uid) const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_indicators.contains(uid);
+}
+
 QHash<QUuid, Model::IndicatorState> IndicatorsController::indicatorStates() const
 {
     QMutexLocker locker(&m_mutex);

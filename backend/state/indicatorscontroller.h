@@ -36,6 +36,7 @@ public:
     bool isLoaded() const;
 
     QHash<QUuid, Model::Indicator> indicators() const;
+    bool contains(const QUuid &uid) const;
     QHash<QUuid, Model::IndicatorState> indicatorStates() const;
     // The state of one indicator, or an empty state with a null uid for an unknown one.
     Model::IndicatorState indicatorState(const QUuid &uid) const;

@@ -41,6 +41,27 @@ struct ModbusServerState
             int error, const std::function<QString(const char *sourceText)> &inReadersLanguage);
 };
 
+// Whether the BACnet/IP device serves the current map, as a reader of the map is told.
+struct BacnetServerState
+{
+    // False from a service that cannot tell.
+    bool reported = false;
+    bool enabled = false;
+    // False for a stored map that could not be read, which is not served.
+    bool servable = true;
+    // One program serves one BACnet device: another server instance of it serves it.
+    bool servedElsewhere = false;
+    bool serving = false;
+    // The error for an interface that is no IPv4 address.
+    static constexpr int NoIPv4Address = -1;
+
+    // The interface address and port it was told to use ("192.168.1.5:47808") and, when it
+    // cannot, why: the system's error number (errno, as ModbusServerState::errorText says it)
+    // or NoIPv4Address; 0 while it serves or has not tried.
+    QString endpoint;
+    int error = 0;
+};
+
 class ModbusMappingService
 {
 public:
@@ -87,6 +108,9 @@ public:
     {
         return changeMapping(mapping) == ChangeResult::Done;
     }
+    // Once the last map handed to the device has been tried: a reader right after a change
+    // learns the outcome of that change.
+    virtual BacnetServerState serverState() const { return {}; }
 };
 
 // `configuration` is the DbManager of the state's configuration ("storage") database.

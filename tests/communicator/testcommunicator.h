@@ -173,7 +173,7 @@ public:
     { }
     void getModbusMapping(ModbusMappingCallback, CompletionCallback) override { }
     void setModbusMapping(const Model::ModbusMapping &, CompletionCallback) override { }
-    void getBacnetMapping(const QUuid &) override { }
+    void getBacnetMapping(const QUuid &, CompletionCallback) override { }
     void setBacnetMapping(const Model::BacnetMapping &, CompletionCallback) override { }
     void addView3DCameraPoints(const std::vector<Model::View3DCameraPoint> &, UidListCallback) override { }
     void changeView3DCameraPoints(const std::vector<Model::View3DCameraPoint> &,

@@ -13,6 +13,7 @@
 #include "models/userslistmodel.h"
 
 #include <QQmlEngine>
+#include <QTest>
 
 #include <memory>
 #include <optional>
@@ -48,6 +49,32 @@ std::optional<QSet<QUuid>> whitelistOf(bool restricted, const QList<int> &number
     for (int number : numbers)
         allowed.insert(uidOf(quint32(number)));
     return allowed;
+}
+
+// The ways a reading may bring no record back, as rows of a `_data()` table: no answer in
+// time, refused, an answer without the record.
+inline void readingsThatFailData()
+{
+    QTest::addColumn<QString>("readBack");
+    QTest::addRow("no answer in time") << QStringLiteral("timeout");
+    QTest::addRow("refused") << QStringLiteral("refused");
+    QTest::addRow("no record in the answer") << QStringLiteral("empty");
+}
+
+// Answers the reading in the way `readBack` names (see readingsThatFailData).
+inline void failReading(FakeCommunicator &communicator, const FakeCommunicator::Request &reading,
+                        const QString &readBack)
+{
+    if (readBack == QLatin1String("timeout")) {
+        communicator.expire();
+    } else if (readBack == QLatin1String("refused")) {
+        communicator.replyErrors(reading, {{QStringLiteral("storage_error"),
+                                            QStringLiteral("Не удалось прочитать"), QString()}});
+    } else {
+        JsonAPI::Response none(std::vector<JsonAPI::Entity>{});
+        none.serverVersion = JsonBackendCommunicator::clientVersion();
+        communicator.reply(reading, none);
+    }
 }
 
 class ClientModelFixture

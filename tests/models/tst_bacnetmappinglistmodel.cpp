@@ -1,7 +1,8 @@
 // The BACnet mapping editor through the in-process communicator: readings taken only under
 // the model's own request id, the duplicate marks over (object type, instance) as entries
 // are edited, settings outside their fields refused, saving and resetting (a refused save
-// keeps the edits and announces nothing, a confirmed one announces `saved` and reads back),
+// keeps the edits and announces nothing, a confirmed one reads back and announces `saved` only
+// where the server's device serves the mapping, the reason where it does not),
 // and a confirmation after the model is gone; unsaved edits kept over a reading (the server's
 // change told, its mapping taken on request), dropped for another server and by a reload; an
 // entry found by its key after a reading moved it.
@@ -109,6 +110,9 @@ private slots:
     void settingsOutsideTheirFieldsRefused_data();
     void settingsOutsideTheirFieldsRefused();
     void saveSendsEverythingAndReadsBack();
+    void savedOnlyWhereTheDeviceServesTheMapping();
+    void saveWhoseReadBackFailsIsToldAsSaved_data();
+    void saveWhoseReadBackFailsIsToldAsSaved();
     void resetEntriesEmptiesUntilTheServerAnswers();
     void confirmationAfterTheModelIsGone();
     void readingKeepsEdits_data();
@@ -350,19 +354,115 @@ void tst_BacnetMappingListModel::saveSendsEverythingAndReadsBack()
     // Sent is not yet saved: the confirmation waits for the server.
     QVERIFY(saved.isEmpty());
 
-    // The confirmation comes before the reading is asked for, so a page may announce it at once.
-    bool readingAskedAtConfirmation = true;
-    connect(m_model.get(), &BacnetMappingListModel::saved, this,
-            [&] { readingAskedAtConfirmation = !m_comm->requests.isEmpty(); });
+    // Taken is not yet served: the reading that follows tells.
     m_comm->replyUids(request, {});
-    QCOMPARE(saved.size(), 1);
-    QVERIFY(!readingAskedAtConfirmation);
+    QVERIFY(saved.isEmpty());
     const FakeCommunicator::Request reread = m_comm->take(QStringLiteral("bacnet_mapping"));
     QCOMPARE(reread.document.method, JsonAPI::Request::Get);
     Mapping stored = sent;
     stored.entries[1].instanceId = 11;
     m_comm->reply(reread, mappingReply(stored));
+    QCOMPARE(saved.size(), 1);
     QCOMPARE(m_model->index(1).data(BacnetMappingListModel::InstanceIdRole).toUInt(), 11u);
+}
+
+// A mapping the server took but whose device cannot serve it is no "saved": the reading's
+// reason comes instead, and stays the model's until a reading finds it served or off. The
+// state the server told is never sent back with a mapping.
+void tst_BacnetMappingListModel::savedOnlyWhereTheDeviceServesTheMapping()
+{
+    Mapping notServed = serverMapping();
+    notServed.enabled = true;
+    notServed.serverState = {true, false, QStringLiteral("Port 47808 is held")};
+    readServerMapping(notServed);
+    QCOMPARE(m_model->serverError(), QStringLiteral("Port 47808 is held"));
+
+    QSignalSpy saved(m_model.get(), &BacnetMappingListModel::saved);
+    QSignalSpy notServedSaves(m_model.get(), &BacnetMappingListModel::savedNotServed);
+    QSignalSpy errorChanges(m_model.get(), &BacnetMappingListModel::serverErrorChanged);
+    m_model->setPort(47809);
+    QVERIFY(m_model->save());
+    FakeCommunicator::Request request = m_comm->take(QStringLiteral("bacnet_mapping"));
+    const QVariantMap attributes = request.document.entity().attributes;
+    QVERIFY(!attributes.contains(QStringLiteral("listening")));
+    QVERIFY(!attributes.contains(QStringLiteral("listen_error")));
+    m_comm->replyUids(request, {});
+    Mapping stored = sentRecords(request, JsonAPI::BacnetMapping::fromVariant).at(0);
+    stored.serverState = {true, false, QStringLiteral("Port 47809 is held")};
+    m_comm->reply(m_comm->take(QStringLiteral("bacnet_mapping")), mappingReply(stored));
+    QVERIFY(saved.isEmpty());
+    QCOMPARE(notServedSaves.size(), 1);
+    QCOMPARE(notServedSaves.at(0).at(0).toString(), QStringLiteral("Port 47809 is held"));
+    QCOMPARE(m_model->serverError(), QStringLiteral("Port 47809 is held"));
+    QCOMPARE(errorChanges.size(), 1);
+    QCOMPARE(m_model->port(), 47809);
+    QVERIFY(!m_model->hasEdits());
+
+    // Saved again once the port is free: served, and the reason goes, whatever text the
+    // server leaves beside it.
+    QVERIFY(m_model->save());
+    request = m_comm->take(QStringLiteral("bacnet_mapping"));
+    m_comm->replyUids(request, {});
+    stored.serverState = {true, true, QStringLiteral("Port 47809 was held")};
+    m_comm->reply(m_comm->take(QStringLiteral("bacnet_mapping")), mappingReply(stored));
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(notServedSaves.size(), 1);
+    QCOMPARE(m_model->serverError(), QString());
+
+    // Off is no failure, whatever the server says of its device.
+    m_model->setEnabled(false);
+    QVERIFY(m_model->save());
+    request = m_comm->take(QStringLiteral("bacnet_mapping"));
+    m_comm->replyUids(request, {});
+    stored.enabled = false;
+    stored.serverState = {true, false, QStringLiteral("Not started")};
+    m_comm->reply(m_comm->take(QStringLiteral("bacnet_mapping")), mappingReply(stored));
+    QCOMPARE(saved.size(), 2);
+    QCOMPARE(m_model->serverError(), QString());
+    // A reading the page makes by itself tells it too, without a save to announce.
+    stored.enabled = true;
+    readServerMapping(stored);
+    QCOMPARE(m_model->serverError(), QStringLiteral("Not started"));
+    QCOMPARE(saved.size(), 2);
+    QCOMPARE(notServedSaves.size(), 1);
+}
+
+void tst_BacnetMappingListModel::saveWhoseReadBackFailsIsToldAsSaved_data()
+{
+    readingsThatFailData();
+}
+
+// The server took the mapping; the reading that follows brings none back. The station says
+// it was saved and could not be read back, neither "saved" (served) nor nothing at all; the
+// mapping sent is what the server holds, so the page has no edits left.
+void tst_BacnetMappingListModel::saveWhoseReadBackFailsIsToldAsSaved()
+{
+    QFETCH(QString, readBack);
+    readServerMapping();
+    QSignalSpy saved(m_model.get(), &BacnetMappingListModel::saved);
+    QSignalSpy notServed(m_model.get(), &BacnetMappingListModel::savedNotServed);
+    QSignalSpy notReadBack(m_model.get(), &BacnetMappingListModel::savedNotReadBack);
+    m_model->setPort(47809);
+    QVERIFY(m_model->save());
+    m_comm->replyUids(m_comm->take(QStringLiteral("bacnet_mapping")), {});
+    QVERIFY(notReadBack.isEmpty());
+    const FakeCommunicator::Request reread = m_comm->take(QStringLiteral("bacnet_mapping"));
+    QCOMPARE(reread.document.method, JsonAPI::Request::Get);
+    failReading(*m_comm, reread, readBack);
+    QCOMPARE(notReadBack.size(), 1);
+    QVERIFY(saved.isEmpty());
+    QVERIFY(notServed.isEmpty());
+    QCOMPARE(m_model->port(), 47809);
+    QVERIFY(!m_model->hasEdits());
+
+    // A reading back that comes says as before, and no more of the one that did not.
+    QVERIFY(m_model->save());
+    m_comm->replyUids(m_comm->take(QStringLiteral("bacnet_mapping")), {});
+    Mapping stored = serverMapping();
+    stored.port = 47809;
+    m_comm->reply(m_comm->take(QStringLiteral("bacnet_mapping")), mappingReply(stored));
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(notReadBack.size(), 1);
 }
 
 void tst_BacnetMappingListModel::resetEntriesEmptiesUntilTheServerAnswers()
@@ -384,8 +484,9 @@ void tst_BacnetMappingListModel::resetEntriesEmptiesUntilTheServerAnswers()
 
     m_model->save();
     m_comm->replyUids(m_comm->take(QStringLiteral("bacnet_mapping")), {});
-    QCOMPARE(saved.size(), 1);
+    QVERIFY(saved.isEmpty());
     m_comm->reply(m_comm->take(QStringLiteral("bacnet_mapping")), mappingReply(serverMapping()));
+    QCOMPARE(saved.size(), 1);
     QCOMPARE(m_model->rowCount(), 5);
 }
 

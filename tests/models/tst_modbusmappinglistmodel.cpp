@@ -794,10 +794,7 @@ void tst_ModbusMappingListModel::savedOnlyWhereTheServerServesTheMap()
 
 void tst_ModbusMappingListModel::saveWhoseReadBackFailsIsToldAsSaved_data()
 {
-    QTest::addColumn<QString>("readBack");
-    QTest::addRow("no answer in time") << QStringLiteral("timeout");
-    QTest::addRow("refused") << QStringLiteral("refused");
-    QTest::addRow("no map in the answer") << QStringLiteral("empty");
+    readingsThatFailData();
 }
 
 // The server took the map; the read that follows brings none back. The station says it was
@@ -818,16 +815,7 @@ void tst_ModbusMappingListModel::saveWhoseReadBackFailsIsToldAsSaved()
     QVERIFY(notReadBack.isEmpty());
     const FakeCommunicator::Request reread = m_comm->take(QStringLiteral("modbus_mapping"));
     QCOMPARE(reread.document.method, JsonAPI::Request::Get);
-    if (readBack == QLatin1String("timeout")) {
-        m_comm->expire();
-    } else if (readBack == QLatin1String("refused")) {
-        m_comm->replyErrors(reread, {{QStringLiteral("storage_error"),
-                                      QStringLiteral("Не удалось прочитать"), QString()}});
-    } else {
-        JsonAPI::Response none(std::vector<JsonAPI::Entity>{});
-        none.serverVersion = JsonBackendCommunicator::clientVersion();
-        m_comm->reply(reread, none);
-    }
+    failReading(*m_comm, reread, readBack);
     QCOMPARE(notReadBack.size(), 1);
     QVERIFY(saved.isEmpty());
     QVERIFY(notServed.isEmpty());

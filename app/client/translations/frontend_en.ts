@@ -199,6 +199,14 @@
 <context>
     <name>BacnetSettings</name>
     <message>
+        <source>Настройки BACnet сохранены, но не действуют. %1</source>
+        <translation>BACnet settings saved, but not in effect. %1</translation>
+    </message>
+    <message>
+        <source>Настройки BACnet сохранены, но сервер не ответил на их чтение: действуют ли они, неизвестно. Обновите страницу позже</source>
+        <translation>BACnet settings saved, but the server did not answer their reading: whether they are in effect is unknown. Refresh the page later</translation>
+    </message>
+    <message>
         <source>Настройки BACnet содержат ошибки, невозможно сохранить</source>
         <translation>BACnet settings contain errors, could not save</translation>
     </message>

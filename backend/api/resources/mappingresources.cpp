@@ -4,48 +4,85 @@
 #include "conversion/jsonapibacnetmapping.h"
 #include "conversion/jsonapimodbusmapping.h"
 #include "conversion/recordnumbers.h"
+#include "model/mappingserverstate.h"
 #include "state/backendstate.h"
 #include "state/mappingservices.h"
 #include "storage/systemlogdatabase.h"
 
+#include <functional>
 #include <optional>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// What the operator reads of the server's state beside the map, in the request's language.
+// What the operator reads of a server's state beside its map: nothing from a service that
+// cannot tell, nothing more while the map is off or served, else why it is not.
+Model::MappingServerState shownState(bool reported, bool enabled, bool served,
+                                     const std::function<QString()> &whyNot)
+{
+    Model::MappingServerState shown;
+    if (!reported)
+        return shown;
+    shown.reported = true;
+    shown.listening = enabled && served;
+    if (enabled && !served)
+        shown.error = whyNot();
+    return shown;
+}
+
+// The Modbus TCP server's, in the request's language.
 Model::ModbusMapping::ServerState shownState(const JsonAPIDispatcher &dispatcher,
                                              const JsonAPI::Request &request,
                                              const ModbusServerState &state)
 {
-    Model::ModbusMapping::ServerState shown;
-    if (!state.reported)
-        return shown;
-    shown.reported = true;
-    shown.listening = state.enabled && state.servable && state.listening;
-    if (!state.enabled || shown.listening)
-        return shown;
-    if (!state.servable) {
-        shown.error = dispatcher.systemMessage(
-                request.locale,
-                QT_TRANSLATE_NOOP("SystemMessage", "Сервер Modbus TCP не запущен: сохранённая "
-                                                   "карта недопустима или не прочитана"));
-    } else if (state.error == 0) {
-        shown.error = dispatcher.systemMessage(
-                request.locale, QT_TRANSLATE_NOOP("SystemMessage", "Сервер Modbus TCP ещё не запущен"));
-    } else {
-        const QString why = ModbusServerState::errorText(
-                state.error, [&dispatcher, &request](const char *sourceText) {
-                    return dispatcher.systemMessage(request.locale, sourceText);
-                });
-        shown.error = dispatcher.systemMessage(request.locale,
-                                               QT_TRANSLATE_NOOP("SystemMessage",
-                                                                 "Сервер Modbus TCP не принимает "
-                                                                 "подключения на %1: %2"))
-                              .arg(state.endpoint, why);
-    }
-    return shown;
+    const auto says = [&dispatcher, &request](const char *sourceText) {
+        return dispatcher.systemMessage(request.locale, sourceText);
+    };
+    return shownState(state.reported, state.enabled, state.servable && state.listening, [&] {
+        if (!state.servable) {
+            return says(QT_TRANSLATE_NOOP("SystemMessage", "Сервер Modbus TCP не запущен: "
+                                                           "сохранённая карта недопустима или не "
+                                                           "прочитана"));
+        }
+        if (state.error == 0)
+            return says(QT_TRANSLATE_NOOP("SystemMessage", "Сервер Modbus TCP ещё не запущен"));
+        return says(QT_TRANSLATE_NOOP("SystemMessage",
+                                      "Сервер Modbus TCP не принимает подключения на %1: %2"))
+                .arg(state.endpoint, ModbusServerState::errorText(state.error, says));
+    });
+}
+
+// The BACnet/IP device's, in the request's language.
+Model::BacnetMapping::ServerState shownState(const JsonAPIDispatcher &dispatcher,
+                                             const JsonAPI::Request &request,
+                                             const BacnetServerState &state)
+{
+    const auto says = [&dispatcher, &request](const char *sourceText) {
+        return dispatcher.systemMessage(request.locale, sourceText);
+    };
+    const bool served = state.servable && !state.servedElsewhere && state.serving;
+    return shownState(state.reported, state.enabled, served, [&] {
+        if (!state.servable) {
+            return says(QT_TRANSLATE_NOOP("SystemMessage", "Сервер BACnet не запущен: "
+                                                           "сохранённые настройки не прочитаны"));
+        }
+        if (state.servedElsewhere) {
+            return says(QT_TRANSLATE_NOOP("SystemMessage",
+                                          "Сервер BACnet не запущен: устройство BACnet этой "
+                                          "программы обслуживает другой её сервер"));
+        }
+        if (state.error == 0)
+            return says(QT_TRANSLATE_NOOP("SystemMessage", "Сервер BACnet ещё не запущен"));
+        if (state.error == BacnetServerState::NoIPv4Address) {
+            return says(QT_TRANSLATE_NOOP("SystemMessage",
+                                          "Сервер BACnet не запущен: выберите интерфейс, "
+                                          "IPv4-адрес этого компьютера"));
+        }
+        return says(QT_TRANSLATE_NOOP("SystemMessage",
+                                      "Сервер BACnet не может работать на %1: %2"))
+                .arg(state.endpoint, ModbusServerState::errorText(state.error, says));
+    });
 }
 
 // Each unfit setting by its name and the value sent.
@@ -122,10 +159,12 @@ JsonAPIDispatcher::Reply postModbusMapping(const JsonAPIDispatcher &dispatcher,
 }
 
 JsonAPIDispatcher::Reply getBacnetMapping(const JsonAPIDispatcher &dispatcher,
-                                          const JsonAPI::Request &)
+                                          const JsonAPI::Request &request)
 {
     const BacnetMappingService *service = dispatcher.state().bacnetMapping();
-    const Model::BacnetMapping mapping = service ? service->mapping() : Model::BacnetMapping();
+    Model::BacnetMapping mapping = service ? service->mapping() : Model::BacnetMapping();
+    if (service)
+        mapping.serverState = shownState(dispatcher, request, service->serverState());
     return JsonAPIDispatcher::jsonReply(
             JsonAPI::Response(JsonAPI::BacnetMapping::toVariant(mapping)));
 }
@@ -133,7 +172,9 @@ JsonAPIDispatcher::Reply getBacnetMapping(const JsonAPIDispatcher &dispatcher,
 JsonAPIDispatcher::Reply postBacnetMapping(const JsonAPIDispatcher &dispatcher,
                                            const JsonAPI::Request &request)
 {
-    const Model::BacnetMapping mapping = JsonAPI::BacnetMapping::fromVariant(request.entity());
+    Model::BacnetMapping mapping = JsonAPI::BacnetMapping::fromVariant(request.entity());
+    // What the device made of a map is the server's to tell, never a client's.
+    mapping.serverState = {};
     dispatcher.journal().logUser(request.user.login,
                                  QT_TRANSLATE_NOOP("SystemMessage", "Изменение настроек BACnet"));
     if (auto refused = refusedNumbers(dispatcher, request, u"bacnet_mapping"_s,

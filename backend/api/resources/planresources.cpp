@@ -128,6 +128,9 @@ RecordResource::RecordKind<Model::ScheduleDay> scheduleDays(const JsonAPIDispatc
     kind.invalidNumbers = [](const Model::ScheduleDay &day) {
         return RecordNumbers::invalid(day);
     };
+    // The reader would make a point with no time that never runs, and a week day given as
+    // text Monday; a day outside the week would never match.
+    kind.invalidValues = JsonAPI::ScheduleDay::unrunnableValues;
     return kind;
 }
 

@@ -48,15 +48,36 @@ Reply accessDenied()
     return JsonAPIDispatcher::jsonReply(JsonAPI::Response::accessDenied());
 }
 
+namespace {
+
+Model::Result namingRefusal(const JsonAPIDispatcher &dispatcher, const JsonAPI::Request &request,
+                            const char *code, const char *text, const QUuid &uid,
+                            const QStringList &names)
+{
+    const QString message = dispatcher.systemMessage(request.locale, text);
+    return Model::Result::makeError(QString::fromLatin1(code),
+                                    message.arg(names.join(QLatin1String(", "))),
+                                    uid.isNull() ? QString() : uid.toString());
+}
+
+} // namespace
+
 Model::Result invalidNumbersResult(const JsonAPIDispatcher &dispatcher,
                                    const JsonAPI::Request &request, const QUuid &uid,
                                    const QStringList &attributes)
 {
-    const QString message = dispatcher.systemMessage(
-            request.locale, QT_TRANSLATE_NOOP("SystemMessage", "Недопустимые числа [%1]"));
-    return Model::Result::makeError(QStringLiteral("invalid_number"),
-                                    message.arg(attributes.join(QLatin1String(", "))),
-                                    uid.isNull() ? QString() : uid.toString());
+    return namingRefusal(dispatcher, request, "invalid_number",
+                         QT_TRANSLATE_NOOP("SystemMessage", "Недопустимые числа [%1]"), uid,
+                         attributes);
+}
+
+Model::Result invalidValuesResult(const JsonAPIDispatcher &dispatcher,
+                                  const JsonAPI::Request &request, const QUuid &uid,
+                                  const QStringList &paths)
+{
+    return namingRefusal(dispatcher, request, "invalid_value",
+                         QT_TRANSLATE_NOOP("SystemMessage", "Недопустимые значения [%1]"), uid,
+                         paths);
 }
 
 bool mayReach(const Model::UserInfo &user, const QList<QUuid> &uids)

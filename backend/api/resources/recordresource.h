@@ -87,12 +87,22 @@ struct RecordKind
     // record's range); such a record is answered with an error of its own and never
     // reaches the controller. Empty for kinds without such numbers.
     std::function<QStringList(const Record &)> invalidNumbers;
+    // The values of an entity the server could keep but not run as they are meant (a
+    // schedule point's time that is no time, a week day outside the week), by their path in
+    // the entity: read into a record they would turn into another value or none. Such an
+    // entity is answered with an error naming them and never reaches the controller.
+    std::function<QStringList(const JsonAPI::Entity &)> invalidValues;
 };
 
 // The error that answers a record refused for its numbers, naming the attributes.
 Model::Result invalidNumbersResult(const JsonAPIDispatcher &dispatcher,
                                    const JsonAPI::Request &request, const QUuid &uid,
                                    const QStringList &attributes);
+
+// The error that answers an entity refused for values it cannot run, naming their paths.
+Model::Result invalidValuesResult(const JsonAPIDispatcher &dispatcher,
+                                  const JsonAPI::Request &request, const QUuid &uid,
+                                  const QStringList &paths);
 
 // Takes the records whose numbers cannot be kept out of `records` and answers each of
 // them with its error.
@@ -112,6 +122,31 @@ Results refuseInvalidNumbers(const JsonAPIDispatcher &dispatcher,
         refused.push_back(invalidNumbersResult(dispatcher, request, record.uid, attributes));
         return true;
     });
+    return refused;
+}
+
+// Takes the records that cannot be kept or run out of `records`, which were read from
+// `entities` one by one, and answers each of them with its error: the entity's values first,
+// then the record's numbers.
+template<typename Record>
+Results refuseInvalid(const JsonAPIDispatcher &dispatcher, const JsonAPI::Request &request,
+                      const RecordKind<Record> &kind, const std::vector<JsonAPI::Entity> &entities,
+                      std::vector<Record> &records)
+{
+    Results refused;
+    if (kind.invalidValues) {
+        std::vector<Record> kept;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const QStringList paths = kind.invalidValues(entities[i]);
+            if (paths.isEmpty())
+                kept.push_back(std::move(records[i]));
+            else
+                refused.push_back(invalidValuesResult(dispatcher, request, records[i].uid, paths));
+        }
+        records = std::move(kept);
+    }
+    const Results numbers = refuseInvalidNumbers(dispatcher, request, kind.invalidNumbers, records);
+    refused.insert(refused.end(), numbers.begin(), numbers.end());
     return refused;
 }
 
@@ -165,8 +200,10 @@ template<typename Record>
 Reply post(const JsonAPIDispatcher &dispatcher, const RecordKind<Record> &kind,
            const JsonAPI::Request &request)
 {
-    std::vector<Record> fresh = readAll(kind, request.newEntities());
-    std::vector<Record> existing = readAll(kind, request.existingEntities());
+    const std::vector<JsonAPI::Entity> freshEntities = request.newEntities();
+    const std::vector<JsonAPI::Entity> existingEntities = request.existingEntities();
+    std::vector<Record> fresh = readAll(kind, freshEntities);
+    std::vector<Record> existing = readAll(kind, existingEntities);
     Results results;
     if (!fresh.empty()) {
         // Nothing is added to what the user may not reach.
@@ -174,7 +211,7 @@ Reply post(const JsonAPIDispatcher &dispatcher, const RecordKind<Record> &kind,
             journal(dispatcher, request, kind.texts.changeRefused);
             return accessDenied();
         }
-        results = refuseInvalidNumbers(dispatcher, request, kind.invalidNumbers, fresh);
+        results = refuseInvalid(dispatcher, request, kind, freshEntities, fresh);
     }
     if (!fresh.empty()) {
         journal(dispatcher, request, kind.texts.adding);
@@ -190,8 +227,7 @@ Reply post(const JsonAPIDispatcher &dispatcher, const RecordKind<Record> &kind,
             journal(dispatcher, request, kind.texts.changeRefused);
             return accessDenied();
         }
-        const Results refused
-                = refuseInvalidNumbers(dispatcher, request, kind.invalidNumbers, existing);
+        const Results refused = refuseInvalid(dispatcher, request, kind, existingEntities, existing);
         results.insert(results.end(), refused.begin(), refused.end());
     }
     if (!existing.empty()) {

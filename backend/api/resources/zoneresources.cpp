@@ -3,6 +3,7 @@
 #include "conversion/recordnumbers.h"
 #include "conversion/jsonapizone.h"
 #include "model/keyvaluemessage.h"
+#include "model/resulterror.h"
 #include "state/backendstate.h"
 
 #include <QJsonDocument>
@@ -98,7 +99,16 @@ JsonAPIDispatcher::Reply postImage(const JsonAPIDispatcher &dispatcher,
                 u"zone_image"_s,
                 {RecordResource::invalidNumbersResult(dispatcher, request, zone.uid, invalid)});
     }
-    if (dispatcher.state().zonesController().setZoneImage(zone, image) != ChangeResult::Done) {
+    // It carries the zone's plan part too, which must exist as for any change of the zone.
+    BackendState &state = dispatcher.state();
+    if (state.zonesController().contains(zone.uid)
+        && !state.shopPartsController().contains(zone.partUid)) {
+        return RecordResource::changeReport(
+                u"zone_image"_s,
+                {Model::Result::makeError(Model::ResultError::ZoneChangePartMissing,
+                                          {zone.partUid.toString()})});
+    }
+    if (state.zonesController().setZoneImage(zone, image) != ChangeResult::Done) {
         return failure("Не удалось добавить изображение для зоны - возможно оно пустое или "
                        "отсутствует зона");
     }

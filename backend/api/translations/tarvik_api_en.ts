@@ -364,6 +364,10 @@
         <translation>Invalid numbers [%1]</translation>
     </message>
     <message>
+        <source>Недопустимые значения [%1]</source>
+        <translation>Invalid values [%1]</translation>
+    </message>
+    <message>
         <source>Сервер Modbus TCP не принимает подключения на %1: %2</source>
         <translation>Modbus TCP server is not listening on %1: %2</translation>
     </message>
@@ -374,6 +378,26 @@
     <message>
         <source>Сервер Modbus TCP ещё не запущен</source>
         <translation>Modbus TCP server has not started yet</translation>
+    </message>
+    <message>
+        <source>Сервер BACnet не запущен: сохранённые настройки не прочитаны</source>
+        <translation>BACnet server is not running: the stored settings could not be read</translation>
+    </message>
+    <message>
+        <source>Сервер BACnet не запущен: устройство BACnet этой программы обслуживает другой её сервер</source>
+        <translation>BACnet server is not running: another server of this program serves its BACnet device</translation>
+    </message>
+    <message>
+        <source>Сервер BACnet ещё не запущен</source>
+        <translation>BACnet server has not started yet</translation>
+    </message>
+    <message>
+        <source>Сервер BACnet не запущен: выберите интерфейс, IPv4-адрес этого компьютера</source>
+        <translation>BACnet server is not running: choose an interface, an IPv4 address of this computer</translation>
+    </message>
+    <message>
+        <source>Сервер BACnet не может работать на %1: %2</source>
+        <translation>BACnet server cannot run on %1: %2</translation>
     </message>
     <message>
         <source>Настройки Modbus не сохранены: недопустимые значения [%1]</source>

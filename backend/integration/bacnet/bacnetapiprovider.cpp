@@ -9,6 +9,7 @@
 #include "model/typedvalue.h"
 #include "storage/systemlogdatabase.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QHostAddress>
 #include <QHostInfo>
@@ -18,8 +19,11 @@
 #include <QVersionNumber>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <functional>
+
+static_assert(Bacnet::Datalink::NoIPv4Address == BacnetServerState::NoIPv4Address);
 
 using Entry = Model::BacnetMapping::Entry;
 using Mapping = Model::BacnetMapping;
@@ -232,6 +236,29 @@ void BacnetAPIProvider::setNatAddress(quint64 generation, quint32 address)
     m_natAddress = address;
 }
 
+BacnetServerState BacnetAPIProvider::runState(int waitMs) const
+{
+    BacnetServerState state;
+    state.reported = true;
+    if (!isActive()) {
+        state.servedElsewhere = true;
+        return state;
+    }
+    QMutexLocker locker(&m_stateLock);
+    state.enabled = m_map.enabled;
+    if (!state.enabled)
+        return state;
+    state.endpoint = QStringLiteral("%1:%2").arg(m_map.interfaceName.trimmed()).arg(m_map.port);
+    const QDeadlineTimer deadline(waitMs);
+    while (m_triedGeneration != m_generation && m_tried.wait(&m_stateLock, deadline)) { }
+    // Not tried yet: neither served nor refused.
+    if (m_triedGeneration != m_generation)
+        return state;
+    state.serving = m_runError == 0;
+    state.error = m_runError;
+    return state;
+}
+
 bool BacnetAPIProvider::runChanged(quint64 generation) const
 {
     QMutexLocker locker(&m_stateLock);
@@ -286,7 +313,16 @@ bool BacnetAPIProvider::serve(const Model::BacnetMapping &map, quint64 generatio
     qDebug() << "Trying to start BACnet server at interface" << map.interfaceName;
     Bacnet::Datalink datalink;
     QString error;
-    if (!datalink.open(map.interfaceName, map.port, map.broadcastIPv4, &error)) {
+    int errorNumber = 0;
+    const bool opened
+            = datalink.open(map.interfaceName, map.port, map.broadcastIPv4, &error, &errorNumber);
+    {
+        QMutexLocker locker(&m_stateLock);
+        m_triedGeneration = generation;
+        m_runError = opened ? 0 : (errorNumber != 0 ? errorNumber : EIO);
+        m_tried.wakeAll();
+    }
+    if (!opened) {
         qWarning() << "Failed to initialize BACnet datalink" << error;
         m_journal.logSystem(
                 QStringLiteral(QT_TRANSLATE_NOOP(

@@ -19,12 +19,14 @@
 #include "model/devicedescriptor.h"
 #include "model/devicestate.h"
 #include "model/fault.h"
+#include "state/mappingservices.h"
 
 #include <QHash>
 #include <QMutex>
 #include <QObject>
 #include <QThread>
 #include <QVariant>
+#include <QWaitCondition>
 
 #include <atomic>
 #include <memory>
@@ -60,6 +62,9 @@ public:
     void applyMapping(const Model::BacnetMapping &mapping);
 
     bool isActive() const;
+    // What became of the last map: waits up to `waitMs` for the server thread to have tried
+    // it. Not enabled for a disabled map, served elsewhere when another provider serves.
+    BacnetServerState runState(int waitMs) const;
     // Whether a run has its datalink up and serves (for tests and diagnostics).
     bool isServing() const { return m_serving.load(); }
     // How many runs brought their datalink up so far.
@@ -142,6 +147,11 @@ private:
 
     // The map of the run being served, read by the write callbacks under the state lock.
     Model::BacnetMapping m_runMap;
+    // Under the state lock: the last generation whose datalink was tried, with the error
+    // number it failed with (0 when it came up); `m_tried` wakes those who wait for it.
+    quint64 m_triedGeneration = 0;
+    int m_runError = 0;
+    mutable QWaitCondition m_tried;
 
     // Under the state lock: the NAT global address resolved for a generation of the map.
     quint64 m_natGeneration = 0;

@@ -108,6 +108,26 @@ ChangeResult BacnetController::changeMapping(const Model::BacnetMapping &mapping
     return ChangeResult::Done;
 }
 
+BacnetServerState BacnetController::serverState() const
+{
+    BacnetServerState state;
+    {
+        QMutexLocker locker(&m_mutex);
+        state.reported = true;
+        state.enabled = m_mapping.enabled;
+        if (m_loadFailed) {
+            state.servable = false;
+            return state;
+        }
+    }
+    if (!state.enabled)
+        return state;
+    // Without the map's lock: the device's thread may be taking the next map meanwhile.
+    state = m_provider.runState(5000);
+    state.enabled = true;
+    return state;
+}
+
 BacnetMappingServiceFactory bacnetMappingServiceFactory()
 {
     return [](BackendState &state, StatisticsDatabase &, DbManager &configuration,

@@ -44,6 +44,8 @@ public:
     // Memory, store and device unchanged unless Done: Invalid for an invalid map, Refused
     // when the store refused it or the stored map could not be read.
     ChangeResult changeMapping(const Model::BacnetMapping &mapping) override;
+    // Waits up to 5 s for the device to have tried the current map.
+    BacnetServerState serverState() const override;
 
     BacnetAPIProvider &provider() { return m_provider; }
 

@@ -18,12 +18,18 @@ namespace {
 // A frame is at most 1497 bytes on BACnet/IP; anything longer is cut and dropped.
 constexpr int ReceiveBufferSize = 1510;
 
-int boundSocket(quint32 address, quint16 port, QString *error)
+int boundSocket(quint32 address, quint16 port, QString *error, int *errorNumber)
 {
+    const auto failed = [error, errorNumber] {
+        const int number = errno;
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(number));
+        if (errorNumber)
+            *errorNumber = number;
+    };
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
-        if (error)
-            *error = QString::fromLocal8Bit(std::strerror(errno));
+        failed();
         return -1;
     }
     const int on = 1;
@@ -34,8 +40,7 @@ int boundSocket(quint32 address, quint16 port, QString *error)
     local.sin_port = htons(port);
     local.sin_addr.s_addr = htonl(address);
     if (::bind(fd, reinterpret_cast<const sockaddr *>(&local), sizeof local) != 0) {
-        if (error)
-            *error = QString::fromLocal8Bit(std::strerror(errno));
+        failed();
         ::close(fd);
         return -1;
     }
@@ -45,7 +50,7 @@ int boundSocket(quint32 address, quint16 port, QString *error)
 } // namespace
 
 bool Datalink::open(const QString &interfaceAddress, quint16 port,
-                    const QString &broadcastBinding, QString *error)
+                    const QString &broadcastBinding, QString *error, int *errorNumber)
 {
     close();
     QHostAddress local;
@@ -53,10 +58,12 @@ bool Datalink::open(const QString &interfaceAddress, quint16 port,
         || local.protocol() != QAbstractSocket::IPv4Protocol) {
         if (error)
             *error = QStringLiteral("not an IPv4 address");
+        if (errorNumber)
+            *errorNumber = NoIPv4Address;
         return false;
     }
     m_port = port;
-    m_socket = boundSocket(local.toIPv4Address(), port, error);
+    m_socket = boundSocket(local.toIPv4Address(), port, error, errorNumber);
     if (m_socket < 0)
         return false;
 
@@ -76,7 +83,7 @@ bool Datalink::open(const QString &interfaceAddress, quint16 port,
     if (broadcast.protocol() == QAbstractSocket::IPv4Protocol && broadcast != local) {
         m_broadcastAddress = broadcast.toIPv4Address();
         // Without it the device still answers everything sent to it directly.
-        m_broadcastSocket = boundSocket(m_broadcastAddress, port, nullptr);
+        m_broadcastSocket = boundSocket(m_broadcastAddress, port, nullptr, nullptr);
     }
     return true;
 }

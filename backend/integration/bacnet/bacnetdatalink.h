@@ -17,10 +17,14 @@ public:
     Datalink &operator=(const Datalink &) = delete;
     ~Datalink() { close(); }
 
+    // The error number `open` gives for an interface text that is no IPv4 address.
+    static constexpr int NoIPv4Address = -1;
+
     // `broadcastBinding` empty: the interface's own broadcast address, when it has one.
-    // False, with the reason in `error`, when the unicast socket cannot be bound.
+    // False, with the reason in `error` and the system's error number (errno, or
+    // NoIPv4Address) in `errorNumber`, when the unicast socket cannot be bound.
     bool open(const QString &interfaceAddress, quint16 port, const QString &broadcastBinding,
-              QString *error = nullptr);
+              QString *error = nullptr, int *errorNumber = nullptr);
     void close();
     bool isOpen() const { return m_socket >= 0; }
 

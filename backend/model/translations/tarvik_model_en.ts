@@ -84,6 +84,22 @@
         <translation>Attempt to add a 3D camera to a nonexistent object (UID: %1)</translation>
     </message>
     <message>
+        <source>Попытка перенести зону в несуществующий объект (UID: %1)</source>
+        <translation>Attempt to move a zone to a nonexistent object (UID: %1)</translation>
+    </message>
+    <message>
+        <source>Попытка перенести кнопку в несуществующий объект (UID: %1)</source>
+        <translation>Attempt to move a button to a nonexistent object (UID: %1)</translation>
+    </message>
+    <message>
+        <source>Попытка перенести индикатор в несуществующий объект (UID: %1)</source>
+        <translation>Attempt to move an indicator to a nonexistent object (UID: %1)</translation>
+    </message>
+    <message>
+        <source>Попытка перенести изображение в несуществующий объект (UID: %1)</source>
+        <translation>Attempt to move an image to a nonexistent object (UID: %1)</translation>
+    </message>
+    <message>
         <source>Не удалось загрузить изображение</source>
         <translation>Failed to load image</translation>
     </message>

@@ -18,6 +18,7 @@
 #include "tarviktest.h"
 
 #include <QCryptographicHash>
+#include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -145,9 +146,17 @@ private slots:
     void unusableNumbersRefused();
     void unusableNumbersInUploadsRefused_data();
     void unusableNumbersInUploadsRefused();
+    void scheduleValuesThatCannotRunRefused_data();
+    void scheduleValuesThatCannotRunRefused();
+    void scheduleTimesInEveryStoredForm_data();
+    void scheduleTimesInEveryStoredForm();
 
 private:
     void login(Dealer &dealer, const QString &user, const QString &password);
+    // A day of two points, at 08:00 and 17:30, on Monday and Friday.
+    QVariantMap workingDay(const QString &name);
+    // The stored schedule days as the server answers them, by uid.
+    QMap<QUuid, QVariantMap> scheduleDays();
     // The reply document of a JSON request of the admin.
     QVariantMap adminCall(const QString &method, const QString &link, const QVariant &data = {});
     QUuid addRecord(const QString &resource, const QVariantMap &entity);
@@ -909,6 +918,153 @@ void TestPlanResources::unusableNumbersInUploadsRefused()
     const Model::Zone stored = *m_root->state().zonesController().zone(m_zone);
     QCOMPARE(stored.name, zone.name);
     QCOMPARE(stored.width, zone.width);
+}
+
+QVariantMap TestPlanResources::workingDay(const QString &name)
+{
+    Model::ScheduleDay day;
+    day.name = name;
+    day.daysOfWeek = {0, 4};
+    day.zones = {m_zone};
+    for (const QTime &time : {QTime(8, 0), QTime(17, 30)}) {
+        Model::ScheduleDayPoint point;
+        point.time = time;
+        point.actions.push_back(Model::ActionBlueprintInstance(QUuid::createUuid(), {}, {m_zone}));
+        day.points.push_back(point);
+    }
+    return asJson(JsonAPI::ScheduleDay::toVariant(day)).toMap();
+}
+
+QMap<QUuid, QVariantMap> TestPlanResources::scheduleDays()
+{
+    QMap<QUuid, QVariantMap> days;
+    for (const QVariant &listed : adminCall("GET", "schedule_days").value("data").toList())
+        days.insert(QUuid::fromString(listed.toMap().value("id").toString()), listed.toMap());
+    return days;
+}
+
+void TestPlanResources::scheduleValuesThatCannotRunRefused_data()
+{
+    QTest::addColumn<bool>("change");
+    // "points/<i>/time" or "week_days/<i>" of the working day.
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QVariant>("value");
+
+    QList<std::pair<QString, QVariant>> values;
+    // No time: a single-digit hour, an hour past the day, nothing; ISO 8601 alone would read
+    // the last three as midnight, noon and half a minute past.
+    for (const QString &time : {"8:00", "25:00", "", "24:00", "12", "12:30.5", "08:00:00,250"})
+        values.append({QString("time \"%1\"").arg(time), time});
+    values.append({"time as a number", 800});
+    values.append({"no time", QVariant()});
+    for (const bool change : {false, true}) {
+        for (const int point : {0, 1}) {
+            for (const auto &[name, value] : std::as_const(values)) {
+                QTest::addRow("%s, %s, %s point", change ? "change" : "add", qPrintable(name),
+                              point == 0 ? "first" : "later")
+                        << change << QString("points/%1/time").arg(point) << value;
+            }
+        }
+        // Outside the week, a Sunday by ISO numbering, a part of a day, and texts, which the
+        // reader would take for Monday.
+        for (const int day : {0, 1}) {
+            const QList<std::pair<const char *, QVariant>> days{
+                    {"7", 7}, {"-1", -1}, {"2.5", 2.5}, {"text \"3\"", "3"},
+                    {"text \"Monday\"", "Monday"}, {"true", true}};
+            for (const auto &[name, value] : days) {
+                QTest::addRow("%s, week day %s, %s day", change ? "change" : "add", name,
+                              day == 0 ? "first" : "later")
+                        << change << QString("week_days/%1").arg(day) << value;
+            }
+        }
+    }
+}
+
+// A day whose point has no time would be stored with none and never run, and one whose week
+// day is none of the week would never apply, with nothing to say why: refused by name, the
+// stored day as it was, and a sound day beside it still taken.
+void TestPlanResources::scheduleValuesThatCannotRunRefused()
+{
+    QFETCH(bool, change);
+    QFETCH(QString, path);
+    QFETCH(QVariant, value);
+
+    const QUuid stored = addRecord("schedule_days", workingDay("Working day"));
+    QVERIFY(!stored.isNull());
+    const QMap<QUuid, QVariantMap> before = scheduleDays();
+    QVERIFY(before.contains(stored));
+
+    QVariantMap day = before.value(stored);
+    if (!change)
+        day.insert("id", "");
+    QVariantMap attributes = day.value("attributes").toMap();
+    const QStringList steps = path.split('/');
+    QVariantList list = attributes.value(steps[0]).toList();
+    const int index = steps[1].toInt();
+    QVERIFY(index < list.size());
+    if (steps.size() == 3) {
+        QVariantMap point = list[index].toMap();
+        if (value.isValid())
+            point.insert("time", value);
+        else
+            point.remove("time");
+        list[index] = point;
+    } else {
+        list[index] = value;
+    }
+    attributes.insert(steps[0], list);
+    day.insert("attributes", attributes);
+
+    // Beside it, a sound day that is added.
+    const QVariantMap reply
+            = adminCall("POST", "schedule_days", QVariantList{day, workingDay("Sound day")});
+    QCOMPARE(errorCode(reply), QString("invalid_value"));
+    QVERIFY2(errorTitle(reply).contains(path), qPrintable(errorTitle(reply)));
+    QCOMPARE(reply.value("errors").toList().size(), 1);
+    QVERIFY(reportedIds(reply, "changed").isEmpty());
+    const QStringList added = reportedIds(reply, "added");
+    QCOMPARE(added.size(), 1);
+    QMap<QUuid, QVariantMap> after = scheduleDays();
+    QVERIFY(after.remove(QUuid::fromString(added.first())) == 1);
+    QCOMPARE(after, before);
+}
+
+void TestPlanResources::scheduleTimesInEveryStoredForm_data()
+{
+    QTest::addColumn<QString>("sent");
+    QTest::addColumn<QString>("read");
+    QTest::addRow("hours, minutes and seconds") << "07:45:30" << "07:45:30";
+    QTest::addRow("with milliseconds") << "07:45:30.250" << "07:45:30.250";
+    // What older clients stored, and the server's time node still reads.
+    QTest::addRow("hours and minutes") << "07:45" << "07:45:00";
+    QTest::addRow("first of the day") << "00:00:00" << "00:00:00";
+    QTest::addRow("last of the day") << "23:59:59.999" << "23:59:59.999";
+}
+
+// The forms the client stores, and hours with minutes, are taken and kept to the millisecond.
+void TestPlanResources::scheduleTimesInEveryStoredForm()
+{
+    QFETCH(QString, sent);
+    QFETCH(QString, read);
+    QVariantMap day = workingDay("Early day");
+    QVariantMap attributes = day.value("attributes").toMap();
+    QVariantList points = attributes.value("points").toList();
+    QVariantMap point = points[1].toMap();
+    point.insert("time", sent);
+    points[1] = point;
+    attributes.insert("points", points);
+    // The week's last day too.
+    attributes.insert("week_days", QVariantList{6, 0});
+    day.insert("attributes", attributes);
+
+    const QUuid uid = addRecord("schedule_days", day);
+    QVERIFY(!uid.isNull());
+    const QVariantMap stored = scheduleDays().value(uid).value("attributes").toMap();
+    QStringList times;
+    for (const QVariant &storedPoint : stored.value("points").toList())
+        times.append(storedPoint.toMap().value("time").toString());
+    QVERIFY2(times.contains(read), qPrintable(times.join(", ")));
+    QCOMPARE(stored.value("week_days").toList(), QVariantList({0, 6}));
 }
 
 TARVIK_TEST_MAIN(TestPlanResources)

@@ -729,7 +729,7 @@ void TestSiteResources::functionCallsQueuedAndJournalled()
 
 // What the devices controllers journal reads in the reader's language: devices by their
 // addresses, and gateways, which have none, by their names, the server's own name of a gateway
-// nobody named in the reader's language too.
+// or a lamp nobody named in the reader's language too, also where a function runs on it.
 void TestSiteResources::devicesJournalledInTheReadersLanguage()
 {
     QCOMPARE(outcome(call("admin-ru", loginRequest(u"admin"_s, adminPassword, u"ru_RU"_s))),
@@ -763,6 +763,24 @@ void TestSiteResources::devicesJournalledInTheReadersLanguage()
     QCOMPARE(reported(admin(u"DELETE"_s, u"devices"_s, QVariantList{entity(u"device"_s, lamps[0])}),
                       u"deleted"_s),
              lamps);
+    // One nobody named nor addressed: the server names it by its type, in each language, and
+    // so the line of a function run on it.
+    const QStringList unnamed = reported(
+            admin(u"POST"_s, u"devices"_s,
+                  entity(u"device"_s, u"new"_s,
+                         {{u"url"_s, lampUrl}, {u"zone_uid"_s, text(m_yard)}, {u"version"_s, 1}})),
+            u"added"_s);
+    QCOMPARE(unnamed.size(), 1);
+    QTRY_VERIFY(m_root->state().endDevicesController().getDevice(QUuid::fromString(unnamed[0])));
+    QCOMPARE(admin(u"POST"_s, u"device_function_call"_s,
+                   functionCall(QUuid::fromString(unnamed[0]), u"blink"_s, 5))
+                     .value(u"errors"_s)
+                     .toList(),
+             QVariantList());
+    QCOMPARE(reported(admin(u"DELETE"_s, u"devices"_s,
+                            QVariantList{entity(u"device"_s, unnamed[0])}),
+                      u"deleted"_s),
+             unnamed);
     QCOMPARE(reported(admin(u"DELETE"_s, u"router_devices"_s,
                             QVariantList{entity(u"device"_s, gateways[0]),
                                          entity(u"device"_s, gateways[1])}),
@@ -788,10 +806,16 @@ void TestSiteResources::devicesJournalledInTheReadersLanguage()
     QCOMPARE(systemLines("admin-ru"),
              QStringList({u"Добавлены устройства [Демо-шлюз, Склад]"_s,
                           u"Изменено устройство Демо-шлюз"_s, u"Добавлены устройства [7]"_s,
-                          u"Удалены устройства [7]"_s, u"Удалены устройства [Демо-шлюз, Склад]"_s}));
+                          u"Удалены устройства [7]"_s, u"Добавлены устройства [Лампа API]"_s,
+                          u"Выполнение функции 'blink' устройства 'Лампа API'"_s,
+                          u"Удалены устройства [Лампа API]"_s,
+                          u"Удалены устройства [Демо-шлюз, Склад]"_s}));
     QCOMPARE(systemLines("admin"),
              QStringList({u"Devices added [Demo-gateway, Склад]"_s, u"Device changed Demo-gateway"_s,
                           u"Devices added [7]"_s, u"Devices removed [7]"_s,
+                          u"Devices added [API lamp]"_s,
+                          u"The function 'blink' of the device 'API lamp' was executed"_s,
+                          u"Devices removed [API lamp]"_s,
                           u"Devices removed [Demo-gateway, Склад]"_s}));
 }
 

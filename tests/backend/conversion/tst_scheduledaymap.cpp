@@ -87,6 +87,13 @@ void tst_ScheduleDayMap::pointTime_data()
     QTest::addRow("empty") << QVariant(u""_s) << QTime() << QString();
     QTest::addRow("not a time") << QVariant(u"noon"_s) << QTime() << QString();
     QTest::addRow("out of range") << QVariant(u"25:00:00"_s) << QTime() << QString();
+    // ISO 8601 alone would read these as times nobody means: the midnight that begins the
+    // day, noon, half a minute past, a comma for the fraction.
+    QTest::addRow("hour 24") << QVariant(u"24:00"_s) << QTime() << QString();
+    QTest::addRow("hour alone") << QVariant(u"12"_s) << QTime() << QString();
+    QTest::addRow("fraction of a minute") << QVariant(u"12:30.5"_s) << QTime() << QString();
+    QTest::addRow("fraction after a comma") << QVariant(u"12:30:15,250"_s) << QTime() << QString();
+    QTest::addRow("single-digit hour") << QVariant(u"8:00"_s) << QTime() << QString();
 }
 
 void tst_ScheduleDayMap::pointTime()

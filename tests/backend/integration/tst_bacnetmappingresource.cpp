@@ -14,6 +14,7 @@
 #include "tarviktest.h"
 
 #include <QJsonObject>
+#include <QUdpSocket>
 #include <QTemporaryDir>
 
 using namespace ApiTest;
@@ -29,6 +30,9 @@ private slots:
     void cleanupTestCase();
     void offByDefaultWithTheHostsAddresses();
     void postedMapIsServed();
+    void mapTheDeviceCannotServeIsSaidSo_data();
+    void mapTheDeviceCannotServeIsSaidSo();
+    void secondServerOfTheProgramSaysItDoesNotServe();
     void mapWithDuplicateInstancesIsRefused();
     void refusedStoreWriteIsNoConflict();
     void timeSynchronizationRunsTheClockToolOnlyWhenAllowed();
@@ -132,6 +136,116 @@ void tst_BacnetMappingResource::postedMapIsServed()
                 && results.at(1)[u"values"_s].isArray());
     QCOMPARE(results[0][u"deviceId"_s].toInt(), 321);
     QCOMPARE(results[1][u"values"_s][0][u"value"_s].toString(), u"Цех 1"_s);
+    // The read says it is served.
+    const BacnetMapping served = read();
+    QVERIFY(served.serverState.reported);
+    QVERIFY(served.serverState.listening);
+    QCOMPARE(served.serverState.error, QString());
+}
+
+void tst_BacnetMappingResource::mapTheDeviceCannotServeIsSaidSo_data()
+{
+    QTest::addColumn<QString>("interfaceName");
+    // Held by another program before the map comes.
+    QTest::addColumn<bool>("portTaken");
+    QTest::addColumn<QString>("error");
+    // A documentation address (RFC 5737), which no computer has.
+    QTest::addRow("interface of another computer")
+            << u"192.0.2.1"_s << false
+            << u"BACnet server cannot run on 192.0.2.1:%1: the address belongs to no interface "
+               "of this computer"_s;
+    QTest::addRow("port taken") << u"127.0.0.1"_s << true
+                                << u"BACnet server cannot run on 127.0.0.1:%1: another program "
+                                   "already uses the port"_s;
+    QTest::addRow("no interface")
+            << QString() << false
+            << u"BACnet server is not running: choose an interface, an IPv4 address of this "
+               "computer"_s;
+}
+
+// Saved, and the read that follows says why it is not served, in the reader's language; the
+// next map that can be served is.
+void tst_BacnetMappingResource::mapTheDeviceCannotServeIsSaidSo()
+{
+    QFETCH(QString, interfaceName);
+    QFETCH(bool, portTaken);
+    QFETCH(QString, error);
+    const quint16 port = BacnetTest::freeUdpPort();
+    QUdpSocket holder;
+    if (portTaken)
+        QVERIFY(holder.bind(QHostAddress::LocalHost, port, QAbstractSocket::DontShareAddress));
+
+    BacnetMapping mapping = read();
+    mapping.enabled = true;
+    mapping.interfaceName = interfaceName;
+    mapping.port = port;
+    QCOMPARE(errorCode(post(mapping)), QString());
+    const BacnetMapping stored = read();
+    QCOMPARE(stored.interfaceName, interfaceName);
+    QCOMPARE(stored.port, port);
+    QVERIFY(stored.serverState.reported);
+    QVERIFY(!stored.serverState.listening);
+    QCOMPARE(stored.serverState.error,
+             error.contains(u"%1"_s) ? error.arg(port) : error);
+
+    // A reader of Russian reads it in Russian.
+    Dealer russian(m_context, m_apiPort);
+    const auto login = russian.call(loginRequest(u"admin"_s, u"rpjda"_s, u"ru_RU"_s));
+    QVERIFY(login);
+    const auto readInRussian = russian.call(request(u"GET"_s, u"bacnet_mapping"_s));
+    QVERIFY(readInRussian);
+    const QString said = dataEntity(*readInRussian)
+                                 .value(u"attributes"_s)
+                                 .toMap()
+                                 .value(u"listen_error"_s)
+                                 .toString();
+    QVERIFY2(said.startsWith(u"Сервер BACnet не"_s), qPrintable(said));
+
+    mapping.interfaceName = u"127.0.0.1"_s;
+    mapping.port = m_bacnetPort;
+    QCOMPARE(errorCode(post(mapping)), QString());
+    const BacnetMapping served = read();
+    QVERIFY(served.serverState.listening);
+    QCOMPARE(served.serverState.error, QString());
+}
+
+// One program serves one BACnet device: the map of a second server instance (the
+// demonstration mode runs several) is stored, and its read says so.
+void tst_BacnetMappingResource::secondServerOfTheProgramSaysItDoesNotServe()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    BackendServices services;
+    services.bacnet = bacnetMappingServiceFactory();
+    ServerThread second(folder.path(), services);
+    QVERIFY(second.begin());
+    Dealer dealer(m_context, second.port());
+    const auto login = dealer.call(loginRequest(u"admin"_s, u"rpjda"_s, u"en_GB"_s));
+    QVERIFY(login);
+    QCOMPARE(errorCode(*login), QString());
+    const auto readBack = [&dealer] {
+        const auto reply = dealer.call(request(u"GET"_s, u"bacnet_mapping"_s));
+        return reply ? JsonAPI::BacnetMapping::fromVariant(
+                               JsonAPI::Entity::fromVariant(dataEntity(*reply)))
+                     : BacnetMapping();
+    };
+    BacnetMapping mapping = readBack();
+    // Off, it says nothing.
+    QVERIFY(mapping.serverState.reported);
+    QCOMPARE(mapping.serverState.error, QString());
+    mapping.enabled = true;
+    mapping.interfaceName = u"127.0.0.1"_s;
+    mapping.port = BacnetTest::freeUdpPort();
+    const auto posted = dealer.call(request(u"POST"_s, u"bacnet_mapping"_s,
+                                            QVariantList{JsonAPI::BacnetMapping::toVariant(mapping)}));
+    QVERIFY(posted);
+    QCOMPARE(errorCode(*posted), QString());
+    const BacnetMapping stored = readBack();
+    QCOMPARE(stored.port, mapping.port);
+    QVERIFY(!stored.serverState.listening);
+    QCOMPARE(stored.serverState.error,
+             u"BACnet server is not running: another server of this program serves its BACnet "
+             "device"_s);
 }
 
 void tst_BacnetMappingResource::mapWithDuplicateInstancesIsRefused()

@@ -194,7 +194,8 @@ int tst_MappingNumbers::powerEntry(const QVariantMap &attributes) const
 void tst_MappingNumbers::numbersNoServerCanServeAreRefused_data()
 {
     QTest::addColumn<QString>("resource");
-    // "%1" stands for the index of the zone's power object.
+    // "%1" stands for the index of the zone's power object, "last" for that of the map's
+    // last entry.
     QTest::addColumn<QString>("field");
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QString>("code");
@@ -225,11 +226,19 @@ void tst_MappingNumbers::numbersNoServerCanServeAreRefused_data()
     QTest::addRow("Modbus unit id 256") << modbus << u"device_id"_s << QVariant(256) << modbusError;
     QTest::addRow("Modbus address 65536")
             << modbus << u"device_properties/0/address"_s << QVariant(65536) << modbusError;
+    // An element index is counted from 0.
+    QTest::addRow("Modbus array index -1")
+            << modbus << u"device_properties/0/array_index"_s << QVariant(-1)
+            << u"invalid_number"_s;
 
     // JSON has no NaN or infinity: a client's text is what the reader takes for one.
     for (const QString &text : {u"nan"_s, u"inf"_s, u"-inf"_s}) {
         QTest::addRow("BACnet multiplier %s", qPrintable(text))
                 << bacnet << u"entries/%1/multiplier"_s << QVariant(text) << u"invalid_number"_s;
+        // The check of every entry, up to the map's last.
+        QTest::addRow("BACnet last multiplier %s", qPrintable(text))
+                << bacnet << u"entries/last/multiplier"_s << QVariant(text)
+                << u"invalid_number"_s;
         QTest::addRow("Modbus multiplier %s", qPrintable(text))
                 << modbus << u"device_properties/0/multiplier"_s << QVariant(text)
                 << u"invalid_number"_s;
@@ -249,6 +258,12 @@ void tst_MappingNumbers::numbersNoServerCanServeAreRefused()
     QVERIFY(!before.isEmpty());
     if (field.contains(u"%1"_s))
         field = field.arg(powerEntry(before));
+    const qsizetype entries = before.value(u"entries"_s).toList().size();
+    if (field.startsWith(u"entries/last/"_s)) {
+        // The fixture's map holds more than one entry: the last is not the first.
+        QVERIFY2(entries > 1, qPrintable(compact(before)));
+        field.replace(u"/last/"_s, u"/%1/"_s.arg(entries - 1));
+    }
     const QVariantMap reply
             = post(resource, withValue(before, field.split(u'/'), value).toMap());
     QVERIFY2(!reply.contains(u"missing"_s), "the server did not answer");

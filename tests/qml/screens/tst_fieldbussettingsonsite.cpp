@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QUdpSocket>
 
 using namespace Qt::StringLiterals;
 
@@ -81,6 +82,7 @@ private slots:
     void bacnetEmptyInterfaceSavedAsTheServerHasIt();
     void bacnetSettingsNumberOutOfRange_data();
     void bacnetSettingsNumberOutOfRange();
+    void bacnetDeviceThatCannotStartShown();
     void mapsSavedOnlyFromTheConnectedServer();
     void cleanupTestCase();
 
@@ -875,6 +877,67 @@ void tst_FieldbusSettingsOnSite::modbusServerThatCannotListenShown()
     QTRY_COMPARE_WITH_TIMEOUT(
             modbusPage()->property("portField").value<QQuickItem *>()->property("text").toString(),
             stored.value(u"port"_s).toString(), GuiSite::WaitMs);
+}
+
+// A port that another program holds: the server stores the mapping but its BACnet device
+// cannot start there, and the page says so instead of "Сохранено", beside the settings; once
+// the port is free, saving again serves the mapping and the note goes.
+void tst_FieldbusSettingsOnSite::bacnetDeviceThatCannotStartShown()
+{
+    TARVIK_STEP(showPage(u"bacnet"_s));
+    const QVariantMap stored = mapping(u"bacnet_mapping"_s);
+    QVERIFY(stored.value(u"available_interfaces"_s).toStringList().contains(u"127.0.0.1"_s));
+    // Bound without sharing, as a program that keeps the port to itself.
+    QUdpSocket occupant;
+    QVERIFY(occupant.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress));
+    const QString port = QString::number(occupant.localPort());
+    QQuickItem *enabled = m_site->item(u"bacnetEnabled"_s);
+    QVERIFY(enabled);
+    if (!enabled->property("checked").toBool()) {
+        clickInPage(u"bacnetEnabled"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(enabled->property("checked").toBool(), GuiSite::WaitMs);
+    }
+    QQuickItem *menu = bacnetPage()->property("interfaceField").value<QQuickItem *>();
+    if (menu->property("selectedText").toString() != u"127.0.0.1"_s)
+        QVERIFY(pickInMenu(menu, u"127.0.0.1"_s, false));
+    QVERIFY(typeInto(m_site->item(u"bacnetPort"_s), port, false));
+    const int saved = int(snacks().count(u"Сохранено"_s));
+    TARVIK_STEP(clickSave());
+    QCOMPARE(m_window->property("lastSaveResult").toBool(), true);
+    // Why, in the operator's language: never the system's own words.
+    const QString notServing = u"Сервер BACnet не может работать на 127.0.0.1:%1: порт уже занят "
+                               "другой программой"_s.arg(port);
+    TARVIK_STEP(expectErrorPopup(u"Настройки BACnet сохранены, но не действуют. "_s + notServing));
+    QCOMPARE(int(snacks().count(u"Сохранено"_s)), saved);
+    QQuickItem *note = m_site->item(u"bacnetNotServing"_s);
+    QVERIFY(note && note->isVisible());
+    QCOMPARE(m_site->text(u"bacnetNotServingText"_s), notServing);
+    // At the server: the mapping is stored, enabled, and not served.
+    QVariantMap server = mapping(u"bacnet_mapping"_s);
+    QVERIFY(server.value(u"enabled"_s).toBool());
+    QCOMPARE(server.value(u"interface_name"_s).toString(), u"127.0.0.1"_s);
+    QCOMPARE(server.value(u"port"_s).toString(), port);
+    QCOMPARE(server.value(u"listening"_s), QVariant(false));
+    revealInPage(note);
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"bacnet-settings-not-serving"_s).isEmpty());
+
+    occupant.close();
+    TARVIK_STEP(clickSave());
+    QTRY_COMPARE_WITH_TIMEOUT(int(snacks().count(u"Сохранено"_s)), saved + 1, GuiSite::WaitMs);
+    QVERIFY(!m_site->item(u"bacnetNotServing"_s)
+            || !m_site->item(u"bacnetNotServing"_s)->isVisible());
+    server = mapping(u"bacnet_mapping"_s);
+    QCOMPARE(server.value(u"listening"_s), QVariant(true));
+
+    // The site as it was for the cases after this one.
+    QVERIFY(postRecord(u"bacnet_mapping"_s, stored));
+    m_site->click(m_site->item(u"refreshButton"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->item(u"bacnetPort"_s)->property("text").toString(),
+                              stored.value(u"port"_s).toString(), GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!enabled->property("checked").toBool()
+                                     == !stored.value(u"enabled"_s).toBool(),
+                             GuiSite::WaitMs);
 }
 
 void tst_FieldbusSettingsOnSite::bacnetShowsTheServersMapping()

@@ -14,7 +14,9 @@ import Errors 1.0
 // makes by itself (on creation, when shown again, on reconnection) keep unsaved edits, and the
 // page says when the server's mapping changed meanwhile, with a button that takes the
 // server's; the host's refresh takes the server's mapping in any case. `saved()` follows only
-// the server's acceptance, never the sending. Saving and the reset wait for the connected
+// the server's acceptance, never the sending, and only where its BACnet/IP device then serves
+// the mapping: one it took but cannot serve is said as an error, and the page shows why beside
+// the settings. Saving and the reset wait for the connected
 // server's first mapping, and saving refuses a settings number out of its range. The object
 // dialog's OK waits for an object id that is one.
 Column {
@@ -147,6 +149,14 @@ Column {
         target: BacnetMappingListModel
 
         function onSaved() { page.saved(); }
+        function onSavedNotServed(error) {
+            Errors.logError("bacnet_not_serving",
+                            qsTr("Настройки BACnet сохранены, но не действуют. %1").arg(error));
+        }
+        function onSavedNotReadBack() {
+            Errors.logError("bacnet_not_read_back",
+                            qsTr("Настройки BACnet сохранены, но сервер не ответил на их чтение: действуют ли они, неизвестно. Обновите страницу позже"));
+        }
         function onPortChanged() { portField.setValue(BacnetMappingListModel.port); }
         function onDeviceIdChanged() { deviceIdField.setValue(BacnetMappingListModel.deviceId); }
         function onDeviceNameChanged() { deviceNameField.text = BacnetMappingListModel.deviceName; }
@@ -197,6 +207,31 @@ Column {
             highlighted: true
             text: qsTr("Загрузить с сервера")
             onClicked: BacnetMappingListModel.takeServerMapping()
+        }
+    }
+
+    Row {
+        id: notServingNote
+
+        objectName: "bacnetNotServing"
+        width: page.width
+        spacing: 16
+        visible: BacnetMappingListModel.serverError !== ""
+
+        FluidControls.Icon {
+            id: notServingIcon
+
+            anchors.verticalCenter: parent.verticalCenter
+            name: "alert/error"
+            color: Material.color(Material.Red, Material.Shade500)
+        }
+        Controls.Label {
+            objectName: "bacnetNotServingText"
+            width: parent.width - notServingIcon.width - parent.spacing
+            anchors.verticalCenter: parent.verticalCenter
+            wrapMode: Text.Wrap
+            color: Material.color(Material.Red, Material.Shade500)
+            text: BacnetMappingListModel.serverError
         }
     }
 

@@ -1,0 +1,493 @@
+// What the record resources answer as stored stays stored and runs as stored, across a
+// restart of the server and the clean-ups that follow a removal: a record is never put on a
+// parent that does not exist, and a device moved to another zone acts there at once. Through
+// the dispatcher as the endpoints call it, against a real server root with the real action
+// engine and live lamps of a test type; the root is built anew on the same folder to restart.
+#include "actions/actionscontroller.h"
+#include "api/server/jsonapidispatcher.h"
+#include "conversion/jsonapibutton.h"
+#include "conversion/standardblueprints.h"
+#include "devices/device.h"
+#include "devices/enddevicescontroller.h"
+#include "model/imageitem.h"
+#include "model/zone.h"
+#include "model/devicestate.h"
+#include "state/authcontroller.h"
+#include "state/backendmanager.h"
+#include "state/backendstate.h"
+#include "state/buttonscontroller.h"
+#include "state/imageitemscontroller.h"
+#include "state/indicatorscontroller.h"
+#include "state/zonescontroller.h"
+
+#include "apitestsupport.h"
+#include "tarviktest.h"
+
+#include <QJsonDocument>
+#include <QMap>
+#include <QTemporaryDir>
+
+using namespace ApiTest;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString adminPassword = u"rpjda"_s;
+const QString lampUrl = u"ApiLamp.qml"_s;
+// Long enough for a sanitized build with every core busy.
+constexpr int WaitMs = 20000;
+
+QString text(const QUuid &uid)
+{
+    return uid.toString(QUuid::WithoutBraces);
+}
+
+QVariantMap entity(const QString &type, const QString &id, const QVariantMap &attributes = {})
+{
+    return {{u"type"_s, type}, {u"id"_s, id}, {u"attributes"_s, attributes}};
+}
+
+// The document as a client's JSON carries it.
+QVariant viaJson(const QVariant &value)
+{
+    return QJsonDocument::fromVariant(QVariantMap{{u"v"_s, value}}).toVariant().toMap().value(u"v"_s);
+}
+
+QVariantMap lampEntity(const QUuid &zone)
+{
+    return entity(u"device"_s, u"new"_s,
+                  {{u"url"_s, lampUrl}, {u"zone_uid"_s, text(zone)}, {u"version"_s, 1}});
+}
+
+QVariantMap imageUpload(const QByteArray &part)
+{
+    return entity(u"binary_wrapper"_s, QString(),
+                  {{u"image"_s, QByteArray("\x89PNG picture")},
+                   {u"format"_s, QByteArray("png")},
+                   {u"name"_s, QByteArray("Plan")},
+                   {u"part_uid"_s, part}});
+}
+
+// A momentary button that runs the standard "set power" blueprint with `power` in `zone`.
+QVariantMap powerButton(const QUuid &part, const QUuid &zone, int power)
+{
+    Model::Button button;
+    button.partUid = part;
+    button.name = u"Power %1"_s.arg(power);
+    button.blueprints.push_back(Model::ActionBlueprintInstance(
+            Model::standardBlueprintUid2(),
+            {Model::ExposedPropertyValue(u"power"_s, Model::TypedValue::fromInteger(power),
+                                         std::nullopt)},
+            {zone}));
+    return viaJson(JsonAPI::Button::toVariant(button)).toMap();
+}
+
+// The resource of each kind, and the attribute that names its parent.
+QString parentKey(const QString &resource)
+{
+    return resource == u"devices"_s ? u"zone_uid"_s : u"part_uid"_s;
+}
+
+} // namespace
+
+class tst_StoredAsAnswered : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void parentThatDoesNotExistIsRefused_data();
+    void parentThatDoesNotExistIsRefused();
+    void zonePictureOntoNoPartRefused_data();
+    void zonePictureOntoNoPartRefused();
+    void movedDeviceActsInItsNewZone();
+
+private:
+    bool start();
+    bool restart();
+    QVariantMap admin(const QString &method, const QString &link, const QVariant &data = {})
+    {
+        return QJsonDocument::fromJson(m_dispatcher->handleRequest(request(method, link, data),
+                                                                   "admin")
+                                               .bytes)
+                .toVariant()
+                .toMap();
+    }
+    // The one uid a post added; null when it added none or more.
+    QUuid added(const QString &resource, const QVariantMap &posted)
+    {
+        const QStringList ids = reportedIds(admin(u"POST"_s, resource, QVariantList{posted}),
+                                            u"added"_s);
+        return ids.size() == 1 ? QUuid::fromString(ids.first()) : QUuid();
+    }
+    // Every record of the resource as the server answers it, by uid.
+    QMap<QUuid, QVariantMap> records(const QString &resource)
+    {
+        QMap<QUuid, QVariantMap> found;
+        for (const QVariant &listed : admin(u"GET"_s, resource).value(u"data"_s).toList())
+            found.insert(QUuid::fromString(listed.toMap().value(u"id"_s).toString()), listed.toMap());
+        return found;
+    }
+    QUuid recordOf(const QString &resource) const;
+    // Removes a zone with a lamp in it and a part with a zone, a button, an indicator and an
+    // image item on it, each once the clean-ups have taken what they held.
+    bool removeOthers();
+    bool setManual(const QUuid &lamp);
+    int lampPower(const QUuid &lamp)
+    {
+        return dataEntity(admin(u"GET"_s, u"device_states/"_s + text(lamp)))
+                .value(u"attributes"_s)
+                .toMap()
+                .value(u"state"_s)
+                .toMap()
+                .value(u"power"_s)
+                .toInt();
+    }
+    bool press(const QUuid &button)
+    {
+        const QVariantMap reply = admin(
+                u"POST"_s, u"button_states"_s,
+                QVariantList{entity(u"button_state"_s, text(button), {{u"state"_s, 1}})});
+        return reportedIds(reply, u"changed"_s) == QStringList{button.toString()};
+    }
+
+    QTemporaryDir m_folder;
+    std::unique_ptr<BackendManager> m_root;
+    std::unique_ptr<JsonAPIDispatcher> m_dispatcher;
+    QUuid m_part;
+    QUuid m_zone;
+    QUuid m_otherZone; // on the part, for the move
+    QUuid m_lamp;
+    QUuid m_button;
+    QUuid m_indicator;
+    QUuid m_image;
+};
+
+bool tst_StoredAsAnswered::start()
+{
+    BackendServices services;
+    services.actions = actionsServiceFactory();
+    m_root = std::make_unique<BackendManager>(BackendManager::EmbeddedRunMode, m_folder.path(), 0,
+                                              ApiProviderFactory(), Clock::system(), services);
+    m_dispatcher = std::make_unique<JsonAPIDispatcher>(m_root->state(), m_root->statistics(),
+                                                       m_root->journal(), m_root->auth());
+    const QVariantMap login = QJsonDocument::fromJson(
+                                      m_dispatcher
+                                              ->handleRequest(loginRequest(u"admin"_s,
+                                                                           adminPassword,
+                                                                           u"en_GB"_s),
+                                                              "admin")
+                                              .bytes)
+                                      .toVariant()
+                                      .toMap();
+    if (errorCode(login).isEmpty())
+        return true;
+    qWarning() << "the administrator could not log in:" << login;
+    return false;
+}
+
+bool tst_StoredAsAnswered::restart()
+{
+    m_dispatcher.reset();
+    m_root.reset();
+    return start();
+}
+
+void tst_StoredAsAnswered::initTestCase()
+{
+    QVERIFY(m_folder.isValid());
+    QVERIFY(start());
+    m_part = added(u"shop_parts"_s, entity(u"shop_part"_s, QString(), {{u"name"_s, u"Hall"_s}}));
+    QVERIFY(!m_part.isNull());
+    const auto zoneOn = [this](const QUuid &part, const QString &name) {
+        return added(u"zones"_s,
+                     entity(u"zone"_s, QString(), {{u"part_uid"_s, text(part)}, {u"name"_s, name}}));
+    };
+    m_zone = zoneOn(m_part, u"Workshop"_s);
+    m_otherZone = zoneOn(m_part, u"Store"_s);
+    m_lamp = added(u"devices"_s, lampEntity(m_zone));
+    m_button = added(u"buttons"_s, powerButton(m_part, m_zone, 10));
+    m_indicator = added(u"indicators"_s,
+                        entity(u"indicator"_s, QString(),
+                               {{u"part_uid"_s, text(m_part)}, {u"label"_s, u"T"_s}}));
+    m_image = added(u"image_items"_s, imageUpload(m_part.toRfc4122()));
+    QVERIFY(!m_zone.isNull() && !m_otherZone.isNull() && !m_lamp.isNull()
+            && !m_button.isNull() && !m_indicator.isNull() && !m_image.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(m_root->state().endDevicesController().getDevice(m_lamp), WaitMs);
+}
+
+void tst_StoredAsAnswered::cleanupTestCase()
+{
+    m_dispatcher.reset();
+    m_root.reset();
+}
+
+QUuid tst_StoredAsAnswered::recordOf(const QString &resource) const
+{
+    if (resource == u"devices"_s)
+        return m_lamp;
+    if (resource == u"zones"_s)
+        return m_zone;
+    if (resource == u"buttons"_s)
+        return m_button;
+    if (resource == u"indicators"_s)
+        return m_indicator;
+    return m_image;
+}
+
+bool tst_StoredAsAnswered::removeOthers()
+{
+    const QUuid zone = added(u"zones"_s, entity(u"zone"_s, QString(),
+                                                {{u"part_uid"_s, text(m_part)},
+                                                 {u"name"_s, u"Removed"_s}}));
+    const QUuid lamp = added(u"devices"_s, lampEntity(zone));
+    const QUuid part = added(u"shop_parts"_s,
+                             entity(u"shop_part"_s, QString(), {{u"name"_s, u"Annex"_s}}));
+    const QUuid partZone = added(u"zones"_s, entity(u"zone"_s, QString(),
+                                                    {{u"part_uid"_s, text(part)},
+                                                     {u"name"_s, u"Annex hall"_s}}));
+    const QUuid button = added(u"buttons"_s, powerButton(part, partZone, 5));
+    const QUuid indicator = added(u"indicators"_s,
+                                  entity(u"indicator"_s, QString(),
+                                         {{u"part_uid"_s, text(part)}, {u"label"_s, u"H"_s}}));
+    const QUuid image = added(u"image_items"_s, imageUpload(part.toRfc4122()));
+    if (zone.isNull() || lamp.isNull() || part.isNull() || partZone.isNull() || button.isNull()
+        || indicator.isNull() || image.isNull()) {
+        qWarning() << "the records to remove could not be added";
+        return false;
+    }
+    BackendState &state = m_root->state();
+    if (reportedIds(admin(u"DELETE"_s, u"zones/"_s + text(zone)), u"deleted"_s).size() != 1)
+        return false;
+    // The lamp goes with its zone: the clean-up has run.
+    if (!QTest::qWaitFor([&] { return !state.endDevicesController().isConfigured(lamp); },
+                         WaitMs)) {
+        qWarning() << "the lamp of the removed zone stayed";
+        return false;
+    }
+    if (reportedIds(admin(u"DELETE"_s, u"shop_parts/"_s + text(part)), u"deleted"_s).size() != 1)
+        return false;
+    const bool cleaned = QTest::qWaitFor(
+            [&] {
+                return !state.zonesController().contains(partZone)
+                        && !state.buttonsController().contains(button)
+                        && !state.indicatorsController().contains(indicator)
+                        && !state.imageItemsController().imageItem(image);
+            },
+            WaitMs);
+    if (!cleaned)
+        qWarning() << "the records of the removed part stayed";
+    return cleaned;
+}
+
+void tst_StoredAsAnswered::parentThatDoesNotExistIsRefused_data()
+{
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<bool>("change");
+    // Left out, the parent reads as the null uid.
+    QTest::addColumn<bool>("leftOut");
+    QTest::addColumn<QString>("code");
+
+    for (const QString &resource : {u"devices"_s, u"zones"_s, u"buttons"_s, u"indicators"_s,
+                                    u"image_items"_s}) {
+        const QString code = resource == u"devices"_s ? u"zone_not_found"_s
+                                                      : u"shop_part_not_found"_s;
+        for (const bool change : {false, true}) {
+            for (const bool leftOut : {false, true}) {
+                QTest::addRow("%s, %s, %s", qPrintable(resource), change ? "change" : "add",
+                              leftOut ? "parent left out" : "unknown parent")
+                        << resource << change << leftOut << code;
+            }
+        }
+    }
+}
+
+// Refused by name, as the addition is, and the stored record stays as it was; neither the
+// next start nor the clean-up after the removal of another zone or part takes it.
+void tst_StoredAsAnswered::parentThatDoesNotExistIsRefused()
+{
+    QFETCH(QString, resource);
+    QFETCH(bool, change);
+    QFETCH(bool, leftOut);
+    QFETCH(QString, code);
+
+    const QMap<QUuid, QVariantMap> before = records(resource);
+    QVERIFY(before.contains(recordOf(resource)));
+    const QUuid unknown = QUuid::createUuid();
+    QVariantMap posted;
+    if (change) {
+        posted = before.value(recordOf(resource));
+    } else if (resource == u"image_items"_s) {
+        // An image item comes into being by upload alone.
+        posted = imageUpload(unknown.toRfc4122());
+    } else {
+        posted = before.value(recordOf(resource));
+        posted.insert(u"id"_s, QString());
+    }
+    QVariantMap attributes = posted.value(u"attributes"_s).toMap();
+    if (leftOut)
+        attributes.remove(parentKey(resource));
+    else if (posted.value(u"type"_s) != u"binary_wrapper"_s)
+        attributes.insert(parentKey(resource), text(unknown));
+    posted.insert(u"attributes"_s, attributes);
+
+    const QVariantMap reply = admin(u"POST"_s, resource, QVariantList{posted});
+    QCOMPARE(errorCode(reply), code);
+    QVERIFY(reportedIds(reply, u"added"_s).isEmpty());
+    QVERIFY(reportedIds(reply, u"changed"_s).isEmpty());
+    // A change names the parent it was refused for.
+    if (change) {
+        const QString named = leftOut ? QUuid().toString() : unknown.toString();
+        QVERIFY2(errorTitle(reply).contains(named), qPrintable(errorTitle(reply)));
+    }
+    QCOMPARE(records(resource), before);
+
+    QVERIFY(restart());
+    QCOMPARE(records(resource), before);
+    QVERIFY(removeOthers());
+    QCOMPARE(records(resource), before);
+}
+
+void tst_StoredAsAnswered::zonePictureOntoNoPartRefused_data()
+{
+    QTest::addColumn<bool>("leftOut");
+    QTest::addRow("unknown part") << false;
+    QTest::addRow("part left out") << true;
+}
+
+// A zone's picture comes with the zone as a whole, its part too: a change of the zone as
+// any other.
+void tst_StoredAsAnswered::zonePictureOntoNoPartRefused()
+{
+    QFETCH(bool, leftOut);
+    const QMap<QUuid, QVariantMap> before = records(u"zones"_s);
+    const Model::ImageItem::Image picture("\x89PNG zone", u"png"_s);
+    QVariantMap zone = before.value(m_zone);
+    QVariantMap attributes = zone.value(u"attributes"_s).toMap();
+    const QUuid unknown = QUuid::createUuid();
+    if (leftOut)
+        attributes.remove(u"part_uid"_s);
+    else
+        attributes.insert(u"part_uid"_s, text(unknown));
+    attributes.insert(u"shape"_s, Model::zoneShapeToString(Model::ZoneShape::Image));
+    attributes.insert(u"shape_params"_s,
+                      QVariantMap{{u"hash"_s,
+                                   QString::fromLatin1(Model::imageHash(picture).toHex())}});
+    zone.insert(u"attributes"_s, attributes);
+    const QVariantMap upload = entity(
+            u"binary_wrapper"_s, QString(),
+            {{u"zone"_s, QJsonDocument::fromVariant(zone).toJson(QJsonDocument::Compact)},
+             {u"image"_s, picture.data},
+             {u"format"_s, QByteArray("png")}});
+
+    const QVariantMap reply = admin(u"POST"_s, u"zone_image"_s, QVariantList{upload});
+    QCOMPARE(errorCode(reply), u"shop_part_not_found"_s);
+    QVERIFY2(errorTitle(reply).contains(leftOut ? QUuid().toString() : unknown.toString()),
+             qPrintable(errorTitle(reply)));
+    QCOMPARE(records(u"zones"_s), before);
+    QVERIFY(restart());
+    QCOMPARE(records(u"zones"_s), before);
+    QVERIFY(removeOthers());
+    QCOMPARE(records(u"zones"_s), before);
+}
+
+// Moved over the API, a lamp is reached by the blueprints of its new zone and no longer by
+// those of its old one: a press that comes right after the move, a blueprint that runs on
+// there (as a schedule's does), and the same after a restart.
+void tst_StoredAsAnswered::movedDeviceActsInItsNewZone()
+{
+    const QUuid moved = added(u"devices"_s, lampEntity(m_zone));
+    const QUuid stays = added(u"devices"_s, lampEntity(m_zone));
+    const QUuid follows = added(u"devices"_s, lampEntity(m_zone));
+    const QUuid inOld = added(u"buttons"_s, powerButton(m_part, m_zone, 20));
+    const QUuid inNew = added(u"buttons"_s, powerButton(m_part, m_otherZone, 30));
+    QVariantMap toggle = powerButton(m_part, m_otherZone, 70);
+    QVariantMap toggleAttributes = toggle.value(u"attributes"_s).toMap();
+    toggleAttributes.insert(u"toggle"_s, true);
+    toggle.insert(u"attributes"_s, toggleAttributes);
+    const QUuid held = added(u"buttons"_s, toggle);
+    QVERIFY(!moved.isNull() && !stays.isNull() && !follows.isNull() && !inOld.isNull()
+            && !inNew.isNull() && !held.isNull());
+    QVERIFY(setManual(moved) && setManual(stays) && setManual(follows));
+
+    const auto moveTo = [this](const QUuid &device, const QUuid &zone) {
+        QVariantMap lamp = dataEntity(admin(u"GET"_s, u"devices/"_s + text(device)));
+        QVariantMap attributes = lamp.value(u"attributes"_s).toMap();
+        attributes.insert(u"zone_uid"_s, text(zone));
+        lamp.insert(u"attributes"_s, attributes);
+        return reportedIds(admin(u"POST"_s, u"devices"_s, QVariantList{lamp}), u"changed"_s)
+                == QStringList{device.toString()};
+    };
+    const auto check = [&](int oldPower, int newPower) {
+        // The old zone's button reaches the lamp that stayed, and that one only.
+        if (!press(inOld))
+            return false;
+        if (!QTest::qWaitFor([&] { return lampPower(stays) == oldPower; }, WaitMs)) {
+            qWarning() << "the old zone's button did not set the lamp that stayed";
+            return false;
+        }
+        if (lampPower(moved) == oldPower) {
+            qWarning() << "the old zone's button set the moved lamp";
+            return false;
+        }
+        if (!press(inNew))
+            return false;
+        if (!QTest::qWaitFor([&] { return lampPower(moved) == newPower; }, WaitMs)) {
+            qWarning() << "the new zone's button did not set the moved lamp, which has"
+                       << lampPower(moved);
+            return false;
+        }
+        return lampPower(stays) == oldPower;
+    };
+    // The first press comes before anything else has run in the server's thread.
+    QVERIFY(moveTo(moved, m_otherZone));
+    QVERIFY(check(20, 30));
+    // The object's own zone follows as well.
+    QTRY_COMPARE_WITH_TIMEOUT(m_root->state().endDevicesController().getDevice(moved)->zoneUid(),
+                              m_otherZone, WaitMs);
+
+    // Held in the new zone, then joined by another lamp.
+    QVERIFY(press(held));
+    QTRY_COMPARE_WITH_TIMEOUT(lampPower(moved), 70, WaitMs);
+    // Still in the old zone, it took that zone's power.
+    QCOMPARE(lampPower(follows), 20);
+    QVERIFY(moveTo(follows, m_otherZone));
+    QTRY_COMPARE_WITH_TIMEOUT(lampPower(follows), 70, WaitMs);
+    QCOMPARE(lampPower(stays), 20);
+    const QVariantMap released = admin(
+            u"POST"_s, u"button_states"_s,
+            QVariantList{entity(u"button_state"_s, text(held), {{u"state"_s, 0}})});
+    QCOMPARE(reportedIds(released, u"changed"_s), QStringList{held.toString()});
+
+    QVERIFY(restart());
+    QCOMPARE(QUuid::fromString(dataEntity(admin(u"GET"_s, u"devices/"_s + text(moved)))
+                                       .value(u"attributes"_s)
+                                       .toMap()
+                                       .value(u"zone_uid"_s)
+                                       .toString()),
+             m_otherZone);
+    QVERIFY(setManual(moved) && setManual(stays));
+    // The lamps start again at no power: the old zone's button must leave the moved one so.
+    QCOMPARE(lampPower(moved), 0);
+    QVERIFY(check(20, 30));
+}
+
+bool tst_StoredAsAnswered::setManual(const QUuid &lamp)
+{
+    EndDevicesController &devices = m_root->state().endDevicesController();
+    if (!QTest::qWaitFor([&] { return devices.getDevice(lamp) != nullptr; }, WaitMs)) {
+        qWarning() << "the lamp's object was not made";
+        return false;
+    }
+    devices.getDevice(lamp)->setManualMode(true);
+    return QTest::qWaitFor(
+            [&] {
+                return devices.deviceModes().value(lamp).mode == Model::DeviceMode::Manual;
+            },
+            WaitMs);
+}
+
+TARVIK_TEST_MAIN(tst_StoredAsAnswered)
+#include "tst_storedasanswered.moc"
