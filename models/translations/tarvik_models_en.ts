@@ -165,6 +165,14 @@
         <translation>ON</translation>
     </message>
     <message>
+        <source>Период ещё не закончился: значение на %1</source>
+        <translation>The period is not over yet: value as of %1</translation>
+    </message>
+    <message>
+        <source>Примечание</source>
+        <translation>Note</translation>
+    </message>
+    <message>
         <source>Выкл.</source>
         <translation>OFF</translation>
     </message>

@@ -1574,6 +1574,10 @@
         <translation>Data from %1</translation>
     </message>
     <message>
+        <source>Период ещё не закончился: данные на %1</source>
+        <translation>The period is not over yet: data as of %1</translation>
+    </message>
+    <message>
         <source>Нет данных</source>
         <translation>No data</translation>
     </message>
