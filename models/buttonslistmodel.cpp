@@ -2,8 +2,20 @@
 
 #include "models/userslistmodel.h"
 
+#include "communicator/abstractbackendcommunicator.h"
+#include "communicator/backenddatacache.h"
+#include "model/actionblueprint.h"
+#include "model/actionblueprintinstance.h"
+#include "model/devicedescriptor.h"
+#include "model/devicestate.h"
+#include "model/nodeinstance.h"
+#include "model/zone.h"
+
 #include <QCoreApplication>
+#include <QStringList>
 #include <QSet>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -244,6 +256,67 @@ void ButtonsListModel::changeButton(const QJSValue &value)
 void ButtonsListModel::setButtonState(const QUuid &uid, int state)
 {
     m_communicator->changeButtonStates({Model::ButtonState(uid, state)});
+    const ButtonItem *row = findRow(uid);
+    if (const QString said = row ? pressWithoutEffect(row->button, state) : QString();
+        !said.isEmpty())
+        emit pressChangedNothing(said);
+}
+
+bool ButtonsListModel::maySetMode(const QUuid &blueprint, QSet<QUuid> &seen) const
+{
+    if (seen.contains(blueprint))
+        return false;
+    seen.insert(blueprint);
+    const std::vector<Model::ActionBlueprint> &blueprints = m_communicator->cache().blueprints();
+    const auto found = std::find_if(blueprints.cbegin(), blueprints.cend(),
+                                    [&blueprint](const Model::ActionBlueprint &each) {
+                                        return each.uid == blueprint;
+                                    });
+    if (found == blueprints.cend())
+        return true;
+    for (const Model::NodeInstance &node : found->nodes) {
+        if (node.type.startsWith(u"output_mode"_s))
+            return true;
+    }
+    const QSet<QUuid> nested = found->nestedBlueprintUids();
+    return std::any_of(nested.cbegin(), nested.cend(),
+                       [this, &seen](const QUuid &uid) { return maySetMode(uid, seen); });
+}
+
+QString ButtonsListModel::pressWithoutEffect(const Model::Button &button, int state) const
+{
+    if (state != 1)
+        return {};
+    QSet<QUuid> zones;
+    QSet<QUuid> seen;
+    for (const Model::ActionBlueprintInstance &action : button.blueprints) {
+        if (maySetMode(action.blueprint, seen))
+            return {};
+        zones.unite(action.zones);
+    }
+    if (zones.isEmpty())
+        return {};
+    const BackendDataCache &cache = m_communicator->cache();
+    for (const Model::DeviceDescriptor &device : cache.deviceDescriptors()) {
+        const auto mode = cache.deviceModes().constFind(device.uid);
+        if (zones.contains(device.zoneUid) && mode != cache.deviceModes().cend()
+            && mode->mode == Model::DeviceMode::Manual)
+            return {};
+    }
+    QStringList names;
+    for (const Model::Zone &zone : cache.zones()) {
+        if (zones.contains(zone.uid))
+            names.append(zone.name);
+    }
+    names.sort();
+    const QString listed = names.join(u", "_s);
+    return button.toggle
+            ? tr("Кнопка «%1» зажата, но пока ничего не изменила: зоны [%2] в автоматическом "
+                 "режиме. Её действия изменят их, когда зоны перейдут в ручной режим.")
+                      .arg(button.name, listed)
+            : tr("Кнопка «%1» ничего не изменила: зоны [%2] в автоматическом режиме, а "
+                 "действия кнопок меняют только зоны в ручном режиме.")
+                      .arg(button.name, listed);
 }
 
 void ButtonsListModel::removeButtons(const QStringList &uids)

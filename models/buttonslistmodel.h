@@ -13,6 +13,7 @@
 
 #include <QHash>
 #include <QJSValue>
+#include <QSet>
 #include <QStringList>
 
 #include <vector>
@@ -86,10 +87,25 @@ public:
                                          double offsetY);
     // value: {uid, name, toggle, onColor, offColor, defaultVisible, actions}.
     Q_INVOKABLE void changeButton(const QJSValue &value);
+    // Sends the press; when it can change no device, also says so through pressChangedNothing.
     Q_INVOKABLE void setButtonState(const QUuid &uid, int state);
     Q_INVOKABLE void removeButtons(const QStringList &uids);
 
+    // What the operator reads when pressing the button (state 1) can change no device: a
+    // button runs its actions in manual mode, and a device takes the values of such a run
+    // only while it is in manual mode itself. So it is said when every zone of the button's
+    // actions is in automatic mode (none of its devices in manual mode) and none of its
+    // actions, nested ones included, sets a mode. Empty when the press may change something,
+    // and for a release.
+    QString pressWithoutEffect(const Model::Button &button, int state) const;
+
+signals:
+    void pressChangedNothing(const QString &text);
+
 private:
+    // Whether the blueprint, or one it runs, has a node that sets the devices' mode; an
+    // unknown blueprint may do anything.
+    bool maySetMode(const QUuid &blueprint, QSet<QUuid> &seen) const;
     void onUsersChanged();
     const ButtonItem *findRow(const QUuid &uid) const;
 

@@ -3,11 +3,16 @@
 #include "models/userslistmodel.h"
 #include "storage/atomicfile.h"
 
+#include <QBuffer>
 #include <QDebug>
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QImageReader>
 #include <QtConcurrent>
 #include <QSet>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -184,24 +189,62 @@ const ImageItemsListModel::Item *ImageItemsListModel::findRow(const QUuid &uid) 
     return nullptr;
 }
 
+namespace {
+
+struct ReadPicture
+{
+    Model::ImageItem::Image image;
+    QSize size; // invalid when the bytes are no picture this client can show
+};
+
+ReadPicture readPicture(const QString &path)
+{
+    ReadPicture read{Model::ImageItem::Image::fromFile(path), {}};
+    QBuffer bytes(&read.image.data);
+    bytes.open(QIODevice::ReadOnly);
+    QImageReader reader(&bytes);
+    reader.setDecideFormatFromContent(true);
+    read.size = reader.size();
+    return read;
+}
+
+} // namespace
+
+QRectF ImageItemsListModel::placeNewPicture(const QSize &own, const QPointF &point,
+                                            const QRectF &visible)
+{
+    const double left = std::ceil(visible.left());
+    const double top = std::ceil(visible.top());
+    const double width = std::floor(visible.right()) - left;
+    const double height = std::floor(visible.bottom()) - top;
+    if (width < 1 || height < 1)
+        return QRectF(point, QSizeF(own));
+    QSizeF size(own);
+    if (size.width() > width || size.height() > height) {
+        size.scale(width, height, Qt::KeepAspectRatio);
+        size = QSizeF(std::max(1.0, std::floor(size.width())), std::max(1.0, std::floor(size.height())));
+    }
+    const double x = std::clamp(std::round(point.x()), left, left + width - size.width());
+    const double y = std::clamp(std::round(point.y()), top, top + height - size.height());
+    return QRectF(QPointF(x, y), size);
+}
+
 void ImageItemsListModel::add(const QString &filePath, const QString &partUid, double x,
-                              double y, const QJSValue &callback)
+                              double y, const QRectF &visible, const QJSValue &callback)
 {
     const QUrl url(filePath, QUrl::TolerantMode);
     Model::ImageItem item{QUuid()};
     item.partUid = QUuid::fromString(partUid);
-    item.x = x;
-    item.y = y;
-    item.width = 0;
-    item.height = 0;
     item.name = QUrl(filePath, QUrl::TolerantMode).fileName();
     // A picture may be large and its file slow to read: the window does not wait for it.
-    auto *reading = new QFutureWatcher<Model::ImageItem::Image>(this);
+    auto *reading = new QFutureWatcher<ReadPicture>(this);
     connect(reading, &QFutureWatcherBase::finished, this,
-            [this, reading, item, url, filePath, callback]() mutable {
+            [this, reading, item, url, filePath, callback, visible, x, y]() mutable {
                 reading->deleteLater();
-                item.image = reading->result();
-                if (item.image->data.isEmpty()) {
+                const ReadPicture read = reading->result();
+                // Stored without a size, a picture the client cannot show has none on the
+                // plan either: it could never be seen, picked or moved there.
+                if (!read.size.isValid() || read.size.isEmpty()) {
                     emit m_communicator->errorsReceived(
                             {{QStringLiteral("image_unreadable"),
                               tr("Не удалось прочитать файл изображения"),
@@ -210,10 +253,16 @@ void ImageItemsListModel::add(const QString &filePath, const QString &partUid, d
                     callJsWithUids({}, callback);
                     return;
                 }
+                item.image = read.image;
+                const QRectF placed = placeNewPicture(read.size, QPointF(x, y), visible);
+                item.x = placed.x();
+                item.y = placed.y();
+                item.width = placed.width();
+                item.height = placed.height();
                 m_communicator->addImageItem(
                         item, deferUidCallbackUntilRows(callback, m_communicator->clock()));
             });
-    reading->setFuture(QtConcurrent::run(&Model::ImageItem::Image::fromFile, url.toLocalFile()));
+    reading->setFuture(QtConcurrent::run(&readPicture, url.toLocalFile()));
 }
 
 void ImageItemsListModel::change(const QString &uid, const QVariantMap &item)

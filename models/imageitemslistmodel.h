@@ -13,6 +13,9 @@
 #include "storage/clock.h"
 
 #include <QJSValue>
+#include <QPointF>
+#include <QRectF>
+#include <QSize>
 #include <QStringList>
 #include <QUrl>
 #include <QVariantMap>
@@ -67,12 +70,18 @@ public:
     // The cache file name of an item's picture: its uid's 32 lower-case hexadecimal digits.
     static QString cacheName(const QUuid &uid);
 
-    // filePath: a "file:" URL; the picture goes with the new item at (x, y), in its own
-    // size. The callback gets the new uid once its row exists, or no uid when the item is
-    // not added: a file that cannot be read, or holds nothing, sends nothing and is reported
-    // as the error "image_unreadable".
+    // filePath: a "file:" URL; the picture goes with the new item at (x, y) in its own size,
+    // placed by placeNewPicture in `visible`, the part of the plan the operator sees (canvas
+    // units). The callback gets the new uid once its row exists, or no uid when the item is
+    // not added: a file that cannot be read, or holds no picture this client can show, sends
+    // nothing and is reported as the error "image_unreadable".
     Q_INVOKABLE void add(const QString &filePath, const QString &partUid, double x, double y,
-                         const QJSValue &callback);
+                         const QRectF &visible, const QJSValue &callback);
+    // The rectangle a new picture of size `own` takes: its own size when that fits the whole
+    // units of `visible`, else as large as fits them with its proportions kept; its top-left
+    // corner at `point`, moved back only as far as needed to lie inside them. Without a
+    // visible area of at least one unit each way, its own size at `point`.
+    static QRectF placeNewPicture(const QSize &own, const QPointF &point, const QRectF &visible);
     // item: the fields to change by role name; "x", "y", "cropX" and "cropY" move one edge
     // and keep the opposite one.
     Q_INVOKABLE void change(const QString &uid, const QVariantMap &item);

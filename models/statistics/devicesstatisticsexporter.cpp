@@ -10,6 +10,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -28,6 +29,7 @@ struct ExportCopies
     QHash<QUuid, Model::Zone> zones;
     QHash<QUrl, Model::DeviceTypeInfo> types;
     Model::Statistics statistics;
+    QDateTime receivedAt;
     int fileFormat = 0;
 };
 
@@ -55,6 +57,8 @@ QVariant cellValue(const QVariant &value, const QString &type)
 
 void fillTable(CsvStatisticsTable &table, const ExportCopies &copies)
 {
+    // Times still to come when the statistics came: a period not over, dated at its end.
+    std::set<QDateTime> running;
     for (const DeviceRow &device : copies.devices) {
         const auto item = std::find_if(
                 copies.statistics.items.cbegin(), copies.statistics.items.cend(),
@@ -71,6 +75,8 @@ void fillTable(CsvStatisticsTable &table, const ExportCopies &copies)
             fields.insert(field.name, field);
         for (const Model::Statistics::SampleRef sample : item->values) {
             const QDateTime time = sample.time();
+            if (time > copies.receivedAt)
+                running.insert(time);
             const qsizetype count = std::min(sample.valueCount(), item->schema.size());
             for (qsizetype i = 0; i < count; ++i) {
                 const Model::DeviceTypeInfo::Statistics::Field field = fields.value(item->schema[i]);
@@ -82,6 +88,11 @@ void fillTable(CsvStatisticsTable &table, const ExportCopies &copies)
             }
         }
     }
+    // After every device's columns, so that the note stands last.
+    const QString note = DevicesStatisticsExporter::tr("Период ещё не закончился: значение на %1")
+                                 .arg(copies.receivedAt.toString(QStringLiteral("HH:mm")));
+    for (const QDateTime &time : running)
+        table.setValue(DevicesStatisticsExporter::tr("Примечание"), time, note);
 }
 
 } // namespace
@@ -152,6 +163,7 @@ void DevicesStatisticsExporter::onRawStatisticsReceived(const Model::Statistics 
     m_statistics.items = statistics.items;
     m_statistics.from = statistics.from;
     m_statistics.to = statistics.to;
+    m_receivedAt = m_clock.now();
     emit exportReady();
 }
 
@@ -187,6 +199,7 @@ void DevicesStatisticsExporter::exportToFile()
     for (const Model::Zone &zone : communicator->cache().zones())
         copies.zones.insert(zone.uid, zone);
     copies.statistics = m_statistics;
+    copies.receivedAt = m_receivedAt;
     copies.fileFormat = m_fileFormat;
 
     // Finished tasks need no waiting for.

@@ -2,12 +2,15 @@
 // and, on `exportToFile`, writes them as one table (a row per sample time, a column per
 // device and field) into a CSV or XLSX file in the Downloads folder. The table is built and
 // saved in a task on the global pool from copies taken in the GUI thread; the exporter waits
-// for its tasks when it is destroyed, so none reports to a destroyed object. GUI thread.
+// for its tasks when it is destroyed, so none reports to a destroyed object. A row dated
+// after the moment the statistics came (the running aggregate of a period not yet over,
+// which the server dates at the period's end) says so in a last column. GUI thread.
 #pragma once
 
 #include "model/statistics.h"
 #include "models/statistics/statisticsprovider.h"
 
+#include <QDateTime>
 #include <QFuture>
 #include <QList>
 #include <QObject>
@@ -26,7 +29,8 @@ class DevicesStatisticsExporter : public QObject
 
 public:
     explicit DevicesStatisticsExporter(QObject *parent = nullptr);
-    // Files are stamped with the clock's local time.
+    // Files are stamped with the clock's local time, and the statistics with the moment they
+    // came.
     DevicesStatisticsExporter(const Clock &clock, QObject *parent = nullptr);
     ~DevicesStatisticsExporter() override;
 
@@ -64,5 +68,6 @@ private:
     QVariantMap m_fields;
     bool m_changesOnly = true;
     Model::Statistics m_statistics;
+    QDateTime m_receivedAt;
     QList<QFuture<void>> m_tasks;
 };

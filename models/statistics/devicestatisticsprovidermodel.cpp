@@ -41,10 +41,11 @@ const QString DeviceStatisticsProviderModel::economyKey = u"##economy%"_s;
 
 DeviceStatisticsProviderModel::DeviceStatisticsProviderModel(
         AbstractBackendCommunicator *communicator, DevicesListModelBase *devicesModel,
-        QObject *parent)
+        QObject *parent, const Clock &clock)
     : QAbstractListModel(parent)
     , m_communicator(communicator)
     , m_devicesModel(devicesModel)
+    , m_clock(clock)
 {
     if (m_devicesModel) {
         connect(m_devicesModel, &DevicesListModelBase::devicesUpdated, this,
@@ -96,6 +97,10 @@ QVariant DeviceStatisticsProviderModel::data(const QModelIndex &index, int role)
         return row.loaded;
     case ErrorRole:
         return row.failure.isEmpty() ? row.comparisonFailure : row.failure;
+    case ReadAtRole:
+        return row.readAt.value_or(QDateTime());
+    case PeriodOpenRole:
+        return row.readAt.has_value() && *row.readAt < m_to;
     default:
         return {};
     }
@@ -110,7 +115,8 @@ QHash<int, QByteArray> DeviceStatisticsProviderModel::roleNames() const
             {MinValueRole, "minValue"},     {FromRole, "from"},
             {ToRole, "to"},                 {PointsRole, "points"},
             {ComparisonPointsRole, "comparisonPoints"}, {LoadedRole, "loaded"},
-            {ErrorRole, "error"}};
+            {ErrorRole, "error"},           {ReadAtRole, "readAt"},
+            {PeriodOpenRole, "periodOpen"}};
     return names;
 }
 
@@ -221,7 +227,7 @@ void DeviceStatisticsProviderModel::resetData()
     if (!m_rows.empty()) {
         emit dataChanged(index(0), index(int(m_rows.size()) - 1),
                          {LoadedRole, PointsRole, ComparisonPointsRole, FromRole, ToRole,
-                          MaxValueRole, MinValueRole});
+                          MaxValueRole, MinValueRole, ReadAtRole, PeriodOpenRole});
     }
 }
 
@@ -297,6 +303,14 @@ void DeviceStatisticsProviderModel::applyReply(const RequestKey &key,
     const bool comparison = key.kind == Comparison;
     qDebug() << "Received request reply" << statistics.valueCount()
              << (comparison ? "Comparison" : "Normal");
+    const QDateTime readAt = m_clock.now();
+    // A normal answer dates the chart: whether its period was still running then.
+    const auto dateRow = [comparison, &readAt](Item &row, QList<int> &roles) {
+        if (comparison)
+            return;
+        row.readAt = readAt;
+        roles << ReadAtRole << PeriodOpenRole;
+    };
     const quint64 generation = m_generation;
     // A query of which a series failed brings a part of the period at most: its series are
     // not shown as the whole of it, and its rows say why.
@@ -333,6 +347,7 @@ void DeviceStatisticsProviderModel::applyReply(const RequestKey &key,
             if (!economy)
                 updateValueLimits(row);
             updateRowRange(row);
+            dateRow(row, roles);
             emit dataChanged(index(int(k)), index(int(k)), roles);
             if (generation != m_generation)
                 return;
@@ -358,6 +373,7 @@ void DeviceStatisticsProviderModel::applyReply(const RequestKey &key,
         row.loaded = true;
         QList<int> roles{MinValueRole, MaxValueRole, FromRole,    ToRole,
                          PointsRole,   ComparisonPointsRole, LoadedRole};
+        dateRow(row, roles);
         if (QString &rowFailure = comparison ? row.comparisonFailure : row.failure;
             rowFailure != failure) {
             rowFailure = failure;
@@ -517,6 +533,7 @@ void DeviceStatisticsProviderModel::clearRow(Item &row) const
     row.comparisonLastTime.reset();
     row.minValue = 0;
     row.maxValue = 1;
+    row.readAt.reset();
 }
 
 void DeviceStatisticsProviderModel::clearKind(Item &row, RequestKind kind) const

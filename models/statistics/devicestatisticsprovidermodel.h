@@ -8,6 +8,7 @@
 
 #include "model/statistics.h"
 #include "models/statistics/statisticschartshelper.h"
+#include "storage/clock.h"
 
 #include <QAbstractListModel>
 #include <QDateTime>
@@ -47,6 +48,11 @@ public:
         LoadedRole,
         // Why the row's chart (or its comparison) is missing; empty while none failed.
         ErrorRole,
+        // When the row's chart was read (the clock's time at its answer); invalid before.
+        ReadAtRole,
+        // Whether the period had not yet ended when the chart was read: its last points are
+        // of a time still running, and nothing yet stands after them.
+        PeriodOpenRole,
     };
 
     enum RequestKind { Normal = 0, Comparison = 1 };
@@ -83,6 +89,8 @@ public:
         std::optional<QDateTime> comparisonFirstTime;
         std::optional<QDateTime> comparisonLastTime;
         bool loaded = false;
+        // When the last answer of the normal kind came.
+        std::optional<QDateTime> readAt;
         // The failure of the owner's last answer of each kind, until its next answer.
         QString failure;
         QString comparisonFailure;
@@ -93,9 +101,11 @@ public:
     // The field key of a lamp's savings row.
     static const QString economyKey;
 
-    // Neither pointer is owned; both must outlive the model.
+    // Neither pointer is owned; both must outlive the model, and so must the clock, which
+    // dates the answers.
     DeviceStatisticsProviderModel(AbstractBackendCommunicator *communicator,
-                                  DevicesListModelBase *devicesModel, QObject *parent = nullptr);
+                                  DevicesListModelBase *devicesModel, QObject *parent = nullptr,
+                                  const Clock &clock = Clock::system());
     ~DeviceStatisticsProviderModel() override;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -167,6 +177,7 @@ private:
 
     AbstractBackendCommunicator *m_communicator;
     DevicesListModelBase *m_devicesModel;
+    const Clock &m_clock;
     QUuid m_zoneUid;
     QDateTime m_from;
     QDateTime m_to;

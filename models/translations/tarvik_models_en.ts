@@ -96,6 +96,17 @@
     </message>
 </context>
 <context>
+    <name>ButtonsListModel</name>
+    <message>
+        <source>Кнопка «%1» зажата, но пока ничего не изменила: зоны [%2] в автоматическом режиме. Её действия изменят их, когда зоны перейдут в ручной режим.</source>
+        <translation>Button '%1' is on but has changed nothing yet: zones [%2] are in automatic mode. Its actions will change them once the zones are in manual mode.</translation>
+    </message>
+    <message>
+        <source>Кнопка «%1» ничего не изменила: зоны [%2] в автоматическом режиме, а действия кнопок меняют только зоны в ручном режиме.</source>
+        <translation>Button '%1' changed nothing: zones [%2] are in automatic mode, and the actions of buttons change only zones in manual mode.</translation>
+    </message>
+</context>
+<context>
     <name>CsvStatisticsTable</name>
     <message>
         <source>Время</source>
@@ -152,6 +163,14 @@
     <message>
         <source>Вкл.</source>
         <translation>ON</translation>
+    </message>
+    <message>
+        <source>Период ещё не закончился: значение на %1</source>
+        <translation>The period is not over yet: value as of %1</translation>
+    </message>
+    <message>
+        <source>Примечание</source>
+        <translation>Note</translation>
     </message>
     <message>
         <source>Выкл.</source>

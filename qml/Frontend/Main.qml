@@ -615,6 +615,15 @@ FluidControls.ApplicationWindow {
         objectName: "snackbar"
     }
 
+    // A button pressed wherever it is shown (the plan, a list, the 3D view) that can change
+    // no device says so.
+    Connections {
+        target: buttonsListModel
+        function onPressChangedNothing(text) {
+            snackbar.open(text)
+        }
+    }
+
     Shortcut {
         sequence: "Back"
         // While the page itself can go back, its own Back action pops it.

@@ -148,6 +148,19 @@ ColumnLayout {
         text: qsTr("Действия по нажатию")
     }
 
+    FluidControls.BodyLabel {
+        objectName: "manualModeNote"
+        Layout.fillWidth: true
+        // Wraps to the form's width instead of widening it.
+        Layout.preferredWidth: 0
+        leftPadding: 16
+        rightPadding: 16
+        topPadding: 4
+        wrapMode: Text.Wrap
+        color: Material.secondaryTextColor
+        text: qsTr("Кнопка выполняет действия в ручном режиме: они меняют только зоны, которые в ручном режиме. Зону в автоматическом режиме кнопка не изменит, если первым действием не поставить «Перевести в ручной режим».")
+    }
+
     Item { implicitHeight: 8 }
 
     ActionInstanceEditor {

@@ -91,8 +91,9 @@ FocusScope {
     }
 
     function addImageFile(fileUrl) {
+        // The picture goes where the operator sees it, as large as fits there.
         imageItemsListModel.add(String(fileUrl), uid, imagePoint.x, imagePoint.y,
-                                newUids => selectNew(imageItemsView, newUids))
+                                shopCanvas.visibleRect, newUids => selectNew(imageItemsView, newUids))
     }
 
     function selectZone(uid, selected) { zonesView.select("uid", uid, selected) }
@@ -268,9 +269,12 @@ FocusScope {
                 readonly property point lastClickPoint: Qt.point(lastClickX, lastClickY)
                 readonly property point lastClickPointSnapped:
                     TilesJS.snapPosToGrid(lastClickX, lastClickY, TilesJS.baseGridSize)
-                readonly property point centerPoint: Qt.point(
-                    (flickable.visibleArea.xPosition + flickable.visibleArea.widthRatio / 2) * width,
-                    (flickable.visibleArea.yPosition + flickable.visibleArea.heightRatio / 2) * height)
+                // The part of the canvas in view, in canvas units.
+                readonly property rect visibleRect: Qt.rect(
+                    flickable.visibleArea.xPosition * width, flickable.visibleArea.yPosition * height,
+                    flickable.visibleArea.widthRatio * width, flickable.visibleArea.heightRatio * height)
+                readonly property point centerPoint: Qt.point(visibleRect.x + visibleRect.width / 2,
+                                                              visibleRect.y + visibleRect.height / 2)
                 readonly property point centerPointSnapped:
                     TilesJS.snapPosToGrid(centerPoint.x, centerPoint.y, TilesJS.baseGridSize)
 

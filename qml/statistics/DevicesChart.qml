@@ -25,6 +25,8 @@ TimeChartBase {
     readonly property color mainColor: colorAt(model.fieldIndex)
     readonly property color comparisonColor: colorAt(splineColors.length - 1 - model.fieldIndex)
     readonly property bool hasPoints: (model.points ?? []).length > 0
+    // Read before its period's end: the chart is of a time still running.
+    readonly property bool periodOpen: model.periodOpen === true && hasPoints
     readonly property alias legend: legend
     readonly property alias busyIndicator: busyIndicator
     readonly property alias placeholder: placeholder
@@ -112,6 +114,19 @@ TimeChartBase {
             visible: card.comparisonEnabled
             color: card.comparisonColor
             text: qsTr("Данные от %1").arg(Qt.formatDateTime(card.comparisonFrom, "yyyy-MM-dd HH:mm"))
+        }
+        // The period still runs: its last point is of a time not over, and nothing yet
+        // stands after it.
+        FluidControls.CaptionLabel {
+            objectName: "periodOpenNote"
+            level: 2
+            visible: card.periodOpen
+            width: Math.min(implicitWidth, legend.width)
+            wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+            color: Material.secondaryTextColor
+            text: card.periodOpen ? qsTr("Период ещё не закончился: данные на %1")
+                            .arg(Qt.formatDateTime(card.model.readAt, "HH:mm"))
+                          : ""
         }
     }
 

@@ -2,6 +2,10 @@
 #include "sitesteps.h"
 #include "quickitems.h"
 
+#include "communicator/backenddatacache.h"
+#include "model/button.h"
+
+#include <QDateTime>
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
@@ -136,6 +140,118 @@ bool tabTo(GuiSite &site, QQuickItem *target, int presses)
     return notDone(u"%1 Tab presses never reached %2; the keyboard went to: %3"_s
                            .arg(presses)
                            .arg(target->objectName(), visited.mid(0, 20).join(u", "_s)));
+}
+
+QQuickItem *shownItem(QQuickItem *root, const QString &objectName, const char *property,
+                      const QVariant &value)
+{
+    if (!root || !root->isVisible())
+        return nullptr;
+    if ((objectName.isEmpty() || root->objectName() == objectName)
+        && (!property || root->property(property) == value))
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = shownItem(child, objectName, property, value))
+            return found;
+    }
+    return nullptr;
+}
+
+namespace AtServer {
+
+QVariantMap record(GuiSite &site, const QString &resource, const QUuid &id)
+{
+    const std::optional<QVariantMap> reply = site.api(u"GET"_s, resource);
+    for (const QVariant &entry : reply ? reply->value(u"data"_s).toList() : QVariantList()) {
+        if (QUuid::fromString(entry.toMap().value(u"id"_s).toString()) == id)
+            return entry.toMap().value(u"attributes"_s).toMap();
+    }
+    return {};
+}
+
+QVariant deviceState(GuiSite &site, const QUuid &device, const QString &property)
+{
+    const QVariantMap attributes = record(site, u"device_states"_s, device);
+    const QVariantMap state = attributes.value(u"state"_s).toMap();
+    return state.contains(property) ? state.value(property) : attributes.value(property);
+}
+
+QStringList journalSince(GuiSite &site, qint64 fromMs)
+{
+    QStringList texts;
+    const std::optional<QVariantMap> reply = site.api(
+            u"GET"_s, u"system_log?from=%1&to=%2"_s.arg(fromMs).arg(
+                              QDateTime::currentMSecsSinceEpoch() + 60000));
+    for (const QVariant &entry : reply ? reply->value(u"data"_s).toList() : QVariantList())
+        texts << entry.toMap().value(u"attributes"_s).toMap().value(u"action"_s).toString();
+    return texts;
+}
+
+namespace {
+
+QUuid buttonNamed(GuiSite &site, const QString &name)
+{
+    for (const Model::Button &each : site.communicator().cache().buttons()) {
+        if (each.name == name)
+            return each.uid;
+    }
+    return {};
+}
+
+} // namespace
+
+int buttonState(GuiSite &site, const QString &name)
+{
+    const QUuid button = buttonNamed(site, name);
+    if (button.isNull())
+        return -1;
+    return record(site, u"button_states"_s, button).value(u"state"_s, 0).toInt();
+}
+
+bool setButtonState(GuiSite &site, const QString &name, int state)
+{
+    const QUuid button = buttonNamed(site, name);
+    if (button.isNull())
+        return notDone(u"there is no button \"%1\""_s.arg(name));
+    if (buttonState(site, name) == state)
+        return true;
+    const QVariantMap entity{{u"type"_s, u"button_state"_s},
+                             {u"id"_s, button.toString(QUuid::WithoutBraces)},
+                             {u"attributes"_s, QVariantMap{{u"state"_s, state}}}};
+    const std::optional<QVariantMap> reply
+            = site.api(u"POST"_s, u"button_states"_s, QVariantList{entity});
+    return (reply && !reply->contains(u"errors"_s)
+            && QTest::qWaitFor([&] { return buttonState(site, name) == state; }, GuiSite::WaitMs))
+           || notDone(u"the server did not take %1 for \"%2\""_s.arg(state).arg(name));
+}
+
+} // namespace AtServer
+
+bool openInPictureDialog(GuiSite &site, const QString &fileName)
+{
+    if (QTest::currentTestFailed())
+        return false;
+    QObject *dialog = site.object(u"planImageFileDialog"_s);
+    if (!dialog)
+        return notDone(u"there is no picture dialog"_s);
+    if (!QTest::qWaitFor([dialog] { return dialog->property("visible").toBool(); }, GuiSite::WaitMs))
+        return notDone(u"the picture dialog did not show"_s);
+    const auto shownText = [&site](const QString &text) {
+        return shownItem(site.window()->contentItem(), QString(), "text", text);
+    };
+    QQuickItem *entry = nullptr;
+    if (!QTest::qWaitFor([&] { return (entry = shownText(fileName)) != nullptr; }, GuiSite::WaitMs))
+        return notDone(u"the picture dialog lists no \"%1\""_s.arg(fileName));
+    if (!site.click(entry))
+        return false;
+    QQuickItem *open = nullptr;
+    if (!QTest::qWaitFor([&] { return (open = shownText(u"Open"_s)) || (open = shownText(u"Открыть"_s)); },
+                         GuiSite::WaitMs))
+        return notDone(u"the picture dialog has no open button"_s);
+    if (!site.click(open))
+        return false;
+    return QTest::qWaitFor([dialog] { return !dialog->property("visible").toBool(); }, GuiSite::WaitMs)
+           || notDone(u"the picture dialog stayed open"_s);
 }
 
 bool pickInMenu(GuiSite &site, QQuickItem *menu, const QString &text, QQuickItem *opener)

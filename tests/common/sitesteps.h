@@ -9,6 +9,8 @@
 
 #include <QAbstractItemModel>
 #include <QMetaObject>
+#include <QUuid>
+#include <QVariantMap>
 #include <QStringList>
 
 #include <functional>
@@ -48,6 +50,32 @@ QQuickItem *fileDialogBox(const GuiSite &site);
 // Clicks the shown file dialog's own button that reads `text` (not the page's below it) once
 // it is enabled; true once the dialog has closed.
 bool clickInFileDialog(GuiSite &site, QObject *dialog, const QString &text);
+
+// Picks the file in the plan's open picture dialog (Qt Quick Dialogs' own, no platform one
+// here) with the mouse and opens it; true once the dialog has closed.
+bool openInPictureDialog(GuiSite &site, const QString &fileName);
+
+// The first shown item under `root` (itself included) with that object name (any when empty)
+// and, when `property` is given, that property holding `value`; null when there is none.
+QQuickItem *shownItem(QQuickItem *root, const QString &objectName, const char *property = nullptr,
+                      const QVariant &value = {});
+
+// What the server holds, read through the raw API client as the tests check it.
+namespace AtServer {
+// The attributes of the record of `resource` with that id; empty when it or the answer is
+// missing.
+QVariantMap record(GuiSite &site, const QString &resource, const QUuid &id);
+// A device's state property: its "state" map's, or else the attribute of that name.
+QVariant deviceState(GuiSite &site, const QUuid &device, const QString &property);
+// The journal's texts from `fromMs` (milliseconds since the epoch) to a minute from now.
+QStringList journalSince(GuiSite &site, qint64 fromMs);
+// The press state of the button of that name: 1 on, 0 off (also when none is stored), -1
+// when there is no such button.
+int buttonState(GuiSite &site, const QString &name);
+// Sets the named button's press state as another station or a building system does; true
+// once the server holds it.
+bool setButtonState(GuiSite &site, const QString &name, int state);
+} // namespace AtServer
 
 // Until two frames that the window draws one after the other look the same: what was
 // animating (a check mark, a label floating up, a highlight fading out) has come to rest, and

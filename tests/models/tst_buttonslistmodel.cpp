@@ -5,12 +5,18 @@
 #include "clientmodelfixture.h"
 #include "modelnotifications.h"
 
+#include "communicator/jsonbackendcommunicator.h"
+#include "conversion/jsonapiblueprint.h"
 #include "conversion/jsonapibutton.h"
+#include "conversion/jsonapidevice.h"
+#include "conversion/jsonapidevicestate.h"
+#include "conversion/jsonapizone.h"
 #include "models/buttonslistmodel.h"
 
 #include "tarviktest.h"
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 
 #include <memory>
 
@@ -80,6 +86,8 @@ private slots:
     void geometryAndMoves();
     void changeButton();
     void setButtonStateAndRemove();
+    void pressThatChangesNothingIsSaid_data();
+    void pressThatChangesNothingIsSaid();
 
 private:
     QVariant role(int row, int role) const
@@ -477,6 +485,185 @@ void tst_ButtonsListModel::setButtonStateAndRemove()
     removal = m_comm->take(QStringLiteral("buttons"));
     QCOMPARE(removal.document.method, JsonAPI::Request::Delete);
     QVERIFY(removal.document.data.empty());
+}
+
+
+
+namespace {
+
+QUuid zoneUid(quint32 number)
+{
+    return QUuid(0x20000000u + number, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+}
+QUuid deviceUid(quint32 number)
+{
+    return QUuid(0xd0000000u + number, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+}
+QUuid blueprintUid(quint32 number)
+{
+    return QUuid(0xbb000000u + number, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+}
+
+// The blueprints a case's actions name by number: 1 writes power, 2 sets the mode, 3 runs 2,
+// 4 runs 1, 5 runs itself; 9 is none the client knows.
+Model::ActionBlueprint numberedBlueprint(quint32 number)
+{
+    Model::ActionBlueprint blueprint(QStringLiteral("Blueprint %1").arg(number), blueprintUid(number));
+    const auto node = [&blueprint](const QString &type) {
+        blueprint.nodes.emplace_back(QUuid::createUuid(), type);
+    };
+    switch (number) {
+    case 1:
+        node(QStringLiteral("type/integer"));
+        node(QStringLiteral("output"));
+        break;
+    case 2:
+        node(QStringLiteral("output_mode"));
+        break;
+    case 3:
+        node(QStringLiteral("nested_action/") + blueprintUid(2).toString());
+        break;
+    case 4:
+        node(QStringLiteral("nested_action/") + blueprintUid(1).toString());
+        break;
+    case 5:
+        node(QStringLiteral("nested_action/") + blueprintUid(5).toString());
+        node(QStringLiteral("output"));
+        break;
+    }
+    return blueprint;
+}
+
+} // namespace
+
+// A button runs its actions in manual mode, and a device takes their values only while it is
+// in manual mode: a press over zones that are all in automatic mode changes no device, and the
+// operator reads so; the press is sent all the same. Zones 1 and 2 each hold a device, zone 3
+// none.
+void tst_ButtonsListModel::pressThatChangesNothingIsSaid_data()
+{
+    QTest::addColumn<bool>("toggle");
+    QTest::addColumn<int>("state");
+    // Each action: the blueprint's number, then the numbers of its zones.
+    QTest::addColumn<QList<QList<int>>>("actions");
+    QTest::addColumn<QList<int>>("manualDevices");
+    // "momentary" or "toggle" for what is said, with the zones it names; empty for nothing.
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<QString>("zones");
+
+    using Actions = QList<QList<int>>;
+    QTest::addRow("momentary over an automatic zone")
+            << false << 1 << Actions{{1, 1}} << QList<int>{} << "momentary" << "Сборочный участок";
+    QTest::addRow("toggle switched on over an automatic zone")
+            << true << 1 << Actions{{1, 1}} << QList<int>{} << "toggle" << "Сборочный участок";
+    QTest::addRow("toggle switched off") << true << 0 << Actions{{1, 1}} << QList<int>{} << ""
+                                         << "";
+    QTest::addRow("momentary released") << false << 0 << Actions{{1, 1}} << QList<int>{} << ""
+                                        << "";
+    QTest::addRow("the zone in manual mode") << false << 1 << Actions{{1, 1}} << QList<int>{1}
+                                             << "" << "";
+    QTest::addRow("a manual device of another zone")
+            << false << 1 << Actions{{1, 1}} << QList<int>{2} << "momentary" << "Сборочный участок";
+    QTest::addRow("two automatic zones, named in order")
+            << false << 1 << Actions{{1, 2, 1}} << QList<int>{} << "momentary"
+            << "Сборочный участок, Склад";
+    QTest::addRow("the later of two zones in manual mode")
+            << false << 1 << Actions{{1, 1, 2}} << QList<int>{2} << "" << "";
+    QTest::addRow("the later action's zone in manual mode")
+            << false << 1 << Actions{{1, 1}, {1, 2}} << QList<int>{2} << "" << "";
+    QTest::addRow("an action that sets the mode") << false << 1 << Actions{{2, 1}, {1, 1}}
+                                                  << QList<int>{} << "" << "";
+    QTest::addRow("a later action that sets the mode") << false << 1 << Actions{{1, 1}, {2, 1}}
+                                                       << QList<int>{} << "" << "";
+    QTest::addRow("a nested blueprint that sets the mode")
+            << false << 1 << Actions{{3, 1}} << QList<int>{} << "" << "";
+    QTest::addRow("a nested blueprint that writes power")
+            << false << 1 << Actions{{4, 1}} << QList<int>{} << "momentary" << "Сборочный участок";
+    QTest::addRow("a blueprint that runs itself") << false << 1 << Actions{{5, 1}} << QList<int>{}
+                                                  << "momentary" << "Сборочный участок";
+    QTest::addRow("a blueprint the client does not know")
+            << false << 1 << Actions{{9, 1}} << QList<int>{} << "" << "";
+    QTest::addRow("actions without zones") << false << 1 << Actions{{1}} << QList<int>{} << ""
+                                           << "";
+    QTest::addRow("no actions") << false << 1 << Actions{} << QList<int>{} << "" << "";
+    QTest::addRow("a zone without devices") << false << 1 << Actions{{1, 3}} << QList<int>{}
+                                            << "momentary" << "Пустая зона";
+}
+
+void tst_ButtonsListModel::pressThatChangesNothingIsSaid()
+{
+    QFETCH(bool, toggle);
+    QFETCH(int, state);
+    QFETCH(QList<QList<int>>, actions);
+    QFETCH(QList<int>, manualDevices);
+    QFETCH(QString, said);
+    QFETCH(QString, zones);
+
+    const QStringList zoneNames{QStringLiteral("Сборочный участок"), QStringLiteral("Склад"),
+                                QStringLiteral("Пустая зона")};
+    std::vector<Model::Zone> zoneRecords;
+    for (quint32 number = 1; number <= 3; ++number) {
+        Model::Zone zone;
+        zone.uid = zoneUid(number);
+        zone.partUid = partUid(1);
+        zone.name = zoneNames[int(number) - 1];
+        zoneRecords.push_back(zone);
+    }
+    m_comm->publish("zones", entities(zoneRecords, JsonAPI::Zone::toVariant));
+    std::vector<JsonAPI::Entity> devices;
+    std::vector<Model::DeviceMode> modes;
+    for (quint32 number = 1; number <= 2; ++number) {
+        const Model::DeviceDescriptor device(QUrl(QStringLiteral("Lamp.qml")), deviceUid(number),
+                                             zoneUid(number), 1,
+                                             Model::TypedValue::fromInteger(number), {}, QUuid());
+        devices.push_back(JsonAPI::Entity::fromVariant(JsonAPI::DeviceDescriptor::toVariant(
+                device, JsonBackendCommunicator::clientVersion())));
+        modes.emplace_back(deviceUid(number), manualDevices.contains(int(number))
+                                                      ? Model::DeviceMode::Manual
+                                                      : Model::DeviceMode::Auto);
+    }
+    m_comm->publish("devices", devices);
+    m_comm->publish("device_modes", entities(modes, JsonAPI::DeviceMode::toVariant));
+    std::vector<JsonAPI::Entity> blueprints;
+    for (quint32 number : {1u, 2u, 3u, 4u, 5u})
+        blueprints.push_back(JsonAPI::Entity::fromVariant(JsonAPI::ActionBlueprint::toVariant(
+                numberedBlueprint(number), JsonBackendCommunicator::clientVersion())));
+    m_comm->publish("blueprints/ru_RU", blueprints);
+
+    Model::Button pressed = button(1, 1, QRectF(0, 0, 80, 80), QStringLiteral("Half power"));
+    pressed.toggle = toggle;
+    for (const QList<int> &action : actions) {
+        QSet<QUuid> uids;
+        for (qsizetype i = 1; i < action.size(); ++i)
+            uids.insert(zoneUid(quint32(action[i])));
+        pressed.blueprints.emplace_back(blueprintUid(quint32(action.first())),
+                                        std::vector<Model::ExposedPropertyValue>{}, uids);
+    }
+    publishParts({{partUid(1), QStringLiteral("Hall")}});
+    publishButtons({pressed});
+    QCOMPARE(m_buttons->rowCount(), 1);
+    QCOMPARE(m_comm->cache().blueprints().size(), 5u);
+    QCOMPARE(m_comm->cache().deviceModes().size(), 2);
+
+    QSignalSpy told(m_buttons.get(), &ButtonsListModel::pressChangedNothing);
+    m_buttons->setButtonState(pressed.uid, state);
+    // The press goes to the server whatever it will change.
+    const FakeCommunicator::Request press = m_comm->take(QStringLiteral("button_states"));
+    QCOMPARE(press.document.data.size(), 1u);
+    QCOMPARE(JsonAPI::ButtonState::fromVariant(press.document.data[0]).state,
+             std::optional<int>(state));
+    if (said.isEmpty()) {
+        QCOMPARE(told.size(), 0);
+        return;
+    }
+    QCOMPARE(told.size(), 1);
+    const QString text = told.first().first().toString();
+    const QString opening = said == u"toggle"
+            ? QStringLiteral("Кнопка «Half power» зажата, но пока ничего не изменила")
+            : QStringLiteral("Кнопка «Half power» ничего не изменила");
+    QVERIFY2(text.startsWith(opening), qPrintable(text));
+    QVERIFY2(text.contains(u'[' + zones + u']'), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("ручно")), qPrintable(text));
 }
 
 TARVIK_TEST_MAIN(tst_ButtonsListModel)

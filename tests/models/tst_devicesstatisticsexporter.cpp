@@ -116,6 +116,8 @@ private slots:
     void valueText_data();
     void valueText();
     void csvTable();
+    void periodNotOverIsMarked_data();
+    void periodNotOverIsMarked();
     void xlsxTable();
     void xlsxBeforeAnyDelivery();
     void providerProperty();
@@ -295,6 +297,57 @@ void tst_DevicesStatisticsExporter::csvTable()
                               QStringLiteral("OFF"), QString(), QString(), QStringLiteral("raw")}),
                          row({QStringLiteral("07.03.2024 09:59"), QString(), QString(),
                               QStringLiteral("21"), QStringLiteral("40"), QString()})}));
+}
+
+// The server dates an aggregate row at the end of its period and rewrites the running one
+// every minute: a row dated after the moment the statistics came holds a period not yet over,
+// and says so in a last column; a row dated at that very moment is over.
+void tst_DevicesStatisticsExporter::periodNotOverIsMarked_data()
+{
+    QTest::addColumn<QTime>("received");
+    QTest::addColumn<QStringList>("marked"); // the rows' times, in the file's order
+
+    QTest::addRow("just before a period's end") << QTime(12, 19, 59, 999)
+                                                << QStringList{"12:20", "12:40"};
+    QTest::addRow("at a period's end") << QTime(12, 20) << QStringList{"12:40"};
+    QTest::addRow("every period over") << QTime(12, 40, 0, 1) << QStringList{};
+}
+
+void tst_DevicesStatisticsExporter::periodNotOverIsMarked()
+{
+    QFETCH(QTime, received);
+    QFETCH(QStringList, marked);
+
+    const QDate day(2024, 6, 1);
+    m_clock->set(QDateTime(day, received));
+    Model::Statistics statistics;
+    const QStringList schema{QStringLiteral("power"), QStringLiteral("on")};
+    for (const QTime &end : {QTime(12, 0), QTime(12, 20), QTime(12, 40)})
+        statistics.addSample(numberedUid(1), schema, QStringLiteral("Lamp.qml"), QDateTime(day, end),
+                             {15, true});
+    StatisticsProvider provider;
+    DevicesStatisticsExporter exporter(*m_clock);
+    exporter.setProvider(&provider);
+    emit provider.rawStatisticsReceived(statistics);
+    // Exported later: what counts is when the statistics came.
+    m_clock->advance(std::chrono::minutes(30));
+
+    const QJsonArray table = XlsxReadBack::readCsv(exportOnce(exporter));
+    QCOMPARE(table.size(), 4);
+    const QJsonArray header = table.at(0).toArray();
+    const bool noted = !marked.isEmpty();
+    QCOMPARE(header.size(), noted ? 4 : 3);
+    if (noted)
+        QCOMPARE(header.last().toString(), QStringLiteral("Note"));
+    const QString note = QStringLiteral("The period is not over yet: value as of %1")
+                                 .arg(received.toString(QStringLiteral("HH:mm")));
+    for (int row = 1; row < table.size(); ++row) {
+        const QJsonArray cells = table.at(row).toArray();
+        const QString time = cells.at(0).toString().right(5);
+        QCOMPARE(cells.at(1).toString(), QStringLiteral("15.000"));
+        if (noted)
+            QCOMPARE(cells.last().toString(), marked.contains(time) ? note : QString());
+    }
 }
 
 // The workbook holds the same table with typed cells: the times as date-times shown as in

@@ -118,6 +118,8 @@ private slots:
     void comparisonShiftAndRange();
     void singlePointKeepsPeriod();
     void samplesBeforeThePeriod();
+    void periodStillRunningIsSaid_data();
+    void periodStillRunningIsSaid();
 
 private:
     // Answers the outstanding statistics requests in order: the first with `statistics`,
@@ -144,7 +146,7 @@ void tst_DeviceStatisticsProviderModel::init()
     m_gateways = std::make_unique<HostDevicesListModel>(m_comm.get(), nullptr, *m_clock);
     m_devices = std::make_unique<EndDevicesListModel>(m_comm.get(), m_gateways.get(), nullptr,
                                                       *m_clock);
-    m_model = std::make_unique<Provider>(m_comm.get(), m_devices.get());
+    m_model = std::make_unique<Provider>(m_comm.get(), m_devices.get(), nullptr, *m_clock);
     m_tester = std::make_unique<QAbstractItemModelTester>(
             m_model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     connectClient();
@@ -401,10 +403,10 @@ void tst_DeviceStatisticsProviderModel::oneRequestServesAnOwner()
     // Every row of the owner, each told only of its own change.
     const int power = rowOf(numberedUid(3), "power");
     QCOMPARE(notifications.lines,
-             (QStringList{QStringLiteral("change %1 1 [263,262,264,265,268,266]").arg(power),
-                          QStringLiteral("change %1 1 [263,262,264,265,268,266]").arg(power + 1),
-                          QStringLiteral("change %1 1 [263,262,264,265,268,266]").arg(power + 2),
-                          QStringLiteral("change %1 1 [263,262,264,265,268,266]").arg(power + 3)}));
+             (QStringList{QStringLiteral("change %1 1 [263,262,264,265,268,266,270,271]").arg(power),
+                          QStringLiteral("change %1 1 [263,262,264,265,268,266,270,271]").arg(power + 1),
+                          QStringLiteral("change %1 1 [263,262,264,265,268,266,270,271]").arg(power + 2),
+                          QStringLiteral("change %1 1 [263,262,264,265,268,266,270,271]").arg(power + 3)}));
     // Minute buckets from the period's start: nothing in the first minute.
     QCOMPARE(numbers(row(numberedUid(3), "power").points), (QList<double>{0, 40, 60}));
     QCOMPARE(numbers(row(numberedUid(3), "i").points), (QList<double>{0, 2.5, 3.5}));
@@ -465,7 +467,7 @@ void tst_DeviceStatisticsProviderModel::comparisonStartAloneResets()
     QCOMPARE(to.size(), 0);
     QCOMPARE(comparisonFrom.size(), 1);
     QCOMPARE(notifications.lines,
-             QStringList{QStringLiteral("change 0 %1 [268,266,267,264,265,262,263]")
+             QStringList{QStringLiteral("change 0 %1 [268,266,267,264,265,262,263,270,271]")
                                  .arg(m_model->rowCount())});
     for (const Provider::Item &item : m_model->rows()) {
         QVERIFY(!item.loaded);
@@ -526,6 +528,8 @@ void tst_DeviceStatisticsProviderModel::emptyReplies()
     }
     QCOMPARE(row(numberedUid(4), "i").minValue, 0.0);
     QCOMPARE(row(numberedUid(4), "i").maxValue, 1.0);
+    // Read, if empty: dated by the normal answer.
+    QCOMPARE(roleNamed(numberedUid(4), "i", "readAt").toDateTime(), m_clock->now());
     QCOMPARE(numbers(row(numberedUid(4), "power").points), points);
     QCOMPARE(row(numberedUid(4), "power").minValue, minValue);
     QCOMPARE(row(numberedUid(4), "power").maxValue, maxValue);
@@ -869,5 +873,61 @@ void tst_DeviceStatisticsProviderModel::samplesBeforeThePeriod()
     QCOMPARE(numbers(row(numberedUid(4), "power").points), (QList<double>{0, 7, 9}));
 }
 
+
+
+
+// An answer dates the chart with the clock: read before the period's end, the period still
+// runs and the chart says so; read at its end or later, it is over. A comparison answer dates
+// nothing, and a new period forgets the date.
+void tst_DeviceStatisticsProviderModel::periodStillRunningIsSaid_data()
+{
+    QTest::addColumn<QTime>("readAt");
+    QTest::addColumn<bool>("open");
+
+    QTest::addRow("a moment before the hour's end") << QTime(12, 59, 59, 999) << true;
+    QTest::addRow("at the hour's end") << QTime(13, 0) << false;
+    QTest::addRow("well within the hour") << QTime(12, 3) << true;
+    QTest::addRow("after the hour") << QTime(14, 30) << false;
+}
+
+void tst_DeviceStatisticsProviderModel::periodStillRunningIsSaid()
+{
+    QFETCH(QTime, readAt);
+    QFETCH(bool, open);
+
+    const QDate day = dayStart.date();
+    const QDateTime hourStart(day, QTime(12, 0));
+    const QDateTime hourEnd(day, QTime(13, 0));
+    m_model->setZoneUid(hall.toString());
+    m_model->setComparisonEnabled(true);
+    const QString dimmer = numberedUid(4).toString();
+    m_clock->set(QDateTime(day, readAt));
+    m_model->requestOne(hourStart, hourEnd, "Dimmer.qml", dimmer, hourStart.addDays(-1));
+    // The normal query first; its date is the clock's when the answer came.
+    const FakeCommunicator::Request hour = m_comm->take(QStringLiteral("statistics"));
+    const FakeCommunicator::Request minute = m_comm->take(QStringLiteral("statistics"));
+    const QList<FakeCommunicator::Request> comparisonQuery = m_comm->requests;
+    m_comm->requests = {hour, minute};
+    answer(Statistics({minutes(numberedUid(4), "Dimmer.qml", "power", hourStart.addSecs(60), {5, 6})},
+                      hourStart, hourEnd));
+    QTRY_COMPARE(m_model->pendingRequestCount(), 1);
+    for (const QString &field : {QStringLiteral("power"), QStringLiteral("i")}) {
+        QCOMPARE(roleNamed(numberedUid(4), field, "readAt").toDateTime(), QDateTime(day, readAt));
+        QCOMPARE(roleNamed(numberedUid(4), field, "periodOpen").toBool(), open);
+    }
+    // The comparison's answer, later, leaves the date.
+    m_clock->advance(std::chrono::hours(3));
+    m_comm->requests = comparisonQuery;
+    answer(Statistics());
+    QTRY_COMPARE(m_model->pendingRequestCount(), 0);
+    QCOMPARE(roleNamed(numberedUid(4), "power", "readAt").toDateTime(), QDateTime(day, readAt));
+    QCOMPARE(roleNamed(numberedUid(4), "power", "periodOpen").toBool(), open);
+    // Another period: not read yet.
+    m_model->requestOne(hourEnd, hourEnd.addSecs(3600), "Dimmer.qml", dimmer, hourStart);
+    QVERIFY(!roleNamed(numberedUid(4), "power", "readAt").toDateTime().isValid());
+    QVERIFY(!roleNamed(numberedUid(4), "power", "periodOpen").toBool());
+}
+
 TARVIK_TEST_MAIN(tst_DeviceStatisticsProviderModel)
+
 #include "tst_devicestatisticsprovidermodel.moc"

@@ -15,8 +15,10 @@
 #include "tarviktest.h"
 
 #include <QAbstractItemModelTester>
+#include <QBuffer>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QImage>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -41,6 +43,18 @@ QUuid imageUid(quint32 number)
 QUuid partUid(quint32 number)
 {
     return QUuid(0x9a000000u + number, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+}
+
+// The bytes of a PNG picture of that size.
+QByteArray pngOfSize(const QSize &size)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes;
 }
 
 Model::ImageItem imageItem(quint32 number, const QRectF &rect = QRectF(0, 0, 100, 50))
@@ -82,6 +96,8 @@ private slots:
     void cachedPictureIsNeverRequested();
     void usedPictureOutlivesItsAge();
     void addSendsThePicture();
+    void newPictureIsPlacedInView_data();
+    void newPictureIsPlacedInView();
     void pictureIsReadOffTheWindowsThread();
     void unreadablePictureIsRefused_data();
     void unreadablePictureIsRefused();
@@ -342,14 +358,16 @@ void tst_ImageItemsListModel::addSendsThePicture()
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("floor plan.png"));
-    writeFile(path, "picture bytes");
+    const QByteArray picture = pngOfSize(QSize(40, 30));
+    writeFile(path, picture);
     QJSEngine::setObjectOwnership(m_items.get(), QJSEngine::CppOwnership);
     m_engine->globalObject().setProperty(QStringLiteral("items"),
                                          m_engine->newQObject(m_items.get()));
     js(QStringLiteral("var got = null; var found = -2;"));
     const QJSValue callback = js(QStringLiteral(
             "(function(uids) { got = uids; found = items.getIndexByUid(uids[0]); })"));
-    m_items->add(QUrl::fromLocalFile(path).toString(), partUid(2).toString(), 12, 34, callback);
+    m_items->add(QUrl::fromLocalFile(path).toString(), partUid(2).toString(), 12, 34,
+                 QRectF(0, 0, 1000, 700), callback);
     // The file is read off the window's thread; the request follows.
     QTRY_VERIFY_WITH_TIMEOUT(!m_comm->requests.isEmpty(), 30000);
     const FakeCommunicator::Request request = m_comm->take(QStringLiteral("image_items"));
@@ -359,12 +377,13 @@ void tst_ImageItemsListModel::addSendsThePicture()
         return pair ? pair->second : QByteArray("<missing>");
     };
     QCOMPARE(value("part_uid"), partUid(2).toRfc4122());
-    QCOMPARE(value("image"), QByteArray("picture bytes"));
+    QCOMPARE(value("image"), picture);
     QCOMPARE(value("format"), QByteArray("png"));
     QCOMPARE(value("x"), QByteArray("12"));
     QCOMPARE(value("y"), QByteArray("34"));
-    QCOMPARE(value("width"), QByteArray("0"));
-    QCOMPARE(value("height"), QByteArray("0"));
+    // Its own size, which the server would not know.
+    QCOMPARE(value("width"), QByteArray("40"));
+    QCOMPARE(value("height"), QByteArray("30"));
     QCOMPARE(value("name"), QByteArray("floor plan.png"));
 
     m_comm->replyUids(request, {imageUid(7)});
@@ -377,6 +396,61 @@ void tst_ImageItemsListModel::addSendsThePicture()
     QCOMPARE(js(QStringLiteral("found")).toInt(), 0);
 }
 
+void tst_ImageItemsListModel::newPictureIsPlacedInView_data()
+{
+    QTest::addColumn<QSize>("own");
+    QTest::addColumn<QPointF>("point");
+    QTest::addColumn<QRectF>("visible");
+    QTest::addColumn<QRectF>("placed");
+
+    const QRectF view(100, 50, 1000, 700);
+    QTest::addRow("fits at the point") << QSize(200, 150) << QPointF(164, 304) << view
+                                       << QRectF(164, 304, 200, 150);
+    QTest::addRow("right edge on the view's") << QSize(200, 150) << QPointF(900, 304) << view
+                                              << QRectF(900, 304, 200, 150);
+    QTest::addRow("one past the right edge") << QSize(200, 150) << QPointF(901, 304) << view
+                                             << QRectF(900, 304, 200, 150);
+    QTest::addRow("bottom edge on the view's") << QSize(200, 150) << QPointF(164, 600) << view
+                                               << QRectF(164, 600, 200, 150);
+    QTest::addRow("one past the bottom edge") << QSize(200, 150) << QPointF(164, 601) << view
+                                              << QRectF(164, 600, 200, 150);
+    QTest::addRow("left of the view") << QSize(200, 150) << QPointF(99, 304) << view
+                                      << QRectF(100, 304, 200, 150);
+    QTest::addRow("above the view") << QSize(200, 150) << QPointF(164, 49) << view
+                                    << QRectF(164, 50, 200, 150);
+    QTest::addRow("as large as the view") << QSize(1000, 700) << QPointF(592, 416) << view
+                                          << QRectF(100, 50, 1000, 700);
+    QTest::addRow("one wider than the view") << QSize(1001, 700) << QPointF(592, 416) << view
+                                             << QRectF(100, 51, 1000, 699);
+    QTest::addRow("one taller than the view") << QSize(1000, 701) << QPointF(592, 416) << view
+                                              << QRectF(102, 50, 998, 700);
+    QTest::addRow("a wide photo at the centre") << QSize(4000, 2000) << QPointF(592, 416) << view
+                                                << QRectF(100, 250, 1000, 500);
+    QTest::addRow("a tall scan at the centre") << QSize(1000, 2800) << QPointF(592, 416) << view
+                                               << QRectF(592, 50, 250, 700);
+    QTest::addRow("a view of fractional units") << QSize(600, 300) << QPointF(0, 0)
+                                                << QRectF(10.5, 20.2, 500.7, 300.9)
+                                                << QRectF(11, 21, 500, 250);
+    QTest::addRow("a view of fractional units, past its far edges")
+            << QSize(200, 100) << QPointF(400, 400) << QRectF(10.5, 20.2, 500.7, 300.9)
+            << QRectF(311, 221, 200, 100);
+    QTest::addRow("no view") << QSize(200, 150) << QPointF(592, 416) << QRectF()
+                             << QRectF(592, 416, 200, 150);
+    QTest::addRow("a view of less than a unit") << QSize(200, 150) << QPointF(592, 416)
+                                                << QRectF(0, 0, 0.5, 0.5)
+                                                << QRectF(592, 416, 200, 150);
+}
+
+void tst_ImageItemsListModel::newPictureIsPlacedInView()
+{
+    QFETCH(QSize, own);
+    QFETCH(QPointF, point);
+    QFETCH(QRectF, visible);
+    QFETCH(QRectF, placed);
+
+    QCOMPARE(ImageItemsListModel::placeNewPicture(own, point, visible), placed);
+}
+
 // A picture file that does not answer at once (here a pipe nobody writes yet, as a slow or
 // hung disk would) must not hold up the window: the add returns, and the picture goes to
 // the server once it has been read.
@@ -386,7 +460,8 @@ void tst_ImageItemsListModel::pictureIsReadOffTheWindowsThread()
     const QString path = folder.filePath(QStringLiteral("slow.png"));
     QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     const TarvikTest::PipeReleaser releaser{QFile::encodeName(path)};
-    m_items->add(QUrl::fromLocalFile(path).toString(), partUid(2).toString(), 1, 2, QJSValue());
+    m_items->add(QUrl::fromLocalFile(path).toString(), partUid(2).toString(), 1, 2, QRectF(),
+                 QJSValue());
     QVERIFY(m_comm->requests.isEmpty());
 
     // The writer's end opens only while a reader holds the other.
@@ -397,7 +472,7 @@ void tst_ImageItemsListModel::pictureIsReadOffTheWindowsThread()
         return writer >= 0;
     };
     QTRY_VERIFY_WITH_TIMEOUT(openWriter(), 30000);
-    const QByteArray bytes("slow picture");
+    const QByteArray bytes = pngOfSize(QSize(8, 6));
     QCOMPARE(::write(writer, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
     ::close(writer);
     QTRY_VERIFY_WITH_TIMEOUT(!m_comm->requests.isEmpty(), 30000);
@@ -414,6 +489,7 @@ void tst_ImageItemsListModel::unreadablePictureIsRefused_data()
     QTest::addRow("missing file") << "floor.png" << QByteArray();
     QTest::addRow("empty file") << "floor.png" << QByteArray("");
     QTest::addRow("a folder") << "folder.png" << QByteArray();
+    QTest::addRow("bytes that are no picture") << "floor.png" << QByteArray("picture bytes");
     QTest::addRow("no file URL") << QString() << QByteArray();
 }
 
@@ -436,7 +512,7 @@ void tst_ImageItemsListModel::unreadablePictureIsRefused()
     const QJSValue callback = js(QStringLiteral("(function(uids) { got = uids; })"));
     QSignalSpy errors(m_comm.get(), &AbstractBackendCommunicator::errorsReceived);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("image_unreadable"));
-    m_items->add(url, partUid(2).toString(), 12, 34, callback);
+    m_items->add(url, partUid(2).toString(), 12, 34, QRectF(0, 0, 1000, 700), callback);
     // Nothing goes to the server; the operator is told, and the screen learns of no item.
     QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 30000);
     QVERIFY(m_comm->requests.isEmpty());

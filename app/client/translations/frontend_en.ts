@@ -634,6 +634,10 @@
         <source>Кнопки нет на сервере: она удалена или ещё не получена. Изменения не будут сохранены.</source>
         <translation>This button is not on the server: it was removed or has not arrived yet. Changes will not be saved.</translation>
     </message>
+    <message>
+        <source>Кнопка выполняет действия в ручном режиме: они меняют только зоны, которые в ручном режиме. Зону в автоматическом режиме кнопка не изменит, если первым действием не поставить «Перевести в ручной режим».</source>
+        <translation>A button runs its actions in manual mode: they change only zones that are in manual mode. The button will not change a zone in automatic mode unless its first action is "Set manual mode".</translation>
+    </message>
 </context>
 <context>
     <name>ButtonTile</name>
@@ -1576,6 +1580,10 @@
     <message>
         <source>Данные от %1</source>
         <translation>Data from %1</translation>
+    </message>
+    <message>
+        <source>Период ещё не закончился: данные на %1</source>
+        <translation>The period is not over yet: data as of %1</translation>
     </message>
     <message>
         <source>Нет данных</source>

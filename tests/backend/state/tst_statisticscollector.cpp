@@ -72,6 +72,7 @@ private slots:
     void cleanup();
 
     void heldReportWritesEveryMinuteAndWindow();
+    void minuteAtFullPowerAsItsMeans();
     void zoneEntityInterleavesItsDevices();
     void deviceAliasDescription();
     void deviceDescriptionFollowsItsDevice();
@@ -197,6 +198,47 @@ void tst_StatisticsCollector::heldReportWritesEveryMinuteAndWindow()
                                                 windows.at(i).second),
                  QVariantList{values.at(i)});
     }
+}
+
+// A lamp at 100 % for one minute that does not start on the minute: the minute rows are the
+// means of their minutes, 85 % and 15 %, each stamped with its minute's end; the aggregate
+// row of the running window is dated at the window's end before the window is over, its last
+// minute's mean held to that end, and rewritten with the window's mean once it is over.
+void tst_StatisticsCollector::minuteAtFullPowerAsItsMeans()
+{
+    const Model::DeviceDescriptor lamp = device(u"Lamp.qml"_s, hall, 3);
+    const QDateTime on = start.addSecs(52 * 60 + 9);
+    collector->logStatistics(lamp, power(0));
+    runMinutes(on.addSecs(-9));
+    clock->set(on);
+    collector->logStatistics(lamp, power(100));
+    runMinutes(on.addSecs(51));
+    clock->set(on.addSecs(60));
+    collector->logStatistics(lamp, power(0));
+    runMinutes(start.addSecs(54 * 60));
+
+    const StatisticsDatabase::BlobSchema schema{{u"power"_s, StatisticsDatabase::Data::Int}};
+    const auto value = [&schema](const QByteArray &data) {
+        return StatisticsDatabase::decodeBlob(schema, data).value(0).toInt();
+    };
+    const auto minutes = rows(u"Entries"_s, lamp.uid);
+    QCOMPARE(minutes.size(), 54);
+    QCOMPARE(minutes.at(51).first, start.addSecs(52 * 60));
+    QCOMPARE(value(minutes.at(51).second), 0);
+    QCOMPARE(minutes.at(52).first, start.addSecs(53 * 60));
+    QCOMPARE(value(minutes.at(52).second), 85);
+    QCOMPARE(minutes.at(53).first, start.addSecs(54 * 60));
+    QCOMPARE(value(minutes.at(53).second), 15);
+
+    // At 12:54 the window to 13:00 runs: its row is dated 13:00, its last mean held to then.
+    const QDateTime windowEnd = start.addSecs(3600);
+    auto windows = rows(u"HourlyEntries"_s, hall);
+    QCOMPARE(windows.last().first, windowEnd);
+    QCOMPARE(value(windows.last().second), (85 * 1 + 15 * 6) / 20);
+    runMinutes(windowEnd);
+    windows = rows(u"HourlyEntries"_s, hall);
+    QCOMPARE(windows.last().first, windowEnd);
+    QCOMPARE(value(windows.last().second), (85 + 15) / 20);
 }
 
 void tst_StatisticsCollector::zoneEntityInterleavesItsDevices()

@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QQmlEngine>
 #include <QStandardPaths>
+#include <QRectF>
 #include <QTemporaryDir>
 
 namespace {
@@ -137,12 +138,15 @@ void tst_LivePlanItems::pressedButtonAndAddedPicture()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray sent = file.readAll();
     engine.evaluate(QStringLiteral("var pictures = [];"));
-    client.images.add(QUrl::fromLocalFile(png).toString(), part, 10, 20,
+    client.images.add(QUrl::fromLocalFile(png).toString(), part, 10, 20, QRectF(0, 0, 1000, 700),
                       engine.evaluate(QStringLiteral("(function(uids) { pictures.push(uids[0]); })")));
     QTRY_COMPARE_WITH_TIMEOUT(engine.evaluate(QStringLiteral("pictures.length")).toInt(), 1,
                               LiveServer::WaitMs);
     const QString picture = engine.evaluate(QStringLiteral("pictures[0]")).toString();
     QCOMPARE(client.images.getByUid(picture).value("name").toString(), QStringLiteral("panel.png"));
+    // Stored in its own size.
+    QCOMPARE(client.images.getByUid(picture).value("width").toDouble(), 6.0);
+    QCOMPARE(client.images.getByUid(picture).value("height").toDouble(), 4.0);
     QTRY_VERIFY_WITH_TIMEOUT(!client.images.getByUid(picture).value("url").toUrl().isEmpty(),
                              LiveServer::WaitMs);
     const QString path = client.images.getByUid(picture).value("url").toUrl().toLocalFile();

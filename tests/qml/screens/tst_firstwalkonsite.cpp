@@ -235,56 +235,16 @@ private:
     // A device's state property as the server reports it.
     QVariant serverState(const QUuid &device, const QString &property)
     {
-        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, u"device_states"_s);
-        if (!reply)
-            return {};
-        for (const QVariant &entry : reply->value(u"data"_s).toList()) {
-            const QVariantMap map = entry.toMap();
-            if (QUuid::fromString(map.value(u"id"_s).toString()) != device)
-                continue;
-            const QVariantMap attributes = map.value(u"attributes"_s).toMap();
-            const QVariantMap state = attributes.value(u"state"_s).toMap();
-            return state.contains(property) ? state.value(property) : attributes.value(property);
-        }
-        return {};
+        return AtServer::deviceState(*m_site, device, property);
     }
-
     // "Автоматический режим" switched to `state` through the server's API; true once the
     // server holds it.
     bool setToggleButton(int state)
     {
-        QUuid button;
-        for (const Model::Button &each : m_site->communicator().cache().buttons()) {
-            if (each.name == u"Автоматический режим"_s)
-                button = each.uid;
-        }
-        if (button.isNull())
-            return false;
-        if (toggleButtonState() == state)
-            return true;
-        const QVariantMap entity{{u"type"_s, u"button_state"_s},
-                                 {u"id"_s, button.toString(QUuid::WithoutBraces)},
-                                 {u"attributes"_s, QVariantMap{{u"state"_s, state}}}};
-        const std::optional<QVariantMap> reply
-                = m_site->api(u"POST"_s, u"button_states"_s, QVariantList{entity});
-        return reply && !reply->contains(u"errors"_s)
-               && QTest::qWaitFor([&] { return toggleButtonState() == state; }, GuiSite::WaitMs);
+        return AtServer::setButtonState(*m_site, u"Автоматический режим"_s, state);
     }
-    // The button's state at the server: 1 on, 0 off, -1 when it or the answer is missing.
-    int toggleButtonState()
-    {
-        for (const Model::Button &each : m_site->communicator().cache().buttons()) {
-            if (each.name != u"Автоматический режим"_s)
-                continue;
-            const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, u"button_states"_s);
-            for (const QVariant &entry : reply ? reply->value(u"data"_s).toList() : QVariantList()) {
-                if (QUuid::fromString(entry.toMap().value(u"id"_s).toString()) == each.uid)
-                    return entry.toMap().value(u"attributes"_s).toMap().value(u"state"_s, 0).toInt();
-            }
-            return 0;
-        }
-        return -1;
-    }
+    // The button's state at the server: 1 on, 0 off, -1 when it is missing.
+    int toggleButtonState() { return AtServer::buttonState(*m_site, u"Автоматический режим"_s); }
 
     std::unique_ptr<GuiSite> m_site;
     std::unique_ptr<SnackRecorder> m_snacks;
@@ -962,22 +922,9 @@ void tst_FirstWalkOnSite::zoneCommandUnderToggleButtonIsRefusedAndSaid()
     }
     QVERIFY2(!lamp.isNull(), "the zone's lamp is not at the server");
     const auto lampMode = [this, lamp] {
-        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, u"device_modes"_s);
-        for (const QVariant &entry : reply ? reply->value(u"data"_s).toList() : QVariantList()) {
-            if (QUuid::fromString(entry.toMap().value(u"id"_s).toString()) == lamp)
-                return entry.toMap().value(u"attributes"_s).toMap().value(u"mode"_s).toString();
-        }
-        return QString();
+        return AtServer::record(*m_site, u"device_modes"_s, lamp).value(u"mode"_s).toString();
     };
-    const auto journalSince = [this](qint64 from) {
-        QStringList texts;
-        const std::optional<QVariantMap> reply = m_site->api(
-                u"GET"_s, u"system_log?from=%1&to=%2"_s.arg(from).arg(
-                                  QDateTime::currentMSecsSinceEpoch() + 60000));
-        for (const QVariant &entry : reply ? reply->value(u"data"_s).toList() : QVariantList())
-            texts << entry.toMap().value(u"attributes"_s).toMap().value(u"action"_s).toString();
-        return texts;
-    };
+    const auto journalSince = [this](qint64 from) { return AtServer::journalSince(*m_site, from); };
     QVERIFY(setToggleButton(1));
     QTRY_COMPARE(lampMode(), u"Auto"_s);
     QVERIFY(showPart(u"Производственный цех"_s));

@@ -11,6 +11,7 @@
 #include "conversion/standardblueprints.h"
 #include "guisite.h"
 #include "messagecapture.h"
+#include "sitesteps.h"
 #include "model/scheduleday.h"
 #include "model/shoppart.h"
 
@@ -112,9 +113,6 @@ private:
     QQuickItem *imageTile(const QString &uid) const;
     // The plan's tile of that uid whose kind `isKind` tells.
     QQuickItem *tileOf(const QString &uid, const std::function<bool(QQuickItem *)> &isKind) const;
-    // Picks a file of the downloads folder in the open picture dialog and opens it; the
-    // dialog is gone after.
-    void openInImageDialog(const QString &fileName);
     // The first text item under `root` that shows `text`.
     static QQuickItem *textItem(QQuickItem *root, const QString &text);
     // A blueprint of operator controls (a menu, a slider and buttons) running on the assembly
@@ -743,7 +741,7 @@ void tst_PlanControlOnSite::imageFromTheFileDialog()
     QVERIFY(picture.save(folder + u"/picture.png"_s));
 
     TARVIK_STEP(addFromMenu(208, 304, u"Добавить изображение"_s));
-    TARVIK_STEP(openInImageDialog(u"picture.png"_s));
+    QVERIFY(openInPictureDialog(*m_site, u"picture.png"_s));
     QObject *dialog = m_site->object(u"planImageFileDialog"_s);
 
     const QString image = waitForItems(u"image_items"_s, m_part, 1).value(0);
@@ -765,26 +763,9 @@ void tst_PlanControlOnSite::imageFromTheFileDialog()
     QTRY_VERIFY(!dialog->property("visible").toBool());
 }
 
-void tst_PlanControlOnSite::openInImageDialog(const QString &fileName)
-{
-    QObject *dialog = m_site->object(u"planImageFileDialog"_s);
-    QVERIFY(dialog);
-    QTRY_VERIFY(dialog->property("visible").toBool());
-    // The dialog of Qt Quick Dialogs, without a platform one here: its list by mouse.
-    QQuickItem *entry = nullptr;
-    QTRY_VERIFY((entry = withText(m_site->window()->contentItem(), fileName)) != nullptr);
-    QVERIFY(m_site->click(entry));
-    QQuickItem *open = nullptr;
-    QTRY_VERIFY((open = withText(m_site->window()->contentItem(), u"Open"_s)) != nullptr
-                || (open = withText(m_site->window()->contentItem(), u"Открыть"_s)) != nullptr);
-    QVERIFY(m_site->click(open));
-    QTRY_VERIFY(!dialog->property("visible").toBool());
-}
-
-// A new picture is stored without a size, which means its own: an error of the server and a
-// drag of the selection that stores nothing, each of which puts the selected tiles back where
-// the server has them, leave it at its own size, and moves of the selection, by another tile
-// or by the picture, keep that.
+// A new picture is stored in its own size: an error of the server and a drag of the selection
+// that stores nothing, each of which puts the selected tiles back where the server has them,
+// leave it so, and moves of the selection, by another tile or by the picture, keep that.
 void tst_PlanControlOnSite::newPictureKeepsItsOwnSize()
 {
     setEditing(true);
@@ -807,7 +788,7 @@ void tst_PlanControlOnSite::newPictureKeepsItsOwnSize()
     QTRY_VERIFY(zoneTile(zone));
 
     TARVIK_STEP(addFromMenu(64, 304, u"Добавить изображение"_s));
-    TARVIK_STEP(openInImageDialog(u"plan-photo.png"_s));
+    QVERIFY(openInPictureDialog(*m_site, u"plan-photo.png"_s));
     const QString image = waitForItems(u"image_items"_s, m_part, 1).value(0);
     QVERIFY(!image.isEmpty());
     QTRY_COMPARE(m_site->evaluate(u"uidsOf(selectedImages)"_s, plan()).toStringList(),
@@ -825,7 +806,7 @@ void tst_PlanControlOnSite::newPictureKeepsItsOwnSize()
         return QRectF(item.value(u"x"_s).toDouble(), item.value(u"y"_s).toDouble(),
                       item.value(u"width"_s).toDouble(), item.value(u"height"_s).toDouble());
     };
-    QCOMPARE(stored(), QRectF(64, 304, 0, 0));
+    QCOMPARE(stored(), QRectF(QPointF(64, 304), QSizeF(pictureSize)));
     // What the screen shows of the stored rectangle: no size is the picture's own.
     const auto shownOf = [&pictureSize](const QRectF &rect) {
         return rect.size().isNull() ? QRectF(rect.topLeft(), QSizeF(pictureSize)) : rect;
@@ -844,7 +825,7 @@ void tst_PlanControlOnSite::newPictureKeepsItsOwnSize()
     QVERIFY(m_site->clickAt(at(700, 500)));
     QTRY_VERIFY(!m_site->evaluate(u"shopCanvas.hasSelected()"_s, plan()).toBool());
     TARVIK_STEP(addFromMenu(64, 560, u"Добавить изображение"_s));
-    TARVIK_STEP(openInImageDialog(u"unreadable.png"_s));
+    QVERIFY(openInPictureDialog(*m_site, u"unreadable.png"_s));
     QObject *popup = m_site->object(u"errorPopup"_s);
     QVERIFY(popup);
     QTRY_VERIFY(popup->property("opened").toBool());
@@ -870,7 +851,7 @@ void tst_PlanControlOnSite::newPictureKeepsItsOwnSize()
     };
     QTRY_COMPARE(zoneAt(), QPointF(320, 304));
     QTRY_COMPARE(shown(), shownOf(stored()));
-    QCOMPARE(stored(), QRectF(64, 304, 0, 0));
+    QCOMPARE(stored(), QRectF(QPointF(64, 304), QSizeF(pictureSize)));
     QCOMPARE(requests(u"image_items"_s), moves);
     QVERIFY(tileGuard && tileGuard->isVisible());
     QVERIFY(pictureItem && pictureItem->isVisible());
@@ -881,9 +862,9 @@ void tst_PlanControlOnSite::newPictureKeepsItsOwnSize()
     QTRY_COMPARE(m_site->evaluate(u"uidsOf(selectedImages)"_s, plan()).toStringList(),
                  QStringList{image});
 
-    // Thirty-seven pixels: two steps for both, the picture still without a stored size.
+    // Thirty-seven pixels: two steps for both, the picture keeping its size.
     drag(at(368, 352), at(405, 352));
-    QTRY_COMPARE(stored(), QRectF(96, 304, 0, 0));
+    QTRY_COMPARE(stored(), QRectF(QPointF(96, 304), QSizeF(pictureSize)));
     QTRY_COMPARE(shown(), shownOf(stored()));
     QTRY_COMPARE(server(u"zones"_s).value(zone).value(u"x"_s).toDouble(), 352.0);
     QTRY_COMPARE(zoneAt(), QPointF(352, 304));
@@ -899,7 +880,7 @@ void tst_PlanControlOnSite::newPictureKeepsItsOwnSize()
     };
     QTRY_COMPARE(zoneAt(), zoneStoredAt());
     QCOMPARE(zoneStoredAt(), QPointF(389, 304));
-    QCOMPARE(stored(), QRectF(133, 304, 0, 0));
+    QCOMPARE(stored(), QRectF(QPointF(133, 304), QSizeF(pictureSize)));
     QTRY_COMPARE(shown(), shownOf(stored()));
     QVERIFY(m_site->waitForFrame());
     QVERIFY(!m_site->screenshot(u"shop-screen-new-picture"_s).isEmpty());

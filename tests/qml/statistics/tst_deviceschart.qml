@@ -111,6 +111,25 @@ Item {
             }
         }
 
+        // A chart read before its period's end says so in its legend, with the time it was
+        // read; a period over, or a chart with nothing to show, says nothing of the kind.
+        function test_legendSaysThePeriodIsOpen_data() {
+            return [
+                {tag: "open, with points", open: true, points: [1, 2], shown: true},
+                {tag: "open, no points", open: true, points: [], shown: false},
+                {tag: "over, with points", open: false, points: [1, 2], shown: false},
+                {tag: "not yet read", open: undefined, points: [1, 2], shown: false}
+            ]
+        }
+        function test_legendSaysThePeriodIsOpen(data) {
+            const chart = make({model: root.row({points: data.points, periodOpen: data.open,
+                                                 readAt: new Date(2026, 5, 1, 14, 7, 30)})})
+            const note = findChild(chart, "periodOpenNote")
+            verify(note)
+            compare(note.visible, data.shown)
+            compare(note.text, data.shown ? "Период ещё не закончился: данные на 14:07" : "")
+        }
+
         // Comparison adds its legend entry with the comparison start; switching it off takes
         // the entry and the series away again.
         function test_comparisonLegend() {

@@ -603,10 +603,14 @@ void tst_StatisticsFilesOnSite::csvExportOfTwoLamps()
     const QJsonArray table = XlsxReadBack::readCsv(path);
     const QJsonArray header = table.at(0).toArray();
     QCOMPARE(header.at(0).toString(), u"Время"_s);
-    QVERIFY(header.size() >= 3);
+    // The server's running aggregate, dated at its window's end still to come, says so in a
+    // last column.
+    const int lampColumns = header.last().toString() == u"Примечание"_s ? int(header.size()) - 1
+                                                                        : int(header.size());
+    QVERIFY(lampColumns >= 3);
     // The two lamps' columns, first lamp first, and no other lamp.
     int firstOfSecond = -1;
-    for (int column = 1; column < header.size(); ++column) {
+    for (int column = 1; column < lampColumns; ++column) {
         const QString title = header.at(column).toString();
         const bool first = title.startsWith(m_exportLamps[0].second + u";"_s);
         const bool second = title.startsWith(m_exportLamps[1].second + u";"_s);
@@ -627,7 +631,12 @@ void tst_StatisticsFilesOnSite::csvExportOfTwoLamps()
         const QJsonArray cells = table.at(row).toArray();
         QVERIFY2(time.match(cells.at(0).toString()).hasMatch(), qPrintable(cells.at(0).toString()));
         QVERIFY2(quotedLine.match(lines.at(row)).hasMatch(), qPrintable(lines.at(row)));
-        for (int column = 1; column < cells.size(); ++column) {
+        if (lampColumns < header.size()) {
+            const QString note = cells.last().toString();
+            QVERIFY2(note.isEmpty() || note.startsWith(u"Период ещё не закончился: значение на "_s),
+                     qPrintable(note));
+        }
+        for (int column = 1; column < lampColumns; ++column) {
             const QString value = cells.at(column).toString();
             if (value == u"Вкл."_s || value == u"Выкл."_s)
                 kinds.insert(u"bool"_s);
