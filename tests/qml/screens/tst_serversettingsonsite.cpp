@@ -1091,7 +1091,7 @@ void tst_ServerSettingsOnSite::gatewayRemovalNamesTheDevicesItLeaves()
                           {u"zone_uid"_s, zone},
                           {u"radio_uid"_s, made},
                           {u"address"_s, QVariantMap{{u"type"_s, u"integer"_s}, {u"value"_s, 41}}},
-                          {u"persistent_data"_s, QVariantMap{{u"name"_s, u"Лампа шлюза"_s}}}});
+                          {u"persistent_data"_s, QVariantMap()}});
         QVERIFY(!lamp.isEmpty());
     }
     QString gateway;
