@@ -87,22 +87,18 @@ set(TARVIK_SANITIZER_ENV
     "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan.supp:print_suppressions=0"
     "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
 
-# The test programs' own code compiles without UndefinedBehaviorSanitizer: its checks doubled
-# the compile of a test source (some 24 s against 12 s a source), the largest part of a cold
-# build, while the code they are there for is the libraries', which keep them. AddressSanitizer
-# stays: a test that overruns its own buffers, or uses what a library freed, is still caught.
-# A precompiled header of tests is made with the same flags, or the compiler would ignore it.
-function(tarvik_test_sanitizers target)
-    if(TARVIK_SANITIZE)
-        target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
-    endif()
-endfunction()
-
-# tarvik_build_only_sanitizers(): for the targets of the calling folder and below.
-# The benchmarks and fuzz harnesses are built by the test command only to show that they still
-# build: it runs none of them, so their own code goes without the checks, which took half of
-# their compile. They still link the sanitizers' run-times the libraries need.
-function(tarvik_build_only_sanitizers)
+# tarvik_sanitizer_runtimes_only(): the targets of the calling folder and below compile without
+# the sanitizers' checks and link only their run-times, which the libraries' checks need and
+# which watch every allocation (a leak or a double free anywhere is still reported). The code
+# the checks are there for is the libraries', which keep them.
+# - tests/ and tests/common: the test programs' own code, fixtures and peers. Their checks took
+#   about a fifth of their compile, the largest part of a cold build; a library overrunning or
+#   reading freed memory that a test handed it is still caught, only a test's own code
+#   overrunning its own buffers goes unseen. A precompiled header of tests is made with the same
+#   flags, or the compiler would refuse it.
+# - bench/ and fuzz/: built by the test command only to show that they still build; it runs none
+#   of them, and the checks took half of their compile.
+function(tarvik_sanitizer_runtimes_only)
     if(TARVIK_SANITIZE)
         add_compile_options(-fno-sanitize=all)
     endif()
@@ -198,7 +194,6 @@ function(tarvik_add_test name)
     endif()
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
     tarvik_set_warnings(${name})
-    tarvik_test_sanitizers(${name})
     # The waits' limits (tests/common/testwaits.h) come before anything else of the test: with
     # a precompiled header they are part of it, otherwise the compiler includes them first.
     if(ARG_PCH_FROM)
@@ -208,8 +203,10 @@ function(tarvik_add_test name)
         set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
             PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     elseif(ARG_TEST_HEADERS)
+        # The test's own sources only: given to the target, the headers were parsed for its
+        # all but empty moc file too, some 5 s of a cold build a test.
         tarvik_test_headers_file(headers)
-        target_compile_options(${name} PRIVATE -include ${headers})
+        set_property(SOURCE ${ARG_SOURCES} APPEND PROPERTY COMPILE_OPTIONS -include ${headers})
     else()
         target_compile_options(${name} PRIVATE
             -include ${PROJECT_SOURCE_DIR}/tests/common/testwaits.h)
@@ -279,7 +276,6 @@ function(tarvik_screen_test_pch variable)
         ${PROJECT_SOURCE_DIR}/tests/common/guisite.h)
     set_target_properties(${pch} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
     tarvik_set_warnings(${pch})
-    tarvik_test_sanitizers(${pch})
 endfunction()
 
 # What every screen test is told (see tarvik_add_screen_test), also given to their header.
@@ -345,7 +341,6 @@ function(tarvik_add_test_folder)
         target_precompile_headers(${pch} PRIVATE ${TARVIK_TEST_PCH_HEADERS})
         set_target_properties(${pch} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
         tarvik_set_warnings(${pch})
-        tarvik_test_sanitizers(${pch})
     endif()
     foreach(source ${tests})
         get_filename_component(name ${source} NAME_WE)
@@ -587,7 +582,11 @@ function(tarvik_check_target_sources_alone target)
         set(staticDefinitions "")
     endif()
     list(TRANSFORM staticDefinitions PREPEND -D)
+    # GCC's collector of its own memory spent about a quarter of each check walking what the
+    # precompiled header brought in, and freed next to nothing: with its thresholds at a
+    # gigabyte it does not run in a check (whose peak stays near 500 MB either way).
     set(flags -std=c++20 -fPIC -O2 -DNDEBUG -DQT_NO_DEBUG
+        --param=ggc-min-expand=400 --param=ggc-min-heapsize=1048576
         "-I$<JOIN:${includes},$<SEMICOLON>-I>"
         "$<$<BOOL:${definitions}>:-D$<JOIN:${definitions},$<SEMICOLON>-D>>"
         ${staticDefinitions} -I${binaryDir}/${target}_autogen/include)

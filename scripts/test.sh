@@ -5,12 +5,14 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh --test-peers
 
-# The tests run under AddressSanitizer and UndefinedBehaviorSanitizer (the test programs' own
-# sources under AddressSanitizer only): any report fails its test. The libraries compile in
-# batches (unity build), which keeps a cold build short, and are shared, which keeps the test
-# executables small. Clang builds them: it compiles this code base in little more than half
-# the time GCC takes, and its sanitizers check more (enum values among them); the optimised
-# and the development builds keep the default compiler, so both compilers build every change.
+# The tests run under AddressSanitizer and UndefinedBehaviorSanitizer: any report fails its
+# test. The checks are compiled into the libraries and programs; the test programs' own code,
+# the benchmarks and the fuzz harnesses go without them and link only their run-times. The
+# libraries compile in batches (unity build), which keeps a cold build short, and are shared,
+# which keeps the test executables small. Clang builds them: it compiles this code base in
+# little more than half the time GCC takes, and its sanitizers check more (enum values among
+# them); the optimised and the development builds keep the default compiler, so both compilers
+# build every change.
 # The batches hide a missing include, and the run scripts compile each source alone with GCC:
 # every product source is also checked alone in that configuration (syntax only, GCC, Release,
 # static definitions; TARVIK_CHECK_SOURCES). The benchmarks and the fuzz harnesses, which no

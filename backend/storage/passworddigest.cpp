@@ -23,8 +23,12 @@ constexpr int keyBytes = 64;
 // The HMAC state keyed with the password is prepared once and copied for every round, and
 // no round allocates: Qt's version keys the HMAC afresh and allocates several buffers in
 // each of the hundred thousand rounds, which made every login and every start's password
-// check several times slower, and far slower again under a checking allocator.
+// check several times slower, and far slower again under a checking allocator. The blocks are
+// combined a word at a time: byte by byte, under the test build's checks, that took as long as
+// the hashing itself, at every login of every test.
 static_assert(keyBytes == crypto_auth_hmacsha512_BYTES, "the key is one PBKDF2 block");
+constexpr int keyWords = keyBytes / int(sizeof(quint64));
+static_assert(keyWords * int(sizeof(quint64)) == keyBytes, "the block is whole words");
 
 QByteArray deriveKey(const QString &password, const QByteArray &salt, int iterations)
 {
@@ -37,26 +41,28 @@ QByteArray deriveKey(const QString &password, const QByteArray &salt, int iterat
                                 size_t(secret.size()));
     // The first and only block: the salt followed by the block number 1, big-endian.
     const unsigned char blockNumber[4] = {0, 0, 0, 1};
-    unsigned char chained[keyBytes];
-    unsigned char key[keyBytes];
+    quint64 chainedWords[keyWords];
+    quint64 keyWordsMade[keyWords];
+    unsigned char *chained = reinterpret_cast<unsigned char *>(chainedWords);
+    unsigned char *key = reinterpret_cast<unsigned char *>(keyWordsMade);
     crypto_auth_hmacsha512_state state = keyed;
     crypto_auth_hmacsha512_update(&state, reinterpret_cast<const unsigned char *>(salt.constData()),
                                   quint64(salt.size()));
     crypto_auth_hmacsha512_update(&state, blockNumber, sizeof blockNumber);
     crypto_auth_hmacsha512_final(&state, chained);
-    std::copy(std::begin(chained), std::end(chained), std::begin(key));
+    std::copy(std::begin(chainedWords), std::end(chainedWords), std::begin(keyWordsMade));
     for (int i = 1; i < iterations; ++i) {
         state = keyed;
-        crypto_auth_hmacsha512_update(&state, chained, sizeof chained);
+        crypto_auth_hmacsha512_update(&state, chained, keyBytes);
         crypto_auth_hmacsha512_final(&state, chained);
-        for (int byte = 0; byte < keyBytes; ++byte)
-            key[byte] ^= chained[byte];
+        for (int word = 0; word < keyWords; ++word)
+            keyWordsMade[word] ^= chainedWords[word];
     }
     const QByteArray derived(reinterpret_cast<const char *>(key), keyBytes);
     sodium_memzero(&keyed, sizeof keyed);
     sodium_memzero(&state, sizeof state);
-    sodium_memzero(chained, sizeof chained);
-    sodium_memzero(key, sizeof key);
+    sodium_memzero(chainedWords, sizeof chainedWords);
+    sodium_memzero(keyWordsMade, sizeof keyWordsMade);
     return derived;
 }
 

@@ -328,6 +328,32 @@ Item {
             compare(Qt.formatTime(other.selectedTime, "HH:mm:ss"), "07:30:00");
         }
 
+        // Taken back to a wrong text, a field that began without a time holds none again, not
+        // the last time its text completed on the way: "12:4", met while erasing "12:45", is
+        // no time the operator chose.
+        function test_fieldWithoutTimeGoesBackToNoTime() {
+            const field = createTemporaryObject(timeComponent, root,
+                                                { selectedTime: EM.StoredTime.read("полдень") });
+            verify(isNaN(field.selectedTime.getTime()));
+            typeInto(field, "12:45");
+            compare(field.text, "12:45");
+            compare(Qt.formatTime(field.selectedTime, "HH:mm:ss"), "12:45:00");
+            keyClick(Qt.Key_Backspace);
+            compare(field.text, "12:4");
+            compare(Qt.formatTime(field.selectedTime, "HH:mm:ss"), "12:04:00");
+            keyClick(Qt.Key_Backspace);
+            compare(field.text, "12:");
+            verify(field.hasError);
+            verify(isNaN(field.selectedTime.getTime()),
+                   "holds " + Qt.formatTime(field.selectedTime, "HH:mm:ss"));
+            // Left so, it keeps the text to mend and still no time.
+            focusSink.forceActiveFocus();
+            compare(field.text, "12:");
+            verify(field.hasError);
+            verify(isNaN(field.selectedTime.getTime()),
+                   "holds " + Qt.formatTime(field.selectedTime, "HH:mm:ss"));
+        }
+
         function test_clockDialogKeepsTheDate() {
             const field = createTemporaryObject(timeComponent, root,
                                                 { selectedTime: new Date(2010, 1, 1, 8, 5, 0) });

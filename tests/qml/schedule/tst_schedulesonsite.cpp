@@ -1317,24 +1317,29 @@ void tst_SchedulesOnSite::editsKeptWhileAnotherStationSaves_data()
     QTest::addColumn<bool>("pointAddedHere");
     QTest::addColumn<QString>("notice");
     QTest::addColumn<bool>("overOtherStation");
+    // A ticks only a zone: no day, no point, no name of its own.
+    QTest::addColumn<bool>("zoneAloneHere");
     const QString clash = u"Расписание «%1» изменено на другой станции в том, что вы правите. "
                           "Ваши изменения остались; сохранение запишет их вместо изменений "
                           "другой станции."_s;
     const QString kept = u"Расписание «%1» изменено на другой станции. Ваши несохранённые "
                          "изменения остались."_s;
-    QTest::addRow("another day saved") << u"other"_s << true << QString() << false;
-    QTest::addRow("a day added before it") << u"added"_s << true << QString() << false;
+    QTest::addRow("another day saved") << u"other"_s << true << QString() << false << false;
+    QTest::addRow("a day added before it") << u"added"_s << true << QString() << false << false;
     // B renames the day and ticks Wednesday and a second zone: the name clashes with A's, the
     // day and the zone are taken in.
-    QTest::addRow("the same day renamed") << u"renamed"_s << true << clash << true;
+    QTest::addRow("the same day renamed") << u"renamed"_s << true << clash << true << false;
     // B changes only the timeline, which A left alone: it is taken in beside A's edits.
-    QTest::addRow("the same day's points") << u"points"_s << false << kept << false;
+    QTest::addRow("the same day's points") << u"points"_s << false << kept << false << false;
     // Both changed the timeline: A's stays, and the save writes it over B's.
-    QTest::addRow("both changed the points") << u"points"_s << true << clash << true;
+    QTest::addRow("both changed the points") << u"points"_s << true << clash << true << false;
+    // A ticked only a zone and B renames the day: A takes B's name, its tick stays, and it is
+    // told that its unsaved edits stayed; the save stores both.
+    QTest::addRow("a zone alone, the day renamed") << u"name"_s << false << kept << false << true;
 }
 
 // Two stations on one server: station A (this window) ticks Friday and a zone, adds a point,
-// types a day's new name, and has not saved; station B (the server's API client) saves
+// types a day's new name (or ticks the zone alone), and has not saved; station B (the server's API client) saves
 // another day, adds one, or changes the same day. A's field keeps its text and the keyboard,
 // the ticks and the timeline stay, and A's save stores A's edits. Where B changed the same
 // day, A is told at once, what B changed that A left alone is taken in, and the save says
@@ -1345,9 +1350,11 @@ void tst_SchedulesOnSite::editsKeptWhileAnotherStationSaves()
     QFETCH(bool, pointAddedHere);
     QFETCH(QString, notice);
     QFETCH(bool, overOtherStation);
+    QFETCH(bool, zoneAloneHere);
     const QString tag = QString::fromLatin1(QTest::currentDataTag());
     const QString name = u"Выходной "_s + tag;
-    const QString typed = name + u" A"_s;
+    // What the name field shows once B has saved, and what A's save stores.
+    QString typed = zoneAloneHere ? name : name + u" A"_s;
     std::vector<QString> made;
     const auto removeMade = qScopeGuard([&] {
         // Each row's days go, so that no later row finds the zone taken on their days.
@@ -1402,9 +1409,11 @@ void tst_SchedulesOnSite::editsKeptWhileAnotherStationSaves()
     QQuickItem *friday = find(u"dayBox 4"_s, editor);
     QQuickItem *wednesday = find(u"dayBox 2"_s, editor);
     QVERIFY(friday && wednesday);
-    revealInScreen(friday);
-    QVERIFY(m_site->click(friday));
-    QTRY_VERIFY_WITH_TIMEOUT(friday->property("checked").toBool(), GuiSite::WaitMs);
+    if (!zoneAloneHere) {
+        revealInScreen(friday);
+        QVERIFY(m_site->click(friday));
+        QTRY_VERIFY_WITH_TIMEOUT(friday->property("checked").toBool(), GuiSite::WaitMs);
+    }
     QQuickItem *zone = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((zone = find(u"scheduleZone "_s + m_zoneName, editor)), GuiSite::WaitMs);
     revealInScreen(zone);
@@ -1425,18 +1434,22 @@ void tst_SchedulesOnSite::editsKeptWhileAnotherStationSaves()
     }
     const std::vector<Model::ScheduleDayPoint> pointsHere = shownPoints();
     auto *field = editor->property("dayNameField").value<QQuickItem *>();
-    revealInScreen(field);
-    QVERIFY(typeInto(*m_site, field, typed));
+    if (!zoneAloneHere) {
+        revealInScreen(field);
+        QVERIFY(typeInto(*m_site, field, typed));
+    }
     auto *input = field->property("textInput").value<QQuickItem *>();
     QVERIFY(input);
     QTRY_COMPARE_WITH_TIMEOUT(field->property("text").toString(), typed, GuiSite::WaitMs);
-    QVERIFY(input->hasActiveFocus());
+    QCOMPARE(input->hasActiveFocus(), !zoneAloneHere);
     QVERIFY(editor->property("hasUnsavedEdits").toBool());
     const QStringList before = snacks();
 
     // Station B.
     QString told;
-    QSet<int> savedDays{4};
+    QSet<int> savedDays;
+    if (!zoneAloneHere)
+        savedDays.insert(4);
     QSet<QUuid> savedZones{QUuid::fromString(m_zone)};
     std::vector<Model::ScheduleDayPoint> savedPoints = pointsHere;
     if (change == u"other"_s) {
@@ -1465,6 +1478,13 @@ void tst_SchedulesOnSite::editsKeptWhileAnotherStationSaves()
         told = notice.arg(renamed.name);
         savedDays = {2, 4};
         savedZones.insert(otherZone);
+    } else if (change == u"name"_s) {
+        Model::ScheduleDay renamed = day;
+        renamed.name = name + u" B"_s;
+        QVERIFY(sendAsOtherStation(renamed));
+        QVERIFY(arrived([&](const Model::ScheduleDay &held) { return held == renamed; }));
+        told = notice.arg(renamed.name);
+        typed = renamed.name;
     } else {
         Model::ScheduleDay timed = day;
         timed.points = {powerPoint(0, 20), powerPoint(7, 60)};
@@ -1479,8 +1499,8 @@ void tst_SchedulesOnSite::editsKeptWhileAnotherStationSaves()
 
     QCOMPARE(editorItem(), editor);
     QCOMPARE(field->property("text").toString(), typed);
-    QVERIFY(input->hasActiveFocus());
-    QVERIFY(friday->property("checked").toBool());
+    QCOMPARE(input->hasActiveFocus(), !zoneAloneHere);
+    QCOMPARE(friday->property("checked").toBool(), savedDays.contains(4));
     QCOMPARE(wednesday->property("checked").toBool(), savedDays.contains(2));
     QCOMPARE(shownPoints(), savedPoints);
     QVERIFY(editor->property("hasUnsavedEdits").toBool());

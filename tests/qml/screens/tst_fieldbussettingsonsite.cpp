@@ -1433,6 +1433,10 @@ void tst_FieldbusSettingsOnSite::bacnetSettingsNumberOutOfRange_data()
     QTest::addRow("port 0") << u"bacnetPort"_s << u"port"_s << u"0"_s << false;
     QTest::addRow("retries one past the top") << u"bacnetApduRetries"_s << u"apdu_retries"_s
                                               << u"256"_s << false;
+    QTest::addRow("APDU time-out one past the top") << u"bacnetApduTimeout"_s << u"apdu_timeout"_s
+                                                    << u"65536"_s << false;
+    QTest::addRow("APDU time-out the top") << u"bacnetApduTimeout"_s << u"apdu_timeout"_s
+                                           << u"65535"_s << true;
 }
 
 // A settings number that the BACnet server cannot take stays in its field as typed and marked,
@@ -1484,6 +1488,7 @@ void tst_FieldbusSettingsOnSite::bacnetSettingsNumberOutOfRange()
     QCOMPARE(m_site->evaluate(u"BacnetMappingListModel.%1"_s.arg(
                                       attribute == u"device_id"_s      ? u"deviceId"_s
                                       : attribute == u"apdu_retries"_s ? u"apduRetries"_s
+                                      : attribute == u"apdu_timeout"_s ? u"apduTimeout"_s
                                                                        : attribute),
                               input)
                      .toString(),

@@ -89,6 +89,7 @@ private slots:
     void dateAndTimeFieldsSideBySide_data();
     void dateAndTimeFieldsSideBySide();
     void bacnetInterfaceListCoversThePage();
+    void gatewayRemovalNamesTheDevicesItLeaves_data();
     void gatewayRemovalNamesTheDevicesItLeaves();
     void modbusNumberThatIsNoneLeavesTheStoredOne_data();
     void modbusNumberThatIsNoneLeavesTheStoredOne();
@@ -1038,21 +1039,67 @@ void tst_ServerSettingsOnSite::bacnetInterfaceListCoversThePage()
     QTRY_VERIFY_WITH_TIMEOUT(!popup->property("visible").toBool(), GuiSite::WaitMs);
 }
 
-// The demonstration gateway carries every device of the site: its close button asks first,
-// naming them, and removes nothing until confirmed. Confirmed, the gateway goes and its devices
-// stay where they are, each reporting that it has no gateway until it is given another.
+void tst_ServerSettingsOnSite::gatewayRemovalNamesTheDevicesItLeaves_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("added");
+
+    // One the test adds, whose only device is a lamp: the question names it alone.
+    QTest::addRow("one lamp") << u"Шлюз одного светильника"_s << true;
+    // The demonstration gateway carries every device of the site.
+    QTest::addRow("every device of the site") << u"Демо-шлюз цеха"_s << false;
+}
+
+// A gateway with devices asks first at its close button, naming each of them, and removes
+// nothing until confirmed, however few it has. Confirmed, the gateway goes and its devices stay
+// where they are, each reporting that it has no gateway until it is given another.
 void tst_ServerSettingsOnSite::gatewayRemovalNamesTheDevicesItLeaves()
 {
+    QFETCH(QString, name);
+    QFETCH(bool, added);
+
     QVERIFY(openTab(2));
     const auto records = [this](const QString &resource) {
         const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, resource);
         return reply ? reply->value(u"data"_s).toList() : QVariantList();
     };
     const auto bare = [](QString uid) { return uid.remove(u'{').remove(u'}'); };
+    const auto addRecord = [&](const QString &resource, const QVariantMap &attributes) {
+        const std::optional<QVariantMap> reply = m_site->api(
+                u"POST"_s, resource,
+                QVariantMap{{u"type"_s, u"device"_s}, {u"id"_s, u"new"_s}, {u"attributes"_s, attributes}});
+        return reply ? bare(ApiTest::reportedIds(*reply, u"added"_s).value(0)) : QString();
+    };
+    QString lamp;
+    const auto removeLamp = qScopeGuard([&] {
+        if (!lamp.isEmpty())
+            m_site->api(u"DELETE"_s, u"devices/"_s + lamp);
+    });
+    if (added) {
+        const QString made = addRecord(u"router_devices"_s,
+                                       {{u"url"_s, u"DemoRouter.qml"_s},
+                                        {u"version"_s, 1},
+                                        {u"persistent_data"_s, QVariantMap{{u"name"_s, name}}}});
+        QVERIFY(!made.isEmpty());
+        QString zone;
+        for (const QVariant &record : records(u"zones"_s))
+            zone = bare(record.toMap().value(u"id"_s).toString());
+        QVERIFY(!zone.isEmpty());
+        lamp = addRecord(u"devices"_s,
+                         {{u"url"_s, u"Lamp.qml"_s},
+                          {u"version"_s, 1},
+                          {u"zone_uid"_s, zone},
+                          {u"radio_uid"_s, made},
+                          {u"address"_s, QVariantMap{{u"type"_s, u"integer"_s}, {u"value"_s, 41}}},
+                          {u"persistent_data"_s, QVariantMap()}});
+        QVERIFY(!lamp.isEmpty());
+    }
     QString gateway;
     for (const QVariant &record : records(u"router_devices"_s)) {
         const QVariantMap entity = record.toMap();
-        if (entity.value(u"attributes"_s).toMap().value(u"url"_s) == u"DemoRouter.qml"_s)
+        const QVariantMap attributes = entity.value(u"attributes"_s).toMap();
+        if (attributes.value(u"url"_s) == u"DemoRouter.qml"_s
+            && attributes.value(u"persistent_data"_s).toMap().value(u"name"_s) == name)
             gateway = bare(entity.value(u"id"_s).toString());
     }
     QVERIFY(!gateway.isEmpty());
@@ -1067,7 +1114,10 @@ void tst_ServerSettingsOnSite::gatewayRemovalNamesTheDevicesItLeaves()
         return uids;
     };
     const QStringList devices = devicesOf(gateway);
-    QVERIFY(devices.size() >= 2);
+    if (added)
+        QCOMPARE(devices, QStringList{lamp});
+    else
+        QVERIFY(devices.size() >= 2);
     // The device titles as the client shows them, each once in the question.
     const DevicesListModelBase &model = m_site->shell().models()->devices;
     QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(), int(records(u"devices"_s).size()), GuiSite::WaitMs);
@@ -1086,13 +1136,14 @@ void tst_ServerSettingsOnSite::gatewayRemovalNamesTheDevicesItLeaves()
     };
     TARVIK_STEP(askToRemove());
     QStringList lines = dialog->property("text").toString().split(u'\n');
-    QCOMPARE(lines.takeFirst(), u"Удалить шлюз 'Демо-шлюз цеха'? Его устройства останутся без шлюза "
-                                "и не будут работать, пока им не выбран другой:"_s);
+    QCOMPARE(lines.takeFirst(), u"Удалить шлюз '%1'? Его устройства останутся без шлюза "
+                                "и не будут работать, пока им не выбран другой:"_s.arg(name));
     lines.sort();
     QCOMPARE(lines, titles);
     QCOMPARE(dialog->property("positiveButtonText").toString(), u"Удалить"_s);
     QVERIFY(waitForStillPicture(*m_site));
-    QVERIFY(!m_site->screenshot(u"gateway-removal-question"_s).isEmpty());
+    QVERIFY(!m_site->screenshot(added ? u"gateway-removal-question-one-device"_s
+                                      : u"gateway-removal-question"_s).isEmpty());
     // Asking removes nothing, and neither does the refusal.
     m_site->click(dialog->property("negativeButton").value<QQuickItem *>());
     QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("visible").toBool(), GuiSite::WaitMs);
