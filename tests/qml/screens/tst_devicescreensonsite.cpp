@@ -69,6 +69,7 @@ private slots:
     void gatewayNetworkAddress_data();
     void gatewayNetworkAddress();
     void gatewayAddedByEnter();
+    void gatewayIntervalByKeys();
 
 private:
     QVariantList records(const QString &resource)
@@ -934,6 +935,80 @@ void tst_DeviceScreensOnSite::gatewayAddedByEnter()
     QTRY_VERIFY(findIn(tab, u"gateway "_s + added));
     QVERIFY(revealAndClick([&] { return findIn(findIn(tab, u"gateway "_s + added), u"removeButton"_s); },
                            [&] { return !gateways().contains(added); }, 1, GuiSite::WaitMs));
+}
+
+// The add-gateway dialog's interval by keys: Tab into its unit field opens the list, as the
+// field does on any focus; Escape closes the list and leaves the dialog open, and with the list
+// closed Escape cancels the dialog (nothing reaches the server) and Enter confirms it (the
+// gateway is added with the interval the field shows).
+void tst_DeviceScreensOnSite::gatewayIntervalByKeys()
+{
+    m_window->setProperty("page", u"gateways"_s);
+    QQuickItem *tab = m_window->property("gatewaysTab").value<QQuickItem *>();
+    QObject *add = tab->findChild<QObject *>(u"gatewayAddDialog"_s);
+    QVERIFY(add);
+    const QMap<QString, QVariantMap> before = gateways();
+    for (const bool confirm : {false, true}) {
+        QVERIFY(revealAndClick([tab] { return findIn(tab, u"gatewayAddButton"_s); },
+                               [add] { return isShown(add); }));
+        QTRY_VERIFY_WITH_TIMEOUT(isOpen(add), GuiSite::WaitMs);
+        QQuickItem *form = content(add);
+        QVERIFY(pickInMenu(*m_site, findIn(form, u"typePicker"_s), u"Modbus TCP Шлюз"_s));
+        QQuickItem *interval = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((interval = findIn(form, u"parameter timeout"_s)->property("item")
+                                                     .value<QQuickItem *>()), GuiSite::WaitMs);
+        QQuickItem *unit = interval->property("unitField").value<QQuickItem *>();
+        QObject *list = unit->property("popup").value<QObject *>();
+        QQuickItem *name = findIn(form, u"parameter name"_s)->property("item").value<QQuickItem *>();
+        QQuickItem *address = findIn(form, u"parameter networkAddress"_s)->property("item").value<QQuickItem *>();
+        // The type's default, a second, as 1000 milliseconds or as one second.
+        QTRY_COMPARE_WITH_TIMEOUT(interval->property("milliseconds").toLongLong(), 1000LL, GuiSite::WaitMs);
+        QVERIFY(typeInto(*m_site, name, u"Щит по клавишам"_s));
+        QVERIFY(tabTo(*m_site, address));
+        QVERIFY(m_site->pressKey(Qt::Key_A, Qt::ControlModifier));
+        QVERIFY(m_site->typeText(u"127.0.0.1:9"_s));
+        QVERIFY(tabTo(*m_site, unit));
+        QTRY_VERIFY_WITH_TIMEOUT(list->property("opened").toBool(), GuiSite::WaitMs);
+        if (!confirm) {
+            QVERIFY(waitForStillPicture(*m_site));
+            QVERIFY(!m_site->screenshot(u"gateway-add-unit-list-by-tab"_s).isEmpty());
+        }
+        // Up or Down on the open list chooses the other of the two units that hold the second
+        // whole.
+        const bool inMilliseconds = unit->property("selectedText").toString() == u"Миллисекунды"_s;
+        const QString other = inMilliseconds ? u"Секунды"_s : u"Миллисекунды"_s;
+        QVERIFY(m_site->pressKey(inMilliseconds ? Qt::Key_Down : Qt::Key_Up));
+        QTRY_COMPARE_WITH_TIMEOUT(unit->property("selectedText").toString(), other, GuiSite::WaitMs);
+        QVERIFY(m_site->pressKey(Qt::Key_Escape));
+        QTRY_VERIFY_WITH_TIMEOUT(!list->property("visible").toBool(), GuiSite::WaitMs);
+        QVERIFY(m_site->waitForFrame());
+        QVERIFY(isOpen(add));
+        QVERIFY(unit->hasActiveFocus());
+        QCOMPARE(unit->property("selectedText").toString(), other);
+        QCOMPARE(interval->property("milliseconds").toLongLong(), 1000LL);
+        QVERIFY(button(add, "positiveButton")->isEnabled());
+        QVERIFY(m_site->pressKey(confirm ? Qt::Key_Return : Qt::Key_Escape));
+        QTRY_VERIFY2_WITH_TIMEOUT(!isShown(add), confirm ? "Enter did not confirm" : "Escape did not cancel",
+                                  GuiSite::WaitMs);
+        if (!confirm) {
+            // Only a bounded wait shows that nothing is sent late.
+            QTest::qWait(300);
+            QCOMPARE(gateways().keys(), before.keys());
+        }
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(gateways().size(), before.size() + 1, GuiSite::WaitMs);
+    QString added;
+    for (const QString &uid : gateways().keys()) {
+        if (!before.contains(uid))
+            added = uid;
+    }
+    const QVariantMap attributes = gateways().value(added);
+    QCOMPARE(attributes.value(u"url"_s).toString(), u"ModbusTCPRouter.qml"_s);
+    const QVariantMap data = attributes.value(u"persistent_data"_s).toMap();
+    QCOMPARE(data.value(u"name"_s).toString(), u"Щит по клавишам"_s);
+    QCOMPARE(data.value(u"networkAddress"_s).toString(), u"127.0.0.1:9"_s);
+    QCOMPARE(data.value(u"timeout"_s).toLongLong(), 1000LL);
+    QVERIFY(m_site->api(u"DELETE"_s, u"router_devices/"_s + bare(added)));
 }
 
 TARVIK_GUI_TEST_MAIN(tst_DeviceScreensOnSite)
