@@ -62,6 +62,7 @@ private slots:
     void lampIntervalBoundReadable();
     void selectionAndRemoval();
     void removalTakesOnlyTheCardAimedAt();
+    void removalByTouchAimsAnew();
     void deviceFunctionRuns();
     void emptyZoneShowsPlaceholder();
     void gatewaysTabShowsCards();
@@ -646,6 +647,44 @@ void tst_DeviceScreensOnSite::removalTakesOnlyTheCardAimedAt()
     QTRY_VERIFY_WITH_TIMEOUT(!zoneDevices(lamps).contains(order[1]), GuiSite::WaitMs);
     QVERIFY(zoneDevices(lamps).contains(order[2]));
     QTRY_COMPARE_WITH_TIMEOUT(tileCount(), 1, GuiSite::WaitMs);
+}
+
+// On a touch display each tap is an aim of its own: the card that slid under the spot of a
+// removal is removed by the next tap there, where the mouse's resting pointer would remove
+// nothing (the case above); each tap asks the server once.
+void tst_DeviceScreensOnSite::removalByTouchAimsAnew()
+{
+    const QString lamps = addZone(u"Три лампы касанием"_s);
+    QVERIFY(!lamps.isEmpty());
+    for (int address = 41; address <= 43; ++address)
+        QVERIFY(!addRecord(u"devices"_s, deviceEntity(u"Lamp.qml"_s, lamps, address, m_demoGateway)).isEmpty());
+    showZone(lamps);
+    QTRY_COMPARE_WITH_TIMEOUT(tileCount(), 3, GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(tile(zoneDevices(lamps).keys().value(0)) && tile(zoneDevices(lamps).keys().value(1))
+                                     && tile(zoneDevices(lamps).keys().value(2)), GuiSite::WaitMs);
+    QStringList order = zoneDevices(lamps).keys();
+    std::sort(order.begin(), order.end(), [&](const QString &a, const QString &b) {
+        return tile(a)->mapToScene(QPointF(0, 0)).x() < tile(b)->mapToScene(QPointF(0, 0)).x();
+    });
+    const auto removeButtonOf = [&](const QString &uid) -> QQuickItem * {
+        QQuickItem *card = tile(uid);
+        return card ? findIn(card, u"removeButton"_s) : nullptr;
+    };
+    const std::optional<QPoint> spot = m_site->stillCentre([&] { return removeButtonOf(order[0]); });
+    QVERIFY(spot);
+
+    QVERIFY(tap(*m_site, removeButtonOf(order[0])));
+    QTRY_VERIFY_WITH_TIMEOUT(!zoneDevices(lamps).contains(order[0]), GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!tile(order[0]), GuiSite::WaitMs);
+    // The second card has slid to the first one's place, under the finger's last spot.
+    QVERIFY(m_site->stillCentre([&] { return removeButtonOf(order[1]); }) == spot);
+    QVERIFY(tap(*m_site, removeButtonOf(order[1])));
+    QTRY_VERIFY2_WITH_TIMEOUT(!zoneDevices(lamps).contains(order[1]),
+                              "the second tap at the spot removed nothing", GuiSite::WaitMs);
+    QVERIFY(zoneDevices(lamps).contains(order[2]));
+    QTRY_COMPARE_WITH_TIMEOUT(tileCount(), 1, GuiSite::WaitMs);
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"zone-removal-by-touch"_s).isEmpty());
 }
 
 void tst_DeviceScreensOnSite::deviceFunctionRuns()
