@@ -1229,6 +1229,14 @@
 <context>
     <name>DesktopPage</name>
     <message>
+        <source>Добавьте необходимые зоны и устройства в правой боковой панели или кнопкой «Добавить»</source>
+        <translation>Add new zones and devices in the right sidebar or with the Add button</translation>
+    </message>
+    <message>
+        <source>Добавить</source>
+        <translation>Add</translation>
+    </message>
+    <message>
         <source>Рабочий стол</source>
         <translation>Desktop</translation>
     </message>
@@ -3421,6 +3429,10 @@
     <message>
         <source>Сохранить</source>
         <translation>Save</translation>
+    </message>
+    <message>
+        <source>Компьютер</source>
+        <translation>Computer</translation>
     </message>
     <message>
         <source>Заменить файл?</source>

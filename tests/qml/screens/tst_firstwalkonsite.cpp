@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
 #include <QJsonDocument>
 #include <QDateTime>
 #include <QJsonObject>
@@ -56,6 +57,7 @@ private slots:
     void zoneListsPaintSwitchlessZonesAsThePlan();
     void emptySceneSaysItHasNoModels();
     void schedulesWalkedByKeysAlone();
+    void emptyPartSaysWhatToDoInEachMode();
 
 private:
     QQuickItem *serverScreen() const { return m_site->item(u"settingsEditor"_s); }
@@ -463,6 +465,26 @@ void tst_FirstWalkOnSite::saveDialogShowsNameFilterAndFolder()
     const QString shown = QDir(dialog->property("currentFolder").toUrl().toLocalFile()).absolutePath();
     QCOMPARE(shown, QDir(downloads).absolutePath());
     QVERIFY(buttonIn(fileDialogBox(*m_site), {QDir(downloads).dirName()}));
+    // The breadcrumb names each folder as it is written, from the computer down.
+    QQuickItem *breadcrumb = m_site->item(u"fileDialogBreadcrumb"_s);
+    QVERIFY(breadcrumb);
+    QStringList crumbs;
+    QStringList shouted;
+    std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+        if (item->inherits("QQuickAbstractButton") && item->isVisible()) {
+            crumbs << item->property("text").toString();
+            if (item->property("font").value<QFont>().capitalization() != QFont::MixedCase)
+                shouted << item->property("text").toString();
+        }
+        for (QQuickItem *child : item->childItems())
+            collect(child);
+    };
+    QMetaObject::invokeMethod(breadcrumb, "forceLayout");
+    collect(breadcrumb->property("contentItem").value<QQuickItem *>());
+    QStringList expected{u"Компьютер"_s};
+    expected << QDir(downloads).absolutePath().split(u'/', Qt::SkipEmptyParts);
+    QCOMPARE(crumbs, expected);
+    QCOMPARE(shouted, QStringList());
     QList<std::pair<QString, QString>> entries;
     QTRY_VERIFY((entries = listedEntries()).size() == 2);
     QCOMPARE(entries.value(0).first, u"архив"_s);
@@ -1228,6 +1250,67 @@ void tst_FirstWalkOnSite::schedulesWalkedByKeysAlone()
     QTRY_VERIFY_WITH_TIMEOUT(row(u"Рабочий день"_s) && row(u"Рабочий день"_s)->isVisible(), GuiSite::WaitMs);
     // Choosing by keys changes nothing at the server.
     QCOMPARE(storedNames().size(), before.size() + 1);
+}
+
+// A plan part with nothing on it says how to begin: out of the edit mode, to go into it, and
+// its "Редактировать" does; in the edit mode no longer to go there, only what to add, and its
+// "Добавить" opens the part's add menu. The server's part stays empty meanwhile.
+void tst_FirstWalkOnSite::emptyPartSaysWhatToDoInEachMode()
+{
+    const QString name = u"Пустой склад"_s;
+    std::vector<QUuid> added;
+    m_site->communicator().addShopParts({Model::ShopPart(QUuid(), name)},
+                                        [&added](const std::vector<QUuid> &uids) { added = uids; });
+    QTRY_VERIFY_WITH_TIMEOUT(!added.empty(), GuiSite::WaitMs);
+    const QUuid part = added.front();
+    QVERIFY(!part.isNull());
+    QObject *shopController = m_site->shell().engine()->rootContext()
+                                      ->contextProperty(u"shopController"_s).value<QObject *>();
+    QVERIFY(shopController);
+    const auto cleanUp = qScopeGuard([&] {
+        shopController->setProperty("isEditingEnabled", false);
+        m_site->communicator().removeShopParts({Model::ShopPart(part, name)});
+    });
+    QVERIFY(showLink(*m_site, u"desktop"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->item(u"partTab_"_s + name), GuiSite::WaitMs);
+    QVERIFY(showPart(name));
+    QVERIFY(!shopController->property("isEditingEnabled").toBool());
+    QQuickItem *placeholder = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((placeholder = m_site->item(u"emptyPartPlaceholder"_s))
+                                     && placeholder->isVisible(), GuiSite::WaitMs);
+    QQuickItem *button = placeholder->property("button").value<QQuickItem *>();
+    QVERIFY(button && button->isVisible());
+    QCOMPARE(placeholder->property("title").toString(), u"Объект пуст"_s);
+    QCOMPARE(placeholder->property("text").toString(),
+             u"Для начала работы перейдите в режим редактирования в правой боковой панели и "
+             "добавьте необходимые зоны и устройства"_s);
+    QCOMPARE(button->property("text").toString(), u"Редактировать"_s);
+
+    QObject *menu = m_site->item(u"shopScreen"_s)->property("item").value<QObject *>()
+                            ->property("menu").value<QObject *>();
+    QVERIFY(menu);
+    QVERIFY(openPopupBy(*m_site, [button] { return button; }, menu));
+    QVERIFY(shopController->property("isEditingEnabled").toBool());
+    QVERIFY(m_site->pressKey(Qt::Key_Escape));
+    QTRY_VERIFY_WITH_TIMEOUT(!menu->property("visible").toBool(), GuiSite::WaitMs);
+    QVERIFY(placeholder->isVisible());
+    QCOMPARE(placeholder->property("text").toString(),
+             u"Добавьте необходимые зоны и устройства в правой боковой панели или кнопкой «Добавить»"_s);
+    QCOMPARE(button->property("text").toString(), u"Добавить"_s);
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"empty-part-in-edit-mode"_s).isEmpty());
+    QVERIFY(openPopupBy(*m_site, [button] { return button; }, menu));
+    QVERIFY(m_site->pressKey(Qt::Key_Escape));
+    QTRY_VERIFY_WITH_TIMEOUT(!menu->property("visible").toBool(), GuiSite::WaitMs);
+    // Out of the edit mode again by its action, the first text is back.
+    QVERIFY(m_site->clickWhenStill([this] { return actionButton(u"editModeAction"_s); },
+                                   [shopController] {
+                                       return !shopController->property("isEditingEnabled").toBool();
+                                   }));
+    QTRY_COMPARE_WITH_TIMEOUT(button->property("text").toString(), u"Редактировать"_s, GuiSite::WaitMs);
+    // Nothing was added to the part.
+    for (const Model::Zone &zone : m_site->communicator().cache().zones())
+        QVERIFY(zone.partUid != part);
 }
 
 TARVIK_GUI_TEST_MAIN(tst_FirstWalkOnSite)
