@@ -96,7 +96,7 @@ public:
     // only until the timeline is taken in anew (another station's may put points before it).
     Q_INVOKABLE int rowAt(int h, int m, int s) const;
     // Whether the row's point runs these actions (a list of action maps, as the "actions" role
-    // gives them).
+    // gives them); false for an index that is no row.
     Q_INVOKABLE bool runs(int index, const QVariant &actions) const;
 
     // The clipboard text of a row (empty for no row), and the marker its "meta_info" holds.

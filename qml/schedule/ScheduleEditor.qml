@@ -332,10 +332,11 @@ Column {
             const opened = pointEditorWindow.pointModel
             const row = pointEditorWindow.pointIndex < 0 ? -1
                       : pointsModel.rowAt(opened.hour, opened.minute, opened.second)
-            // Another station dropped or changed that point while it was edited here: the
-            // edit stays, and the operator is told.
+            // Another station dropped or changed that point while it was edited here (no row
+            // runs its actions, none at all for a point dropped): the edit stays, and the
+            // operator is told.
             const changedElsewhere = pointEditorWindow.pointIndex >= 0
-                                   && (row < 0 || !pointsModel.runs(row, opened.actions))
+                                   && !pointsModel.runs(row, opened.actions)
             if (row >= 0)
                 pointsModel.change(row, res)
             else
