@@ -4177,6 +4177,10 @@
 <context>
     <name>TileFieldBase</name>
     <message>
+        <source>Такого поля нет ни у одного типа устройств</source>
+        <translation>No device type has such a field</translation>
+    </message>
+    <message>
         <source>мс</source>
         <translation>ms</translation>
     </message>
