@@ -35,7 +35,8 @@ constexpr double FloorMargin = 32;
 constexpr float FloorThickness = 0.2f;
 constexpr float WallThickness = 0.15f;
 constexpr float WallHeight = 1.0f;
-constexpr float PatchHeight = 0.02f;
+// Raised enough to have a side: a model flat along an axis shows as nothing from there.
+constexpr float PatchHeight = 0.12f;
 
 class MeshBuilder
 {

@@ -55,8 +55,9 @@ private slots:
     void typedTimeStoredAsTheServerReadsIt_data();
     void typedTimeStoredAsTheServerReadsIt();
     void timeThatIsNoTimeIsNotSaved();
-    void passwordPropertyStaysOutOfTheLog();
     void nodeFieldsSayTheirValuesInWords();
+    // Last: it shows a window of its own in place of the editor's.
+    void passwordPropertyStaysOutOfTheLog();
 
 private:
     QObject *editor() const { return m_site->window()->property("editor").value<QObject *>(); }

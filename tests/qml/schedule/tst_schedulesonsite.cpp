@@ -377,6 +377,21 @@ private:
         }
         return false;
     }
+    // The day of that name shown in the editor, its row scrolled into view and clicked; a day
+    // an earlier case left edited is given up first, as the question offers.
+    bool showDay(const QString &name)
+    {
+        if (!revealRow(name))
+            return false;
+        if (editorItem() && editorItem()->property("hasUnsavedEdits").toBool()) {
+            if (!leaveFor(name)
+                || !m_site->click(question()->property("discardButton").value<QQuickItem *>())
+                || !closeDialog(question())
+                || !QTest::qWaitFor([&] { return shownName() == name; }, GuiSite::WaitMs))
+                return false;
+        }
+        return selectRow(name);
+    }
     // The row of this station's model that holds the day as `wanted` says, once it does.
     bool arrived(const std::function<bool(const Model::ScheduleDay &)> &wanted)
     {
@@ -1397,15 +1412,7 @@ void tst_SchedulesOnSite::editsKeptWhileAnotherStationSaves()
     }
     QVERIFY(!otherZone.isNull());
 
-    QVERIFY(revealRow(name));
-    if (editorItem() && editorItem()->property("hasUnsavedEdits").toBool()) {
-        // The day an earlier case left edited is given up, as the question offers.
-        QVERIFY(leaveFor(name));
-        QVERIFY(m_site->click(question()->property("discardButton").value<QQuickItem *>()));
-        QVERIFY(closeDialog(question()));
-        QTRY_COMPARE_WITH_TIMEOUT(shownName(), name, GuiSite::WaitMs);
-    }
-    QVERIFY(selectRow(name));
+    QVERIFY(showDay(name));
     QQuickItem *editor = editorItem();
     QVERIFY(editor);
     auto *points = editor->property("pointsModel").value<QAbstractItemModel *>();
@@ -1583,13 +1590,7 @@ void tst_SchedulesOnSite::pointDialogChangesThePointItWasOpenedOn()
     });
     day.uid = QUuid::fromString(uid);
 
-    QVERIFY(revealRow(name));
-    if (editorItem() && editorItem()->property("hasUnsavedEdits").toBool()) {
-        QVERIFY(leaveFor(name));
-        QVERIFY(m_site->click(question()->property("discardButton").value<QQuickItem *>()));
-        QVERIFY(closeDialog(question()));
-    }
-    QVERIFY(selectRow(name));
+    QVERIFY(showDay(name));
     QQuickItem *editor = editorItem();
     QVERIFY(editor);
     auto *points = editor->property("pointsModel").value<QAbstractItemModel *>();

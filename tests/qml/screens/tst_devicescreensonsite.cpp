@@ -13,6 +13,8 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -226,6 +228,45 @@ private:
                 .arg(m_window->height());
     }
     int tileCount() { return findIn(screen(), u"zoneGrid"_s)->property("count").toInt(); }
+    QQuickItem *removeButtonOf(const QString &uid)
+    {
+        QQuickItem *card = tile(uid);
+        return card ? findIn(card, u"removeButton"_s) : nullptr;
+    }
+    // A new zone of three lamps from `firstAddress` on, shown on the zone screen: the lamps'
+    // uids in the grid's order, by where the grid puts their cards; empty, with the test
+    // failed, when a step failed.
+    QStringList threeLampsShown(const QString &name, int firstAddress, QString *zone)
+    {
+        *zone = addZone(name);
+        if (zone->isEmpty()) {
+            QTest::qFail("the zone was not added", __FILE__, __LINE__);
+            return {};
+        }
+        for (int address = firstAddress; address < firstAddress + 3; ++address) {
+            if (addRecord(u"devices"_s, deviceEntity(u"Lamp.qml"_s, *zone, address, m_demoGateway)).isEmpty()) {
+                QTest::qFail("a lamp was not added", __FILE__, __LINE__);
+                return {};
+            }
+        }
+        showZone(*zone);
+        QStringList uids;
+        if (!QTest::qWaitFor(
+                    [&] {
+                        uids = zoneDevices(*zone).keys();
+                        return tileCount() == 3 && uids.size() == 3
+                               && std::all_of(uids.cbegin(), uids.cend(),
+                                              [this](const QString &uid) { return tile(uid) != nullptr; });
+                    },
+                    GuiSite::WaitMs)) {
+            QTest::qFail("the zone screen does not show the three lamps", __FILE__, __LINE__);
+            return {};
+        }
+        std::sort(uids.begin(), uids.end(), [&](const QString &a, const QString &b) {
+            return tile(a)->mapToScene(QPointF(0, 0)).x() < tile(b)->mapToScene(QPointF(0, 0)).x();
+        });
+        return uids;
+    }
     void showZone(const QString &uid)
     {
         m_window->setProperty("page", u"zone"_s);
@@ -594,27 +635,9 @@ void tst_DeviceScreensOnSite::selectionAndRemoval()
 // nothing. Once the pointer has moved off the spot and come back, a click removes that card.
 void tst_DeviceScreensOnSite::removalTakesOnlyTheCardAimedAt()
 {
-    const QString lamps = addZone(u"Три лампы"_s);
-    QVERIFY(!lamps.isEmpty());
-    for (int address = 31; address <= 33; ++address)
-        QVERIFY(!addRecord(u"devices"_s, deviceEntity(u"Lamp.qml"_s, lamps, address, m_demoGateway)).isEmpty());
-    showZone(lamps);
-    QTRY_COMPARE_WITH_TIMEOUT(tileCount(), 3, GuiSite::WaitMs);
-    // The cards in the grid's order, by where the grid puts them.
-    const auto cardsInOrder = [&] {
-        QStringList uids = zoneDevices(lamps).keys();
-        std::sort(uids.begin(), uids.end(), [&](const QString &a, const QString &b) {
-            return tile(a)->mapToScene(QPointF(0, 0)).x() < tile(b)->mapToScene(QPointF(0, 0)).x();
-        });
-        return uids;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(tile(zoneDevices(lamps).keys().value(0)) && tile(zoneDevices(lamps).keys().value(1))
-                                     && tile(zoneDevices(lamps).keys().value(2)), GuiSite::WaitMs);
-    const QStringList order = cardsInOrder();
-    const auto removeButtonOf = [&](const QString &uid) -> QQuickItem * {
-        QQuickItem *card = tile(uid);
-        return card ? findIn(card, u"removeButton"_s) : nullptr;
-    };
+    QString lamps;
+    const QStringList order = threeLampsShown(u"Три лампы"_s, 31, &lamps);
+    QVERIFY(order.size() == 3);
     const std::optional<QPoint> spot = m_site->stillCentre([&] { return removeButtonOf(order[0]); });
     QVERIFY(spot);
 
@@ -654,22 +677,9 @@ void tst_DeviceScreensOnSite::removalTakesOnlyTheCardAimedAt()
 // nothing (the case above); each tap asks the server once.
 void tst_DeviceScreensOnSite::removalByTouchAimsAnew()
 {
-    const QString lamps = addZone(u"Три лампы касанием"_s);
-    QVERIFY(!lamps.isEmpty());
-    for (int address = 41; address <= 43; ++address)
-        QVERIFY(!addRecord(u"devices"_s, deviceEntity(u"Lamp.qml"_s, lamps, address, m_demoGateway)).isEmpty());
-    showZone(lamps);
-    QTRY_COMPARE_WITH_TIMEOUT(tileCount(), 3, GuiSite::WaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(tile(zoneDevices(lamps).keys().value(0)) && tile(zoneDevices(lamps).keys().value(1))
-                                     && tile(zoneDevices(lamps).keys().value(2)), GuiSite::WaitMs);
-    QStringList order = zoneDevices(lamps).keys();
-    std::sort(order.begin(), order.end(), [&](const QString &a, const QString &b) {
-        return tile(a)->mapToScene(QPointF(0, 0)).x() < tile(b)->mapToScene(QPointF(0, 0)).x();
-    });
-    const auto removeButtonOf = [&](const QString &uid) -> QQuickItem * {
-        QQuickItem *card = tile(uid);
-        return card ? findIn(card, u"removeButton"_s) : nullptr;
-    };
+    QString lamps;
+    const QStringList order = threeLampsShown(u"Три лампы касанием"_s, 41, &lamps);
+    QVERIFY(order.size() == 3);
     const std::optional<QPoint> spot = m_site->stillCentre([&] { return removeButtonOf(order[0]); });
     QVERIFY(spot);
 

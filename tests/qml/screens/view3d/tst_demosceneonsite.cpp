@@ -276,25 +276,12 @@ void tst_DemoSceneOnSite::zoneChosenOnItsFloor()
     QTRY_VERIFY_WITH_TIMEOUT((mesh = findNode(u"item3DMesh"_s, floorOf.value(meeting)))
                                      && mesh->property("ready").toBool(),
                              GuiSite::WaitMs);
-    const QVector3D middle = inScreen(u"(function () {"
-                                      "  const seen = new Set();"
-                                      "  function find(node) {"
-                                      "    if (!node || seen.has(node)) return null;"
-                                      "    seen.add(node);"
-                                      "    if (node.objectName === 'item3DMesh' && node.uid === '%1') return node;"
-                                      "    const list = node.children || [];"
-                                      "    for (let i = 0; i < list.length; ++i) {"
-                                      "      const found = find(list[i]);"
-                                      "      if (found) return found;"
-                                      "    }"
-                                      "    return null;"
-                                      "  }"
-                                      "  const floor = find(sceneView.scene);"
-                                      "  const b = floor.bounds;"
-                                      "  return floor.mapPositionToScene(Qt.vector3d((b.minimum.x + b.maximum.x) / 2,"
-                                      "      (b.minimum.y + b.maximum.y) / 2, b.maximum.z));"
-                                      "})()"_s.arg(floorOf.value(meeting)))
-                                      .value<QVector3D>();
+    // The middle of the floor's top, where the scene draws it.
+    const QVector3D middle = m_site->evaluate(u"mapPositionToScene(Qt.vector3d("
+                                              "(bounds.minimum.x + bounds.maximum.x) / 2,"
+                                              "(bounds.minimum.y + bounds.maximum.y) / 2, bounds.maximum.z))"_s,
+                                              mesh)
+                                     .value<QVector3D>();
     for (int i = 0; i < 3; ++i)
         QVERIFY(m_site->waitForFrame());
     const QPoint at = windowPoint(middle);
