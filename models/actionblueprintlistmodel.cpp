@@ -587,6 +587,9 @@ QString ActionBlueprintListModel::prettyString(const Model::TypedValue &value,
         QStringList texts;
         for (const Model::TypedValue &item : value.toList())
             texts.append(prettyString(item, element, devices, zones, shopParts, buttons));
+        // An empty list in words: a bare pair of brackets says nothing to an operator.
+        if (texts.isEmpty())
+            return tr("Список пуст");
         return u'[' + texts.join(QStringLiteral(", ")) + u']';
     }
     case Model::TypedValue::Entity:

@@ -207,6 +207,17 @@ QVariant DeviceTypesListModelBase::getByUrl(const QUrl &url) const
     return map;
 }
 
+QString DeviceTypesListModelBase::stateDescription(const QString &identificator) const
+{
+    for (const Model::DeviceTypeInfo &type : m_types) {
+        for (const Model::DeviceTypeInfo::Parameter &field : type.state) {
+            if (field.identificator == identificator)
+                return field.description;
+        }
+    }
+    return {};
+}
+
 void DeviceTypesListModelBase::onDeviceTypesUpdated(
         const std::vector<Model::DeviceTypeInfo> &deviceTypes)
 {

@@ -50,6 +50,10 @@ public:
 
     // Role name to value of the first row with that url; undefined in QML when none has it.
     Q_INVOKABLE QVariant getByUrl(const QUrl &url) const;
+    // The description of the state field with that name in the first type that has one, in
+    // the rows' order: what a device field that a blueprint names by its system name is
+    // called. Empty when no type has such a field.
+    Q_INVOKABLE QString stateDescription(const QString &identificator) const;
 
     const std::vector<Model::DeviceTypeInfo> &types() const { return m_types; }
 

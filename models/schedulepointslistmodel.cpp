@@ -383,6 +383,24 @@ void SchedulePointsListModel::copyToClipboard(int index) const
     QGuiApplication::clipboard()->setText(clipboardText(index), QClipboard::Clipboard);
 }
 
+int SchedulePointsListModel::rowAt(int h, int m, int s) const
+{
+    const QTime time(h, m, s);
+    for (int row = 0; time.isValid() && row < rowCount(); ++row) {
+        if (m_items[std::size_t(row)].time == time)
+            return row;
+    }
+    return -1;
+}
+
+bool SchedulePointsListModel::runs(int index, const QVariant &actions) const
+{
+    return isRow(index)
+            && Model::sameInstances(
+                    Model::ActionBlueprintInstance::listFromVariant(m_items[std::size_t(index)].actions),
+                    Model::ActionBlueprintInstance::listFromVariant(actions));
+}
+
 QString SchedulePointsListModel::clipboardText(int index) const
 {
     if (!isRow(index))

@@ -91,6 +91,13 @@ public:
     Q_INVOKABLE void swap(int from, int to);
     // The row as a point clipboard text.
     Q_INVOKABLE void copyToClipboard(int index) const;
+    // The row of the point that begins at h:m:s, -1 when none does: no two points begin at
+    // one time, so the time names a point wherever the rows stand, where an index names one
+    // only until the timeline is taken in anew (another station's may put points before it).
+    Q_INVOKABLE int rowAt(int h, int m, int s) const;
+    // Whether the row's point runs these actions (a list of action maps, as the "actions" role
+    // gives them); false for an index that is no row.
+    Q_INVOKABLE bool runs(int index, const QVariant &actions) const;
 
     // The clipboard text of a row (empty for no row), and the marker its "meta_info" holds.
     QString clipboardText(int index) const;

@@ -4,6 +4,10 @@
 <context>
     <name>ActionBlueprintListModel</name>
     <message>
+        <source>Список пуст</source>
+        <translation>Empty list</translation>
+    </message>
+    <message>
         <source>Да</source>
         <translation>Yes</translation>
     </message>

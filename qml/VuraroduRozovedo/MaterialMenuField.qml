@@ -156,8 +156,12 @@ MaterialFieldBase {
 
     Keys.onUpPressed: step(-1)
     Keys.onDownPressed: step(1)
-    Keys.onEscapePressed: popup.close()
-    // Enter closes an open list; with the list closed it is left to the dialog around.
+    // Escape and Enter close an open list; with the list closed they are left to the dialog
+    // around, which Escape cancels and Enter confirms.
+    Keys.onEscapePressed: event => {
+        event.accepted = popup.visible;
+        popup.close();
+    }
     Keys.onReturnPressed: event => {
         event.accepted = popup.visible;
         popup.close();

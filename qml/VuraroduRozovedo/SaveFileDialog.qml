@@ -182,7 +182,11 @@ Controls.Dialog {
                 Controls.ToolButton {
                     objectName: "crumb:" + modelData.name
                     anchors.verticalCenter: parent.verticalCenter
-                    text: modelData.name
+                    // The root of the file system has no name of its own; the desktop's file
+                    // managers call it the computer.
+                    text: modelData.name === "/" ? qsTr("Компьютер") : modelData.name
+                    // Folder names as they are written: the style's buttons would shout them.
+                    font.capitalization: Font.MixedCase
                     font.bold: index === crumbs.count - 1
                     onClicked: dialog.openFolder(modelData.url)
                 }

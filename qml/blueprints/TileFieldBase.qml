@@ -35,6 +35,15 @@ Item {
     readonly property var limits: valueModel && valueModel.userLimits ? valueModel.userLimits : ({})
     readonly property var value: valueModel ? valueModel.value : undefined
     readonly property string helper: valueModel && valueModel.userDescription ? valueModel.userDescription : ""
+    // The string of the zone's input and output nodes names a field of the zone's devices by
+    // the system's name ("power"): the helper line says what the devices call it.
+    readonly property bool namesDeviceField: !!tileModel && (tileModel.type === "input" || tileModel.type === "output")
+    readonly property string deviceFieldText: {
+        if (!namesDeviceField || typeof deviceTypesListModel === "undefined" || !deviceTypesListModel)
+            return "";
+        const description = deviceTypesListModel.stateDescription(value === undefined || value === null ? "" : String(value));
+        return description !== "" ? description : qsTr("Такого поля нет ни у одного типа устройств");
+    }
     // A row without a property names its ports beside them.
     readonly property bool inputCaptioned: inputName !== "" && propertyName === ""
     readonly property bool outputCaptioned: outputName !== "" && propertyName === ""
@@ -312,7 +321,7 @@ Item {
             fieldValue: row.value
             definition: row.limits
             description: row.caption
-            helperText: row.helper
+            helperText: row.helper !== "" ? row.helper : row.deviceFieldText
             onPropertyValueChanged: value => row.emitValue(value)
         }
     }

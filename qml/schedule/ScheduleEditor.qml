@@ -326,10 +326,23 @@ Column {
         positiveButton.enabled: item !== null && !item.hasError
         acceptCallback: function () {
             const res = pointEditorWindow.item.accept()
-            if (pointEditorWindow.pointIndex < 0)
-                pointsModel.add(res.hour, res.minute, res.second, res.duration, res.actions)
+            // The point the dialog was opened on, by its start time, wherever its row stands
+            // now: another station's timeline taken in meanwhile moves the rows, and the index
+            // would name another point.
+            const opened = pointEditorWindow.pointModel
+            const row = pointEditorWindow.pointIndex < 0 ? -1
+                      : pointsModel.rowAt(opened.hour, opened.minute, opened.second)
+            // Another station dropped or changed that point while it was edited here (no row
+            // runs its actions, none at all for a point dropped): the edit stays, and the
+            // operator is told.
+            const changedElsewhere = pointEditorWindow.pointIndex >= 0
+                                   && !pointsModel.runs(row, opened.actions)
+            if (row >= 0)
+                pointsModel.change(row, res)
             else
-                pointsModel.change(pointEditorWindow.pointIndex, res)
+                pointsModel.add(res.hour, res.minute, res.second, res.duration, res.actions)
+            if (changedElsewhere)
+                root.noteChange(true)
             root.pointsEdited = true
         }
 

@@ -46,6 +46,17 @@ EM.EditorView {
         schedulesListModel.addDay(editor.followAdded)
     }
 
+    // The day `step` rows after the shown one (before it for a negative step; from none, the
+    // first), chosen as a click on its row chooses it; nothing past either end.
+    function chooseByKey(step) {
+        const index = currentIndex + step
+        if (index < 0 || index >= list.count)
+            return
+        // The row is made and in view once the list has been positioned on it.
+        list.positionViewAtIndex(index, ListView.Contain)
+        chooseRow(index, list.itemAtIndex(index).chosen)
+    }
+
     function removeSchedule(uid, name) {
         // The answer may come after this screen is gone: the callback keeps to plain values.
         const bar = typeof snackbar !== "undefined" ? snackbar : null
@@ -166,7 +177,14 @@ EM.EditorView {
         width: ListView.view ? ListView.view.width : 0
         text: model.name
         focus: false
-        focusPolicy: Qt.NoFocus
+        // The shown day's row (the first while none is shown) is the list's one stop for Tab,
+        // and Up and Down choose the day before or after from there. No row takes the keyboard
+        // by a click, and the list gives it to none while it has it not: the search field keeps
+        // it while rows come and go.
+        focusPolicy: index === (editor.list.currentIndex >= 0 ? editor.list.currentIndex : 0)
+                     ? Qt.TabFocus : Qt.NoFocus
+        Keys.onUpPressed: editor.chooseByKey(-1)
+        Keys.onDownPressed: editor.chooseByKey(1)
         // The uid as the row shows it now: the list may sort the rows anew before the step.
         chosen: {
             const uid = String(model.uid)
@@ -176,6 +194,16 @@ EM.EditorView {
             if (searchField.activeFocus)
                 searchField.focus = false
         }
+        // Where the keyboard is.
+        Rectangle {
+            objectName: "scheduleRowFocus"
+            anchors.fill: parent
+            color: "transparent"
+            border.width: 2
+            border.color: Material.accentColor
+            visible: row.activeFocus
+        }
+
         rightItem: Item {
             width: 40
             height: 40
@@ -200,6 +228,10 @@ EM.EditorView {
     Component.onCompleted: {
         list.header = listHeader
         list.footer = listFooter
+        // The list's own Up and Down (from a row or from "Добавить" below them) would show
+        // another day past the question about the shown one's edits, and leave the followed
+        // day behind: the rows choose by keys themselves.
+        list.keyNavigationEnabled = false
     }
 
     Component {

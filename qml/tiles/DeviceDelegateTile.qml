@@ -51,6 +51,22 @@ FluidControls.Card {
     implicitHeight: 192
     Material.elevation: elevation
 
+    // A finger rests nowhere: each touch is an aim of its own, wherever it lands, and frees the
+    // spot of a removal as a move of the mouse does. Seen over the whole card, the remove
+    // button included, before what it lands on, and without taking the touch from that.
+    Item {
+        anchors.fill: parent
+        z: 100
+
+        PointHandler {
+            acceptedDevices: PointerDevice.TouchScreen
+            onActiveChanged: {
+                if (active)
+                    RemovalGuard.release()
+            }
+        }
+    }
+
     ItemDelegate {
         id: cardDelegate
         objectName: "cardDelegate"

@@ -6,7 +6,8 @@ import QtQuick
 // slid under a resting pointer since the press before, would remove a card the operator never
 // aimed at, and a second click on a card whose removal is on its way would ask the server
 // twice. A removal click at the spot of the last one (within the drag distance) therefore
-// removes nothing until the pointer has been seen away from that spot.
+// removes nothing until the pointer has been seen away from that spot, or a finger touches down
+// again: a finger lifted rests over nothing.
 QtObject {
     property var window: null
     property point spot
@@ -29,7 +30,8 @@ QtObject {
         return true;
     }
 
-    // The removal asks first: the question guards it, and the spot is free again.
+    // The spot is free again: the removal asks first (the question guards it), or a finger
+    // touched down, which aims anew wherever it lands.
     function release() {
         armed = false;
     }

@@ -320,7 +320,7 @@ void tst_ActionBlueprintListModel::values()
 
     // An index past the enumeration shows as its number.
     QCOMPARE(value(0, 1).value("displayValue").toString(), "3");
-    QCOMPARE(value(0, 2).value("displayValue").toString(), "[]");
+    QCOMPARE(value(0, 2).value("displayValue").toString(), "Список пуст");
     // Integer limits without a range get the JSON-safe default range.
     QCOMPARE(value(0, 3).value("definition").toMap(),
              Model::ValueLimits::fromIntegerLimits(Model::IntegerLimits::DefaultMin,
@@ -375,6 +375,12 @@ void tst_ActionBlueprintListModel::prettyString_data()
             << Model::TypedValue::fromList({Model::TypedValue::fromZoneUid(numberedUid(71)),
                                             Model::TypedValue::fromZoneUid(numberedUid(72))})
             << Model::ValueLimits::fromListLimits(zoneLimits, 0, 10) << "[Зона: A, Зона: B]";
+    QTest::addRow("empty list")
+            << Model::TypedValue::fromList({}) << Model::ValueLimits::fromListLimits(zoneLimits, 0, 10)
+            << "Список пуст";
+    QTest::addRow("list of one zone")
+            << Model::TypedValue::fromList({Model::TypedValue::fromZoneUid(numberedUid(72))})
+            << Model::ValueLimits::fromListLimits(zoneLimits, 0, 10) << "[Зона: B]";
     QTest::addRow("zone without a row")
             << Model::TypedValue::fromZoneUid(numberedUid(79)) << zoneLimits << "Зона: ";
     QTest::addRow("unknown limits take the button kind")
@@ -469,13 +475,17 @@ void tst_ActionBlueprintListModel::englishTexts()
                  Model::ValueLimits::fromEntityLimits(Model::EntityKind::Button, {}, false)),
             text(Model::TypedValue::fromPartUid(numberedUid(79)),
                  Model::ValueLimits::fromEntityLimits(Model::EntityKind::Part, {}, false)),
+            text(Model::TypedValue::fromList({}),
+                 Model::ValueLimits::fromListLimits(
+                         Model::ValueLimits::fromEntityLimits(Model::EntityKind::Zone, {}, false), 0,
+                         10)),
     };
     const bool unknown
             = text(Model::TypedValue::fromIndicatorUid(numberedUid(79)),
                    Model::ValueLimits::fromEntityLimits(Model::EntityKind::Indicator, {}, false))
                       .startsWith(QStringLiteral("Unknown: "));
     QCoreApplication::removeTranslator(&translator);
-    QCOMPARE(texts, (QStringList{"Yes", "No", "Zone: A", "Button: A", "Object: "}));
+    QCOMPARE(texts, (QStringList{"Yes", "No", "Zone: A", "Button: A", "Object: ", "Empty list"}));
     QVERIFY(unknown);
 }
 

@@ -22,6 +22,8 @@ using Roles = DeviceTypesListModelBase::Roles;
 using Change = std::function<void(std::vector<Type> &)>;
 Q_DECLARE_METATYPE(Change)
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 Type::Parameter parameter(const QString &identificator, Type::Access access,
@@ -95,6 +97,8 @@ private slots:
     void emptyPublications();
     void roles();
     void getByUrl();
+    void stateDescription_data();
+    void stateDescription();
     void parameterAndFunctionMaps();
     void gatewayTypesFollowTheirTopic();
 
@@ -310,6 +314,38 @@ void tst_DeviceTypesListModel::getByUrl()
     QJSEngine::setObjectOwnership(m_types.get(), QJSEngine::CppOwnership);
     QCOMPARE(engine.evaluate("types.getByUrl('Nothing.qml') === undefined").toBool(), true);
     QCOMPARE(engine.evaluate("Object.keys(types.getByUrl('Sensor.qml')).length").toInt(), 15);
+}
+
+void tst_DeviceTypesListModel::stateDescription_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("description");
+    // The sensor sorts before the meter, though published after it: its text wins.
+    QTest::addRow("in two types") << u"power"_s << u"Sensor power"_s;
+    QTest::addRow("in the last type alone") << u"energy"_s << u"energy text"_s;
+    QTest::addRow("a parameter, no state field") << u"level"_s << QString();
+    QTest::addRow("in no type") << u"nothing"_s << QString();
+}
+
+// What the devices call a state field a blueprint names by its system name: the first type
+// in the rows' order that has it.
+void tst_DeviceTypesListModel::stateDescription()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, description);
+    Type meter = simple(u"Meter.qml"_s, 30);
+    Type::Parameter meterPower = parameter(u"power"_s, Type::Access::Out, Model::ValueLimits(Model::TypedValue::Double),
+                                           Model::TypedValue::fromDouble(0));
+    meterPower.description = u"Meter power"_s;
+    meter.state = {meterPower, parameter(u"energy"_s, Type::Access::Out,
+                                         Model::ValueLimits(Model::TypedValue::Double),
+                                         Model::TypedValue::fromDouble(0))};
+    Type sensor = simple(u"Sensor.qml"_s, 20);
+    Type::Parameter sensorPower = meterPower;
+    sensorPower.description = u"Sensor power"_s;
+    sensor.state = {sensorPower};
+    publish({meter, sensor, lamp()});
+    QCOMPARE(m_types->stateDescription(field), description);
 }
 
 void tst_DeviceTypesListModel::parameterAndFunctionMaps()

@@ -9,6 +9,7 @@
 #include "app/client/embedded/backuparchive.h"
 #include "conversion/standardblueprints.h"
 #include "model/view3dcamerapoint.h"
+#include "model/view3ditem.h"
 #include "state/backendmanager.h"
 #include "state/backendstate.h"
 #include "storage/filemanager.h"
@@ -24,8 +25,10 @@
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -111,6 +114,14 @@ private:
         item.y = object.value(u"y").toDouble();
         item.width = object.value(u"width").toDouble(item.width);
         item.height = object.value(u"height").toDouble(item.height);
+    }
+
+    std::vector<QUuid> orderedZones(const QJsonValue &keys) const
+    {
+        std::vector<QUuid> uids;
+        for (const QJsonValue &key : keys.toArray())
+            uids.push_back(lookUp(m_zones, key, u"zone"_s));
+        return uids;
     }
 
     QSet<QUuid> zones(const QJsonValue &keys) const
@@ -252,9 +263,11 @@ private:
         addedUid(m_state.apiAddScheduleDays({day}), u"schedule "_s + day.name);
     }
 
-    // {"part", "name", "mesh", "materials": [{"name", "baseColor"}...]}: one 3D item of the
-    // part, imported as an operator's bundle archive would be, so that its mesh passes the
-    // same check.
+    // {"part", "name", "mesh", "materials": [{"name", "baseColor"}...], "zone"}: one 3D item of
+    // the part, imported as an operator's bundle archive would be, so that its mesh passes the
+    // same check. With a "zone" the item then stands for that zone in its live colour, as an
+    // operator binds it in the item's dialog: the 3D view shows the zone's state on it, and a
+    // click on it selects the zone.
     void addModel(const QJsonObject &object)
     {
         const QString name = object.value(u"name").toString();
@@ -297,10 +310,27 @@ private:
         if (added.size() != 1)
             throw GeneratorError(u"3D model %1 refused: %2 items added instead of one"_s.arg(name)
                                          .arg(added.size()));
+        if (!object.contains(u"zone"))
+            return;
+        const std::vector<Model::View3DItem> items = m_state.view3DItemsController().bundle().items;
+        const auto imported = std::find_if(items.cbegin(), items.cend(),
+                                           [&added](const Model::View3DItem &each) {
+                                               return each.uid == added.front();
+                                           });
+        if (imported == items.cend())
+            throw GeneratorError(u"3D model %1 is gone after its import"_s.arg(name));
+        Model::View3DItem bound = *imported;
+        bound.proxyType = Model::View3DItem::ProxyZone;
+        bound.proxyUid = lookUp(m_zones, object.value(u"zone"), u"zone"_s);
+        bound.useProxyColor = true;
+        const std::vector<Model::Result> results = m_state.apiChangeView3DItems({bound});
+        if (results.size() != 1 || results.front().error())
+            throw GeneratorError(u"3D model %1 cannot stand for its zone"_s.arg(name));
     }
 
-    // {"part", "name", "target": [x, y, z], "distance", "pitch", "yaw"}, with the limits a new
-    // point of the 3D view gets.
+    // {"part", "name", "target": [x, y, z], "distance", "pitch", "yaw", "zones"}, with the
+    // limits a new point of the 3D view gets; the zones are those its view shows, which the
+    // 3D view lists over the scene with their state while the point is chosen.
     void addCameraPoint(const QJsonObject &object)
     {
         const QString name = object.value(u"name").toString();
@@ -312,7 +342,8 @@ private:
                 target[0].toDouble(), target[1].toDouble(), target[2].toDouble(),
                 object.value(u"distance").toDouble(), object.value(u"pitch").toDouble(),
                 object.value(u"yaw").toDouble(), 1, 300, 0, 89, -180, 180,
-                object.value(u"fov").toDouble(60), 1, false, {}, {}, {}, {}, QUuid());
+                object.value(u"fov").toDouble(60), 1, false, {},
+                orderedZones(object.value(u"zones")), {}, {}, QUuid());
         addedUid(m_state.apiAddView3DCameraPoints({point}), u"camera point "_s + name);
     }
 

@@ -1,6 +1,8 @@
 // tarvik_make_plan_meshes: writes the 3D models of a demonstration site's plan parts, files
 // in Quick 3D's mesh format, from the site's readable description: for each entry of its
-// "scene", a floor slab under the part's zones and low walls round each zone, as plain boxes.
+// "scene", a floor slab under the part's zones and low walls round each zone, as plain boxes;
+// for an entry that names a "zone", a thin patch on the floor within that zone's walls, which
+// the 3D view draws in the zone's colour.
 //
 // Run by the build: tarvik_make_plan_meshes <description.json> <folder>. Each entry's model
 // goes to "<folder>/<mesh>.mesh", where the preset generator reads it.
@@ -14,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -31,6 +35,8 @@ constexpr double FloorMargin = 32;
 constexpr float FloorThickness = 0.2f;
 constexpr float WallThickness = 0.15f;
 constexpr float WallHeight = 1.0f;
+// Raised enough to have a side: a model flat along an axis shows as nothing from there.
+constexpr float PatchHeight = 0.12f;
 
 class MeshBuilder
 {
@@ -100,10 +106,17 @@ QRectF zoneRect(const QJsonObject &zone)
             zone.value(u"width").toDouble(), zone.value(u"height").toDouble()};
 }
 
-bool writePart(const QJsonArray &zones, const QString &part, const QString &path, QString *error)
+// The part's zones: each one's plan rectangle by its key, and the rectangle round them all.
+struct PartPlan
 {
+    QHash<QString, QRectF> rooms;
+    std::vector<QRectF> inOrder;
     QRectF extent;
-    std::vector<QRectF> rooms;
+};
+
+std::optional<PartPlan> planOf(const QJsonArray &zones, const QString &part, QString *error)
+{
+    PartPlan plan;
     for (const QJsonValue &value : zones) {
         const QJsonObject zone = value.toObject();
         if (zone.value(u"part").toString() != part)
@@ -111,20 +124,59 @@ bool writePart(const QJsonArray &zones, const QString &part, const QString &path
         const QRectF room = zoneRect(zone);
         if (!room.isValid()) {
             *error = QStringLiteral("zone \"%1\" has no area").arg(zone.value(u"name").toString());
-            return false;
+            return std::nullopt;
         }
-        rooms.push_back(room);
-        extent = extent.united(room);
+        plan.rooms.insert(zone.value(u"key").toString(), room);
+        plan.inOrder.push_back(room);
+        plan.extent = plan.extent.united(room);
     }
-    if (rooms.empty()) {
+    if (plan.inOrder.empty()) {
         *error = QStringLiteral("plan part \"%1\" has no zones").arg(part);
+        return std::nullopt;
+    }
+    return plan;
+}
+
+// A plan point in the scene of a model centred on the part's zones.
+QVector3D sceneOf(const PartPlan &plan, double x, double y)
+{
+    const QPointF centre = plan.extent.center();
+    return QVector3D(float((x - centre.x()) / PixelsPerUnit), float(-(y - centre.y()) / PixelsPerUnit),
+                     0.0f);
+}
+
+// The patch of one zone: its rectangle within the walls, on the floor, as the part's model
+// places it.
+bool writeZone(const QJsonArray &zones, const QString &part, const QString &zoneKey,
+               const QString &path, QString *error)
+{
+    const std::optional<PartPlan> plan = planOf(zones, part, error);
+    if (!plan)
+        return false;
+    const auto room = plan->rooms.constFind(zoneKey);
+    if (room == plan->rooms.constEnd()) {
+        *error = QStringLiteral("plan part \"%1\" has no zone \"%2\"").arg(part, zoneKey);
         return false;
     }
-    const QPointF centre = extent.center();
-    const auto scene = [centre](double x, double y) {
-        return QVector3D(float((x - centre.x()) / PixelsPerUnit),
-                         float(-(y - centre.y()) / PixelsPerUnit), 0.0f);
-    };
+    const QVector3D low = sceneOf(*plan, room->left(), room->bottom())
+            + QVector3D(WallThickness, WallThickness, 0);
+    const QVector3D high = sceneOf(*plan, room->right(), room->top())
+            + QVector3D(-WallThickness, -WallThickness, PatchHeight);
+    MeshBuilder mesh;
+    mesh.addBox(low, high);
+    mesh.endSubset(QStringLiteral("floor"));
+    return mesh.write(path, error);
+}
+
+bool writePart(const QJsonArray &zones, const QString &part, const QString &path, QString *error)
+{
+    const std::optional<PartPlan> found = planOf(zones, part, error);
+    if (!found)
+        return false;
+    const PartPlan &plan = *found;
+    const QRectF &extent = plan.extent;
+    const std::vector<QRectF> &rooms = plan.inOrder;
+    const auto scene = [&plan](double x, double y) { return sceneOf(plan, x, y); };
 
     MeshBuilder mesh;
     const QRectF floor = extent.adjusted(-FloorMargin, -FloorMargin, FloorMargin, FloorMargin);
@@ -176,9 +228,13 @@ int main(int argc, char *argv[])
         const QJsonObject model = value.toObject();
         const QString mesh = model.value(u"mesh").toString();
         QString error;
+        const QString file = folder.filePath(mesh + QStringLiteral(".mesh"));
+        const QJsonArray zones = site.value(u"zones").toArray();
+        const QString part = model.value(u"part").toString();
         if (mesh.isEmpty() || mesh.contains(u'/')
-            || !writePart(site.value(u"zones").toArray(), model.value(u"part").toString(),
-                          folder.filePath(mesh + QStringLiteral(".mesh")), &error)) {
+            || !(model.contains(u"zone")
+                         ? writeZone(zones, part, model.value(u"zone").toString(), file, &error)
+                         : writePart(zones, part, file, &error))) {
             std::fprintf(stderr, "tarvik_make_plan_meshes: model \"%s\": %s\n", qPrintable(mesh),
                          qPrintable(error.isEmpty() ? QStringLiteral("no plain mesh name") : error));
             return 1;

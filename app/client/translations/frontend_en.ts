@@ -1241,6 +1241,14 @@
 <context>
     <name>DesktopPage</name>
     <message>
+        <source>Добавьте необходимые зоны и устройства в правой боковой панели или кнопкой «Добавить»</source>
+        <translation>Add new zones and devices in the right sidebar or with the Add button</translation>
+    </message>
+    <message>
+        <source>Добавить</source>
+        <translation>Add</translation>
+    </message>
+    <message>
         <source>Рабочий стол</source>
         <translation>Desktop</translation>
     </message>
@@ -3439,6 +3447,10 @@
         <translation>Save</translation>
     </message>
     <message>
+        <source>Компьютер</source>
+        <translation>Computer</translation>
+    </message>
+    <message>
         <source>Заменить файл?</source>
         <translation>Replace the file?</translation>
     </message>
@@ -4180,6 +4192,10 @@
 </context>
 <context>
     <name>TileFieldBase</name>
+    <message>
+        <source>Такого поля нет ни у одного типа устройств</source>
+        <translation>No device type has such a field</translation>
+    </message>
     <message>
         <source>мс</source>
         <translation>ms</translation>

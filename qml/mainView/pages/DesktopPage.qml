@@ -280,8 +280,11 @@ FluidControls.Page {
         objectName: "emptyPartPlaceholder"
         visible: root.plan !== null && root.plan.isEmpty === true
         title: qsTr("Объект пуст")
-        text: qsTr("Для начала работы перейдите в режим редактирования в правой боковой панели и добавьте необходимые зоны и устройства")
-        button.text: qsTr("Редактировать")
+        // In the edit mode the way there is behind the operator: what is left is the adding.
+        text: shopController.isEditingEnabled
+              ? qsTr("Добавьте необходимые зоны и устройства в правой боковой панели или кнопкой «Добавить»")
+              : qsTr("Для начала работы перейдите в режим редактирования в правой боковой панели и добавьте необходимые зоны и устройства")
+        button.text: shopController.isEditingEnabled ? qsTr("Добавить") : qsTr("Редактировать")
         button.visible: root.isAdmin
         onClicked: {
             shopController.isEditingEnabled = true

@@ -131,6 +131,13 @@ FluidControls.Page {
         }
     }
 
+    // The tabs not shown lie beside the shown one, out of sight but not hidden: Tab would walk
+    // on into their fields and leave the keyboard in a tab that is not shown. Only the shown
+    // tab takes part.
+    component TabScreen: ScreenLoader {
+        enabled: Controls.SwipeView.isCurrentItem
+    }
+
     TarvikSidebarActions {
         page: root
     }
@@ -143,8 +150,11 @@ FluidControls.Page {
         interactive: false
         clip: true
         currentIndex: root.shownTab
+        // No stop of its own: Tab on it would go to the field of the tab that had the keyboard
+        // last, past everything before it, instead of walking through the tab's fields.
+        activeFocusOnTab: false
 
-        ScreenLoader {
+        TabScreen {
             id: schedulesScreen
             objectName: "schedulesScreen"
             // A request made while the page was being created.
@@ -155,19 +165,19 @@ FluidControls.Page {
 
             Schedule.SchedulesScreen {}
         }
-        ScreenLoader {
+        TabScreen {
             id: serverScreen
             objectName: "serverSettingsScreen"
 
             Screens.SettingsScreen {}
         }
-        ScreenLoader {
+        TabScreen {
             id: clientScreen
             objectName: "clientSettingsScreen"
 
             Screens.ClientSettingsScreen {}
         }
-        ScreenLoader {
+        TabScreen {
             id: blueprintsScreen
             objectName: "blueprintEditor"
 

@@ -303,35 +303,75 @@ void tst_DescriptorCatalogue::entryNames_data()
                                {QStringLiteral("switch2"), false},
                                {QStringLiteral("switch10"), true},
                                {QStringLiteral("switch16"), true}};
+    // The bus address and the chosen inputs or relays in words, each by its own number, and
+    // "none" only while none of them is chosen.
     QTest::addRow("relay unit lists its selected relays")
-            << relay + ".json" << switches << QStringLiteral("Релейный блок: 5 [3: 1 0 6]");
+            << relay + ".json" << switches
+            << QStringLiteral("Релейный блок: 5, адрес на шине 3, реле: 1 10 16");
     QTest::addRow("relay unit in English")
-            << relay + "_en.json" << switches << QStringLiteral("Relay unit: 5 [3: 1 0 6]");
+            << relay + "_en.json" << switches
+            << QStringLiteral("Relay unit: 5, bus address 3, relays: 1 10 16");
+    QTest::addRow("relay unit, the last relay alone")
+            << relay + "_en.json"
+            << QVariantMap{{QStringLiteral("contactorAddress"), 3}, {QStringLiteral("switch16"), true}}
+            << QStringLiteral("Relay unit: 5, bus address 3, relays: 16");
+    QTest::addRow("relay unit without relays")
+            << relay + ".json" << QVariantMap{{QStringLiteral("contactorAddress"), 1}}
+            << QStringLiteral("Релейный блок: 5, адрес на шине 1, реле: нет");
     QTest::addRow("RS-485 relay unit has no address")
             << devicesFolder + "Contactor16_RAW/Contactor16_RAW.json" << switches
-            << QStringLiteral("Релейный блок (RS-485): [3: 1 0 6]");
+            << QStringLiteral("Релейный блок (RS-485): адрес на шине 3, реле: 1 10 16");
+    QTest::addRow("RS-485 relay unit without relays, in English")
+            << devicesFolder + "Contactor16_RAW/Contactor16_RAW_en.json"
+            << QVariantMap{{QStringLiteral("contactorAddress"), 1}}
+            << QStringLiteral("Relay unit (RS-485): bus address 1, relays: none");
     QTest::addRow("named lamp") << devicesFolder + "Lamp/Lamp.json"
                                 << QVariantMap{{QStringLiteral("name"), QStringLiteral("Холл")}}
                                 << QStringLiteral("Холл: 5");
     QTest::addRow("unnamed lamp") << devicesFolder + "Lamp/Lamp_en.json" << QVariantMap()
                                   << QStringLiteral("Lamp: 5");
-    QTest::addRow("contact sensor inputs")
-            << devicesFolder + "Dorvin6/Dorvin6_en.json"
+    const QString sensor = devicesFolder + QStringLiteral("Dorvin6/Dorvin6");
+    QTest::addRow("contact sensor, the last input alone")
+            << sensor + "_en.json"
             << QVariantMap{{QStringLiteral("contactAddress"), 2}, {QStringLiteral("input6"), true}}
-            << QStringLiteral("Dry contact sensor: 5 [2: 6]");
+            << QStringLiteral("Dry contact sensor: 5, bus address 2, inputs: 6");
+    QTest::addRow("contact sensor without inputs")
+            << sensor + ".json" << QVariantMap{{QStringLiteral("contactAddress"), 1}}
+            << QStringLiteral("Датчик сухого контакта: 5, адрес на шине 1, входы: нет");
+    QTest::addRow("contact sensor without inputs, in English")
+            << sensor + "_en.json" << QVariantMap{{QStringLiteral("contactAddress"), 1}}
+            << QStringLiteral("Dry contact sensor: 5, bus address 1, inputs: none");
+    QTest::addRow("contact sensor with every input")
+            << sensor + ".json"
+            << QVariantMap{{QStringLiteral("contactAddress"), 7}, {QStringLiteral("input1"), true},
+                           {QStringLiteral("input2"), true}, {QStringLiteral("input3"), true},
+                           {QStringLiteral("input4"), true}, {QStringLiteral("input5"), true},
+                           {QStringLiteral("input6"), true}}
+            << QStringLiteral("Датчик сухого контакта: 5, адрес на шине 7, входы: 1 2 3 4 5 6");
+    QTest::addRow("RS-485 contact sensor, the first input alone")
+            << devicesFolder + "Dorvin6_RAW/Dorvin6_RAW.json"
+            << QVariantMap{{QStringLiteral("contactAddress"), 2}, {QStringLiteral("input1"), true}}
+            << QStringLiteral("Датчик сухого контакта (RS-485): адрес на шине 2, входы: 1");
+    QTest::addRow("RS-485 contact sensor without inputs, in English")
+            << devicesFolder + "Dorvin6_RAW/Dorvin6_RAW_en.json"
+            << QVariantMap{{QStringLiteral("contactAddress"), 4}}
+            << QStringLiteral("Dry contact sensor (RS-485): bus address 4, inputs: none");
     QTest::addRow("meter") << devicesFolder + "ElectricMeter/ElectricMeter.json"
                            << QVariantMap{{QStringLiteral("rsAddress"), 17}}
-                           << QStringLiteral("Электросчетчик Меркурий: 5 [17]");
+                           << QStringLiteral("Электросчетчик Меркурий: 5, адрес на шине 17");
     QTest::addRow("RS-485 TCP gateway")
             << routersFolder + "rs485/tcp/RS485TCPRouter_en.json"
             << QVariantMap{{QStringLiteral("networkAddress"), QStringLiteral("10.0.0.7:4001")},
                            {QStringLiteral("speed"), 9600},
                            {QStringLiteral("address"), 12288}}
             << QStringLiteral("RS-485 TCP (10.0.0.7:4001; 9600baud; 12288)");
+    QTest::addRow("Modbus register") << devicesFolder + "ModbusRegister/ModbusRegister_en.json"
+                                     << QVariantMap{{QStringLiteral("startAddress"), 40001}}
+                                     << QStringLiteral("Modbus register: 5, register 40001");
     QTest::addRow("Energomera meter on RS-485 has no gateway address")
             << devicesFolder + "ElectricMeter_EKT_RAW/ElectricMeter_EKT_RAW.json"
             << QVariantMap{{QStringLiteral("rsAddress"), QStringLiteral("0123")}}
-            << QStringLiteral("Электросчетчик Энергомера (RS-485): [0123]");
+            << QStringLiteral("Электросчетчик Энергомера (RS-485): адрес на шине 0123");
     QTest::addRow("gateway") << routersFolder + "mrf/MRFUSBRouter_en.json"
                              << QVariantMap{{QStringLiteral("channel"), 15},
                                             {QStringLiteral("address"), 12288}}

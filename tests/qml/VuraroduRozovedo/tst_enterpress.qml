@@ -272,6 +272,29 @@ TestCase {
         }
     }
     Component {
+        id: menuFieldDialog
+
+        // A menu field with the keyboard, beside a field: a choice made, Enter confirms it.
+        EM.Dialog {
+            title: "Unit"
+
+            Column {
+                function accept() { testCase.acceptedText = menu.selectedText; ++testCase.accepts; }
+                width: 300
+
+                EM.MenuField {
+                    id: menu
+
+                    objectName: "field"
+                    width: parent.width
+                    focus: true
+                    model: ["Seconds", "Minutes"]
+                }
+                EM.TextField { objectName: "second"; width: parent.width }
+            }
+        }
+    }
+    Component {
         id: ownFocusDialog
 
         EM.Dialog {
@@ -373,6 +396,14 @@ TestCase {
             rows.push({ "tag": "own footer without an accepting button" + keypad,
                         "component": ownFooterDialog, "focused": "field", "typed": "1",
                         "keys": keys, "accepts": 0, "acceptedText": "", "open": true });
+            // The menu field opens its list as it takes the keyboard; closed by Escape, the
+            // list leaves Enter to the dialog, and open, it takes Enter itself to close.
+            rows.push({ "tag": "menu field, list closed" + keypad, "component": menuFieldDialog,
+                        "focused": "field", "menuList": "closed", "typed": "", "keys": keys,
+                        "accepts": 1, "acceptedText": "Seconds", "open": false });
+            rows.push({ "tag": "menu field, list open" + keypad, "component": menuFieldDialog,
+                        "focused": "field", "menuList": "open", "typed": "", "keys": keys,
+                        "accepts": 0, "acceptedText": "", "open": true });
             rows.push({ "tag": "Tab to Cancel" + keypad, "component": oneFieldDialog,
                         "focused": "field", "typed": "", "keys": [{ "key": Qt.Key_Tab, "modifiers": Qt.NoModifier },
                                                                  { "key": Qt.Key_Tab, "modifiers": Qt.NoModifier },
@@ -399,6 +430,16 @@ TestCase {
             tryVerify(() => expected.activeFocus, TestSupport.waitMs,
                       "the keyboard is not in " + data.focused);
         }
+        const menu = data.menuList !== undefined ? named(content, data.focused) : null;
+        if (menu) {
+            tryCompare(menu.popup, "opened", true, TestSupport.waitMs);
+            if (data.menuList === "closed") {
+                keyClick(Qt.Key_Escape);
+                tryCompare(menu.popup, "visible", false, TestSupport.waitMs);
+                verify(dialog.opened, "Escape on the open list closed the dialog");
+                verify(menu.activeFocus);
+            }
+        }
         if (data.typed !== "") {
             keySequence("ctrl+a");
             keyClick(Qt.Key_Delete);
@@ -409,6 +450,8 @@ TestCase {
             keyClick(press.key, press.modifiers);
         if (data.focusedAfter !== undefined)
             tryVerify(() => named(content, data.focusedAfter).activeFocus, TestSupport.waitMs);
+        if (menu && data.menuList === "open")
+            tryCompare(menu.popup, "visible", false, TestSupport.waitMs);
         compare(accepts, data.accepts);
         compare(acceptedText, data.acceptedText);
         compare(rejects, data.rejects !== undefined ? data.rejects : 0);

@@ -143,6 +143,20 @@ Item {
         }
     }
 
+    // Keys the field leaves climb to the item around it.
+    Item {
+        id: holder
+
+        property int escapes: 0
+        property int enters: 0
+
+        width: 400
+        height: 300
+        Keys.onEscapePressed: ++escapes
+        Keys.onReturnPressed: ++enters
+        Keys.onEnterPressed: ++enters
+    }
+
     SignalSpy {
         id: selectedSpy
 
@@ -287,6 +301,36 @@ Item {
             field.selectedIndex = -1;
             keyClick(Qt.Key_Up);
             compare(field.selectedIndex, 2);
+        }
+
+        function test_closingKeys_data() {
+            return [
+                { "tag": "Escape", "key": Qt.Key_Escape, "modifiers": Qt.NoModifier, "counter": "escapes" },
+                { "tag": "Return", "key": Qt.Key_Return, "modifiers": Qt.NoModifier, "counter": "enters" },
+                { "tag": "keypad Enter", "key": Qt.Key_Enter, "modifiers": Qt.KeypadModifier, "counter": "enters" }
+            ];
+        }
+
+        // Escape, Return and Enter close an open list and stop there, the choice kept; with the
+        // list closed the field leaves them to what is around it (a dialog cancels on Escape
+        // and confirms on Enter).
+        function test_closingKeys(data) {
+            holder.escapes = 0;
+            holder.enters = 0;
+            const field = createTemporaryObject(fieldComponent, holder, { model: ["a", "b", "c"] });
+            verify(field);
+            field.forceActiveFocus();
+            tryCompare(field.popup, "opened", true, TestSupport.waitMs);
+            keyClick(Qt.Key_Down);
+            compare(field.selectedIndex, 1);
+            keyClick(data.key, data.modifiers);
+            tryCompare(field.popup, "visible", false, TestSupport.waitMs);
+            compare(holder[data.counter], 0);
+            verify(field.activeFocus);
+            keyClick(data.key, data.modifiers);
+            compare(holder[data.counter], 1);
+            compare(field.popup.visible, false);
+            compare(field.selectedIndex, 1);
         }
 
         function test_emptyModel() {

@@ -55,6 +55,8 @@ private slots:
     void typedTimeStoredAsTheServerReadsIt_data();
     void typedTimeStoredAsTheServerReadsIt();
     void timeThatIsNoTimeIsNotSaved();
+    void nodeFieldsSayTheirValuesInWords();
+    // Last: it shows a window of its own in place of the editor's.
     void passwordPropertyStaysOutOfTheLog();
 
 private:
@@ -1231,6 +1233,97 @@ void tst_BlueprintEditorOnSite::exposedNodesReorderInALongList()
     for (const QString &node : expected)
         shown.append(QUuid::fromString(node).toString());
     QCOMPARE(storedOrder, shown);
+}
+
+// The fields of a node say what an operator reads: an empty zone filter in words rather than
+// "[]", and a device field named by its system name ("power") with what the devices call it
+// beside it; a name no device type knows is said to be unknown. Opening changes nothing at
+// the server.
+void tst_BlueprintEditorOnSite::nodeFieldsSayTheirValuesInWords()
+{
+    // What the server's device types call the field "power".
+    QStringList powerTexts;
+    const std::optional<QVariantMap> types = m_site->api(u"GET"_s, u"device_types/ru_RU"_s);
+    QVERIFY(types);
+    for (const QVariant &type : types->value(u"data"_s).toList()) {
+        for (const QVariant &field : type.toMap().value(u"attributes"_s).toMap().value(u"state"_s).toList()) {
+            if (field.toMap().value(u"identificator"_s).toString() == u"power"_s)
+                powerTexts << field.toMap().value(u"description"_s).toString();
+        }
+    }
+    QVERIFY2(!powerTexts.isEmpty(), "no device type of the server has the field \"power\"");
+
+    QAbstractItemModel *rows = sortModel();
+    QString setPower;
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        if (rows->data(rows->index(row, 0), rows->roleNames().key("name")).toString() == u"Установить мощность"_s)
+            setPower = rows->data(rows->index(row, 0), rows->roleNames().key("uid")).toString();
+    }
+    QVERIFY(!setPower.isEmpty());
+    QVERIFY(selectRow(setPower));
+    QTRY_VERIFY_WITH_TIMEOUT(tile(0) != nullptr, GuiSite::WaitMs);
+    auto *nodes = qobject_cast<QAbstractItemModel *>(nodeModel());
+    int output = -1;
+    for (int row = 0; row < nodes->rowCount(); ++row) {
+        if (nodes->data(nodes->index(row, 0), nodes->roleNames().key("type")).toString() == u"output"_s)
+            output = row;
+    }
+    QVERIFY(output >= 0);
+    QVERIFY(m_site->waitForFrame());
+    QQuickItem *filter = propertyEditor(output, u"zone_filter"_s);
+    QQuickItem *property = propertyEditor(output, u"property"_s);
+    QVERIFY(filter && property);
+    QCOMPARE(filter->property("text").toString(), u"Список пуст"_s);
+    QCOMPARE(property->property("text").toString(), u"power"_s);
+    const QString helper = property->property("helperText").toString();
+    QVERIFY2(powerTexts.contains(helper), qPrintable(helper));
+    QVERIFY(!m_site->screenshot(u"BlueprintFieldsInWords"_s).isEmpty());
+
+    // A user's output node naming a field no device has, an input node reading "power", and
+    // an output node whose field the user described himself, which his words keep.
+    const auto namingNode = [](const QString &type, const QString &name, const QString &described) {
+        const QUuid node = QUuid::createUuid();
+        Model::NodePropertyInstance field(node, u"property"_s);
+        field.value = Model::TypedValue::fromString(name);
+        field.userDescription = described;
+        Model::NodeInstance instance(node, type);
+        instance.properties.push_back(field);
+        return instance;
+    };
+    Model::ActionBlueprint blueprint(u"Вывод в неизвестное поле"_s, QUuid());
+    blueprint.nodes.push_back(namingNode(u"output"_s, u"nosuchfield"_s, {}));
+    blueprint.nodes.push_back(namingNode(u"input"_s, u"power"_s, {}));
+    blueprint.nodes.push_back(namingNode(u"output"_s, u"level"_s, u"Куда писать"_s));
+    std::vector<QUuid> added;
+    m_site->communicator().addBlueprints({blueprint},
+                                         [&added](const std::vector<QUuid> &uids) { added = uids; });
+    QTRY_VERIFY_WITH_TIMEOUT(!added.empty() && !added.front().isNull(), GuiSite::WaitMs);
+    const QString uid = added.front().toString();
+    QTRY_VERIFY_WITH_TIMEOUT(listRow(uid), GuiSite::WaitMs);
+    QVERIFY(selectRow(uid));
+    QTRY_VERIFY_WITH_TIMEOUT(tile(0) != nullptr, GuiSite::WaitMs);
+    // The shown blueprint's own node model: the one before went with its display.
+    nodes = qobject_cast<QAbstractItemModel *>(nodeModel());
+    QTRY_COMPARE_WITH_TIMEOUT(nodes->rowCount(), 3, GuiSite::WaitMs);
+    QVERIFY(m_site->waitForFrame());
+    QStringList shown;
+    for (int row = 0; row < 3; ++row) {
+        QQuickItem *named = propertyEditor(row, u"property"_s);
+        QVERIFY(named);
+        const QString name = named->property("text").toString();
+        const QString text = named->property("helperText").toString();
+        shown << name;
+        if (name == u"power"_s)
+            QVERIFY2(powerTexts.contains(text), qPrintable(text));
+        else
+            QCOMPARE(text, name == u"level"_s ? u"Куда писать"_s
+                                              : u"Такого поля нет ни у одного типа устройств"_s);
+        QCOMPARE(propertyEditor(row, u"zone_filter"_s)->property("text").toString(), u"Список пуст"_s);
+    }
+    shown.sort();
+    QCOMPARE(shown, (QStringList{u"level"_s, u"nosuchfield"_s, u"power"_s}));
+    QCOMPARE(storedProperty(uid, u"output"_s, u"property"_s).toString(), u"nosuchfield"_s);
+    QCOMPARE(storedProperty(uid, u"input"_s, u"property"_s).toString(), u"power"_s);
 }
 
 TARVIK_GUI_TEST_MAIN(tst_BlueprintEditorOnSite)

@@ -62,6 +62,22 @@ QStringList pointTimes(const Model::ScheduleDay &day)
     return times;
 }
 
+// Each point as its start time and the power its actions set ("-" for none), as an operator
+// reads a timeline of set-power points.
+QStringList timeline(const std::vector<Model::ScheduleDayPoint> &points)
+{
+    QStringList shown;
+    for (const Model::ScheduleDayPoint &point : points) {
+        QString power = u"-"_s;
+        for (const Model::ActionBlueprintInstance &action : point.actions) {
+            if (const std::optional<Model::ExposedPropertyValue> value = action.propertyValue(u"power"_s))
+                power = QString::number(value->value.toInteger());
+        }
+        shown << point.time.toString(u"HH:mm"_s) + u' ' + power;
+    }
+    return shown;
+}
+
 } // namespace
 
 class tst_SchedulesOnSite : public QObject
@@ -97,6 +113,8 @@ private slots:
     void removedAfterConfirmation();
     void editsKeptWhileAnotherStationSaves_data();
     void editsKeptWhileAnotherStationSaves();
+    void pointDialogChangesThePointItWasOpenedOn_data();
+    void pointDialogChangesThePointItWasOpenedOn();
 
 private:
     QObject *screen() const { return m_site->window()->property("screen").value<QObject *>(); }
@@ -358,6 +376,21 @@ private:
             }
         }
         return false;
+    }
+    // The day of that name shown in the editor, its row scrolled into view and clicked; a day
+    // an earlier case left edited is given up first, as the question offers.
+    bool showDay(const QString &name)
+    {
+        if (!revealRow(name))
+            return false;
+        if (editorItem() && editorItem()->property("hasUnsavedEdits").toBool()) {
+            if (!leaveFor(name)
+                || !m_site->click(question()->property("discardButton").value<QQuickItem *>())
+                || !closeDialog(question())
+                || !QTest::qWaitFor([&] { return shownName() == name; }, GuiSite::WaitMs))
+                return false;
+        }
+        return selectRow(name);
     }
     // The row of this station's model that holds the day as `wanted` says, once it does.
     bool arrived(const std::function<bool(const Model::ScheduleDay &)> &wanted)
@@ -1386,15 +1419,7 @@ void tst_SchedulesOnSite::editsKeptWhileAnotherStationSaves()
     }
     QVERIFY(!otherZone.isNull());
 
-    QVERIFY(revealRow(name));
-    if (editorItem() && editorItem()->property("hasUnsavedEdits").toBool()) {
-        // The day an earlier case left edited is given up, as the question offers.
-        QVERIFY(leaveFor(name));
-        QVERIFY(m_site->click(question()->property("discardButton").value<QQuickItem *>()));
-        QVERIFY(closeDialog(question()));
-        QTRY_COMPARE_WITH_TIMEOUT(shownName(), name, GuiSite::WaitMs);
-    }
-    QVERIFY(selectRow(name));
+    QVERIFY(showDay(name));
     QQuickItem *editor = editorItem();
     QVERIFY(editor);
     auto *points = editor->property("pointsModel").value<QAbstractItemModel *>();
@@ -1544,6 +1569,107 @@ void tst_SchedulesOnSite::editsKeptWhileAnotherStationSaves()
         QVERIFY(other);
         QCOMPARE(other->daysOfWeek, neighbour.daysOfWeek);
     }
+}
+
+void tst_SchedulesOnSite::pointDialogChangesThePointItWasOpenedOn_data()
+{
+    QTest::addColumn<std::vector<Model::ScheduleDayPoint>>("stationB");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<bool>("told");
+    // B's point before it moves its row down by one: OK still moves the point opened, and
+    // B's stays.
+    QTest::addRow("a point added before it")
+            << std::vector{powerPoint(0, 20), powerPoint(6, 40), powerPoint(12, 60)}
+            << QStringList{u"00:00 20"_s, u"06:00 40"_s, u"13:00 60"_s} << false;
+    // B removed the point: the operator's edit is not lost with it.
+    QTest::addRow("its point removed") << std::vector{powerPoint(0, 20)}
+                                       << QStringList{u"00:00 20"_s, u"13:00 60"_s} << true;
+    // B changed the point itself: the operator's edit takes its place, and says so.
+    QTest::addRow("its point changed") << std::vector{powerPoint(0, 20), powerPoint(12, 80)}
+                                       << QStringList{u"00:00 20"_s, u"13:00 60"_s} << true;
+}
+
+// Station A (this window) opens the day's point at 12:00 and types 13:00 as its start; while
+// the dialog is open station B (the server's API client) saves the day with its timeline
+// changed. OK changes the point the dialog was opened on, wherever its row now stands, never
+// the point that now has its place in the list; where B dropped or changed that very point, A
+// is told and its edit stays. The save stores it.
+void tst_SchedulesOnSite::pointDialogChangesThePointItWasOpenedOn()
+{
+    QFETCH(std::vector<Model::ScheduleDayPoint>, stationB);
+    QFETCH(QStringList, expected);
+    QFETCH(bool, told);
+    const QString name = u"Точка "_s + QString::fromLatin1(QTest::currentDataTag());
+    Model::ScheduleDay day;
+    day.name = name;
+    day.points = {powerPoint(0, 20), powerPoint(12, 60)};
+    const QString uid = seed(day);
+    QVERIFY(!uid.isEmpty());
+    const auto removeDay = qScopeGuard([&] {
+        m_site->api(u"DELETE"_s, u"schedule_days/"_s + QUuid::fromString(uid).toString(QUuid::WithoutBraces));
+    });
+    day.uid = QUuid::fromString(uid);
+
+    QVERIFY(showDay(name));
+    QQuickItem *editor = editorItem();
+    QVERIFY(editor);
+    auto *points = editor->property("pointsModel").value<QAbstractItemModel *>();
+    const auto shown = [points] {
+        std::vector<Model::ScheduleDayPoint> result;
+        QMetaObject::invokeMethod(points, "getPoints",
+                                  Q_RETURN_ARG(std::vector<Model::ScheduleDayPoint>, result));
+        return timeline(result);
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(shown(), (QStringList{u"00:00 20"_s, u"12:00 60"_s}), GuiSite::WaitMs);
+    QVERIFY(m_site->clickWhenStill(
+            [&]() -> QQuickItem * {
+                QQuickItem *row = find(u"pointRow 1"_s, editorItem());
+                if (row)
+                    revealInScreen(row);
+                return row;
+            },
+            [&] { return dialog()->property("opened").toBool() && dialogContent(); }));
+    QVERIFY(typeInto(*m_site, dialogContent()->property("timePicker").value<QQuickItem *>(), u"13:00:00"_s));
+    QQuickItem *ok = dialog()->property("positiveButton").value<QQuickItem *>();
+    QTRY_VERIFY_WITH_TIMEOUT(ok->isEnabled(), GuiSite::WaitMs);
+
+    // Station B, while the dialog is open.
+    Model::ScheduleDay changed = day;
+    changed.points = stationB;
+    QVERIFY(sendAsOtherStation(changed));
+    QVERIFY(arrived([&](const Model::ScheduleDay &held) { return held == changed; }));
+    // The timeline behind the dialog is B's now: nothing was edited in it here.
+    QTRY_COMPARE_WITH_TIMEOUT(shown(), timeline(stationB), GuiSite::WaitMs);
+    QVERIFY(dialog()->property("opened").toBool());
+    const QStringList before = snacks();
+
+    QVERIFY(m_site->click(ok));
+    QVERIFY(closeDialog(dialog()));
+    QTRY_COMPARE_WITH_TIMEOUT(shown(), expected, GuiSite::WaitMs);
+    QVERIFY(editor->property("hasUnsavedEdits").toBool());
+    const QString clash = u"Расписание «%1» изменено на другой станции в том, что вы правите. "
+                          "Ваши изменения остались; сохранение запишет их вместо изменений "
+                          "другой станции."_s.arg(name);
+    if (told) {
+        QTRY_COMPARE_WITH_TIMEOUT(snacks().size(), before.size() + 1, GuiSite::WaitMs);
+        QCOMPARE(snacks().last(), clash);
+    } else {
+        QVERIFY(m_site->waitForFrame());
+        QCOMPARE(snacks(), before);
+    }
+    if (QTest::currentDataTag() == QByteArrayView("a point added before it"))
+        QVERIFY(!m_site->screenshot(u"schedules-point-kept-while-another-station-saves"_s).isEmpty());
+
+    const QStringList unsaved = snacks();
+    QQuickItem *fab = find(u"saveFab"_s);
+    QVERIFY(fab);
+    QVERIFY(m_site->click(fab));
+    QTRY_COMPARE_WITH_TIMEOUT(snacks().size(), unsaved.size() + 1, GuiSite::WaitMs);
+    QCOMPARE(snacks().last(), told ? u"Расписание '%1' сохранено вместо изменений другой станции"_s.arg(name)
+                                   : u"Расписание '%1' cохранено"_s.arg(name));
+    const std::optional<Model::ScheduleDay> saved = stored(name);
+    QVERIFY(saved);
+    QCOMPARE(timeline(saved->points), expected);
 }
 
 TARVIK_GUI_TEST_MAIN(tst_SchedulesOnSite)

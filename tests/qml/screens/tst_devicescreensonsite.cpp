@@ -13,6 +13,8 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -62,6 +64,7 @@ private slots:
     void lampIntervalBoundReadable();
     void selectionAndRemoval();
     void removalTakesOnlyTheCardAimedAt();
+    void removalByTouchAimsAnew();
     void deviceFunctionRuns();
     void emptyZoneShowsPlaceholder();
     void gatewaysTabShowsCards();
@@ -69,6 +72,7 @@ private slots:
     void gatewayNetworkAddress_data();
     void gatewayNetworkAddress();
     void gatewayAddedByEnter();
+    void gatewayIntervalByKeys();
 
 private:
     QVariantList records(const QString &resource)
@@ -224,6 +228,45 @@ private:
                 .arg(m_window->height());
     }
     int tileCount() { return findIn(screen(), u"zoneGrid"_s)->property("count").toInt(); }
+    QQuickItem *removeButtonOf(const QString &uid)
+    {
+        QQuickItem *card = tile(uid);
+        return card ? findIn(card, u"removeButton"_s) : nullptr;
+    }
+    // A new zone of three lamps from `firstAddress` on, shown on the zone screen: the lamps'
+    // uids in the grid's order, by where the grid puts their cards; empty, with the test
+    // failed, when a step failed.
+    QStringList threeLampsShown(const QString &name, int firstAddress, QString *zone)
+    {
+        *zone = addZone(name);
+        if (zone->isEmpty()) {
+            QTest::qFail("the zone was not added", __FILE__, __LINE__);
+            return {};
+        }
+        for (int address = firstAddress; address < firstAddress + 3; ++address) {
+            if (addRecord(u"devices"_s, deviceEntity(u"Lamp.qml"_s, *zone, address, m_demoGateway)).isEmpty()) {
+                QTest::qFail("a lamp was not added", __FILE__, __LINE__);
+                return {};
+            }
+        }
+        showZone(*zone);
+        QStringList uids;
+        if (!QTest::qWaitFor(
+                    [&] {
+                        uids = zoneDevices(*zone).keys();
+                        return tileCount() == 3 && uids.size() == 3
+                               && std::all_of(uids.cbegin(), uids.cend(),
+                                              [this](const QString &uid) { return tile(uid) != nullptr; });
+                    },
+                    GuiSite::WaitMs)) {
+            QTest::qFail("the zone screen does not show the three lamps", __FILE__, __LINE__);
+            return {};
+        }
+        std::sort(uids.begin(), uids.end(), [&](const QString &a, const QString &b) {
+            return tile(a)->mapToScene(QPointF(0, 0)).x() < tile(b)->mapToScene(QPointF(0, 0)).x();
+        });
+        return uids;
+    }
     void showZone(const QString &uid)
     {
         m_window->setProperty("page", u"zone"_s);
@@ -592,27 +635,9 @@ void tst_DeviceScreensOnSite::selectionAndRemoval()
 // nothing. Once the pointer has moved off the spot and come back, a click removes that card.
 void tst_DeviceScreensOnSite::removalTakesOnlyTheCardAimedAt()
 {
-    const QString lamps = addZone(u"Три лампы"_s);
-    QVERIFY(!lamps.isEmpty());
-    for (int address = 31; address <= 33; ++address)
-        QVERIFY(!addRecord(u"devices"_s, deviceEntity(u"Lamp.qml"_s, lamps, address, m_demoGateway)).isEmpty());
-    showZone(lamps);
-    QTRY_COMPARE_WITH_TIMEOUT(tileCount(), 3, GuiSite::WaitMs);
-    // The cards in the grid's order, by where the grid puts them.
-    const auto cardsInOrder = [&] {
-        QStringList uids = zoneDevices(lamps).keys();
-        std::sort(uids.begin(), uids.end(), [&](const QString &a, const QString &b) {
-            return tile(a)->mapToScene(QPointF(0, 0)).x() < tile(b)->mapToScene(QPointF(0, 0)).x();
-        });
-        return uids;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(tile(zoneDevices(lamps).keys().value(0)) && tile(zoneDevices(lamps).keys().value(1))
-                                     && tile(zoneDevices(lamps).keys().value(2)), GuiSite::WaitMs);
-    const QStringList order = cardsInOrder();
-    const auto removeButtonOf = [&](const QString &uid) -> QQuickItem * {
-        QQuickItem *card = tile(uid);
-        return card ? findIn(card, u"removeButton"_s) : nullptr;
-    };
+    QString lamps;
+    const QStringList order = threeLampsShown(u"Три лампы"_s, 31, &lamps);
+    QVERIFY(order.size() == 3);
     const std::optional<QPoint> spot = m_site->stillCentre([&] { return removeButtonOf(order[0]); });
     QVERIFY(spot);
 
@@ -645,6 +670,31 @@ void tst_DeviceScreensOnSite::removalTakesOnlyTheCardAimedAt()
     QTRY_VERIFY_WITH_TIMEOUT(!zoneDevices(lamps).contains(order[1]), GuiSite::WaitMs);
     QVERIFY(zoneDevices(lamps).contains(order[2]));
     QTRY_COMPARE_WITH_TIMEOUT(tileCount(), 1, GuiSite::WaitMs);
+}
+
+// On a touch display each tap is an aim of its own: the card that slid under the spot of a
+// removal is removed by the next tap there, where the mouse's resting pointer would remove
+// nothing (the case above); each tap asks the server once.
+void tst_DeviceScreensOnSite::removalByTouchAimsAnew()
+{
+    QString lamps;
+    const QStringList order = threeLampsShown(u"Три лампы касанием"_s, 41, &lamps);
+    QVERIFY(order.size() == 3);
+    const std::optional<QPoint> spot = m_site->stillCentre([&] { return removeButtonOf(order[0]); });
+    QVERIFY(spot);
+
+    QVERIFY(tap(*m_site, removeButtonOf(order[0])));
+    QTRY_VERIFY_WITH_TIMEOUT(!zoneDevices(lamps).contains(order[0]), GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!tile(order[0]), GuiSite::WaitMs);
+    // The second card has slid to the first one's place, under the finger's last spot.
+    QVERIFY(m_site->stillCentre([&] { return removeButtonOf(order[1]); }) == spot);
+    QVERIFY(tap(*m_site, removeButtonOf(order[1])));
+    QTRY_VERIFY2_WITH_TIMEOUT(!zoneDevices(lamps).contains(order[1]),
+                              "the second tap at the spot removed nothing", GuiSite::WaitMs);
+    QVERIFY(zoneDevices(lamps).contains(order[2]));
+    QTRY_COMPARE_WITH_TIMEOUT(tileCount(), 1, GuiSite::WaitMs);
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"zone-removal-by-touch"_s).isEmpty());
 }
 
 void tst_DeviceScreensOnSite::deviceFunctionRuns()
@@ -934,6 +984,80 @@ void tst_DeviceScreensOnSite::gatewayAddedByEnter()
     QTRY_VERIFY(findIn(tab, u"gateway "_s + added));
     QVERIFY(revealAndClick([&] { return findIn(findIn(tab, u"gateway "_s + added), u"removeButton"_s); },
                            [&] { return !gateways().contains(added); }, 1, GuiSite::WaitMs));
+}
+
+// The add-gateway dialog's interval by keys: Tab into its unit field opens the list, as the
+// field does on any focus; Escape closes the list and leaves the dialog open, and with the list
+// closed Escape cancels the dialog (nothing reaches the server) and Enter confirms it (the
+// gateway is added with the interval the field shows).
+void tst_DeviceScreensOnSite::gatewayIntervalByKeys()
+{
+    m_window->setProperty("page", u"gateways"_s);
+    QQuickItem *tab = m_window->property("gatewaysTab").value<QQuickItem *>();
+    QObject *add = tab->findChild<QObject *>(u"gatewayAddDialog"_s);
+    QVERIFY(add);
+    const QMap<QString, QVariantMap> before = gateways();
+    for (const bool confirm : {false, true}) {
+        QVERIFY(revealAndClick([tab] { return findIn(tab, u"gatewayAddButton"_s); },
+                               [add] { return isShown(add); }));
+        QTRY_VERIFY_WITH_TIMEOUT(isOpen(add), GuiSite::WaitMs);
+        QQuickItem *form = content(add);
+        QVERIFY(pickInMenu(*m_site, findIn(form, u"typePicker"_s), u"Modbus TCP Шлюз"_s));
+        QQuickItem *interval = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((interval = findIn(form, u"parameter timeout"_s)->property("item")
+                                                     .value<QQuickItem *>()), GuiSite::WaitMs);
+        QQuickItem *unit = interval->property("unitField").value<QQuickItem *>();
+        QObject *list = unit->property("popup").value<QObject *>();
+        QQuickItem *name = findIn(form, u"parameter name"_s)->property("item").value<QQuickItem *>();
+        QQuickItem *address = findIn(form, u"parameter networkAddress"_s)->property("item").value<QQuickItem *>();
+        // The type's default, a second, as 1000 milliseconds or as one second.
+        QTRY_COMPARE_WITH_TIMEOUT(interval->property("milliseconds").toLongLong(), 1000LL, GuiSite::WaitMs);
+        QVERIFY(typeInto(*m_site, name, u"Щит по клавишам"_s));
+        QVERIFY(tabTo(*m_site, address));
+        QVERIFY(m_site->pressKey(Qt::Key_A, Qt::ControlModifier));
+        QVERIFY(m_site->typeText(u"127.0.0.1:9"_s));
+        QVERIFY(tabTo(*m_site, unit));
+        QTRY_VERIFY_WITH_TIMEOUT(list->property("opened").toBool(), GuiSite::WaitMs);
+        if (!confirm) {
+            QVERIFY(waitForStillPicture(*m_site));
+            QVERIFY(!m_site->screenshot(u"gateway-add-unit-list-by-tab"_s).isEmpty());
+        }
+        // Up or Down on the open list chooses the other of the two units that hold the second
+        // whole.
+        const bool inMilliseconds = unit->property("selectedText").toString() == u"Миллисекунды"_s;
+        const QString other = inMilliseconds ? u"Секунды"_s : u"Миллисекунды"_s;
+        QVERIFY(m_site->pressKey(inMilliseconds ? Qt::Key_Down : Qt::Key_Up));
+        QTRY_COMPARE_WITH_TIMEOUT(unit->property("selectedText").toString(), other, GuiSite::WaitMs);
+        QVERIFY(m_site->pressKey(Qt::Key_Escape));
+        QTRY_VERIFY_WITH_TIMEOUT(!list->property("visible").toBool(), GuiSite::WaitMs);
+        QVERIFY(m_site->waitForFrame());
+        QVERIFY(isOpen(add));
+        QVERIFY(unit->hasActiveFocus());
+        QCOMPARE(unit->property("selectedText").toString(), other);
+        QCOMPARE(interval->property("milliseconds").toLongLong(), 1000LL);
+        QVERIFY(button(add, "positiveButton")->isEnabled());
+        QVERIFY(m_site->pressKey(confirm ? Qt::Key_Return : Qt::Key_Escape));
+        QTRY_VERIFY2_WITH_TIMEOUT(!isShown(add), confirm ? "Enter did not confirm" : "Escape did not cancel",
+                                  GuiSite::WaitMs);
+        if (!confirm) {
+            // Only a bounded wait shows that nothing is sent late.
+            QTest::qWait(300);
+            QCOMPARE(gateways().keys(), before.keys());
+        }
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(gateways().size(), before.size() + 1, GuiSite::WaitMs);
+    QString added;
+    for (const QString &uid : gateways().keys()) {
+        if (!before.contains(uid))
+            added = uid;
+    }
+    const QVariantMap attributes = gateways().value(added);
+    QCOMPARE(attributes.value(u"url"_s).toString(), u"ModbusTCPRouter.qml"_s);
+    const QVariantMap data = attributes.value(u"persistent_data"_s).toMap();
+    QCOMPARE(data.value(u"name"_s).toString(), u"Щит по клавишам"_s);
+    QCOMPARE(data.value(u"networkAddress"_s).toString(), u"127.0.0.1:9"_s);
+    QCOMPARE(data.value(u"timeout"_s).toLongLong(), 1000LL);
+    QVERIFY(m_site->api(u"DELETE"_s, u"router_devices/"_s + bare(added)));
 }
 
 TARVIK_GUI_TEST_MAIN(tst_DeviceScreensOnSite)

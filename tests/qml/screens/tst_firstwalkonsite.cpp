@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
 #include <QJsonDocument>
 #include <QDateTime>
 #include <QJsonObject>
@@ -55,6 +56,8 @@ private slots:
     void zoneCommandUnderToggleButtonIsRefusedAndSaid();
     void zoneListsPaintSwitchlessZonesAsThePlan();
     void emptySceneSaysItHasNoModels();
+    void schedulesWalkedByKeysAlone();
+    void emptyPartSaysWhatToDoInEachMode();
 
 private:
     QQuickItem *serverScreen() const { return m_site->item(u"settingsEditor"_s); }
@@ -422,6 +425,26 @@ void tst_FirstWalkOnSite::saveDialogShowsNameFilterAndFolder()
     const QString shown = QDir(dialog->property("currentFolder").toUrl().toLocalFile()).absolutePath();
     QCOMPARE(shown, QDir(downloads).absolutePath());
     QVERIFY(buttonIn(fileDialogBox(*m_site), {QDir(downloads).dirName()}));
+    // The breadcrumb names each folder as it is written, from the computer down.
+    QQuickItem *breadcrumb = m_site->item(u"fileDialogBreadcrumb"_s);
+    QVERIFY(breadcrumb);
+    QStringList crumbs;
+    QStringList shouted;
+    std::function<void(QQuickItem *)> collect = [&](QQuickItem *item) {
+        if (item->inherits("QQuickAbstractButton") && item->isVisible()) {
+            crumbs << item->property("text").toString();
+            if (item->property("font").value<QFont>().capitalization() != QFont::MixedCase)
+                shouted << item->property("text").toString();
+        }
+        for (QQuickItem *child : item->childItems())
+            collect(child);
+    };
+    QMetaObject::invokeMethod(breadcrumb, "forceLayout");
+    collect(breadcrumb->property("contentItem").value<QQuickItem *>());
+    QStringList expected{u"Компьютер"_s};
+    expected << QDir(downloads).absolutePath().split(u'/', Qt::SkipEmptyParts);
+    QCOMPARE(crumbs, expected);
+    QCOMPARE(shouted, QStringList());
     QList<std::pair<QString, QString>> entries;
     QTRY_VERIFY((entries = listedEntries()).size() == 2);
     QCOMPARE(entries.value(0).first, u"архив"_s);
@@ -1032,6 +1055,209 @@ void tst_FirstWalkOnSite::emptySceneSaysItHasNoModels()
                  "the empty scene says nothing");
     QVERIFY(m_site->waitForFrame());
     QVERIFY(!m_site->screenshot(u"view3d-empty"_s).isEmpty());
+}
+
+// The schedules tab by keys alone, as an operator without a mouse walks it: Tab reaches the
+// shown day's row, "Добавить", the day's fields and the search field, round after round, and
+// never the fields of the tabs not shown; Enter on "Добавить" adds a day at the server and
+// shows it, Up and Down choose the day before and after (nothing past either end), and while a
+// search hides the shown day the first row found takes the keyboard and Down shows it.
+void tst_FirstWalkOnSite::schedulesWalkedByKeysAlone()
+{
+    QVERIFY(openSettingsTab(0, u"settingsTab_schedules"_s));
+    QQuickItem *screen = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((screen = m_site->item(u"schedulesEditor"_s)) && screen->isVisible(),
+                             GuiSite::WaitMs);
+    const auto shownName = [screen]() -> QString {
+        QQuickItem *current = screen->property("currentItem").value<QQuickItem *>();
+        QObject *day = current ? current->property("weekEditor").value<QObject *>() : nullptr;
+        return day ? day->property("shownName").toString() : QString();
+    };
+    const auto storedNames = [this] {
+        QStringList names;
+        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, u"schedule_days"_s);
+        for (const QVariant &day : reply ? reply->value(u"data"_s).toList() : QVariantList())
+            names << day.toMap().value(u"attributes"_s).toMap().value(u"name"_s).toString();
+        return names;
+    };
+    const QStringList before = storedNames();
+    QCOMPARE(before, QStringList{u"Рабочий день"_s});
+    QTRY_COMPARE_WITH_TIMEOUT(shownName(), u"Рабочий день"_s, GuiSite::WaitMs);
+    const auto row = [this](const QString &name) { return m_site->item(u"scheduleRow "_s + name); };
+    QQuickItem *add = m_site->item(u"addScheduleButton"_s);
+    QQuickItem *search = screen->property("searchField").value<QQuickItem *>();
+    QVERIFY(add && search);
+    // What each Tab stop is, by the first object name on the way up; one in a tab not shown
+    // is named as such.
+    const QStringList hiddenTabs{u"serverSettingsScreen"_s, u"clientSettingsScreen"_s, u"blueprintEditor"_s};
+    const auto stop = [&](QQuickItem *focused) {
+        QString name;
+        for (QQuickItem *up = focused; up; up = up->parentItem()) {
+            if (hiddenTabs.contains(up->objectName()))
+                return u"in the hidden tab "_s + up->objectName();
+            if (name.isEmpty())
+                name = up->objectName();
+        }
+        return name;
+    };
+    // One round of Tab from the shown day's row back to it.
+    const auto round = [&](QStringList *visited) {
+        QVERIFY(tabTo(*m_site, row(shownName())));
+        for (int press = 0; press < 80; ++press) {
+            QVERIFY(m_site->pressKey(Qt::Key_Tab));
+            QQuickItem *focused = m_site->window()->activeFocusItem();
+            if (focused == row(shownName()))
+                return;
+            *visited << stop(focused);
+        }
+        QFAIL(qPrintable(u"Tab never came back to the day's row: "_s + visited->join(u", "_s)));
+    };
+    QStringList first;
+    TARVIK_STEP(round(&first));
+    for (const QString &wanted : {u"addScheduleButton"_s, u"dayNameField"_s, u"saveFab"_s,
+                                  u"scheduleSearchField"_s, u"settingsTab_schedules"_s})
+        QVERIFY2(first.contains(wanted), qPrintable(first.join(u", "_s)));
+    QVERIFY2(first.filter(u"in the hidden tab"_s).isEmpty(), qPrintable(first.join(u", "_s)));
+    QStringList second;
+    TARVIK_STEP(round(&second));
+    QCOMPARE(second, first);
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"schedules-keyboard"_s).isEmpty());
+
+    // Enter on "Добавить" adds a day, and the screen shows it.
+    QVERIFY(tabTo(*m_site, add));
+    QVERIFY(m_site->pressKey(Qt::Key_Return));
+    QTRY_COMPARE_WITH_TIMEOUT(storedNames().size(), before.size() + 1, GuiSite::WaitMs);
+    QString added;
+    for (const QString &name : storedNames()) {
+        if (!before.contains(name))
+            added = name;
+    }
+    const auto removeAdded = qScopeGuard([&] {
+        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, u"schedule_days"_s);
+        for (const QVariant &day : reply ? reply->value(u"data"_s).toList() : QVariantList()) {
+            if (day.toMap().value(u"attributes"_s).toMap().value(u"name"_s).toString() == added)
+                m_site->api(u"DELETE"_s, u"schedule_days/"_s + day.toMap().value(u"id"_s).toString());
+        }
+    });
+    QVERIFY2(added.startsWith(u"Расписание"_s), qPrintable(added));
+    QTRY_COMPARE_WITH_TIMEOUT(shownName(), added, GuiSite::WaitMs);
+
+    // The new day sorts last: Down stays there, Up goes to the first, and Up stays there.
+    QVERIFY(tabTo(*m_site, row(added)));
+    QVERIFY(m_site->pressKey(Qt::Key_Down));
+    QVERIFY(m_site->waitForFrame());
+    QCOMPARE(shownName(), added);
+    QVERIFY(row(added)->hasActiveFocus());
+    QVERIFY(m_site->pressKey(Qt::Key_Up));
+    QTRY_COMPARE_WITH_TIMEOUT(shownName(), u"Рабочий день"_s, GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(row(u"Рабочий день"_s)->hasActiveFocus(), GuiSite::WaitMs);
+    QVERIFY(m_site->pressKey(Qt::Key_Up));
+    QVERIFY(m_site->waitForFrame());
+    QCOMPARE(shownName(), u"Рабочий день"_s);
+    QVERIFY(row(u"Рабочий день"_s)->hasActiveFocus());
+    // Down on "Добавить" below the rows chooses no day.
+    QVERIFY(tabTo(*m_site, add));
+    QVERIFY(m_site->pressKey(Qt::Key_Down));
+    QVERIFY(m_site->waitForFrame());
+    QCOMPARE(shownName(), u"Рабочий день"_s);
+    QCOMPARE(screen->property("currentIndex").toInt(), 0);
+
+    // A day with an edit asks first, as a click on another row does; Escape stays with it.
+    QQuickItem *nameField = m_site->item(u"dayNameField"_s);
+    QVERIFY(nameField);
+    QVERIFY(tabTo(*m_site, nameField));
+    QVERIFY(m_site->pressKey(Qt::Key_End));
+    QVERIFY(m_site->typeText(u" 2"_s));
+    QVERIFY(tabTo(*m_site, row(u"Рабочий день"_s)));
+    QVERIFY(m_site->pressKey(Qt::Key_Down));
+    QObject *question = screen->property("unsavedEditsDialog").value<QObject *>();
+    QTRY_VERIFY_WITH_TIMEOUT(question->property("opened").toBool(), GuiSite::WaitMs);
+    QCOMPARE(shownName(), u"Рабочий день"_s);
+    QVERIFY(m_site->pressKey(Qt::Key_Escape));
+    QTRY_VERIFY_WITH_TIMEOUT(!question->property("visible").toBool(), GuiSite::WaitMs);
+    QCOMPARE(shownName(), u"Рабочий день"_s);
+    QCOMPARE(m_site->item(u"dayNameField"_s)->property("text").toString(), u"Рабочий день 2"_s);
+    QVERIFY(tabTo(*m_site, m_site->item(u"dayNameField"_s)));
+    QVERIFY(m_site->pressKey(Qt::Key_Backspace));
+    QVERIFY(m_site->pressKey(Qt::Key_Backspace));
+    QTRY_VERIFY_WITH_TIMEOUT(!screen->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
+
+    // A search that hides the shown day: the day found is reached by Tab and shown by Down.
+    QVERIFY(tabTo(*m_site, search));
+    QVERIFY(m_site->typeText(u"Распис"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(!row(u"Рабочий день"_s) || !row(u"Рабочий день"_s)->isVisible(), GuiSite::WaitMs);
+    QVERIFY(shownName().isEmpty());
+    QVERIFY(tabTo(*m_site, row(added)));
+    QVERIFY(m_site->pressKey(Qt::Key_Down));
+    QTRY_COMPARE_WITH_TIMEOUT(shownName(), added, GuiSite::WaitMs);
+    QVERIFY(tabTo(*m_site, search));
+    QVERIFY(m_site->pressKey(Qt::Key_A, Qt::ControlModifier));
+    QVERIFY(m_site->pressKey(Qt::Key_Delete));
+    QTRY_VERIFY_WITH_TIMEOUT(row(u"Рабочий день"_s) && row(u"Рабочий день"_s)->isVisible(), GuiSite::WaitMs);
+    // Choosing by keys changes nothing at the server.
+    QCOMPARE(storedNames().size(), before.size() + 1);
+}
+
+// A plan part with nothing on it says how to begin: out of the edit mode, to go into it, and
+// its "Редактировать" does; in the edit mode no longer to go there, only what to add, and its
+// "Добавить" opens the part's add menu. The server's part stays empty meanwhile.
+void tst_FirstWalkOnSite::emptyPartSaysWhatToDoInEachMode()
+{
+    const QString name = u"Пустой склад"_s;
+    std::vector<QUuid> added;
+    m_site->communicator().addShopParts({Model::ShopPart(QUuid(), name)},
+                                        [&added](const std::vector<QUuid> &uids) { added = uids; });
+    QTRY_VERIFY_WITH_TIMEOUT(!added.empty(), GuiSite::WaitMs);
+    const QUuid part = added.front();
+    QVERIFY(!part.isNull());
+    QObject *shopController = m_site->shell().engine()->rootContext()
+                                      ->contextProperty(u"shopController"_s).value<QObject *>();
+    QVERIFY(shopController);
+    const auto cleanUp = qScopeGuard([&] {
+        shopController->setProperty("isEditingEnabled", false);
+        m_site->communicator().removeShopParts({Model::ShopPart(part, name)});
+    });
+    QVERIFY(showLink(*m_site, u"desktop"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->item(u"partTab_"_s + name), GuiSite::WaitMs);
+    QVERIFY(showPart(name));
+    QVERIFY(!shopController->property("isEditingEnabled").toBool());
+    QQuickItem *placeholder = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((placeholder = m_site->item(u"emptyPartPlaceholder"_s))
+                                     && placeholder->isVisible(), GuiSite::WaitMs);
+    QQuickItem *button = placeholder->property("button").value<QQuickItem *>();
+    QVERIFY(button && button->isVisible());
+    QCOMPARE(placeholder->property("title").toString(), u"Объект пуст"_s);
+    QCOMPARE(placeholder->property("text").toString(),
+             u"Для начала работы перейдите в режим редактирования в правой боковой панели и "
+             "добавьте необходимые зоны и устройства"_s);
+    QCOMPARE(button->property("text").toString(), u"Редактировать"_s);
+
+    QObject *menu = m_site->item(u"shopScreen"_s)->property("item").value<QObject *>()
+                            ->property("menu").value<QObject *>();
+    QVERIFY(menu);
+    QVERIFY(openPopupBy(*m_site, [button] { return button; }, menu));
+    QVERIFY(shopController->property("isEditingEnabled").toBool());
+    QVERIFY(m_site->pressKey(Qt::Key_Escape));
+    QTRY_VERIFY_WITH_TIMEOUT(!menu->property("visible").toBool(), GuiSite::WaitMs);
+    QVERIFY(placeholder->isVisible());
+    QCOMPARE(placeholder->property("text").toString(),
+             u"Добавьте необходимые зоны и устройства в правой боковой панели или кнопкой «Добавить»"_s);
+    QCOMPARE(button->property("text").toString(), u"Добавить"_s);
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"empty-part-in-edit-mode"_s).isEmpty());
+    QVERIFY(openPopupBy(*m_site, [button] { return button; }, menu));
+    QVERIFY(m_site->pressKey(Qt::Key_Escape));
+    QTRY_VERIFY_WITH_TIMEOUT(!menu->property("visible").toBool(), GuiSite::WaitMs);
+    // Out of the edit mode again by its action, the first text is back.
+    QVERIFY(m_site->clickWhenStill([this] { return actionButton(u"editModeAction"_s); },
+                                   [shopController] {
+                                       return !shopController->property("isEditingEnabled").toBool();
+                                   }));
+    QTRY_COMPARE_WITH_TIMEOUT(button->property("text").toString(), u"Редактировать"_s, GuiSite::WaitMs);
+    // Nothing was added to the part.
+    for (const Model::Zone &zone : m_site->communicator().cache().zones())
+        QVERIFY(zone.partUid != part);
 }
 
 TARVIK_GUI_TEST_MAIN(tst_FirstWalkOnSite)

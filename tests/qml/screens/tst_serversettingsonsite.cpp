@@ -1140,6 +1140,11 @@ void tst_ServerSettingsOnSite::gatewayRemovalNamesTheDevicesItLeaves()
                                 "и не будут работать, пока им не выбран другой:"_s.arg(name));
     lines.sort();
     QCOMPARE(lines, titles);
+    // Words an operator reads, not the bracket notation of the bus addresses.
+    QVERIFY2(lines.contains(u"• Датчик сухого контакта: 4, адрес на шине 1, входы: нет"_s),
+             qPrintable(lines.join(u'\n')));
+    for (const QString &line : std::as_const(lines))
+        QVERIFY2(!line.contains(u'[') && !line.contains(u']'), qPrintable(line));
     QCOMPARE(dialog->property("positiveButtonText").toString(), u"Удалить"_s);
     QVERIFY(waitForStillPicture(*m_site));
     QVERIFY(!m_site->screenshot(added ? u"gateway-removal-question-one-device"_s

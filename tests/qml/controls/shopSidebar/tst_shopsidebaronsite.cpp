@@ -348,7 +348,7 @@ void tst_ShopSidebarOnSite::zoneDeletionAsksAndReachesTheServer()
     QVERIFY(dialog);
     QCOMPARE(dialog->property("text").toString(),
              u"Удалить зону 'Проходная'? Вместе с ней будут удалены её устройства:\n"
-             "• Датчик сухого контакта: 4 [1:]\n"
+             "• Датчик сухого контакта: 4, адрес на шине 1, входы: нет\n"
              "• Маяк: 7"_s);
     QCOMPARE(dialog->property("positiveButtonText").toString(), u"Удалить"_s);
     QCOMPARE(dialog->property("negativeButtonText").toString(), u"Отмена"_s);
@@ -388,7 +388,7 @@ void tst_ShopSidebarOnSite::zoneDeletionTakesTheIndicatorsValue()
     QCOMPARE(dialog->property("text").toString(),
              u"Удалить зону 'Серверная'? Вместе с ней будут удалены её устройства:\n"
              "• Датчик температуры: 6\n"
-             "• Электросчетчик Энергомера: 9 [9]"_s);
+             "• Электросчетчик Энергомера: 9, адрес на шине 9"_s);
     QVERIFY(acceptRemoval(dialog, uid, devices));
     QTRY_COMPARE_WITH_TIMEOUT(tile->property("text").toString(), QString(), GuiSite::WaitMs);
     // The record stays as the operator made it.

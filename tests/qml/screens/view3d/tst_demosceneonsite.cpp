@@ -1,9 +1,11 @@
 // The 3D building screen as a first start shows it on the demonstration site, untouched: the
 // page comes up on its first part with that part's model drawn and its camera point followed,
 // not the empty scene's message, and the camera point of each part is chosen by mouse from the
-// selector's drop-down, which switches the page to that part and shows its model. What is
-// shown is checked against the server's records. Screenshots "View3DDemoScene" and
-// "View3DDemoScene_<part>".
+// selector's drop-down, which switches the page to that part and shows its model; the zones
+// stand in the scene as their rooms' floors, listed over the scene, and a click on a floor
+// chooses its zone. What is shown is checked against the server's records. Screenshots
+// "View3DDemoScene", "View3DDemoScene_<part>", "View3DDemoZoneChosen" and
+// "View3DDemoZoneSwitched".
 #include "guisite.h"
 #include "view3dscreentest.h"
 
@@ -34,6 +36,7 @@ private slots:
     void firstStartShowsTheScene();
     void eachPartsPointChosenByMouse_data();
     void eachPartsPointChosenByMouse();
+    void zoneChosenOnItsFloor();
 
 private:
     // The server's records behind a link, as {uid: attributes}; empty, with the test failed,
@@ -79,6 +82,20 @@ private:
     void checkShown(const QString &part, const QString &point, const QString &screenshot);
 
     QColor clearColour() { return inScreen(u"sceneView.environment.clearColor"_s).value<QColor>(); }
+    // The device's power as the server reports it; -1 without one.
+    int lampPower(const QString &device)
+    {
+        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, u"device_states"_s);
+        for (const QVariant &entry : reply ? reply->value(u"data"_s).toList() : QVariantList()) {
+            const QVariantMap map = entry.toMap();
+            if (QUuid::fromString(map.value(u"id"_s).toString()).toString() != device)
+                continue;
+            const QVariantMap attributes = map.value(u"attributes"_s).toMap();
+            const QVariantMap state = attributes.value(u"state"_s).toMap();
+            return (state.contains(u"power"_s) ? state : attributes).value(u"power"_s, -1).toInt();
+        }
+        return -1;
+    }
 };
 
 void tst_DemoSceneOnSite::initTestCase()
@@ -186,6 +203,130 @@ void tst_DemoSceneOnSite::eachPartsPointChosenByMouse()
                                    [&] { return selectedPoint() == point; }));
     QTRY_COMPARE_WITH_TIMEOUT(page()->property("shopPartUid").toString(), part, GuiSite::WaitMs);
     TARVIK_STEP(checkShown(part, point, u"View3DDemoScene_"_s + QTest::currentDataTag()));
+}
+
+// Each zone of the demonstration site stands in the scene as its floor, in the zone's colour,
+// and the part's camera point names the part's zones: over the scene the zone panel lists
+// them with their state, and a click on a room's floor chooses that zone, as the 3D view does
+// for a model that stands for a zone; the brightness sheet then switches it, at the server.
+void tst_DemoSceneOnSite::zoneChosenOnItsFloor()
+{
+    QString office;
+    for (const Model::ShopPart &part : m_site->communicator().cache().shopParts()) {
+        if (part.name == u"Офис"_s)
+            office = part.uid.toString();
+    }
+    QVERIFY(!office.isEmpty());
+    QHash<QString, QString> zoneNames;
+    for (const Model::Zone &zone : m_site->communicator().cache().zones()) {
+        if (zone.partUid.toString() == office)
+            zoneNames.insert(zone.uid.toString(), zone.name);
+    }
+    QCOMPARE(zoneNames.size(), 2);
+    // At the server: the office's point names its zones, and each zone has a floor that stands
+    // for it in its colour.
+    QString point;
+    const QHash<QString, QVariantMap> points = serverRecords(u"view_3d_camera_points"_s);
+    for (auto it = points.cbegin(); it != points.cend(); ++it) {
+        if (QUuid::fromString(it->value(u"part_uid"_s).toString()) == QUuid::fromString(office))
+            point = it.key();
+    }
+    QVERIFY(!point.isEmpty());
+    QStringList named;
+    for (const QVariant &zone : points.value(point).value(u"zones"_s).toList())
+        named << QUuid::fromString(zone.toString()).toString();
+    QStringList wanted = zoneNames.keys();
+    named.sort();
+    wanted.sort();
+    QCOMPARE(named, wanted);
+    QHash<QString, QString> floorOf;
+    const QHash<QString, QVariantMap> items = serverRecords(u"view_3d_items"_s);
+    for (auto it = items.cbegin(); it != items.cend(); ++it) {
+        const QString zone = QUuid::fromString(it->value(u"zone_proxy"_s).toString()).toString();
+        if (zoneNames.contains(zone) && it->value(u"use_proxy_color"_s).toBool())
+            floorOf.insert(zone, it.key());
+    }
+    QCOMPARE(floorOf.size(), 2);
+    QString meeting;
+    for (auto it = zoneNames.cbegin(); it != zoneNames.cend(); ++it) {
+        if (it.value() == u"Переговорная"_s)
+            meeting = it.key();
+    }
+    QVERIFY(!meeting.isEmpty());
+
+    QVERIFY(showPage());
+    if (selectedPoint() != point) {
+        QVERIFY(pointMenuRow(u"Обзор офиса"_s));
+        QVERIFY(m_site->clickWhenStill([&] { return shownRow(u"Обзор офиса"_s); },
+                                       [&] { return selectedPoint() == point; }));
+    }
+    // The panel over the scene names the part's zones, each with its state.
+    QObject *panel = screenObject(u"zoneInfoPanel"_s);
+    QVERIFY(panel);
+    QTRY_VERIFY_WITH_TIMEOUT(panel->property("visible").toBool(), GuiSite::WaitMs);
+    QCOMPARE(panel->property("count").toInt(), 2);
+    for (auto it = zoneNames.cbegin(); it != zoneNames.cend(); ++it) {
+        QObject *row = m_site->object<QObject>(u"view3DZoneRow_"_s + it.key());
+        QVERIFY2(row, qPrintable(it.value()));
+        QCOMPARE(row->property("text").toString(), it.value());
+    }
+
+    // A click on the meeting room's floor, in the middle of the floor as the scene draws it.
+    QObject *mesh = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((mesh = findNode(u"item3DMesh"_s, floorOf.value(meeting)))
+                                     && mesh->property("ready").toBool(),
+                             GuiSite::WaitMs);
+    // The middle of the floor's top, where the scene draws it.
+    const QVector3D middle = m_site->evaluate(u"mapPositionToScene(Qt.vector3d("
+                                              "(bounds.minimum.x + bounds.maximum.x) / 2,"
+                                              "(bounds.minimum.y + bounds.maximum.y) / 2, bounds.maximum.z))"_s,
+                                              mesh)
+                                     .value<QVector3D>();
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(m_site->waitForFrame());
+    const QPoint at = windowPoint(middle);
+    QCOMPARE(pickAt(at), u"item3DMesh|"_s + floorOf.value(meeting));
+    QVERIFY(m_site->clickAt(at));
+    QTRY_COMPARE_WITH_TIMEOUT(inScreen(u"zonesView.selectedCount"_s).toInt(), 1, GuiSite::WaitMs);
+    QCOMPARE(QUuid::fromString(inScreen(u"zonesView.selectedItems[0].uid"_s).toString()).toString(), meeting);
+    QObject *row = m_site->object<QObject>(u"view3DZoneRow_"_s + meeting);
+    QTRY_VERIFY_WITH_TIMEOUT(row->property("highlighted").toBool(), GuiSite::WaitMs);
+    QObject *sheet = screenObject(u"brightnessControlSheet"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(sheet->property("visible").toBool(), GuiSite::WaitMs);
+    // The panel unfolded, as the operator opens it: the zones by name, with their state.
+    if (panel->property("collapsed").toBool()) {
+        QVERIFY(m_site->clickWhenStill([&] { return m_site->item(u"view3DZoneCollapseButton"_s); },
+                                       [&] { return !panel->property("collapsed").toBool(); }));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(inScreen(u"zoneInfoPanel.list.height"_s).toDouble() > 40, GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(sheet->property("position").toDouble(), 1.0, GuiSite::WaitMs);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(m_site->waitForFrame());
+    QVERIFY(!m_site->screenshot(u"View3DDemoZoneChosen"_s).isEmpty());
+
+    // The sheet puts the chosen zone into manual mode at 60 %: its lamp takes it.
+    QString lamp;
+    const std::optional<QVariantMap> devices = m_site->api(u"GET"_s, u"devices"_s);
+    QVERIFY(devices);
+    for (const QVariant &device : devices->value(u"data"_s).toList()) {
+        const QVariantMap attributes = device.toMap().value(u"attributes"_s).toMap();
+        if (QUuid::fromString(attributes.value(u"zone_uid"_s).toString()).toString() == meeting
+            && attributes.value(u"url"_s).toString().endsWith(u"LampPro.qml"_s))
+            lamp = QUuid::fromString(device.toMap().value(u"id"_s).toString()).toString();
+    }
+    QVERIFY(!lamp.isEmpty());
+    QObject *control = screenObject(u"brightnessControl"_s);
+    if (!control->property("manual").toBool()) {
+        QVERIFY(m_site->clickWhenStill([&] { return m_site->item(u"modeButton"_s); },
+                                       [&] { return control->property("manual").toBool(); }));
+    }
+    QVERIFY(m_site->clickWhenStill([&] { return m_site->item(u"percentButton60"_s); },
+                                   [&] { return lampPower(lamp) == 60; }, 3, GuiSite::WaitMs));
+    QTRY_VERIFY_WITH_TIMEOUT(row->property("subText").toString().startsWith(u"Ручной режим"_s),
+                             GuiSite::WaitMs);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(m_site->waitForFrame());
+    QVERIFY(!m_site->screenshot(u"View3DDemoZoneSwitched"_s).isEmpty());
 }
 
 TARVIK_GUI_TEST_MAIN(tst_DemoSceneOnSite)

@@ -242,6 +242,36 @@ void tst_View3DOnSite::initTestCase()
     // A zone with a lamp of the site, put in manual mode (a mode of its devices).
     m_manualZone = lampZoneInManualMode();
     QVERIFY(!m_manualZone.isEmpty());
+    // The site's own floors stand for its zones and its points name them: the zone's surface
+    // and the points that show the zone here are to be the test's alone.
+    std::vector<Model::View3DItem> floors;
+    for (const Model::View3DItem &item : backend.cache().view3DBundle().items) {
+        if (item.proxyType == Model::View3DItem::ProxyZone)
+            floors.push_back(item);
+    }
+    QVERIFY2(!floors.empty(), "the site has no floor that stands for a zone");
+    // Once their meshes are in: one still on its way would be answered as not found.
+    for (const Model::View3DItem &item : floors)
+        QTRY_VERIFY_WITH_TIMEOUT(m_site->evaluate(u"view3DItemsListModel.getByUid(\"%1\").meshReady === true"_s
+                                                          .arg(item.uid.toString()))
+                                         .toBool(),
+                                 GuiSite::WaitMs);
+    backend.removeView3DItems(floors);
+    std::vector<Model::View3DCameraPoint> points = backend.cache().view3DCameraPoints();
+    for (Model::View3DCameraPoint &point : points)
+        point.zones.clear();
+    backend.changeView3DCameraPoints(points);
+    QTRY_VERIFY_WITH_TIMEOUT(std::none_of(backend.cache().view3DBundle().items.cbegin(),
+                                          backend.cache().view3DBundle().items.cend(),
+                                          [](const Model::View3DItem &item) {
+                                              return item.proxyType == Model::View3DItem::ProxyZone;
+                                          })
+                                     && std::all_of(backend.cache().view3DCameraPoints().cbegin(),
+                                                    backend.cache().view3DCameraPoints().cend(),
+                                                    [](const Model::View3DCameraPoint &point) {
+                                                        return point.zones.empty();
+                                                    }),
+                             GuiSite::WaitMs);
 
     // The bundle: ten textures, each painting a material of the lit box (the server keeps only
     // what an item uses), a box the first camera point hides, and the zone's surface on the
