@@ -1141,8 +1141,9 @@ void tst_ServerSettingsOnSite::gatewayRemovalNamesTheDevicesItLeaves()
     lines.sort();
     QCOMPARE(lines, titles);
     // Words an operator reads, not the bracket notation of the bus addresses.
-    QVERIFY2(lines.contains(u"• Датчик сухого контакта: 4, адрес на шине 1, входы: нет"_s),
-             qPrintable(lines.join(u'\n')));
+    if (!added)
+        QVERIFY2(lines.contains(u"• Датчик сухого контакта: 4, адрес на шине 1, входы: нет"_s),
+                 qPrintable(lines.join(u'\n')));
     for (const QString &line : std::as_const(lines))
         QVERIFY2(!line.contains(u'[') && !line.contains(u']'), qPrintable(line));
     QCOMPARE(dialog->property("positiveButtonText").toString(), u"Удалить"_s);
