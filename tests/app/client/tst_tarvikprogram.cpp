@@ -4,6 +4,7 @@
 #include "childprocess.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -91,6 +92,11 @@ void tst_TarvikProgram::signalEndsAsClosingTheWindow()
     QTemporaryDir home;
     QTemporaryDir temporary;
     QVERIFY(home.isValid() && temporary.isValid());
+    // The owner's alone, as the XDG rules ask: Qt otherwise falls back to one folder in /tmp
+    // that every run of the user shares.
+    QVERIFY(QDir(home.path()).mkdir(u"runtime"_s));
+    QVERIFY(QFile::setPermissions(home.filePath(u"runtime"_s),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"HOME"_s, home.path());
     environment.insert(u"XDG_DATA_HOME"_s, home.path() + u"/data"_s);

@@ -322,6 +322,10 @@ private:
         QTRY_VERIFY(ok->isEnabled());
         QVERIFY(m_site->click(ok));
         QVERIFY(closeDialog(dialog()));
+        TARVIK_STEP(saveShownDay(dayName));
+    }
+    void saveShownDay(const QString &dayName)
+    {
         const QStringList before = snacks();
         QQuickItem *fab = find(u"saveFab"_s);
         QVERIFY(fab);
@@ -1029,11 +1033,17 @@ void tst_SchedulesOnSite::actionTimeStoredAsTheServerReadsIt()
     QVERIFY(field);
     QCOMPARE(field->property("text").toString(), u"08:00:00"_s);
     QVERIFY(typeInto(*m_site, field, typed));
-    if (enter)
-        QVERIFY(m_site->pressKey(Qt::Key_Return));
     QVERIFY(!field->property("hasError").toBool());
     QVERIFY(!m_site->screenshot(u"schedule-point-action-time"_s).isEmpty());
-    TARVIK_STEP(acceptPointAndSave(dayName));
+    if (enter) {
+        // The field leaves Enter to its dialog, which takes the point as OK does. (A click on
+        // OK after it went to a dialog already on its way out.)
+        QVERIFY(m_site->pressKey(Qt::Key_Return));
+        QVERIFY(closeDialog(dialog()));
+        TARVIK_STEP(saveShownDay(dayName));
+    } else {
+        TARVIK_STEP(acceptPointAndSave(dayName));
+    }
     const std::optional<Model::ScheduleDay> saved = stored(dayName);
     QVERIFY(saved);
     QCOMPARE(saved->points.size(), std::size_t(1));
