@@ -104,29 +104,24 @@ function(tarvik_sanitizer_runtimes_only)
     endif()
 endfunction()
 
-# Registers <executable> with CTest as <test> in time zone <zone>, with its own HOME
-# and XDG folders inside the build tree and the offscreen platform, so it never
-# touches the real user's files or display.
+# Registers <executable> with CTest as <test> in time zone <zone>, with a HOME and XDG folders
+# of its own, made afresh inside the build tree for each run and removed after it
+# (cmake/own-home.sh), and the offscreen platform, so it never touches the real user's files or
+# display, nor what another run of the suite (of this tree or another) keeps in its own.
 # Tests that show real windows (label gui) get an X server of their own when Xvfb is there
 # (cmake/own-display.sh), so they run side by side; without it they take turns on the display
 # the test command gives (see tarvik_lock_display).
 find_program(TARVIK_XVFB Xvfb)
 function(tarvik_register_test test executable label zone)
+    set(ownHome ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/own-home.sh ${CMAKE_BINARY_DIR}/testhome ${test})
     if(label STREQUAL "gui" AND TARVIK_XVFB)
-        add_test(NAME ${test} COMMAND ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/own-display.sh
+        add_test(NAME ${test} COMMAND ${ownHome} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/own-display.sh
             ${TARVIK_XVFB} $<TARGET_FILE:${executable}>)
         set_property(TEST ${test} PROPERTY TARVIK_OWN_DISPLAY ON)
     else()
-        add_test(NAME ${test} COMMAND ${executable})
+        add_test(NAME ${test} COMMAND ${ownHome} $<TARGET_FILE:${executable}>)
     endif()
-    set(home ${CMAKE_BINARY_DIR}/testhome/${test})
-    file(MAKE_DIRECTORY ${home})
     set(env
-        "HOME=${home}"
-        "XDG_CONFIG_HOME=${home}/.config"
-        "XDG_DATA_HOME=${home}/.local/share"
-        "XDG_CACHE_HOME=${home}/.cache"
-        "XDG_RUNTIME_DIR=${home}/runtime"
         "TZ=${zone}"
         "LANG=C.UTF-8"
         "LC_ALL=C.UTF-8"
@@ -136,10 +131,6 @@ function(tarvik_register_test test executable label zone)
         # with every core busy, that took until CTest's time-out. The crash fails the test at
         # once instead, and the sanitizers print the stack of a fault themselves.
         "QTEST_DISABLE_STACK_DUMP=1"
-        # No session bus: without an address libdbus forks to launch one, and a fork of a
-        # threaded program under AddressSanitizer can hang in the child on the allocator's
-        # lock. An address where nothing listens fails at once instead.
-        "DBUS_SESSION_BUS_ADDRESS=unix:path=${home}/no-session-bus"
         # Mesa's software renderer compiles Qt Quick's shaders with LLVM, about a second of
         # processor time a program under the sanitizers; in a cache of each test's own (its
         # XDG cache, or the temporary home of a screen test) every program compiled the same

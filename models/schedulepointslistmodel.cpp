@@ -151,15 +151,31 @@ void SchedulePointsListModel::setBlueprints(const std::vector<Model::ActionBluep
     m_blueprints.clear();
     for (const Model::ActionBlueprint &blueprint : blueprints)
         m_blueprints.insert(blueprint.uid, blueprint);
-    resetItems(getPoints());
+    describeItemsAnew();
     emit blueprintsChanged();
 }
 
 void SchedulePointsListModel::setDevicesModel(DevicesListModelBase *model)
 {
     m_devicesModel = model;
-    resetItems(getPoints());
+    describeItemsAnew();
     emit devicesModelChanged();
+}
+
+void SchedulePointsListModel::describeItemsAnew()
+{
+    // Every published blueprint list comes here, whoever changed what: a reset would make
+    // each row's delegate anew, and a click on a row as it comes would go nowhere.
+    const std::vector<Model::ScheduleDayPoint> points = getPoints();
+    for (std::size_t row = 0; row < points.size(); ++row) {
+        const Item described = makeItem(points[row]);
+        Item &item = m_items[row];
+        if (described.actionsDescription == item.actionsDescription && described.color == item.color)
+            continue;
+        item.actionsDescription = described.actionsDescription;
+        item.color = described.color;
+        notifyRowChanged(int(row), {ActionsDescriptionRole, ColorRole});
+    }
 }
 
 std::vector<Model::ScheduleDayPoint> SchedulePointsListModel::getPoints() const

@@ -122,6 +122,9 @@ private:
     std::pair<QString, QColor> describeAction(const Model::ActionBlueprintInstance &action) const;
     QHash<QUuid, QString> entityNames() const;
     void resetItems(const std::vector<Model::ScheduleDayPoint> &points);
+    // The rows' descriptions and colours from the blueprints and names known now; the rows
+    // themselves stay.
+    void describeItemsAnew();
     void notifyDurationsChanged();
     void notifyRowChanged(int row, const QList<int> &roles);
     void insertItem(int row, const Item &item);

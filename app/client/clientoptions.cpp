@@ -8,6 +8,7 @@
 #include <QLoggingCategory>
 #include <QStyleHints>
 #include <QSurfaceFormat>
+#include <QtGlobal>
 #include <QtQuick3D/QQuick3D>
 
 #include <array>
@@ -66,6 +67,24 @@ ClientOptions ClientOptions::read(const QCommandLineParser &parser)
     options.noServer = parser.isSet(u"no-server"_s);
     options.demoFiles = parser.values(u"preload-demo"_s);
     return options;
+}
+
+bool ClientOptions::readEnvironment(QString *error)
+{
+    const QString text = qEnvironmentVariable("TARVIK_EMBEDDED_PORT");
+    if (text.isEmpty())
+        return true;
+    // The servers bind their port and the next: the embedded one, or a pair per archive.
+    const int last = 65535 - 1 - 2 * int(demoFiles.size());
+    // No number reads as 0.
+    const int port = text.toInt();
+    if (port < 1 || port > last) {
+        if (error)
+            *error = u"TARVIK_EMBEDDED_PORT must be a port number from 1 to %1, not \"%2\""_s.arg(last).arg(text);
+        return false;
+    }
+    firstEmbeddedPort = port;
+    return true;
 }
 
 void ClientOptions::prepareEnvironment() const

@@ -15,6 +15,10 @@ struct ClientOptions
     // The first renderer option given, in the order of the enumeration, decides.
     enum class Renderer { Unchanged, Mesa, Auto, OpenGL, Vulkan, D3D11, Metal };
 
+    // The embedded server's port (it binds the next one too); the demonstration servers take
+    // theirs from two above it, two apart.
+    static constexpr int DefaultEmbeddedPort = 23150;
+
     Renderer renderer = Renderer::Unchanged;
     bool keyboard = false;
     bool kiosk = false;
@@ -23,11 +27,17 @@ struct ClientOptions
     bool noServer = false;
     // Every "preload-demo" value, in the order given.
     QStringList demoFiles;
+    int firstEmbeddedPort = DefaultEmbeddedPort;
 
     // The twelve options, then the standard version and help options.
     static void addOptions(QCommandLineParser &parser);
     // The values of a parser that has processed the arguments.
     static ClientOptions read(const QCommandLineParser &parser);
+    // Takes the embedded server's port from "TARVIK_EMBEDDED_PORT" when it is set and not empty,
+    // so that two runs of the program on one machine (two test runs side by side) serve on
+    // ports of their own. False, with the reason and nothing changed, when it is not a number
+    // whose ports, for the embedded server and every demonstration archive, all exist.
+    bool readEnvironment(QString *error);
 
     // Writes the renderer's, the input method's and QML's file-access variables, and asks
     // for software OpenGL when "mesa" decides. Before the GUI application object exists.

@@ -19,21 +19,6 @@ std::atomic<FrontendManager *> FrontendManager::s_instance = nullptr;
 
 namespace {
 
-FrontendManager::Options entryOptions(const QString &appDirPath, bool kiosk, bool keyboard,
-                                      bool fullscreen, bool ignoreCompat,
-                                      const QStringList &demoFiles, bool noServer)
-{
-    FrontendManager::Options options;
-    options.appDirPath = appDirPath;
-    options.kiosk = kiosk;
-    options.keyboard = keyboard;
-    options.fullscreen = fullscreen;
-    options.ignoreCompat = ignoreCompat;
-    options.demoFiles = demoFiles;
-    options.noServer = noServer;
-    return options;
-}
-
 QDir userFolder(const QString &name)
 {
     return AppDirectory(name).dataDir();
@@ -58,13 +43,19 @@ QString levelMark(QtMsgType type, const char *category)
 
 } // namespace
 
-FrontendManager::FrontendManager(const QString &appDirPath, bool kiosk, bool keyboard,
-                                 bool fullscreen, bool ignoreCompat, const QStringList &demoFiles,
-                                 bool noServer, QObject *parent)
-    : FrontendManager(entryOptions(appDirPath, kiosk, keyboard, fullscreen, ignoreCompat,
-                                   demoFiles, noServer),
-                      parent)
+FrontendManager::Options FrontendManager::entryOptions(const QString &appDirPath,
+                                                       const ClientOptions &program)
 {
+    Options options;
+    options.appDirPath = appDirPath;
+    options.kiosk = program.kiosk;
+    options.keyboard = program.keyboard;
+    options.fullscreen = program.fullscreen;
+    options.ignoreCompat = program.ignoreCompat;
+    options.demoFiles = program.demoFiles;
+    options.noServer = program.noServer;
+    options.firstEmbeddedPort = program.firstEmbeddedPort;
+    return options;
 }
 
 FrontendManager::FrontendManager(const Options &options, QObject *parent)

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "app/client/clientmodels.h"
+#include "app/client/clientoptions.h"
 #include "app/client/embedded/embeddedbackendserver.h"
 #include "app/client/servertimecontroller.h"
 #include "app/client/settingsmodel.h"
@@ -39,7 +40,7 @@ class FrontendManager : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int DefaultEmbeddedPort = 23150;
+    static constexpr int DefaultEmbeddedPort = ClientOptions::DefaultEmbeddedPort;
 
     // What the program's entry hands over, and the seams of the tests.
     struct Options
@@ -63,9 +64,9 @@ public:
         SystemRoot systemRoot;
     };
 
-    FrontendManager(const QString &appDirPath, bool kiosk, bool keyboard, bool fullscreen,
-                    bool ignoreCompat, const QStringList &demoFiles, bool noServer,
-                    QObject *parent = nullptr);
+    // What the program's command line and environment ask for, in the shell's terms.
+    static Options entryOptions(const QString &appDirPath, const ClientOptions &program);
+
     explicit FrontendManager(const Options &options, QObject *parent = nullptr);
     ~FrontendManager() override;
 

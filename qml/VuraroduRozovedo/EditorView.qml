@@ -188,6 +188,12 @@ FocusScope {
             } else if (displayGroup.count > 0) {
                 displayGroup.remove(0, displayGroup.count)
             }
+            // A host may pick a row from inside a change of the list's index (it picks a row
+            // the moment the list counts it, and the list counts rows while it takes that
+            // change): the outer change ends last and leaves the list on the index it began
+            // with. The view's index, the one picked last, is put back once it is over.
+            if (currentIndex !== view.currentIndex)
+                Qt.callLater(view.bindListIndex)
         }
         onModelChanged: {
             delegateModel.model = listView.model

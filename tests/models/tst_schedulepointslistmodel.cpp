@@ -106,7 +106,7 @@ private slots:
     void roles();
     void sameTimeline_data();
     void sameTimeline();
-    void propertiesRebuildRows();
+    void propertiesRedescribeRows();
     void add_data();
     void add();
     void remove_data();
@@ -329,33 +329,98 @@ void tst_SchedulePointsListModel::roles()
         QCOMPARE(names.value(role), expected[role - Qt::UserRole - 1]);
 }
 
-void tst_SchedulePointsListModel::propertiesRebuildRows()
+// A published blueprint list or another devices model changes what the rows' actions read as,
+// never the rows themselves: a row the operator is about to click stays the row it was (the
+// editor shows one delegate per row, and a row made anew under the pointer loses the click).
+// Only a row whose description or colour changed is told, once.
+void tst_SchedulePointsListModel::propertiesRedescribeRows()
 {
     QSignalSpy blueprints(m_model.get(), &SchedulePointsListModel::blueprintsChanged);
     QSignalSpy devices(m_model.get(), &SchedulePointsListModel::devicesModelChanged);
     QSignalSpy points(m_model.get(), &SchedulePointsListModel::pointsChanged);
     QCOMPARE(m_model->devicesModel(), static_cast<DevicesListModelBase *>(m_devices.get()));
-    m_model->assignPoints(timeline("00:00 A, 06:00 B"));
-    QCOMPARE(descriptionOf(1), QString());
+    m_model->assignPoints(timeline("00:00 A, 06:00 -, 12:00 B"));
+    QCOMPARE(descriptionOf(0), QString());
+    QCOMPARE(descriptionOf(2), QString());
+    const QString described = QStringLiteral("change %1 1 [%2,%3]");
+    const auto toldOf = [&](int row) {
+        return described.arg(row).arg(int(Roles::ActionsDescriptionRole)).arg(int(Roles::ColorRole));
+    };
 
     ModelNotifications notifications(m_model.get());
     const Model::ActionBlueprint setPowerBlueprint = Model::makeSetPowerBlueprint();
     m_model->setProperty("blueprints", QVariant::fromValue(std::vector<Model::ActionBlueprint>{
                                                 setPowerBlueprint, setPowerBlueprint}));
     QCOMPARE(blueprints.size(), 1);
-    QCOMPARE(notifications.lines, QStringList{"reset"});
+    // The row without actions reads the same.
+    QCOMPARE(notifications.lines, (QStringList{toldOf(0), toldOf(2)}));
     QCOMPARE(m_model->blueprints().size(), std::size_t(1));
-    QVERIFY(descriptionOf(1).startsWith(setPowerBlueprint.name));
-    QCOMPARE(rows(), QStringLiteral("00:00 A, 06:00 B"));
+    QVERIFY(descriptionOf(0).startsWith(setPowerBlueprint.name));
+    QVERIFY(descriptionOf(2).startsWith(setPowerBlueprint.name));
+    QCOMPARE(rows(), QStringLiteral("00:00 A, 06:00 -, 12:00 B"));
 
-    // Written again, also unchanged: rebuilt and told every time.
+    // The same list again: nothing to tell.
+    notifications.lines.clear();
+    m_model->setBlueprints({setPowerBlueprint});
+    QCOMPARE(blueprints.size(), 2);
+    QCOMPARE(notifications.lines, QStringList());
+
+    // Renamed: each row that runs it reads the new name.
+    Model::ActionBlueprint renamed = setPowerBlueprint;
+    renamed.name = QStringLiteral("Мощность цеха");
+    m_model->setBlueprints({renamed});
+    QCOMPARE(notifications.lines, (QStringList{toldOf(0), toldOf(2)}));
+    QVERIFY(descriptionOf(2).startsWith(renamed.name));
+
+    // Gone from the list: the rows stay, without a description.
+    notifications.lines.clear();
+    m_model->setBlueprints({});
+    QCOMPARE(notifications.lines, (QStringList{toldOf(0), toldOf(2)}));
+    QCOMPARE(descriptionOf(0), QString());
+    QCOMPARE(rows(), QStringLiteral("00:00 A, 06:00 -, 12:00 B"));
+
+    // Another devices model, written twice: told every time, no row made anew.
+    notifications.lines.clear();
     m_model->setDevicesModel(nullptr);
     m_model->setDevicesModel(nullptr);
     QCOMPARE(devices.size(), 2);
     QCOMPARE(m_model->devicesModel(), nullptr);
-    QCOMPARE(notifications.lines, (QStringList{"reset", "reset", "reset"}));
+    QCOMPARE(notifications.lines, QStringList());
     QCOMPARE(points.size(), 1);
-    QCOMPARE(rows(), QStringLiteral("00:00 A, 06:00 B"));
+    QCOMPARE(rows(), QStringLiteral("00:00 A, 06:00 -, 12:00 B"));
+
+    // The colour alone changes: a second exposed value, which the point's action does not set,
+    // adds no line, yet several exposed values start from blue.
+    Model::ActionBlueprint level(QStringLiteral("Уровень"),
+                                 QUuid(0x7a000011, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
+    const QUuid node = level.addNode(QStringLiteral("constant"),
+                                     QUuid(0x7a000012, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0));
+    const auto expose = [&](const QString &name, const QString &description) {
+        Model::NodePropertyInstance *property = level.findNodeProperty(node, name);
+        property->value = Model::TypedValue::fromInteger(0);
+        property->exposed = true;
+        property->globalName = name;
+        property->userDescription = description;
+    };
+    expose(QStringLiteral("level"), QStringLiteral("Уровень"));
+    Model::ScheduleDayPoint point;
+    point.time = QTime(0, 0);
+    point.actions = {Model::ActionBlueprintInstance(
+            level.uid,
+            {Model::ExposedPropertyValue(QStringLiteral("level"), Model::TypedValue::fromInteger(5),
+                                         std::nullopt)},
+            {})};
+    m_model->setBlueprints({level});
+    m_model->assignPoints({point});
+    const QString text = descriptionOf(0);
+    const QColor plain = colorOf(0);
+    QCOMPARE(text, QStringLiteral("Уровень\n    Уровень = 5"));
+    notifications.lines.clear();
+    expose(QStringLiteral("note"), QStringLiteral("Заметка"));
+    m_model->setBlueprints({level});
+    QCOMPARE(descriptionOf(0), text);
+    QVERIFY(colorOf(0) != plain);
+    QCOMPARE(notifications.lines, QStringList{toldOf(0)});
 }
 
 void tst_SchedulePointsListModel::add_data()

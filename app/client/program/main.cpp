@@ -55,7 +55,12 @@ int main(int argc, char *argv[])
         arguments.append(QString::fromLocal8Bit(argv[i]));
     // Help, version and errors end the process here, before any folder or server exists.
     parser.process(arguments);
-    const ClientOptions options = ClientOptions::read(parser);
+    ClientOptions options = ClientOptions::read(parser);
+    QString environmentError;
+    if (!options.readEnvironment(&environmentError)) {
+        std::fprintf(stderr, "tarvik: %s\n", qPrintable(environmentError));
+        return 1;
+    }
     options.prepareEnvironment();
 
     QString appDirPath;
@@ -83,8 +88,7 @@ int main(int argc, char *argv[])
 
     int exitCode = 1;
     {
-        FrontendManager shell(appDirPath, options.kiosk, options.keyboard, options.fullscreen,
-                              options.ignoreCompat, options.demoFiles, options.noServer);
+        FrontendManager shell(FrontendManager::entryOptions(appDirPath, options));
         // Its QML errors are in the log already.
         if (shell.mainWindowLoaded())
             exitCode = QApplication::exec();

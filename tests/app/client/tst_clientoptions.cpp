@@ -5,6 +5,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QStyleHints>
 #include <QTest>
 
@@ -21,6 +22,8 @@ private slots:
     void flagsAndArchives();
     void unknownOptionIsRefused();
     void environmentWithoutOptions();
+    void embeddedPortFromTheEnvironment_data();
+    void embeddedPortFromTheEnvironment();
     void kioskSwitchesHoverOff_data();
     void kioskSwitchesHoverOff();
 
@@ -135,6 +138,58 @@ void tst_ClientOptions::environmentWithoutOptions()
     QVERIFY(!qEnvironmentVariableIsSet("QT_IM_MODULE"));
     QCOMPARE(ClientOptions::loggingRules(),
              u"*.debug=false\ndefault.debug=true\nqml.debug=true\nzmqAComm=false\ntarvik.sql=false"_s);
+}
+
+void tst_ClientOptions::embeddedPortFromTheEnvironment_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("variable");
+    QTest::addColumn<int>("port"); // 0: refused
+    const QStringList oneArchive{u"--preload-demo"_s, u"a.tkb2"_s};
+    const QStringList twoArchives{u"--preload-demo"_s, u"a.tkb2"_s, u"--preload-demo"_s, u"b.tkb2"_s};
+    QTest::addRow("unset") << QStringList{} << QByteArray() << ClientOptions::DefaultEmbeddedPort;
+    QTest::addRow("empty") << oneArchive << QByteArray("") << ClientOptions::DefaultEmbeddedPort;
+    QTest::addRow("a port") << oneArchive << QByteArray("24600") << 24600;
+    QTest::addRow("the first port") << QStringList{} << QByteArray("1") << 1;
+    QTest::addRow("zero") << QStringList{} << QByteArray("0") << 0;
+    QTest::addRow("negative") << QStringList{} << QByteArray("-23150") << 0;
+    QTest::addRow("no number") << QStringList{} << QByteArray("http") << 0;
+    QTest::addRow("a number and more") << QStringList{} << QByteArray("23150x") << 0;
+    // The embedded server binds its port and the next; each archive's server two more.
+    QTest::addRow("embedded pair, last") << QStringList{} << QByteArray("65534") << 65534;
+    QTest::addRow("embedded pair, one past") << QStringList{} << QByteArray("65535") << 0;
+    QTest::addRow("one archive, last") << oneArchive << QByteArray("65532") << 65532;
+    QTest::addRow("one archive, one past") << oneArchive << QByteArray("65533") << 0;
+    QTest::addRow("two archives, last") << twoArchives << QByteArray("65530") << 65530;
+    QTest::addRow("two archives, one past") << twoArchives << QByteArray("65531") << 0;
+}
+
+// Two runs of the program on one machine (two test runs side by side) must not meet on the
+// servers' fixed ports: the environment moves them, and a value that names no port for every
+// server is refused with the variable's name, leaving the default.
+void tst_ClientOptions::embeddedPortFromTheEnvironment()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, variable);
+    QFETCH(int, port);
+    if (variable.isNull())
+        qunsetenv("TARVIK_EMBEDDED_PORT");
+    else
+        qputenv("TARVIK_EMBEDDED_PORT", variable);
+    const auto restore = qScopeGuard([] { qunsetenv("TARVIK_EMBEDDED_PORT"); });
+    bool ok = false;
+    ClientOptions options = parse(arguments, &ok);
+    QVERIFY(ok);
+    QString error;
+    QCOMPARE(options.readEnvironment(&error), port != 0);
+    if (port == 0) {
+        QVERIFY2(error.contains(u"TARVIK_EMBEDDED_PORT"_s) && error.contains(QString::fromLatin1(variable)),
+                 qPrintable(error));
+        QCOMPARE(options.firstEmbeddedPort, ClientOptions::DefaultEmbeddedPort);
+    } else {
+        QCOMPARE(error, QString());
+        QCOMPARE(options.firstEmbeddedPort, port);
+    }
 }
 
 void tst_ClientOptions::kioskSwitchesHoverOff_data()

@@ -1,8 +1,10 @@
 // The tarvik program as a user starts it: what its command line does before anything else
 // exists, and how a demonstration run ends when the desktop or a user sends it a stop signal.
+#include "apitestsupport.h"
 #include "childprocess.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,19 +27,28 @@ private slots:
 void tst_TarvikProgram::endsBeforeStart_data()
 {
     QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("port"); // TARVIK_EMBEDDED_PORT; null: not set
     QTest::addColumn<bool>("succeeds");
     QTest::addColumn<QString>("output");
 
-    QTest::addRow("version") << QStringList{u"--version"_s} << true << u"5.8.0"_s;
-    QTest::addRow("help") << QStringList{u"--help"_s} << true << u"--preload-demo <file>"_s;
-    QTest::addRow("unknown option") << QStringList{u"--sparkle"_s} << false << u"sparkle"_s;
-    QTest::addRow("missing value") << QStringList{u"--preload-demo"_s} << false
+    QTest::addRow("version") << QStringList{u"--version"_s} << QString() << true << u"5.8.0"_s;
+    QTest::addRow("help") << QStringList{u"--help"_s} << QString() << true
+                          << u"--preload-demo <file>"_s;
+    QTest::addRow("unknown option") << QStringList{u"--sparkle"_s} << QString() << false
+                                    << u"sparkle"_s;
+    QTest::addRow("missing value") << QStringList{u"--preload-demo"_s} << QString() << false
                                    << u"preload-demo"_s;
+    QTest::addRow("port that is none") << QStringList{u"--no-server"_s} << u"http"_s << false
+                                       << u"TARVIK_EMBEDDED_PORT must be a port number from 1 to 65534, not \"http\""_s;
+    QTest::addRow("port an archive leaves no room for")
+            << QStringList{u"--preload-demo"_s, u"a.tkb2"_s} << u"65533"_s << false
+            << u"from 1 to 65532"_s;
 }
 
 void tst_TarvikProgram::endsBeforeStart()
 {
     QFETCH(QStringList, arguments);
+    QFETCH(QString, port);
     QFETCH(bool, succeeds);
     QFETCH(QString, output);
 
@@ -46,6 +57,9 @@ void tst_TarvikProgram::endsBeforeStart()
     environment.insert(u"HOME"_s, home.path());
     environment.insert(u"XDG_DATA_HOME"_s, home.path() + u"/data"_s);
     environment.insert(u"XDG_CONFIG_HOME"_s, home.path() + u"/config"_s);
+    environment.remove(u"TARVIK_EMBEDDED_PORT"_s);
+    if (!port.isNull())
+        environment.insert(u"TARVIK_EMBEDDED_PORT"_s, port);
     QProcess program;
     TarvikTest::endWithTest(program);
     program.setProcessEnvironment(environment);
@@ -78,6 +92,11 @@ void tst_TarvikProgram::signalEndsAsClosingTheWindow()
     QTemporaryDir home;
     QTemporaryDir temporary;
     QVERIFY(home.isValid() && temporary.isValid());
+    // The owner's alone, as the XDG rules ask: Qt otherwise falls back to one folder in /tmp
+    // that every run of the user shares.
+    QVERIFY(QDir(home.path()).mkdir(u"runtime"_s));
+    QVERIFY(QFile::setPermissions(home.filePath(u"runtime"_s),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"HOME"_s, home.path());
     environment.insert(u"XDG_DATA_HOME"_s, home.path() + u"/data"_s);
@@ -94,6 +113,10 @@ void tst_TarvikProgram::signalEndsAsClosingTheWindow()
     if (environment.contains(u"ASAN_OPTIONS"_s))
         environment.insert(u"ASAN_OPTIONS"_s,
                            environment.value(u"ASAN_OPTIONS"_s) + u":detect_leaks=0"_s);
+    // The demonstration server on ports of this run's own, not the fixed ones another run of
+    // the suite on this machine may hold: it serves two above the embedded server's.
+    const quint16 demoPort = ApiTest::freePortPair();
+    environment.insert(u"TARVIK_EMBEDDED_PORT"_s, QString::number(demoPort - 2));
     QProcess program;
     TarvikTest::endWithTest(program);
     program.setProcessEnvironment(environment);
@@ -113,6 +136,14 @@ void tst_TarvikProgram::signalEndsAsClosingTheWindow()
             240000);
     QVERIFY2(up && program.state() == QProcess::Running, output.right(4000).constData());
     QVERIFY(!QDir(temporary.path()).isEmpty());
+    // The site shown is the one served on the port given.
+    {
+        zmq::context_t context;
+        ApiTest::Dealer dealer(context, demoPort);
+        const std::optional<QVariantMap> login = dealer.call(
+                ApiTest::loginRequest(u"admin"_s, u"rpjda"_s, u"ru_RU"_s));
+        QVERIFY2(login && !login->contains(u"errors"_s), output.right(4000).constData());
+    }
 
     QCOMPARE(::kill(pid_t(program.processId()), signalNumber), 0);
     QVERIFY(program.waitForFinished(120000));

@@ -187,6 +187,43 @@ TestCase {
         compare(view.currentItem.recordName, "Weekdays")
     }
 
+    // A host that follows a record by its uid picks the record's row as soon as the list counts
+    // it, and the list counts a row it was told of only when it lays it out: on the next frame,
+    // or at once when the selection changes meanwhile. Then the row is picked from inside that
+    // change (the host first lets go of the row shown, its new record not yet found; then the
+    // new row comes in and is picked); the list still shows the row picked last, with its
+    // editor, not the selection the change began with. A row added and an answer naming it in
+    // the same pass of the event loop come so on a loaded machine.
+    function test_rowPickedWhileTheListTakesItIn_data() {
+        return [
+            { tag: "let go first", letGo: -1 },
+            { tag: "another row first", letGo: 1 }
+        ]
+    }
+
+    function test_rowPickedWhileTheListTakesItIn(data) {
+        const window = createTemporaryObject(windowComponent, testCase, { "width": 500 })
+        const view = window.editor
+        waitForRendering(window.contentItem, TestSupport.waitMs)
+        tryVerify(() => view.currentItem !== null, TestSupport.waitMs)
+        const rows = view.model
+        const added = rows.count
+        const pickAdded = function () {
+            if (view.list.count === added + 1)
+                view.currentIndex = added
+        }
+        view.list.countChanged.connect(pickAdded)
+        rows.append({ "name": "Added", "hours": "00:00–24:00" })
+        view.currentIndex = data.letGo
+        view.list.countChanged.disconnect(pickAdded)
+        compare(view.currentIndex, added)
+        tryCompare(view.list, "currentIndex", added, TestSupport.waitMs)
+        tryVerify(() => view.currentItem !== null && view.currentItem.recordName === "Added",
+                  TestSupport.waitMs)
+        compare(editorsAlive, 1)
+        rows.remove(added)
+    }
+
     // A host that can hold edits is asked before a click on another row gives the current
     // editor up: the row changes, and the row's own step runs, only once the host takes the
     // step it was given; a click on the current row asks nothing.

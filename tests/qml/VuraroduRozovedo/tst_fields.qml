@@ -450,11 +450,21 @@ TestCase {
         keyClick(Qt.Key_B);
         compare(field.text, "a\nb");
         compare(acceptedSpy.count, 0);
-        // Grows over 80 ms, by one line.
-        verify(field.implicitHeight < oneLine + 10);
-        tryCompare(field, "implicitHeight", field.input.implicitHeight + 32, 500);
+        // Grows by one line.
+        tryCompare(field, "implicitHeight", field.input.implicitHeight + 32, TestSupport.waitMs);
         verify(field.implicitHeight > oneLine + 10);
         tryCompare(field.background, "height", field.implicitHeight, TestSupport.waitMs);
+
+        // And grows over time: its own 80 ms may pass before a loaded machine has typed the
+        // line, so the growth is slowed to a minute, far past what typing it takes.
+        const slow = create(multilineComponent, { heightAnimationDuration: 60000 });
+        compare(slow.implicitHeight, oneLine);
+        slow.forceActiveFocus();
+        keyClick(Qt.Key_A);
+        keyClick(Qt.Key_Return);
+        keyClick(Qt.Key_B);
+        compare(slow.text, "a\nb");
+        verify(slow.implicitHeight < oneLine + 10, "the field grew at once");
     }
 
     Component {

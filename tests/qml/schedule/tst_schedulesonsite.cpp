@@ -17,6 +17,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QScopeGuard>
@@ -339,6 +340,10 @@ private:
         QTRY_VERIFY(ok->isEnabled());
         QVERIFY(m_site->click(ok));
         QVERIFY(closeDialog(dialog()));
+        TARVIK_STEP(saveShownDay(dayName));
+    }
+    void saveShownDay(const QString &dayName)
+    {
         const QStringList before = snacks();
         QQuickItem *fab = find(u"saveFab"_s);
         QVERIFY(fab);
@@ -1012,14 +1017,36 @@ void tst_SchedulesOnSite::actionTimeStoredAsTheServerReadsIt()
     QVERIFY(selectRow(dayName));
     QQuickItem *row = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((row = find(u"pointRow 0"_s, editorItem())), GuiSite::WaitMs);
+    // A blueprint list published while the day is shown (another station renamed the
+    // blueprint) leaves its point rows as they are: a row made anew under the pointer loses
+    // the click.
+    const QPointer<QQuickItem> shownRow = row;
+    Model::ActionBlueprint renamed = blueprint;
+    renamed.uid = blueprintUid;
+    renamed.name += u" (изм.)"_s;
+    bool answered = false;
+    m_site->communicator().changeBlueprints(
+            {renamed}, [&answered](const std::vector<Model::Result::Error> &errors) {
+                answered = errors.empty();
+            });
+    const ActionsListModel &actions = m_site->shell().models()->actions;
+    QTRY_VERIFY_WITH_TIMEOUT(answered
+                                     && actions.getByUid(blueprintUid.toString()).value(u"name"_s)
+                                             == renamed.name,
+                             GuiSite::WaitMs);
+    QVERIFY2(shownRow, "the point row was made anew when the blueprint list came");
+    // The row as it stands when clicked: looked up anew until it stands still, and clicked
+    // again where a click went nowhere.
     const auto openPoint = [&] {
-        QQuickItem *shown = find(u"pointRow 0"_s, editorItem());
-        if (!shown)
-            return false;
-        revealInScreen(shown);
-        m_site->click(shown);
-        return QTest::qWaitFor([&] { return dialog()->property("opened").toBool() && dialogContent(); },
-                               GuiSite::WaitMs);
+        return m_site->clickWhenStill(
+                [&] {
+                    QQuickItem *shown = find(u"pointRow 0"_s, editorItem());
+                    if (shown)
+                        revealInScreen(shown);
+                    return shown;
+                },
+                [&] { return dialog()->property("opened").toBool() && dialogContent(); }, 3,
+                GuiSite::WaitMs);
     };
     // The time parameter's field, once the action's card has its editors.
     const auto timeField = [&]() -> QQuickItem * {
@@ -1039,11 +1066,17 @@ void tst_SchedulesOnSite::actionTimeStoredAsTheServerReadsIt()
     QVERIFY(field);
     QCOMPARE(field->property("text").toString(), u"08:00:00"_s);
     QVERIFY(typeInto(*m_site, field, typed));
-    if (enter)
-        QVERIFY(m_site->pressKey(Qt::Key_Return));
     QVERIFY(!field->property("hasError").toBool());
     QVERIFY(!m_site->screenshot(u"schedule-point-action-time"_s).isEmpty());
-    TARVIK_STEP(acceptPointAndSave(dayName));
+    if (enter) {
+        // The field leaves Enter to its dialog, which takes the point as OK does. (A click on
+        // OK after it went to a dialog already on its way out.)
+        QVERIFY(m_site->pressKey(Qt::Key_Return));
+        QVERIFY(closeDialog(dialog()));
+        TARVIK_STEP(saveShownDay(dayName));
+    } else {
+        TARVIK_STEP(acceptPointAndSave(dayName));
+    }
     const std::optional<Model::ScheduleDay> saved = stored(dayName);
     QVERIFY(saved);
     QCOMPARE(saved->points.size(), std::size_t(1));

@@ -143,12 +143,17 @@ private:
     {
         if (!QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, GuiSite::WaitMs))
             return false;
+        // Clicked again only where a click went nowhere: a dialog that a loaded machine opens
+        // slowly took the next click meanwhile (on its dim, or on the row under it, opening it
+        // anew over what had been typed).
         for (int attempt = 0; attempt < 3; ++attempt) {
             clickInPage(opener);
             if (QTest::qWaitFor(
                         [&] { return dialog->property("opened").toBool() && content(dialog); },
-                        5000))
+                        GuiSite::WaitMs))
                 return true;
+            if (dialog->property("visible").toBool())
+                return false;
         }
         return false;
     }

@@ -167,11 +167,24 @@ void tst_MetersOnSite::initTestCase()
                && StatisticsFiller::fill(folder, minutely, minutesFrom, minutes);
     }));
 
+    // The client takes the site in anew from the restarted server: the table asks for the
+    // meters once both are listed again.
+    QVERIFY(QTest::qWaitFor(
+            [&] {
+                int listed = 0;
+                for (const DevicesListModelBase::Item &item : devices.devices())
+                    listed += int(m_meterUids.contains(item.descriptor.uid.toString(QUuid::WithBraces)));
+                return listed == 2;
+            },
+            GuiSite::WaitMs));
     QVERIFY(showLink(*m_site, u"statistics"_s));
     // The tab bar may still be laid out after the restart: the click waits until the tab stands
     // still, and comes again where it did not take.
     QVERIFY(m_site->clickWhenStill([this] { return m_site->item(u"statisticsTab_1"_s); },
                                    [this] { return table() != nullptr; }));
+    QVERIFY(QTest::qWaitFor(
+            [this] { return tableModel()->property("filter").toStringList().size() == 2; },
+            GuiSite::WaitMs));
     m_tester = std::make_unique<QAbstractItemModelTester>(
             tableModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
 }
@@ -235,9 +248,19 @@ QQuickItem *tst_MetersOnSite::rowDelegate(int row)
 {
     auto *list = m_site->item(u"metersTableList"_s);
     constexpr int Center = 1;
-    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row), Q_ARG(int, Center));
-    m_site->waitForFrame();
-    return rowDelegates().value(row);
+    // Positioned again until the list has made the row and shows it: a list that lays its
+    // rows out anew meanwhile (the table's answer taken in) makes its delegates again.
+    QQuickItem *shown = nullptr;
+    (void)QTest::qWaitFor(
+            [&] {
+                QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, row),
+                                          Q_ARG(int, Center));
+                m_site->waitForFrame();
+                shown = rowDelegates().value(row);
+                return shown != nullptr;
+            },
+            GuiSite::WaitMs);
+    return shown;
 }
 
 QString tst_MetersOnSite::tableText(const QString &expression)
