@@ -13,10 +13,12 @@ QByteArray reason(int status)
     switch (status) {
     case 200: return "OK";
     case 302: return "Found";
+    case 400: return "Bad Request";
     case 403: return "Forbidden";
     case 404: return "Not Found";
     case 500: return "Internal Server Error";
-    default: return "Status";
+    // A status line may carry no reason phrase.
+    default: return "";
     }
 }
 
@@ -101,6 +103,11 @@ void ConfiguratorPeer::onData(QTcpSocket *socket)
 
     requests.append(request);
     const Answer reply = answer(request);
+    if (reply.status == 0) {
+        socket->abort();
+        emit requestReceived();
+        return;
+    }
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status)
                      + "\r\nContent-Length: " + QByteArray::number(reply.body.size())
                      + "\r\nConnection: close\r\n";

@@ -34,6 +34,7 @@ public:
 
     struct Answer
     {
+        // 0: the connection is closed without an answer.
         int status = 200;
         QByteArray body;
         QList<QPair<QByteArray, QByteArray>> headers;
