@@ -60,6 +60,39 @@ QByteArray withDns(const QStringList &servers)
     return QJsonDocument::fromVariant(document).toJson(QJsonDocument::Compact);
 }
 
+// The network document with the default gateway, or the netmask of eth0's second address.
+QByteArray withGateway(const QString &gateway)
+{
+    QVariantMap document = QJsonDocument::fromJson(networkDocument).toVariant().toMap();
+    document.insert(u"defaultGateway"_s, gateway);
+    return QJsonDocument::fromVariant(document).toJson(QJsonDocument::Compact);
+}
+
+QByteArray withSecondNetmask(const QString &netmask)
+{
+    QVariantMap document = QJsonDocument::fromJson(networkDocument).toVariant().toMap();
+    QVariantList connections = document.value(u"connections"_s).toList();
+    QVariantMap eth0 = connections.first().toMap();
+    QVariantMap iface = eth0.value(u"interface"_s).toMap();
+    QVariantList entries = iface.value(u"addressEntries"_s).toList();
+    QVariantMap second = entries.at(1).toMap();
+    second.insert(u"netmask"_s, netmask);
+    entries[1] = second;
+    iface.insert(u"addressEntries"_s, entries);
+    eth0.insert(u"interface"_s, iface);
+    connections[0] = eth0;
+    document.insert(u"connections"_s, connections);
+    return QJsonDocument::fromVariant(document).toJson(QJsonDocument::Compact);
+}
+
+QByteArray autobackupsAt(const QString &time)
+{
+    return uR"({"backups":[],
+               "settings":{"enabled":true,"interval_days":3,"limit_mb":250,"backup_time":"%1"}})"_s
+            .arg(time)
+            .toUtf8();
+}
+
 } // namespace
 
 class tst_ServerSettingsOnSite : public QObject
@@ -84,6 +117,8 @@ private slots:
     void receivedDnsListReplacesTheFields();
     void addressInUseIsProtected();
     void gatewaySet();
+    void deviceAnswersEachSave_data();
+    void deviceAnswersEachSave();
     void networkCellWidth_data();
     void networkCellWidth();
     void dateAndTimeFieldsSideBySide_data();
@@ -811,6 +846,177 @@ void tst_ServerSettingsOnSite::gatewaySet()
     QCOMPARE(json(peerBodies(u"/gateway"_s).last()),
              (QVariantMap{{u"gateway"_s, u"192.168.10.254"_s}}));
     QVERIFY(m_snacks->waitFor(snacks, u"Настройки шлюза по умолчанию сохранены"_s));
+}
+
+void tst_ServerSettingsOnSite::deviceAnswersEachSave_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<int>("status");
+    for (const char *group : {"dns", "gateway", "interface", "autobackup"}) {
+        for (const int status : {400, 500, 200})
+            QTest::addRow("%s %d", group, status) << QString::fromLatin1(group) << status;
+    }
+}
+
+// Each of the controller device's four saves counts as saved only once the device has said it
+// kept it. A refusal (400 with the device's reason, 500 with none) is said with its reason and
+// leaves the typed value on the page as an unsaved edit, also once the network has been read
+// again after the answer; saving again once the device takes it ends the edit. A kept save
+// is told, and the page then shows what the device reports.
+void tst_ServerSettingsOnSite::deviceAnswersEachSave()
+{
+    QFETCH(QString, group);
+    QFETCH(int, status);
+
+    const bool backup = group == u"autobackup"_s;
+    const QString path = backup ? u"/autobackup_settings"_s
+                         : group == u"dns"_s ? u"/dns"_s
+                         : group == u"gateway"_s ? u"/gateway"_s : u"/interfaces"_s;
+    const QString document = backup ? u"/api/ru_RU/autobackups"_s : u"/api/ru_RU/network"_s;
+    const QMap<QString, QString> typedValues{{u"dns"_s, u"10.0.0.77"_s},
+                                             {u"gateway"_s, u"192.168.10.77"_s},
+                                             {u"interface"_s, u"255.255.0.0"_s},
+                                             {u"autobackup"_s, u"05:45"_s}};
+    const QString typed = typedValues.value(group);
+    // The time field shows a time it holds with its seconds once it is left.
+    const QString shown = backup ? typed + u":00"_s : typed;
+    // What the device reports once it has kept the typed value.
+    const QByteArray kept = group == u"dns"_s ? withDns({u"10.0.0.53"_s, typed})
+                            : group == u"gateway"_s ? withGateway(typed)
+                            : group == u"interface"_s ? withSecondNetmask(typed)
+                                                      : autobackupsAt(typed + u":00"_s);
+    const QMap<QString, QString> keptTexts{
+            {u"dns"_s, u"Настройки DNS сохранены"_s},
+            {u"gateway"_s, u"Настройки шлюза по умолчанию сохранены"_s},
+            {u"interface"_s, u"Настройки сетевого интерфейса сохранены"_s},
+            {u"autobackup"_s, u"Настройки автоматических резервных копий сохранены"_s}};
+    const QMap<QString, QString> refusedTexts{
+            {u"dns"_s, u"Настройки DNS не сохранены: %1"_s},
+            {u"gateway"_s, u"Настройки шлюза по умолчанию не сохранены: %1"_s},
+            {u"interface"_s, u"Настройки сетевого интерфейса eth0 не сохранены: %1"_s},
+            {u"autobackup"_s, u"Настройки автоматических резервных копий не сохранены: %1"_s}};
+    const QString reason = status == 400 ? u"устройство ответило 400: значение не подходит устройству"_s
+                                         : u"устройство ответило 500 (Internal Server Error)"_s;
+
+    QVERIFY(useTestConfigurator());
+    // Whatever the case leaves, the next one finds the device as it was.
+    const auto restore = qScopeGuard([this] {
+        for (const QString &save : {u"/dns"_s, u"/gateway"_s, u"/interfaces"_s})
+            m_peer->script("POST", save, {200, "{}", {}});
+        m_peer->unscript("POST", u"/autobackup_settings"_s);
+        m_peer->setDocument(u"/api/ru_RU/network"_s, networkDocument);
+        m_peer->script("GET", u"/api/ru_RU/autobackups"_s, {404, {}, {}});
+        configurator().requestNetwork();
+        configurator().requestAutobackups();
+    });
+    if (backup) {
+        // The page is made anew, and asks the service, each time its tab is chosen: left
+        // before the device's settings change, it is not asked whether to keep its own.
+        QVERIFY(openTab(1));
+        m_peer->unscript("GET", u"/api/ru_RU/autobackups"_s);
+        m_peer->setDocument(document, autobackupsAt(u"03:30:00"_s));
+        QVERIFY(openTab(0));
+        QTRY_VERIFY_WITH_TIMEOUT(page()->property("autobackupsVisible").toBool(), GuiSite::WaitMs);
+    } else {
+        QVERIFY(openTab(4));
+        QVERIFY(networkSettled());
+    }
+    // Found anew at each use: a report of the device makes the interface cards anew.
+    const auto field = [&]() -> QQuickItem * {
+        if (group == u"dns"_s)
+            return findIn(page(), u"dnsField 1"_s);
+        if (group == u"gateway"_s)
+            return findIn(page(), u"gatewayField"_s);
+        if (group == u"interface"_s) {
+            QQuickItem *card = findIn(page(), u"interfaceCard eth0"_s);
+            QQuickItem *row = card ? findIn(card, u"addressRow 1"_s) : nullptr;
+            return row ? findIn(row, u"netmaskField"_s) : nullptr;
+        }
+        return findIn(page(), u"autobackupTime"_s);
+    };
+    QTRY_VERIFY(field());
+    QVERIFY(!page()->property("hasUnsavedEdits").toBool());
+    QVERIFY(typeIntoPage(field(), typed));
+    QCOMPARE(field()->property("text").toString(), typed);
+    QVERIFY(page()->property("hasUnsavedEdits").toBool());
+
+    // As an operator waits for a message over the page's lower buttons to go before clicking
+    // there.
+    const auto save = [&] {
+        QVERIFY2(QTest::qWaitFor(
+                         [this] { return m_site->evaluate(u"snackbar.queueTop.text"_s).toString().isEmpty(); },
+                         GuiSite::WaitMs),
+                 "a message stayed over the page");
+        QVERIFY(m_site->waitUntilSettled());
+        if (backup) {
+            clickSave();
+        } else if (group == u"interface"_s) {
+            clickInPage(u"interfaceSaveButton"_s, findIn(page(), u"interfaceCard eth0"_s));
+        } else {
+            clickInPage(group == u"dns"_s ? u"dnsSaveButton"_s : u"gatewaySetButton"_s);
+        }
+    };
+    const auto reads = [&] { return m_peer->lines().count(u"GET "_s + document); };
+    const auto sentValue = [&] {
+        const QVariantMap body = json(peerBodies(path).value(peerBodies(path).size() - 1));
+        if (group == u"dns"_s)
+            return body.value(u"dns"_s).toStringList().value(1);
+        if (group == u"gateway"_s)
+            return body.value(u"gateway"_s).toString();
+        if (group == u"interface"_s)
+            return body.value(u"addresses"_s).toList().value(1).toMap().value(u"netmask"_s).toString();
+        return body.value(u"backup_time"_s).toString().left(5);
+    };
+
+    m_peer->script("POST", path,
+                   {status, status == 400 ? QByteArray(R"({"error":"значение не подходит устройству"})")
+                                          : status == 200 ? QByteArray("{}") : QByteArray(),
+                    {}});
+    if (status == 200)
+        m_peer->setDocument(document, kept);
+    qsizetype snacks = m_snacks->texts.size();
+    qsizetype sent = peerBodies(path).size();
+    qsizetype readBefore = reads();
+    TARVIK_STEP(save());
+    // At the device: the typed value went out.
+    QTRY_COMPARE_WITH_TIMEOUT(peerBodies(path).size(), sent + 1, GuiSite::WaitMs);
+    QCOMPARE(sentValue(), typed);
+
+    if (status != 200) {
+        QVERIFY(m_snacks->waitFor(snacks, refusedTexts.value(group).arg(reason)));
+        // The network is read again after the answer, and the refused value stays typed and
+        // unsaved over the report, which still holds the device's own.
+        if (!backup) {
+            QTRY_VERIFY_WITH_TIMEOUT(reads() > readBefore, GuiSite::WaitMs);
+            QVERIFY(networkSettled());
+        }
+        QTRY_VERIFY(field());
+        QCOMPARE(field()->property("text").toString(), shown);
+        QVERIFY(page()->property("hasUnsavedEdits").toBool());
+        QVERIFY(!m_snacks->texts.mid(snacks).contains(keptTexts.value(group)));
+        if (status == 400 && (group == u"dns"_s || backup)) {
+            QVERIFY(waitForStillPicture(*m_site));
+            QVERIFY(!m_site->screenshot(backup ? u"backup-settings-refused"_s
+                                               : u"network-settings-refused"_s)
+                             .isEmpty());
+        }
+        // Saved again once the device takes it.
+        m_peer->script("POST", path, {200, "{}", {}});
+        m_peer->setDocument(document, kept);
+        snacks = m_snacks->texts.size();
+        sent = peerBodies(path).size();
+        readBefore = reads();
+        TARVIK_STEP(save());
+        QTRY_COMPARE_WITH_TIMEOUT(peerBodies(path).size(), sent + 1, GuiSite::WaitMs);
+        QCOMPARE(sentValue(), typed);
+    }
+    QVERIFY(m_snacks->waitFor(snacks, keptTexts.value(group)));
+    QTRY_VERIFY_WITH_TIMEOUT(reads() > readBefore, GuiSite::WaitMs);
+    if (!backup)
+        QVERIFY(networkSettled());
+    // The page shows what the device reports, and holds no edit.
+    QTRY_VERIFY_WITH_TIMEOUT(!page()->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
+    QCOMPARE(field()->property("text").toString(), shown);
 }
 
 void tst_ServerSettingsOnSite::networkCellWidth_data()
