@@ -184,7 +184,8 @@ Flow {
         // Typed values the device has not taken (a save refused or on its way, an edit not
         // sent) stay; every other field shows what the device reports now. Read against the
         // report the fields were filled from, before it is replaced.
-        const keptDns = root.dnsEdited ? root.dnsTexts() : null
+        const typedDns = root.dnsTexts()
+        const shownDns = d.sentDns !== null ? d.sentDns : heldDns()
         const keptGateway = root.gatewayEdited ? gatewayField.text : null
         let keptCards = {}
         for (let i = 0; i < interfacesRepeater.count; ++i) {
@@ -203,8 +204,16 @@ Flow {
                                                                       : row)
         }
         // The received servers alone, padded to three fields: entries of an older, longer list
-        // are no servers of the device any more.
-        root.dnsList = keptDns !== null ? keptDns : heldDns()
+        // are no servers of the device any more, unless one of them is typed here.
+        let dns = heldDns()
+        for (let i = 0; i < typedDns.length; ++i) {
+            if (typedDns[i] !== (shownDns[i] !== undefined ? shownDns[i] : "")) {
+                while (dns.length <= i)
+                    dns.push("")
+                dns[i] = typedDns[i]
+            }
+        }
+        root.dnsList = dns
         gatewayField.text = keptGateway !== null ? keptGateway : heldGateway()
     }
 

@@ -116,9 +116,37 @@ void ConfiguratorPeer::onData(QTcpSocket *socket)
     for (const auto &header : reply.headers)
         out += header.first + ": " + header.second + "\r\n";
     out += "\r\n" + reply.body;
+    if (m_holding.contains(request.method + ' ' + request.path.toUtf8())) {
+        m_held.append({QPointer<QTcpSocket>(socket), out});
+        emit requestReceived();
+        return;
+    }
     socket->write(out);
     socket->disconnectFromHost();
     emit requestReceived();
+}
+
+void ConfiguratorPeer::holdAnswers(const QByteArray &method, const QString &path, bool hold)
+{
+    const QByteArray key = method + ' ' + path.toUtf8();
+    if (hold)
+        m_holding.insert(key);
+    else
+        m_holding.remove(key);
+}
+
+int ConfiguratorPeer::releaseHeld()
+{
+    int written = 0;
+    for (const auto &[socket, out] : std::as_const(m_held)) {
+        if (!socket)
+            continue;
+        socket->write(out);
+        socket->disconnectFromHost();
+        ++written;
+    }
+    m_held.clear();
+    return written;
 }
 
 bool ConfiguratorPeer::hasSessionCookies(const Request &request) const

@@ -859,10 +859,11 @@ void tst_ServerSettingsOnSite::deviceAnswersEachSave_data()
 }
 
 // Each of the controller device's four saves counts as saved only once the device has said it
-// kept it. A refusal (400 with the device's reason, 500 with none) is said with its reason and
-// leaves the typed value on the page as an unsaved edit, also once the network has been read
-// again after the answer; saving again once the device takes it ends the edit. A kept save
-// is told, and the page then shows what the device reports.
+// kept it: while the answer is on its way the page still holds the edit. A refusal (400 with
+// the device's reason, 500 with none) is said with its reason and leaves the typed value on the
+// page as an unsaved edit, also over the network read again after the answer, which brings in
+// what another station changed meanwhile; saving again once the device takes it ends the edit.
+// A kept save is told, and the page then shows the value in the form the device reports it.
 void tst_ServerSettingsOnSite::deviceAnswersEachSave()
 {
     QFETCH(QString, group);
@@ -873,18 +874,29 @@ void tst_ServerSettingsOnSite::deviceAnswersEachSave()
                          : group == u"dns"_s ? u"/dns"_s
                          : group == u"gateway"_s ? u"/gateway"_s : u"/interfaces"_s;
     const QString document = backup ? u"/api/ru_RU/autobackups"_s : u"/api/ru_RU/network"_s;
-    const QMap<QString, QString> typedValues{{u"dns"_s, u"10.0.0.77"_s},
+    // Typed with leading zeros, which the device drops.
+    const QMap<QString, QString> typedValues{{u"dns"_s, u"010.000.000.077"_s},
+                                             {u"gateway"_s, u"192.168.010.077"_s},
+                                             {u"interface"_s, u"255.255.000.000"_s},
+                                             {u"autobackup"_s, u"05:45"_s}};
+    const QMap<QString, QString> deviceForms{{u"dns"_s, u"10.0.0.77"_s},
                                              {u"gateway"_s, u"192.168.10.77"_s},
                                              {u"interface"_s, u"255.255.0.0"_s},
-                                             {u"autobackup"_s, u"05:45"_s}};
+                                             {u"autobackup"_s, u"05:45:00"_s}};
     const QString typed = typedValues.value(group);
     // The time field shows a time it holds with its seconds once it is left.
     const QString shown = backup ? typed + u":00"_s : typed;
+    // The first DNS server, which another station sets anew while a refused DNS list waits
+    // here.
+    QString firstDns = u"10.0.0.53"_s;
     // What the device reports once it has kept the typed value.
-    const QByteArray kept = group == u"dns"_s ? withDns({u"10.0.0.53"_s, typed})
-                            : group == u"gateway"_s ? withGateway(typed)
-                            : group == u"interface"_s ? withSecondNetmask(typed)
-                                                      : autobackupsAt(typed + u":00"_s);
+    const auto kept = [&] {
+        const QString form = deviceForms.value(group);
+        return group == u"dns"_s ? withDns({firstDns, form})
+               : group == u"gateway"_s ? withGateway(form)
+               : group == u"interface"_s ? withSecondNetmask(form)
+                                         : autobackupsAt(form);
+    };
     const QMap<QString, QString> keptTexts{
             {u"dns"_s, u"Настройки DNS сохранены"_s},
             {u"gateway"_s, u"Настройки шлюза по умолчанию сохранены"_s},
@@ -900,7 +912,9 @@ void tst_ServerSettingsOnSite::deviceAnswersEachSave()
 
     QVERIFY(useTestConfigurator());
     // Whatever the case leaves, the next one finds the device as it was.
-    const auto restore = qScopeGuard([this] {
+    const auto restore = qScopeGuard([this, path] {
+        m_peer->holdAnswers("POST", path, false);
+        m_peer->releaseHeld();
         for (const QString &save : {u"/dns"_s, u"/gateway"_s, u"/interfaces"_s})
             m_peer->script("POST", save, {200, "{}", {}});
         m_peer->unscript("POST", u"/autobackup_settings"_s);
@@ -934,28 +948,16 @@ void tst_ServerSettingsOnSite::deviceAnswersEachSave()
         }
         return findIn(page(), u"autobackupTime"_s);
     };
+    const auto waiting = [&] {
+        return backup ? page()->property("savePending").toBool()
+                      : page()->property("pendingSaves").toInt() > 0;
+    };
     QTRY_VERIFY(field());
     QVERIFY(!page()->property("hasUnsavedEdits").toBool());
     QVERIFY(typeIntoPage(field(), typed));
     QCOMPARE(field()->property("text").toString(), typed);
     QVERIFY(page()->property("hasUnsavedEdits").toBool());
 
-    // As an operator waits for a message over the page's lower buttons to go before clicking
-    // there.
-    const auto save = [&] {
-        QVERIFY2(QTest::qWaitFor(
-                         [this] { return m_site->evaluate(u"snackbar.queueTop.text"_s).toString().isEmpty(); },
-                         GuiSite::WaitMs),
-                 "a message stayed over the page");
-        QVERIFY(m_site->waitUntilSettled());
-        if (backup) {
-            clickSave();
-        } else if (group == u"interface"_s) {
-            clickInPage(u"interfaceSaveButton"_s, findIn(page(), u"interfaceCard eth0"_s));
-        } else {
-            clickInPage(group == u"dns"_s ? u"dnsSaveButton"_s : u"gatewaySetButton"_s);
-        }
-    };
     const auto reads = [&] { return m_peer->lines().count(u"GET "_s + document); };
     const auto sentValue = [&] {
         const QVariantMap body = json(peerBodies(path).value(peerBodies(path).size() - 1));
@@ -967,31 +969,66 @@ void tst_ServerSettingsOnSite::deviceAnswersEachSave()
             return body.value(u"addresses"_s).toList().value(1).toMap().value(u"netmask"_s).toString();
         return body.value(u"backup_time"_s).toString().left(5);
     };
+    // Clicks the group's save as an operator does, once a message over the page's lower
+    // buttons has gone; the device reads it, and answers only once `answer` has set what it
+    // holds then. The page meanwhile still counts the value as not saved.
+    qsizetype readBefore = 0;
+    const auto save = [&](const std::function<void()> &answer) {
+        QVERIFY2(QTest::qWaitFor(
+                         [this] { return m_site->evaluate(u"snackbar.queueTop.text"_s).toString().isEmpty(); },
+                         GuiSite::WaitMs),
+                 "a message stayed over the page");
+        QVERIFY(m_site->waitUntilSettled());
+        m_peer->holdAnswers("POST", path);
+        const qsizetype sent = peerBodies(path).size();
+        if (backup) {
+            clickSave();
+        } else if (group == u"interface"_s) {
+            clickInPage(u"interfaceSaveButton"_s, findIn(page(), u"interfaceCard eth0"_s));
+        } else {
+            clickInPage(group == u"dns"_s ? u"dnsSaveButton"_s : u"gatewaySetButton"_s);
+        }
+        QVERIFY(!QTest::currentTestFailed());
+        // At the device: the typed value went out.
+        QTRY_COMPARE_WITH_TIMEOUT(peerBodies(path).size(), sent + 1, GuiSite::WaitMs);
+        QCOMPARE(sentValue(), typed);
+        QTRY_COMPARE_WITH_TIMEOUT(m_peer->heldCount(), 1, GuiSite::WaitMs);
+        QVERIFY(waiting());
+        QVERIFY(page()->property("hasUnsavedEdits").toBool());
+        answer();
+        readBefore = reads();
+        m_peer->holdAnswers("POST", path, false);
+        QCOMPARE(m_peer->releaseHeld(), 1);
+    };
 
+    qsizetype snacks = m_snacks->texts.size();
     m_peer->script("POST", path,
                    {status, status == 400 ? QByteArray(R"({"error":"значение не подходит устройству"})")
                                           : status == 200 ? QByteArray("{}") : QByteArray(),
                     {}});
-    if (status == 200)
-        m_peer->setDocument(document, kept);
-    qsizetype snacks = m_snacks->texts.size();
-    qsizetype sent = peerBodies(path).size();
-    qsizetype readBefore = reads();
-    TARVIK_STEP(save());
-    // At the device: the typed value went out.
-    QTRY_COMPARE_WITH_TIMEOUT(peerBodies(path).size(), sent + 1, GuiSite::WaitMs);
-    QCOMPARE(sentValue(), typed);
+    TARVIK_STEP(save([&] {
+        if (status == 200) {
+            m_peer->setDocument(document, kept());
+        } else if (group == u"dns"_s) {
+            // Another station sets the first server meanwhile.
+            firstDns = u"10.0.0.54"_s;
+            m_peer->setDocument(document, withDns({firstDns}));
+        }
+    }));
 
     if (status != 200) {
         QVERIFY(m_snacks->waitFor(snacks, refusedTexts.value(group).arg(reason)));
-        // The network is read again after the answer, and the refused value stays typed and
-        // unsaved over the report, which still holds the device's own.
+        QTRY_VERIFY(!waiting());
+        // The network is read again after the answer: the page takes in what it brings for
+        // the fields not typed here, and the refused value stays typed and unsaved.
         if (!backup) {
             QTRY_VERIFY_WITH_TIMEOUT(reads() > readBefore, GuiSite::WaitMs);
             QVERIFY(networkSettled());
         }
         QTRY_VERIFY(field());
         QCOMPARE(field()->property("text").toString(), shown);
+        if (group == u"dns"_s)
+            QCOMPARE(dnsTexts(), (QStringList{firstDns, typed, QString()}));
         QVERIFY(page()->property("hasUnsavedEdits").toBool());
         QVERIFY(!m_snacks->texts.mid(snacks).contains(keptTexts.value(group)));
         if (status == 400 && (group == u"dns"_s || backup)) {
@@ -1002,13 +1039,8 @@ void tst_ServerSettingsOnSite::deviceAnswersEachSave()
         }
         // Saved again once the device takes it.
         m_peer->script("POST", path, {200, "{}", {}});
-        m_peer->setDocument(document, kept);
         snacks = m_snacks->texts.size();
-        sent = peerBodies(path).size();
-        readBefore = reads();
-        TARVIK_STEP(save());
-        QTRY_COMPARE_WITH_TIMEOUT(peerBodies(path).size(), sent + 1, GuiSite::WaitMs);
-        QCOMPARE(sentValue(), typed);
+        TARVIK_STEP(save([&] { m_peer->setDocument(document, kept()); }));
     }
     QVERIFY(m_snacks->waitFor(snacks, keptTexts.value(group)));
     QTRY_VERIFY_WITH_TIMEOUT(reads() > readBefore, GuiSite::WaitMs);
@@ -1016,7 +1048,8 @@ void tst_ServerSettingsOnSite::deviceAnswersEachSave()
         QVERIFY(networkSettled());
     // The page shows what the device reports, and holds no edit.
     QTRY_VERIFY_WITH_TIMEOUT(!page()->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
-    QCOMPARE(field()->property("text").toString(), shown);
+    QTRY_COMPARE(field()->property("text").toString(), deviceForms.value(group));
+    QVERIFY(!waiting());
 }
 
 void tst_ServerSettingsOnSite::networkCellWidth_data()
