@@ -31,6 +31,7 @@
 #include <memory>
 #include <vector>
 
+class Clock;
 class CommandRunner;
 class QTranslator;
 
@@ -61,6 +62,9 @@ public:
         // Where the host's fixed files are looked for (the display switch's tools); this
         // machine's own root unless a test gives another.
         SystemRoot systemRoot;
+        // The clock of the server connection's waits and time-outs; the system's when null.
+        // Must outlive the shell.
+        const Clock *communicatorClock = nullptr;
     };
 
     FrontendManager(const QString &appDirPath, bool kiosk, bool keyboard, bool fullscreen,
