@@ -9,9 +9,9 @@ import controls 1.0
 // What the client shows while it has no working server connection: the pulsing logo, whether
 // it is connecting or disconnected, how long the server has not answered, and the button that
 // gives up the attempt or starts a new one. A login the server refused is said as such, and
-// the password is asked for (the old one would be refused again). Without any saved connection
-// a placeholder covers it and offers to create one through the main window's add-connection
-// dialog.
+// the password is asked for (the old one would be refused again); a password the server then
+// took that the connection cannot keep is told too. Without any saved connection a placeholder
+// covers it and offers to create one through the main window's add-connection dialog.
 Rectangle {
     id: root
 
@@ -99,6 +99,16 @@ Rectangle {
         function onStatusChanged() { root.statusChanged(); }
         // Another server tried: its wait counts from its own start.
         function onEndpointAddressChanged() { root.readConnectingTime(); }
+    }
+
+    Connections {
+        target: connectionsListModel
+
+        function onPasswordNotKept(name, reason) {
+            if (typeof snackbar !== "undefined" && snackbar)
+                snackbar.open(qsTr("Сервер принял новый пароль, но подключение «%1» его не сохранило: %2. Пароль действует, пока не закончится это подключение: сохраните его в настройках подключения")
+                              .arg(name).arg(reason), 8000)
+        }
     }
 
     Component.onCompleted: statusChanged()
