@@ -97,8 +97,6 @@ Rectangle {
         target: Backend
 
         function onStatusChanged() { root.statusChanged(); }
-        // Another server tried: its wait counts from its own start.
-        function onEndpointAddressChanged() { root.readConnectingTime(); }
     }
 
     Connections {
