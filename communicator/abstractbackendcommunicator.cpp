@@ -76,7 +76,7 @@ QString AbstractBackendCommunicator::endpointAddress() const
 
 qint64 AbstractBackendCommunicator::connectingMs() const
 {
-    if (m_status != Connecting || !m_connectingSinceMs)
+    if (!m_connectingSinceMs)
         return 0;
     return std::max<qint64>(0, m_clock.monotonicMs() - *m_connectingSinceMs);
 }

@@ -298,6 +298,8 @@ void TestAbstractBackendCommunicator::connectingTimeCountsTheWait()
     QVERIFY(m_comm->init(m_peer->address(), "admin", "secret"));
     QCOMPARE(m_comm->status(), int(AbstractBackendCommunicator::Connecting));
     QCOMPARE(m_comm->connectingMs(), 0);
+    // Each login is left unanswered until the last.
+    QVERIFY(!waitFor("auth:1").frames.isEmpty());
     m_clock->advance(29999ms);
     QCOMPARE(m_comm->connectingMs(), 29999);
     m_clock->advance(1ms);
@@ -309,6 +311,7 @@ void TestAbstractBackendCommunicator::connectingTimeCountsTheWait()
     QCOMPARE(m_comm->connectingMs(), 30000);
     // Trying the same server again goes on counting.
     QVERIFY(m_comm->init(m_peer->address(), "admin", "secret"));
+    QVERIFY(!waitFor("auth:1").frames.isEmpty());
     m_clock->advance(5s);
     QCOMPARE(m_comm->connectingMs(), 35000);
     // Another server's wait starts anew.
@@ -322,7 +325,8 @@ void TestAbstractBackendCommunicator::connectingTimeCountsTheWait()
     // Connected, then disconnected: no wait; the next phase counts from its own start.
     QVERIFY(m_comm->init(m_peer->address(), "admin", "secret"));
     m_peer->reply(waitFor("auth:1"), R"({"accepted":true})");
-    QTRY_COMPARE(m_comm->status(), int(AbstractBackendCommunicator::Connected));
+    QTRY_COMPARE_WITH_TIMEOUT(m_comm->status(), int(AbstractBackendCommunicator::Connected),
+                              TarvikTest::DefaultWaitMs);
     QCOMPARE(m_comm->connectingMs(), 0);
     m_comm->disconnectFromServer();
     QCOMPARE(m_comm->connectingMs(), 0);
