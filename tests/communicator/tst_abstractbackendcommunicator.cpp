@@ -327,10 +327,11 @@ void TestAbstractBackendCommunicator::connectingTimeCountsTheWait()
     m_peer->reply(waitFor("auth:1"), R"({"accepted":true})");
     QTRY_COMPARE_WITH_TIMEOUT(m_comm->status(), int(AbstractBackendCommunicator::Connected),
                               TarvikTest::DefaultWaitMs);
+    m_clock->advance(3s);
     QCOMPARE(m_comm->connectingMs(), 0);
     m_comm->disconnectFromServer();
-    QCOMPARE(m_comm->connectingMs(), 0);
     m_clock->advance(7s);
+    QCOMPARE(m_comm->connectingMs(), 0);
     QVERIFY(m_comm->init(m_peer->address(), "admin", "secret"));
     QCOMPARE(m_comm->connectingMs(), 0);
     m_clock->advance(1500ms);
