@@ -836,8 +836,12 @@ void tst_ClientSettingsOnSite::demoFileKeepsTheSitesAccounts()
     QCOMPARE(failed.size(), 0);
     QCOMPARE(loaded.at(0).at(0).toUrl(), QUrl::fromLocalFile(path));
     QTRY_VERIFY(m_snacks->texts.contains(u"Демо-объект загружен"_s));
-    QVERIFY(m_site->waitConnected());
     // In again as the operator, never told that a password was refused.
+    QTRY_VERIFY_WITH_TIMEOUT(backend.status() == AbstractBackendCommunicator::Connected
+                                     || !connections.refusedLogin().isEmpty(),
+                             GuiSite::WaitMs);
+    QCOMPARE(connections.refusedLogin(), QString());
+    QVERIFY(m_site->waitConnected());
     QCOMPARE(backend.getCurrentLogin(), u"shift"_s);
     QCOMPARE(backend.userGroup(), u"admin"_s);
     QCOMPARE(connections.refusedLogin(), QString());
