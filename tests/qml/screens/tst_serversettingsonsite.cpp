@@ -119,6 +119,7 @@ private slots:
     void gatewaySet();
     void deviceAnswersEachSave_data();
     void deviceAnswersEachSave();
+    void saveStepAnswersOnceEveryGroupIs();
     void networkCellWidth_data();
     void networkCellWidth();
     void dateAndTimeFieldsSideBySide_data();
@@ -1050,6 +1051,61 @@ void tst_ServerSettingsOnSite::deviceAnswersEachSave()
     QTRY_VERIFY_WITH_TIMEOUT(!page()->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
     QTRY_COMPARE(field()->property("text").toString(), deviceForms.value(group));
     QVERIFY(!waiting());
+}
+
+// The page's save step (what the question before leaving with edits runs) reports its outcome
+// once the device has answered every group it sent: not kept as soon as one was refused, with
+// what the page said of it; kept at once when there was nothing to send.
+void tst_ServerSettingsOnSite::saveStepAnswersOnceEveryGroupIs()
+{
+    QVERIFY(useTestConfigurator());
+    const auto restore = qScopeGuard([this] {
+        for (const QString &save : {u"/dns"_s, u"/gateway"_s})
+            m_peer->holdAnswers("POST", save, false);
+        m_peer->releaseHeld();
+        for (const QString &save : {u"/dns"_s, u"/gateway"_s, u"/interfaces"_s})
+            m_peer->script("POST", save, {200, "{}", {}});
+        m_peer->setDocument(u"/api/ru_RU/network"_s, networkDocument);
+        configurator().requestNetwork();
+    });
+    QVERIFY(openTab(4));
+    QVERIFY(networkSettled());
+    // The step's outcome, as the page's caller gets it, shown where the test reads it.
+    const QString step = u"saveEdits(function (saved, message) { snackbar.open('answered ' + saved + ': ' + message) })"_s;
+    qsizetype snacks = m_snacks->texts.size();
+    QCOMPARE(m_site->evaluate(step, page()).toBool(), true);
+    QVERIFY(m_snacks->waitFor(snacks, u"answered true: "_s));
+
+    QVERIFY(typeIntoPage(findIn(page(), u"dnsField 1"_s), u"10.0.0.88"_s));
+    QVERIFY(typeIntoPage(findIn(page(), u"gatewayField"_s), u"192.168.10.88"_s));
+    // The DNS list is refused at once; the gateway, kept, is answered last.
+    m_peer->script("POST", u"/dns"_s, {400, R"({"error":"сервер вне сети"})", {}});
+    m_peer->holdAnswers("POST", u"/gateway"_s);
+    snacks = m_snacks->texts.size();
+    QCOMPARE(m_site->evaluate(step, page()).toBool(), true);
+    const QString refused = u"Настройки DNS не сохранены: устройство ответило 400: сервер вне сети"_s;
+    QVERIFY(m_snacks->waitFor(snacks, refused));
+    QTRY_COMPARE_WITH_TIMEOUT(m_peer->heldCount(), 1, GuiSite::WaitMs);
+    QCOMPARE(page()->property("pendingSaves").toInt(), 1);
+    // The gateway still on its way: nothing is answered yet (only a bounded wait shows that).
+    QTest::qWait(300);
+    QVERIFY(m_snacks->texts.mid(snacks).filter(u"answered"_s).isEmpty());
+    m_peer->holdAnswers("POST", u"/gateway"_s, false);
+    QCOMPARE(m_peer->releaseHeld(), 1);
+    QVERIFY(m_snacks->waitFor(snacks, u"answered false: "_s + refused));
+    QVERIFY(m_snacks->texts.mid(snacks).contains(u"Настройки шлюза по умолчанию сохранены"_s));
+    QCOMPARE(m_snacks->texts.mid(snacks).filter(u"answered"_s).size(), 1);
+    QCOMPARE(page()->property("pendingSaves").toInt(), 0);
+    QVERIFY(page()->property("hasUnsavedEdits").toBool());
+
+    // Kept on the next try: the edit ends, so that the next case finds none.
+    m_peer->script("POST", u"/dns"_s, {200, "{}", {}});
+    m_peer->setDocument(u"/api/ru_RU/network"_s, withDns({u"10.0.0.53"_s, u"10.0.0.88"_s}));
+    snacks = m_snacks->texts.size();
+    QCOMPARE(m_site->evaluate(step, page()).toBool(), true);
+    QVERIFY(m_snacks->waitFor(snacks, u"answered true: "_s));
+    QVERIFY(networkSettled());
+    QTRY_VERIFY_WITH_TIMEOUT(!page()->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
 }
 
 void tst_ServerSettingsOnSite::networkCellWidth_data()
