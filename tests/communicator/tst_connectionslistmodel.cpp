@@ -60,6 +60,18 @@ void answerLogin(FakeCommunicator &communicator, const QString &group)
     communicator.reply(*request, response);
 }
 
+// Connection "A" saved and chosen as "admin", then a relogin's copy as "operator" with that
+// password, which the server took.
+void loginThroughACopy(ConnectionsFixture &fixture, Connections &model, const QString &password)
+{
+    QVERIFY(model.add("A", "127.0.0.1:23140", "admin", "pa"));
+    model.activate(0);
+    answerLogin(fixture.communicator, "admin");
+    model.relogin(0, "operator", password);
+    answerLogin(fixture.communicator, "user");
+    QCOMPARE(rowNames(model), (QStringList{"A", "A*"}));
+}
+
 QStringList details(const Connections &model)
 {
     QStringList texts;
@@ -638,12 +650,9 @@ void TestConnectionsListModel::refusedReloginOnACopyReturnsToThatCopy()
 {
     ConnectionsFixture fixture;
     auto model = fixture.makeModel();
-    QVERIFY(model->add("A", "127.0.0.1:23140", "admin", "pa"));
-    model->activate(0);
-    answerLogin(fixture.communicator, "admin");
-    model->relogin(0, "operator", "po");
-    answerLogin(fixture.communicator, "user");
-    QCOMPARE(rowNames(*model), (QStringList{"A", "A*"}));
+    loginThroughACopy(fixture, *model, "po");
+    if (QTest::currentTestFailed())
+        return;
     fixture.takeInits();
 
     // The copy that works stays until the new one is accepted.
@@ -774,12 +783,9 @@ void TestConnectionsListModel::refusedReloginCopyKeepsTheNewPasswordInMemory()
 {
     ConnectionsFixture fixture;
     auto model = fixture.makeModel();
-    QVERIFY(model->add("A", "127.0.0.1:23140", "admin", "pa"));
-    model->activate(0);
-    answerLogin(fixture.communicator, "admin");
-    model->relogin(0, "operator", "old");
-    answerLogin(fixture.communicator, "user");
-    QCOMPARE(rowNames(*model), (QStringList{"A", "A*"}));
+    loginThroughACopy(fixture, *model, "old");
+    if (QTest::currentTestFailed())
+        return;
     const int copy = model->currentIndex();
     QCOMPARE(copy, 1);
     const QVariant fileBefore = SqliteFile(fixture.dbPath())

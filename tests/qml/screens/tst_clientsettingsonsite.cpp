@@ -174,6 +174,27 @@ private:
         return m_site->click(found);
     }
     bool save() { return clickNamed(u"clientSettingsSaveFab"_s); }
+    // Picks the file of that name in the open file dialog's list and opens it, as an operator
+    // does.
+    bool openInFileDialog(QObject *dialog, const QString &fileName)
+    {
+        QQuickItem *list = m_site->item(u"fileDialogListView"_s);
+        if (!list)
+            return notDone(u"the file dialog shows no list"_s);
+        QQuickItem *row = nullptr;
+        const auto shown = [&] {
+            QQuickItem *content = list->property("contentItem").value<QQuickItem *>();
+            for (QQuickItem *child : content->childItems()) {
+                if (child->objectName().startsWith(u"fileDialogDelegate"_s)
+                    && child->property("fileName").toString() == fileName)
+                    row = child;
+            }
+            return row != nullptr;
+        };
+        if (!QTest::qWaitFor(shown, GuiSite::WaitMs))
+            return notDone(fileName + u" is not in the file dialog"_s);
+        return m_site->click(row) && clickInFileDialog(*m_site, dialog, u"Открыть"_s);
+    }
     // The main window's snackbar messages since the start, in order.
     std::unique_ptr<SnackRecorder> m_snacks;
 
@@ -684,20 +705,7 @@ void tst_ClientSettingsOnSite::demoPresetFromAChosenFile()
     auto *dialog = demo->property("openDialog").value<QObject *>();
     QVERIFY(pickInMenu(*m_site, named(u"clientDemoPreset"_s), u"Из файла..."_s));
     QTRY_VERIFY(dialog->property("visible").toBool());
-    QQuickItem *list = m_site->item(u"fileDialogListView"_s);
-    QVERIFY(list);
-    QQuickItem *row = nullptr;
-    QTRY_VERIFY(([&] {
-        QQuickItem *content = list->property("contentItem").value<QQuickItem *>();
-        for (QQuickItem *child : content->childItems()) {
-            if (child->objectName().startsWith(u"fileDialogDelegate"_s)
-                && child->property("fileName").toString() == u"preset.tkb2"_s)
-                row = child;
-        }
-        return row != nullptr;
-    }()));
-    m_site->click(row);
-    QVERIFY(clickInFileDialog(*m_site, dialog, u"Открыть"_s));
+    QVERIFY(openInFileDialog(dialog, u"preset.tkb2"_s));
     QTRY_COMPARE(named(u"clientDemoPreset"_s)->property("selectedText").toString(),
                  u"Из файла... (preset.tkb2)"_s);
     // The list does not open again as the dialog hands the keyboard back: only a bounded
@@ -810,20 +818,7 @@ void tst_ClientSettingsOnSite::demoFileKeepsTheSitesAccounts()
     auto *dialog = page()->property("openDialog").value<QObject *>();
     QVERIFY(pickInMenu(*m_site, named(u"clientDemoPreset"_s), u"Из файла..."_s));
     QTRY_VERIFY(dialog->property("visible").toBool());
-    QQuickItem *list = m_site->item(u"fileDialogListView"_s);
-    QVERIFY(list);
-    QQuickItem *row = nullptr;
-    QTRY_VERIFY(([&] {
-        QQuickItem *content = list->property("contentItem").value<QQuickItem *>();
-        for (QQuickItem *child : content->childItems()) {
-            if (child->objectName().startsWith(u"fileDialogDelegate"_s)
-                && child->property("fileName").toString() == u"site.tkb2"_s)
-                row = child;
-        }
-        return row != nullptr;
-    }()));
-    m_site->click(row);
-    QVERIFY(clickInFileDialog(*m_site, dialog, u"Открыть"_s));
+    QVERIFY(openInFileDialog(dialog, u"site.tkb2"_s));
     QTRY_COMPARE(named(u"clientDemoPreset"_s)->property("selectedText").toString(),
                  u"Из файла... (site.tkb2)"_s);
 

@@ -37,6 +37,16 @@ const QString initialPassword = u"rpjda"_s;
 // Starting a server under the sanitizers takes a while; archive tasks restart one.
 constexpr int TaskTimeoutMs = 120000;
 
+// The account as the users resource takes it, added or set anew.
+QVariantMap account(const QString &login, const QString &group, const QByteArray &password)
+{
+    return {{u"type"_s, u"user"_s},
+            {u"id"_s, login},
+            {u"attributes"_s, QVariantMap{{u"login"_s, login},
+                                          {u"group"_s, group},
+                                          {u"password"_s, QString::fromLatin1(password.toBase64())}}}};
+}
+
 // One logged-in client of an instance's request port.
 class Client
 {
@@ -68,6 +78,12 @@ public:
         return values;
     }
 
+    // Adds the account, or sets its group and password anew; the error code, empty when
+    // the server took it.
+    QString setAccount(const QString &login, const QString &group, const QByteArray &password)
+    {
+        return errorCode(call(u"POST"_s, u"users"_s, QVariantList{account(login, group, password)}));
+    }
     QUuid add(const QString &resource, const QVariantMap &entity)
     {
         const QStringList ids = reportedIds(call(u"POST"_s, resource, QVariantList{entity}),
@@ -109,16 +125,6 @@ quint16 startWithZone(EmbeddedBackendServer &server, const QString &name, const 
     if (!client.login(u"admin"_s, initialPassword).isEmpty() || !client.addZone(zone))
         return 0;
     return port;
-}
-
-// The account as the users resource takes it, added or set anew.
-QVariantMap account(const QString &login, const QString &group, const QByteArray &password)
-{
-    return {{u"type"_s, u"user"_s},
-            {u"id"_s, login},
-            {u"attributes"_s, QVariantMap{{u"login"_s, login},
-                                          {u"group"_s, group},
-                                          {u"password"_s, QString::fromLatin1(password.toBase64())}}}};
 }
 
 bool copyFolder(const QString &from, const QString &to)
@@ -831,12 +837,8 @@ void tst_EmbeddedBackendServer::loadsKeepTheInstancesOwnAccounts()
     {
         Client client(port);
         QCOMPARE(client.login(u"admin"_s, initialPassword), QString());
-        QCOMPARE(errorCode(client.call(u"POST"_s, u"users"_s,
-                                       QVariantList{account(u"operator"_s, u"user"_s, "operator-pass")})),
-                 QString());
-        QCOMPARE(errorCode(client.call(u"POST"_s, u"users"_s,
-                                       QVariantList{account(u"admin"_s, u"admin"_s, "admin-new")})),
-                 QString());
+        QCOMPARE(client.setAccount(u"operator"_s, u"user"_s, "operator-pass"), QString());
+        QCOMPARE(client.setAccount(u"admin"_s, u"admin"_s, "admin-new"), QString());
     }
     QCOMPARE(Client(port).login(u"operator"_s, u"operator-pass"_s), QString());
     QCOMPARE(Client(port).login(u"admin"_s, u"admin-new"_s), QString());
@@ -850,9 +852,7 @@ void tst_EmbeddedBackendServer::loadsKeepTheInstancesOwnAccounts()
         {
             Client client(sourcePort);
             QCOMPARE(client.login(u"admin"_s, initialPassword), QString());
-            QCOMPARE(errorCode(client.call(u"POST"_s, u"users"_s,
-                                           QVariantList{account(u"intruder"_s, u"admin"_s, "intruder-pass")})),
-                     QString());
+            QCOMPARE(client.setAccount(u"intruder"_s, u"admin"_s, "intruder-pass"), QString());
         }
         server.stop(u"source"_s);
         QList<ArchiveEntry> entries;
