@@ -203,6 +203,30 @@ bool clickInFileDialog(GuiSite &site, QObject *dialog, const QString &text)
            || notDone(u"the file dialog stayed open after \"%1\""_s.arg(text));
 }
 
+QQuickItem *fileDialogRow(GuiSite &site, const QString &fileName)
+{
+    if (QTest::currentTestFailed())
+        return nullptr;
+    QQuickItem *list = site.item(u"fileDialogListView"_s);
+    if (!list) {
+        notDone(u"the file dialog shows no list"_s);
+        return nullptr;
+    }
+    QQuickItem *row = nullptr;
+    const auto listed = [&] {
+        QQuickItem *content = list->property("contentItem").value<QQuickItem *>();
+        for (QQuickItem *child : content->childItems()) {
+            if (child->objectName().startsWith(u"fileDialogDelegate"_s)
+                && child->property("fileName").toString() == fileName)
+                row = child;
+        }
+        return row != nullptr;
+    };
+    if (!QTest::qWaitFor(listed, GuiSite::WaitMs))
+        notDone(u"the file dialog does not list %1"_s.arg(fileName));
+    return row;
+}
+
 bool waitForStillPicture(GuiSite &site, const QList<QQuickItem *> &live)
 {
     if (QTest::currentTestFailed())

@@ -49,6 +49,10 @@ QQuickItem *fileDialogBox(const GuiSite &site);
 // it is enabled; true once the dialog has closed.
 bool clickInFileDialog(GuiSite &site, QObject *dialog, const QString &text);
 
+// The row of the file of that name in the shown file dialog's list, once it is listed; null,
+// with a failure, when it never is.
+QQuickItem *fileDialogRow(GuiSite &site, const QString &fileName);
+
 // Until two frames that the window draws one after the other look the same: what was
 // animating (a check mark, a label floating up, a highlight fading out) has come to rest, and
 // a screenshot shows what a person sees. False, with a failure, when it kept changing.

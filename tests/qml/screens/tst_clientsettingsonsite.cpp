@@ -178,22 +178,8 @@ private:
     // does.
     bool openInFileDialog(QObject *dialog, const QString &fileName)
     {
-        QQuickItem *list = m_site->item(u"fileDialogListView"_s);
-        if (!list)
-            return notDone(u"the file dialog shows no list"_s);
-        QQuickItem *row = nullptr;
-        const auto shown = [&] {
-            QQuickItem *content = list->property("contentItem").value<QQuickItem *>();
-            for (QQuickItem *child : content->childItems()) {
-                if (child->objectName().startsWith(u"fileDialogDelegate"_s)
-                    && child->property("fileName").toString() == fileName)
-                    row = child;
-            }
-            return row != nullptr;
-        };
-        if (!QTest::qWaitFor(shown, GuiSite::WaitMs))
-            return notDone(fileName + u" is not in the file dialog"_s);
-        return m_site->click(row) && clickInFileDialog(*m_site, dialog, u"Открыть"_s);
+        QQuickItem *row = fileDialogRow(*m_site, fileName);
+        return row && m_site->click(row) && clickInFileDialog(*m_site, dialog, u"Открыть"_s);
     }
     // The main window's snackbar messages since the start, in order.
     std::unique_ptr<SnackRecorder> m_snacks;
