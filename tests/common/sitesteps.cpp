@@ -2,7 +2,11 @@
 #include "sitesteps.h"
 #include "quickitems.h"
 
+#include "conversion/jsonapiuserinfo.h"
+#include "model/userinfo.h"
+
 #include <QImage>
+#include <QJsonDocument>
 #include <QPainter>
 #include <QPointer>
 #include <QPointingDevice>
@@ -201,6 +205,25 @@ bool clickInFileDialog(GuiSite &site, QObject *dialog, const QString &text)
     const auto closed = [dialog] { return !dialog->property("visible").toBool(); };
     return QTest::qWaitFor(closed, GuiSite::WaitMs)
            || notDone(u"the file dialog stayed open after \"%1\""_s.arg(text));
+}
+
+bool setAccountAtTheServer(GuiSite &site, const QString &login, const QString &group,
+                           const QString &password)
+{
+    if (QTest::currentTestFailed())
+        return false;
+    Model::UserInfo user;
+    user.login = login;
+    user.password = password;
+    user.group = group;
+    const std::optional<QVariantMap> set = site.api(
+            u"POST"_s, u"users"_s, QVariantList{JsonAPI::UserInfo::toVariantWithPassword(user)});
+    if (!set)
+        return notDone(u"the server did not answer the account %1"_s.arg(login));
+    if (set->contains(u"errors"_s))
+        return notDone(u"the server refused the account %1: %2"_s.arg(
+                login, QString::fromUtf8(QJsonDocument::fromVariant(*set).toJson())));
+    return true;
 }
 
 QQuickItem *fileDialogRow(GuiSite &site, const QString &fileName)

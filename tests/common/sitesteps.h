@@ -49,6 +49,12 @@ QQuickItem *fileDialogBox(const GuiSite &site);
 // it is enabled; true once the dialog has closed.
 bool clickInFileDialog(GuiSite &site, QObject *dialog, const QString &text);
 
+// Adds the account at the demonstration server through its API, or sets its group and
+// password anew, as another station's administrator does; false, with a failure, when the
+// server did not take it.
+bool setAccountAtTheServer(GuiSite &site, const QString &login, const QString &group,
+                           const QString &password);
+
 // The row of the file of that name in the shown file dialog's list, once it is listed; null,
 // with a failure, when it never is.
 QQuickItem *fileDialogRow(GuiSite &site, const QString &fileName);

@@ -13,8 +13,6 @@
 #include "app/client/embedded/embeddedbackendserver.h"
 #include "app/client/frontendsettings.h"
 #include "communicator/connectionslistmodel.h"
-#include "conversion/jsonapiuserinfo.h"
-#include "model/userinfo.h"
 #include "model/shoppart.h"
 #include "configuratorpeer.h"
 #include "system/configuratorconnection.h"
@@ -773,13 +771,7 @@ void tst_ClientSettingsOnSite::demoFileKeepsTheSitesAccounts()
         names.sort();
         return names;
     };
-    Model::UserInfo shift;
-    shift.login = u"shift"_s;
-    shift.password = u"shift-pass"_s;
-    shift.group = u"admin"_s;
-    const std::optional<QVariantMap> added = m_site->api(
-            u"POST"_s, u"users"_s, QVariantList{JsonAPI::UserInfo::toVariantWithPassword(shift)});
-    QVERIFY(added && !added->contains(u"errors"_s));
+    QVERIFY(setAccountAtTheServer(*m_site, u"shift"_s, u"admin"_s, u"shift-pass"_s));
     const QStringList accounts = logins();
     QVERIFY2(accounts.contains(u"shift"_s), qPrintable(accounts.join(u", "_s)));
     // Back on the site's own connection afterwards, whatever happens.

@@ -8,11 +8,8 @@
 #include "sitesteps.h"
 
 #include "communicator/connectionslistmodel.h"
-#include "conversion/jsonapiuserinfo.h"
-#include "model/userinfo.h"
 
 #include <QDateTime>
-#include <QJsonDocument>
 #include <QSignalSpy>
 
 using namespace Qt::StringLiterals;
@@ -33,9 +30,6 @@ private:
     // Types into the question's field, as a person does after it opened, and presses its
     // button.
     void answer(QObject *dialog, const QString &password, bool byEnter);
-    // Station A sets the password of "user" anew; false, with a failure, when the server
-    // refused it.
-    bool setPasswordAtTheServer(const QString &password);
 
     std::unique_ptr<GuiSite> m_site;
     std::unique_ptr<SnackRecorder> m_snacks;
@@ -49,22 +43,6 @@ void tst_PasswordChangeOnSite::initTestCase()
     QVERIFY(m_site->loginAsUser());
     m_snacks = std::make_unique<SnackRecorder>(m_site->object(u"snackbar"_s));
     QVERIFY(m_snacks->valid());
-}
-
-bool tst_PasswordChangeOnSite::setPasswordAtTheServer(const QString &password)
-{
-    Model::UserInfo user;
-    user.login = u"user"_s;
-    user.password = password;
-    user.group = u"user"_s;
-    const std::optional<QVariantMap> set = m_site->api(
-            u"POST"_s, u"users"_s, QVariantList{JsonAPI::UserInfo::toVariantWithPassword(user)});
-    if (!set || set->contains(u"errors"_s)) {
-        QTest::qFail(set ? qPrintable(QJsonDocument::fromVariant(*set).toJson()) : "no answer",
-                     __FILE__, __LINE__);
-        return false;
-    }
-    return true;
 }
 
 QStringList tst_PasswordChangeOnSite::journalOf(const QString &login, const QDateTime &since)
@@ -112,14 +90,7 @@ void tst_PasswordChangeOnSite::passwordChangedAtAnotherStationIsAskedFor()
     const QDateTime changed = QDateTime::currentDateTimeUtc().addSecs(-1);
 
     // Station A sets the password anew; the server ends station B's session with it.
-    Model::UserInfo user;
-    user.login = u"user"_s;
-    user.password = u"new-secret"_s;
-    user.group = u"user"_s;
-    const std::optional<QVariantMap> set = m_site->api(
-            u"POST"_s, u"users"_s, QVariantList{JsonAPI::UserInfo::toVariantWithPassword(user)});
-    QVERIFY(set);
-    QVERIFY2(!set->contains(u"errors"_s), qPrintable(QJsonDocument::fromVariant(*set).toJson()));
+    QVERIFY(setAccountAtTheServer(*m_site, u"user"_s, u"user"_s, u"new-secret"_s));
 
     // Station B finds its session gone, logs in again with the password it has, and is
     // refused: it says so, and asks.
@@ -208,7 +179,7 @@ void tst_PasswordChangeOnSite::passwordTheConnectionCannotKeepIsTold()
                               u"third-secret"_s));
 
     const qsizetype snacks = m_snacks->texts.size();
-    TARVIK_STEP(QVERIFY(setPasswordAtTheServer(u"third-secret"_s)));
+    TARVIK_STEP(QVERIFY(setAccountAtTheServer(*m_site, u"user"_s, u"user"_s, u"third-secret"_s)));
     QObject *dialog = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((dialog = m_site->object(u"passwordRefusedDialog"_s))
                                      && dialog->property("opened").toBool(),
