@@ -214,6 +214,13 @@ Flow {
             }
         }
         root.dnsList = dns
+        // A list like the last one makes no fields anew: they are given the texts here.
+        for (let i = 0; i < dnsRepeater.count; ++i) {
+            const field = dnsRepeater.itemAt(i)
+            const text = dns[i] !== undefined ? dns[i] : ""
+            if (field && field.text !== text)
+                field.text = text
+        }
         gatewayField.text = keptGateway !== null ? keptGateway : heldGateway()
     }
 

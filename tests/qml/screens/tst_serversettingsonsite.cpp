@@ -229,8 +229,9 @@ private:
         QVERIFY(button && button->isVisible());
         m_site->click(button);
     }
-    // The network page's cards are made anew with each answer of the service: true once none
-    // is on its way (the page asks when it is made).
+    // The network page's cards are made anew with each answer of the service: true once every
+    // read of the network the service answered has reached the page, and none followed for a
+    // while (the page asks when it is made).
     bool networkSettled()
     {
         const auto asked = [this] {
@@ -243,7 +244,7 @@ private:
         return QTest::qWaitFor(
                 [&] {
                     const qsizetype now = asked() + answered();
-                    const bool settled = now == before;
+                    const bool settled = now == before && asked() == m_networkReports;
                     before = now;
                     // Quiet for a while: only a bounded wait shows that no request follows.
                     QTest::qWait(500);
@@ -309,6 +310,8 @@ private:
 
     std::unique_ptr<GuiSite> m_site;
     std::unique_ptr<ConfiguratorPeer> m_peer;
+    // The network documents the configurator has taken, all of them the peer's.
+    qsizetype m_networkReports = 0;
     std::unique_ptr<SnackRecorder> m_snacks;
     const QString m_machineZone = QString::fromUtf8(QTimeZone::systemTimeZone().id());
 };
@@ -331,6 +334,9 @@ void tst_ServerSettingsOnSite::initTestCase()
     m_peer->setDocument(u"/api/ru_RU/network"_s, networkDocument);
     for (const QString &path : {u"/dns"_s, u"/gateway"_s, u"/interfaces"_s})
         m_peer->script("POST", path, {200, "{}", {}});
+    // Every read of the peer's network is answered with a document the configurator takes.
+    connect(&configurator(), &ConfiguratorConnection::networkChanged, this,
+            [this] { ++m_networkReports; });
     QVERIFY(useTestConfigurator());
 
     m_snacks = std::make_unique<SnackRecorder>(m_site->object(u"snackbar"_s));
