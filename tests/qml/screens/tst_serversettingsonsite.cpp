@@ -741,6 +741,11 @@ void tst_ServerSettingsOnSite::dnsListShownEditedAndSaved()
     QCOMPARE(json(peerBodies(u"/dns"_s).last()).value(u"dns"_s).toStringList(),
              (QStringList{u"10.0.0.53"_s, u"010.001.1.1"_s, QString()}));
     QVERIFY(m_snacks->waitFor(snacks, u"Настройки DNS сохранены"_s));
+    // The device reports its list after the answer, one like the page had before: the page
+    // shows it, and holds no edit.
+    QVERIFY(networkSettled());
+    QCOMPARE(dnsTexts(), (QStringList{u"10.0.0.53"_s, QString(), QString()}));
+    QVERIFY(!page()->property("hasUnsavedEdits").toBool());
 }
 
 // Each list the service sends replaces the fields: a longer one adds fields, a shorter one
