@@ -64,6 +64,21 @@ void AbstractBackendCommunicator::setAddress(const QString &address)
         return;
     m_address = trimmed;
     emit addressChanged(m_address);
+    emit endpointAddressChanged();
+}
+
+QString AbstractBackendCommunicator::endpointAddress() const
+{
+    const auto endpoint = endpoints(m_address);
+    // "tcp://" and what the operator reads.
+    return endpoint ? endpoint->first.mid(6) : QString();
+}
+
+qint64 AbstractBackendCommunicator::connectingMs() const
+{
+    if (!m_connectingSinceMs)
+        return 0;
+    return std::max<qint64>(0, m_clock.monotonicMs() - *m_connectingSinceMs);
 }
 
 bool AbstractBackendCommunicator::init(const QString &address, const QString &login,
@@ -76,11 +91,17 @@ bool AbstractBackendCommunicator::init(const QString &address, const QString &lo
     closeRequestSocket();
     closeSubscriber();
     qDebug() << "Initializing connection";
+    const bool otherServer = address.trimmed() != m_address;
     m_address = address.trimmed();
     m_login = login;
     m_password = password;
     emit userCredentialsChanged();
+    if (otherServer)
+        emit endpointAddressChanged();
     setStatus(Connecting);
+    // Another server's silence is not this one's: the wait starts anew.
+    if (otherServer)
+        m_connectingSinceMs = m_clock.monotonicMs();
     if (connectRequestSocket()) {
         auth(m_login, m_password);
         return true;
@@ -163,6 +184,10 @@ void AbstractBackendCommunicator::setStatus(int status)
     if (status == m_status)
         return;
     m_status = status;
+    if (status == Connecting)
+        m_connectingSinceMs = m_clock.monotonicMs();
+    else
+        m_connectingSinceMs.reset();
     // A login the server accepted ends a row of failures.
     if (status == Connected)
         stopReconnect();

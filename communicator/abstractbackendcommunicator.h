@@ -76,6 +76,10 @@ class AbstractBackendCommunicator : public QObject
     Q_PROPERTY(int versionPatch READ versionPatch NOTIFY serverVersionChanged)
     Q_PROPERTY(QString login READ getCurrentLogin NOTIFY userCredentialsChanged)
     Q_PROPERTY(QString password READ getCurrentPassword NOTIFY userCredentialsChanged)
+    // Where the connection knocks: the server's host and request port ("[v6]:port" for IPv6),
+    // the port named even where the address leaves it to the default; empty when the address
+    // gives no endpoint.
+    Q_PROPERTY(QString endpointAddress READ endpointAddress NOTIFY endpointAddressChanged)
 
 public:
     enum Status {
@@ -147,6 +151,11 @@ public:
     Q_INVOKABLE bool init(const QString &address, const QString &login, const QString &password);
     Q_INVOKABLE void reconnect();
     Q_INVOKABLE void disconnectFromServer();
+    QString endpointAddress() const;
+    // How long the connection has waited for its server, in milliseconds on the clock's
+    // monotonic count: since the status became Connecting, or since a connection to another
+    // address began while it was; 0 while not Connecting.
+    Q_INVOKABLE qint64 connectingMs() const;
     Q_INVOKABLE QString getCurrentLogin() const { return m_login; }
     Q_INVOKABLE QString getCurrentPassword() const { return m_password; }
 
@@ -305,6 +314,7 @@ public:
 
 signals:
     void addressChanged(const QString &addres);
+    void endpointAddressChanged();
     void errorOccured(const QString &error);
     void authRequired();
     void userGroupChanged(const QString &group);
@@ -472,6 +482,9 @@ private:
     std::atomic<bool> m_aborting = false;
     QString m_userGroup;
     int m_status = Disconnected;
+    // When the wait for the server began, on the clock's monotonic count; none while not
+    // Connecting.
+    std::optional<qint64> m_connectingSinceMs;
     QVersionNumber m_serverVersion;
     quint64 m_requestCounter = 0;
 };

@@ -27,6 +27,54 @@ constexpr char DefaultLocale[] = "ru_RU";
 constexpr char AuthPath[] = "/auth";
 // Bounds the search for a free name beside an earlier download of the same backup.
 constexpr int MaxNameVariants = 1000;
+// The interface a save was for, kept on its reply until the answer names it.
+constexpr char SavedInterfaceProperty[] = "tarvikSavedInterface";
+// The longest text of a refusal's body that is shown to the operator.
+constexpr qsizetype MaxRefusalText = 200;
+
+// The paths of the saves whose answers the pages wait for; the network ones change the network
+// document.
+constexpr char InterfacesPath[] = "/interfaces";
+constexpr char DnsPath[] = "/dns";
+constexpr char GatewayPath[] = "/gateway";
+constexpr char AutobackupSettingsPath[] = "/autobackup_settings";
+
+bool isNetworkSave(const QString &path)
+{
+    return path == QLatin1String(InterfacesPath) || path == QLatin1String(DnsPath)
+           || path == QLatin1String(GatewayPath);
+}
+
+bool isSave(const QString &path, int operation)
+{
+    return operation == QNetworkAccessManager::PostOperation
+           && (isNetworkSave(path) || path == QLatin1String(AutobackupSettingsPath));
+}
+
+// What the device wrote about a refusal: a text member of a JSON answer, or a short plain
+// text; empty for an empty body or a page of markup.
+QString refusalText(const QByteArray &body)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    QString text;
+    if (document.isObject()) {
+        const QJsonObject answer = document.object();
+        for (const char *key : {"error", "message", "detail", "reason"}) {
+            if (answer.value(QLatin1String(key)).isString()) {
+                text = answer.value(QLatin1String(key)).toString();
+                break;
+            }
+        }
+    } else if (document.isNull() && !body.contains('\0')) {
+        text = QString::fromUtf8(body);
+        if (text.trimmed().startsWith(u'<'))
+            text.clear();
+    }
+    text = text.simplified();
+    if (text.size() > MaxRefusalText)
+        text = text.left(MaxRefusalText - 1) + QChar(0x2026);
+    return text;
+}
 
 struct DocumentRow
 {
@@ -228,28 +276,29 @@ void ConfiguratorConnection::saveInterface(const QVariant &ifaceObj)
     shown.remove("psk");
     const QString trace = traced(shown);
     qDebug().noquote() << "ConfigConn: Sending interface POST" << trace;
-    postJson("/interfaces", body, trace.toUtf8());
+    QNetworkReply *reply = postJson(InterfacesPath, body, trace.toUtf8());
+    reply->setProperty(SavedInterfaceProperty, body.value("ifname").toString());
 }
 
 void ConfiguratorConnection::saveDns(const QVariant &dnsObj)
 {
     qDebug().noquote() << "ConfigConn: Sending dns POST";
     const QVariantMap body = dnsObj.toMap();
-    postJson("/dns", body, traced(body).toUtf8());
+    postJson(DnsPath, body, traced(body).toUtf8());
 }
 
 void ConfiguratorConnection::saveGateway(const QVariant &gatewayObj)
 {
     qDebug().noquote() << "ConfigConn: Sending gateway POST";
     const QVariantMap body = gatewayObj.toMap();
-    postJson("/gateway", body, traced(body).toUtf8());
+    postJson(GatewayPath, body, traced(body).toUtf8());
 }
 
 void ConfiguratorConnection::saveAutobackupSettings(const QVariant &settingsObj)
 {
     qDebug().noquote() << "ConfigConn: Sending autobackup_settings POST";
     const QVariantMap body = settingsObj.toMap();
-    postJson("/autobackup_settings", body, traced(body).toUtf8());
+    postJson(AutobackupSettingsPath, body, traced(body).toUtf8());
 }
 
 void ConfiguratorConnection::downloadAutobackup(const QString &name)
@@ -319,20 +368,21 @@ void ConfiguratorConnection::get(const QString &path, const QVariantMap &query)
     m_networkManager->get(request);
 }
 
-void ConfiguratorConnection::post(const QString &path, const QByteArray &body,
-                                  const QByteArray &trace)
+QNetworkReply *ConfiguratorConnection::post(const QString &path, const QByteArray &body,
+                                            const QByteArray &trace)
 {
     const QUrl url = makeUrl(path, {});
     const QNetworkRequest request = makeRequest(url, body);
     qDebug().noquote() << "POST" << url.toString() << QString::fromUtf8(trace);
-    m_networkManager->post(request, body);
+    return m_networkManager->post(request, body);
 }
 
-void ConfiguratorConnection::postJson(const QString &path, const QVariantMap &body,
-                                      const QByteArray &trace)
+QNetworkReply *ConfiguratorConnection::postJson(const QString &path, const QVariantMap &body,
+                                                const QByteArray &trace)
 {
-    post(path, QJsonDocument(QJsonObject::fromVariantMap(body)).toJson(QJsonDocument::Indented),
-         trace);
+    return post(path,
+                QJsonDocument(QJsonObject::fromVariantMap(body)).toJson(QJsonDocument::Indented),
+                trace);
 }
 
 void ConfiguratorConnection::deleteResource(const QString &path, const QVariantMap &query)
@@ -426,12 +476,25 @@ void ConfiguratorConnection::onFinished(QNetworkReply *reply)
         qWarning().noquote() << "ConfigConn:" << url.toString() << error << reply->errorString();
         setStatus(Disconnected);
         m_lastLoginAttempt = {};
+        // Told after the status: a page that hears of it sees the device gone already.
+        reportSave(reply, path, false, networkFailureReason(reply));
         return;
     }
 
     const int statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const int operation = reply->operation();
     qDebug().noquote() << "ConfigConn reply" << url.toString() << operation << statusCode;
+
+    if (statusCode != 200 && isSave(path, operation)) {
+        const QByteArray body = reply->readAll();
+        qWarning().noquote() << "ConfigConn: The device refused the save of" << path << "with"
+                             << statusCode;
+        reportSave(reply, path, false, refusalReason(reply, statusCode, body));
+        // What the device holds now, whatever it took of the refused save; a refusal that asks
+        // for a login reads everything once the login is done.
+        if (isNetworkSave(path) && statusCode != 403 && statusCode != 302)
+            requestNetwork();
+    }
 
     if (statusCode == 403 || statusCode == 302) {
         if (path != QLatin1String(AuthPath)) {
@@ -449,15 +512,11 @@ void ConfiguratorConnection::onFinished(QNetworkReply *reply)
             // An answered request: the service accepts this connection again.
             m_refusalLogins = 0;
             if (applyDocument(path, body)) {
-            } else if (path == QLatin1String("/interfaces")) {
-                qDebug().noquote() << "Interfaces POST success";
-                emit interfaceSaveFinished();
-            } else if (path == QLatin1String("/gateway")) {
-                qDebug().noquote() << "Gateway POST success";
-                emit gatewaySaveFinished();
-            } else if (path == QLatin1String("/dns")) {
-                qDebug().noquote() << "DNS POST success";
-                emit dnsSaveFinished();
+            } else if (reportSave(reply, path, true, {})) {
+                // The device may have taken the values in a form of its own: the page shows
+                // what it holds.
+                if (isNetworkSave(path))
+                    requestNetwork();
             } else if (path == QLatin1String("/autobackup")
                        && reply->operation() == QNetworkAccessManager::GetOperation) {
                 saveBackupDownload(reply, body);
@@ -468,15 +527,67 @@ void ConfiguratorConnection::onFinished(QNetworkReply *reply)
             } else if (path == QLatin1String("/autobackup_restore")) {
                 qDebug().noquote() << "Autobackup restore POST success";
                 emit autobackupsRestoreFinished();
-            } else if (path == QLatin1String("/autobackup_settings")) {
-                qDebug().noquote() << "Autobackup settings POST success";
-                emit autobackupsSettingsSaveFinished();
             }
         }
     } else if (statusCode == 404) {
         clearDocument(path);
     }
     reply->deleteLater();
+}
+
+bool ConfiguratorConnection::reportSave(QNetworkReply *reply, const QString &path, bool kept,
+                                        const QString &reason)
+{
+    if (!isSave(path, reply->operation()))
+        return false;
+    if (path == QLatin1String(InterfacesPath)) {
+        const QString ifname = reply->property(SavedInterfaceProperty).toString();
+        if (kept) {
+            qDebug().noquote() << "Interfaces POST success";
+            emit interfaceSaveFinished(ifname);
+        } else {
+            emit interfaceSaveFailed(ifname, reason);
+        }
+    } else if (path == QLatin1String(GatewayPath)) {
+        if (kept) {
+            qDebug().noquote() << "Gateway POST success";
+            emit gatewaySaveFinished();
+        } else {
+            emit gatewaySaveFailed(reason);
+        }
+    } else if (path == QLatin1String(DnsPath)) {
+        if (kept) {
+            qDebug().noquote() << "DNS POST success";
+            emit dnsSaveFinished();
+        } else {
+            emit dnsSaveFailed(reason);
+        }
+    } else if (kept) {
+        qDebug().noquote() << "Autobackup settings POST success";
+        emit autobackupsSettingsSaveFinished();
+    } else {
+        emit autobackupsSettingsSaveFailed(reason);
+    }
+    return true;
+}
+
+QString ConfiguratorConnection::refusalReason(QNetworkReply *reply, int statusCode,
+                                              const QByteArray &body)
+{
+    if (statusCode == 403 || statusCode == 302)
+        return tr("устройство запросило вход заново, сохраните ещё раз");
+    const QString text = refusalText(body);
+    if (!text.isEmpty())
+        return tr("устройство ответило %1: %2").arg(statusCode).arg(text);
+    const QString phrase
+            = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().simplified();
+    return phrase.isEmpty() ? tr("устройство ответило %1").arg(statusCode)
+                            : tr("устройство ответило %1 (%2)").arg(statusCode).arg(phrase);
+}
+
+QString ConfiguratorConnection::networkFailureReason(QNetworkReply *reply)
+{
+    return tr("устройство не ответило: %1").arg(reply->errorString());
 }
 
 bool ConfiguratorConnection::applyDocument(const QString &path, const QByteArray &body)

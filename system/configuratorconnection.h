@@ -1,7 +1,9 @@
 // The client's HTTP/JSON connection to the configurator service of a controller device:
 // reads its network, time, hardware, download and automatic-backup documents, sends
 // changes and backup operations, and saves downloaded backups in the download folder.
-// Every operation returns at once; results arrive as property changes and signals.
+// Every operation returns at once; results arrive as property changes and signals; every
+// answer to a save says whether the device kept it, and a network save's answer is followed by
+// a read of the network document, so that a page shows what the device holds after it.
 // Lives in the client's GUI thread, with the network manager it shares with other
 // instances (each instance keeps only the replies of its own requests).
 #pragma once
@@ -125,10 +127,18 @@ signals:
     void downloadsChanged();
     void hardwareChanged();
     void autobackupsChanged();
-    void interfaceSaveFinished();
+    // The device kept the interface `ifname`'s settings, the DNS list, the gateway, the
+    // automatic backups' settings.
+    void interfaceSaveFinished(const QString &ifname);
     void dnsSaveFinished();
     void gatewaySaveFinished();
     void autobackupsSettingsSaveFinished();
+    // The device did not keep them: it refused them (any HTTP status but 200, a login asked
+    // for again included) or did not answer; `reason` says so for the operator.
+    void interfaceSaveFailed(const QString &ifname, const QString &reason);
+    void dnsSaveFailed(const QString &reason);
+    void gatewaySaveFailed(const QString &reason);
+    void autobackupsSettingsSaveFailed(const QString &reason);
     void autobackupsRemoveFinished();
     void autobackupsRestoreFinished();
     // The absolute path of the saved backup; empty when it could not be saved.
@@ -144,8 +154,8 @@ private:
     QUrl makeUrl(const QString &path, const QVariantMap &query) const;
     QNetworkRequest makeRequest(const QUrl &url, const QByteArray &body);
     void get(const QString &path, const QVariantMap &query = {});
-    void post(const QString &path, const QByteArray &body, const QByteArray &trace);
-    void postJson(const QString &path, const QVariantMap &body, const QByteArray &trace);
+    QNetworkReply *post(const QString &path, const QByteArray &body, const QByteArray &trace);
+    QNetworkReply *postJson(const QString &path, const QVariantMap &body, const QByteArray &trace);
     void deleteResource(const QString &path, const QVariantMap &query);
     // `afterRefusal`: started because the service refused a request; such logins are
     // counted and timed for the local service too.
@@ -158,6 +168,11 @@ private:
     bool applyDocument(const QString &path, const QByteArray &body);
     bool clearDocument(const QString &path);
     void saveBackupDownload(QNetworkReply *reply, const QByteArray &body);
+    // Tells the outcome of a save's answer; false when the reply answers no save.
+    bool reportSave(QNetworkReply *reply, const QString &path, bool kept, const QString &reason);
+    // What the operator reads of an answer that refused a save, or of one that never came.
+    static QString refusalReason(QNetworkReply *reply, int statusCode, const QByteArray &body);
+    static QString networkFailureReason(QNetworkReply *reply);
     void saveAutobackupFile(const QString &name, const QByteArray &data);
 
     QNetworkAccessManager *m_networkManager;

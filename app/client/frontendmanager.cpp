@@ -3,6 +3,7 @@
 #include "app/client/languagecontroller.h"
 #include "communicator/clientcontext.h"
 #include "storage/appdirectory.h"
+#include "storage/clock.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -66,7 +67,9 @@ FrontendManager::FrontendManager(const Options &options, QObject *parent)
     , m_fullscreen(options.fullscreen)
     , m_commands(options.commands)
     , m_systemRoot(options.systemRoot)
-    , m_communicator(std::make_unique<JsonBackendCommunicator>(this, options.ignoreCompat))
+    , m_communicator(std::make_unique<JsonBackendCommunicator>(
+              this, options.ignoreCompat,
+              options.communicatorClock ? *options.communicatorClock : Clock::system()))
     , m_settingsModel(m_communicator.get(), this)
     , m_serverTimeController(m_communicator.get(), this)
     , m_connections(std::make_unique<ConnectionsListModel>(m_communicator.get(), &m_permissions,

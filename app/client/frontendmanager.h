@@ -32,6 +32,7 @@
 #include <memory>
 #include <vector>
 
+class Clock;
 class CommandRunner;
 class QTranslator;
 
@@ -62,6 +63,9 @@ public:
         // Where the host's fixed files are looked for (the display switch's tools); this
         // machine's own root unless a test gives another.
         SystemRoot systemRoot;
+        // The clock of the server connection's waits and time-outs; the system's when null.
+        // Must outlive the shell.
+        const Clock *communicatorClock = nullptr;
     };
 
     // What the program's command line and environment ask for, in the shell's terms.

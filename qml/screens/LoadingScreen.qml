@@ -9,9 +9,9 @@ import controls 1.0
 // What the client shows while it has no working server connection: the pulsing logo, whether
 // it is connecting or disconnected, how long the server has not answered, and the button that
 // gives up the attempt or starts a new one. A login the server refused is said as such, and
-// the password is asked for (the old one would be refused again). Without any saved connection
-// a placeholder covers it and offers to create one through the main window's add-connection
-// dialog.
+// the password is asked for (the old one would be refused again); a password the server then
+// took that the connection cannot keep is told too. Without any saved connection a placeholder
+// covers it and offers to create one through the main window's add-connection dialog.
 Rectangle {
     id: root
 
@@ -19,6 +19,8 @@ Rectangle {
     readonly property bool connecting: Backend.status === Backend.Connecting
     // The login of the current connection that its server refused; empty while none is.
     readonly property string refusedLogin: connectionsListModel.refusedLogin
+    // Whole seconds the connection has waited for its server, as the communicator's clock
+    // counts them: a tick only reads it, so a tick late or early never makes the count wrong.
     property int connectingSeconds: 0
     // Set by setStatusText: the status line keeps that text from then on.
     property bool statusTextFixed: false
@@ -29,10 +31,10 @@ Rectangle {
         statusTextFixed = true;
     }
 
-    // The computed status line: the address tried, with whole seconds rounded down to a
-    // multiple of 5, past five minutes whole minutes rounded down to a multiple of 5.
+    // The computed status line: the host and port tried, with whole seconds rounded down to
+    // a multiple of 5, past five minutes whole minutes rounded down to a multiple of 5.
     function silenceText(seconds) {
-        const address = Backend.address;
+        const address = Backend.endpointAddress;
         if (seconds > 5 * 60)
             return qsTr("Сервер %1 не отвечает больше %2 %3").arg(address)
                                                              .arg(Math.floor(seconds / 60 / 5) * 5)
@@ -47,8 +49,12 @@ Rectangle {
             connectingTimer.start();
         } else {
             connectingTimer.stop();
-            connectingSeconds = 0;
         }
+        readConnectingTime();
+    }
+
+    function readConnectingTime() {
+        connectingSeconds = Math.floor(Backend.connectingMs() / 1000);
     }
 
     function askForPassword() {
@@ -93,14 +99,27 @@ Rectangle {
         function onStatusChanged() { root.statusChanged(); }
     }
 
+    Connections {
+        target: connectionsListModel
+
+        function onPasswordNotKept(name, reason) {
+            if (typeof snackbar !== "undefined" && snackbar)
+                snackbar.open(qsTr("Сервер принял новый пароль, но подключение «%1» его не сохранило: %2. Пароль действует, пока не закончится это подключение: сохраните его в настройках подключения")
+                              .arg(name).arg(reason), 8000)
+        }
+    }
+
     Component.onCompleted: statusChanged()
 
+    // The count is read from the clock: a tick counted as a second would run ahead wherever
+    // the timer runs fast (it follows the window's animation clock) and behind wherever the
+    // window is busy.
     Timer {
         id: connectingTimer
 
-        interval: 1000
+        interval: 250
         repeat: true
-        onTriggered: ++root.connectingSeconds
+        onTriggered: root.readConnectingTime()
     }
 
     Item {

@@ -7,8 +7,9 @@ import SortFilterProxyModel 0.2
 import SystemLogProvider 1.0
 
 // The server journal of the time filter's range, filtered by cause and text. It keeps itself
-// at its newest entry and, while the range ends today, fetches again every poll interval as
-// long as the user reads the end of the list; scrolled up, nothing disturbs the reading.
+// at its newest entry and, while the range ends today, fetches again a poll interval after the
+// last fetch was answered, as long as the user reads the end of the list; scrolled up, nothing
+// disturbs the reading. A slow server is never asked again before it has answered.
 ListView {
     id: logView
 
@@ -32,7 +33,9 @@ ListView {
         return canRefresh && end instanceof Date && end.getDate() === now.getDate()
                 && end.getMonth() === now.getMonth() && end.getFullYear() === now.getFullYear()
     }
-    readonly property bool polling: pollTimer.running
+    // The view keeps fetching the journal (its range ends today); between a fetch and its
+    // answer the poll's timer waits.
+    readonly property bool polling: canRefresh && rangeEndsToday
     readonly property var shownCauses: {
         const causes = []
         if (showUserActions)
@@ -124,7 +127,9 @@ ListView {
 
         interval: logView.pollInterval
         repeat: true
-        running: logView.canRefresh && logView.rangeEndsToday
+        // Counted from the answer of the fetch before: a read slower than the interval would
+        // otherwise pile the next ones up behind it.
+        running: logView.polling && !logView.systemLog.loading
         // The poll that finds the day over still fetches once: the range's last entries came
         // after the poll before.
         onTriggered: {

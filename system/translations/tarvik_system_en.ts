@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_GB" sourcelanguage="ru_RU">
 <context>
+    <name>ConfiguratorConnection</name>
+    <message>
+        <source>устройство запросило вход заново, сохраните ещё раз</source>
+        <translation>the device asked for a login again: save once more</translation>
+    </message>
+    <message>
+        <source>устройство ответило %1: %2</source>
+        <translation>the device answered %1: %2</translation>
+    </message>
+    <message>
+        <source>устройство ответило %1</source>
+        <translation>the device answered %1</translation>
+    </message>
+    <message>
+        <source>устройство ответило %1 (%2)</source>
+        <translation>the device answered %1 (%2)</translation>
+    </message>
+    <message>
+        <source>устройство не ответило: %1</source>
+        <translation>the device did not answer: %1</translation>
+    </message>
+</context>
+<context>
     <name>TimedateController</name>
     <message>
         <source>время не установлено</source>

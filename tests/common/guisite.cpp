@@ -64,6 +64,7 @@ GuiSite::GuiSite(const Options &site)
         shellOptions.noServer = true;
     shellOptions.firstEmbeddedPort = m_port - 2;
     shellOptions.commands = &m_commands;
+    shellOptions.communicatorClock = site.communicatorClock;
     m_shell = std::make_unique<FrontendManager>(shellOptions);
     if (!m_shell->mainWindowLoaded()) {
         QTest::qFail("the main window did not load", __FILE__, __LINE__);

@@ -48,6 +48,8 @@
 #include <optional>
 #include <vector>
 
+class Clock;
+
 // Runs one step of a case, a helper that checks as it goes, and ends the case there when the
 // step failed: a failure inside a helper returns from the helper alone, and the case would go
 // on with what the step did not get (a page not shown, a null item).
@@ -71,6 +73,9 @@ struct GuiSiteOptions
     bool demonstration = true;
     // Runs with the temporary HOME in place, before the client starts.
     std::function<void(const QString &home)> prepareHome;
+    // The clock of the client's server connection (its waits, back-offs and time-outs); the
+    // system's when null. Must outlive the site.
+    const Clock *communicatorClock = nullptr;
 };
 
 class GuiSite

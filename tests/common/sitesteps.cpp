@@ -3,10 +3,13 @@
 #include "quickitems.h"
 
 #include "communicator/backenddatacache.h"
+#include "conversion/jsonapiuserinfo.h"
 #include "model/button.h"
+#include "model/userinfo.h"
 
 #include <QDateTime>
 #include <QImage>
+#include <QJsonDocument>
 #include <QPainter>
 #include <QPointer>
 #include <QPointingDevice>
@@ -317,6 +320,49 @@ bool clickInFileDialog(GuiSite &site, QObject *dialog, const QString &text)
     const auto closed = [dialog] { return !dialog->property("visible").toBool(); };
     return QTest::qWaitFor(closed, GuiSite::WaitMs)
            || notDone(u"the file dialog stayed open after \"%1\""_s.arg(text));
+}
+
+bool setAccountAtTheServer(GuiSite &site, const QString &login, const QString &group,
+                           const QString &password)
+{
+    if (QTest::currentTestFailed())
+        return false;
+    Model::UserInfo user;
+    user.login = login;
+    user.password = password;
+    user.group = group;
+    const std::optional<QVariantMap> set = site.api(
+            u"POST"_s, u"users"_s, QVariantList{JsonAPI::UserInfo::toVariantWithPassword(user)});
+    if (!set)
+        return notDone(u"the server did not answer the account %1"_s.arg(login));
+    if (set->contains(u"errors"_s))
+        return notDone(u"the server refused the account %1: %2"_s.arg(
+                login, QString::fromUtf8(QJsonDocument::fromVariant(*set).toJson())));
+    return true;
+}
+
+QQuickItem *fileDialogRow(GuiSite &site, const QString &fileName)
+{
+    if (QTest::currentTestFailed())
+        return nullptr;
+    QQuickItem *list = site.item(u"fileDialogListView"_s);
+    if (!list) {
+        notDone(u"the file dialog shows no list"_s);
+        return nullptr;
+    }
+    QQuickItem *row = nullptr;
+    const auto listed = [&] {
+        QQuickItem *content = list->property("contentItem").value<QQuickItem *>();
+        for (QQuickItem *child : content->childItems()) {
+            if (child->objectName().startsWith(u"fileDialogDelegate"_s)
+                && child->property("fileName").toString() == fileName)
+                row = child;
+        }
+        return row != nullptr;
+    };
+    if (!QTest::qWaitFor(listed, GuiSite::WaitMs))
+        notDone(u"the file dialog does not list %1"_s.arg(fileName));
+    return row;
 }
 
 bool waitForStillPicture(GuiSite &site, const QList<QQuickItem *> &live)

@@ -76,6 +76,15 @@ int buttonState(GuiSite &site, const QString &name);
 // once the server holds it.
 bool setButtonState(GuiSite &site, const QString &name, int state);
 } // namespace AtServer
+// Adds the account at the demonstration server through its API, or sets its group and
+// password anew, as another station's administrator does; false, with a failure, when the
+// server did not take it.
+bool setAccountAtTheServer(GuiSite &site, const QString &login, const QString &group,
+                           const QString &password);
+
+// The row of the file of that name in the shown file dialog's list, once it is listed; null,
+// with a failure, when it never is.
+QQuickItem *fileDialogRow(GuiSite &site, const QString &fileName);
 
 // Until two frames that the window draws one after the other look the same: what was
 // animating (a check mark, a label floating up, a highlight fading out) has come to rest, and

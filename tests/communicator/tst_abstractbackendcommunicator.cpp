@@ -93,6 +93,9 @@ private slots:
     void firstRequestIsTheLogin();
     void endpoints_data();
     void endpoints();
+    void endpointAddressNamesThePort_data();
+    void endpointAddressNamesThePort();
+    void connectingTimeCountsTheWait();
     void unusableAddressFailsTheConnect_data();
     void unusableAddressFailsTheConnect();
     void setAddressTrims();
@@ -252,6 +255,87 @@ void TestAbstractBackendCommunicator::endpoints()
         QCOMPARE(endpoints->first, requests);
         QCOMPARE(endpoints->second, updates);
     }
+}
+
+void TestAbstractBackendCommunicator::endpointAddressNamesThePort_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("shown");
+    QTest::addRow("host alone") << "127.0.0.1" << "127.0.0.1:23140";
+    QTest::addRow("host and port") << "127.0.0.1:23152" << "127.0.0.1:23152";
+    QTest::addRow("host name alone") << "controller.local" << "controller.local:23140";
+    QTest::addRow("IPv6 literal alone") << "[fe80::1]" << "[fe80::1]:23140";
+    QTest::addRow("IPv6 literal and port") << "[::1]:23150" << "[::1]:23150";
+    QTest::addRow("no endpoint") << "10.0.0.5:65535" << QString();
+    QTest::addRow("empty") << "" << QString();
+}
+
+// The silent server is named as the connection knocks at it: with the port also where the
+// address leaves it to the default.
+void TestAbstractBackendCommunicator::endpointAddressNamesThePort()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, shown);
+    QSignalSpy changed(m_comm.get(), &AbstractBackendCommunicator::endpointAddressChanged);
+    m_comm->setAddress(address);
+    QCOMPARE(m_comm->endpointAddress(), shown);
+    // The communicator starts at 127.0.0.1.
+    QCOMPARE(changed.size(), address != "127.0.0.1" ? 1 : 0);
+    // A connection to it says it too.
+    m_comm->setAddress("10.9.9.9");
+    changed.clear();
+    m_comm->init(address, "admin", "secret");
+    QCOMPARE(m_comm->endpointAddress(), shown);
+    QCOMPARE(changed.size(), 1);
+}
+
+// How long the connection has waited for its server, on the monotonic clock: from the moment
+// it began connecting, whatever the wall clock does, through its own attempts again, and anew
+// for another server and for each phase of connecting.
+void TestAbstractBackendCommunicator::connectingTimeCountsTheWait()
+{
+    QCOMPARE(m_comm->connectingMs(), 0);
+    QVERIFY(m_comm->init(m_peer->address(), "admin", "secret"));
+    QCOMPARE(m_comm->status(), int(AbstractBackendCommunicator::Connecting));
+    QCOMPARE(m_comm->connectingMs(), 0);
+    // Each login is left unanswered until the last.
+    QVERIFY(!waitFor("auth:1").frames.isEmpty());
+    m_clock->advance(29999ms);
+    QCOMPARE(m_comm->connectingMs(), 29999);
+    m_clock->advance(1ms);
+    QCOMPARE(m_comm->connectingMs(), 30000);
+    // The wall clock set back or forward an hour moves nothing.
+    m_clock->set(m_clock->now().addSecs(-3600));
+    QCOMPARE(m_comm->connectingMs(), 30000);
+    m_clock->set(m_clock->now().addSecs(7200));
+    QCOMPARE(m_comm->connectingMs(), 30000);
+    // Trying the same server again goes on counting.
+    QVERIFY(m_comm->init(m_peer->address(), "admin", "secret"));
+    QVERIFY(!waitFor("auth:1").frames.isEmpty());
+    m_clock->advance(5s);
+    QCOMPARE(m_comm->connectingMs(), 35000);
+    // Another server's wait starts anew.
+    ClosingPeer other;
+    QVERIFY(other.start());
+    QVERIFY(m_comm->init(other.address(), "admin", "secret"));
+    QCOMPARE(m_comm->status(), int(AbstractBackendCommunicator::Connecting));
+    QCOMPARE(m_comm->connectingMs(), 0);
+    m_clock->advance(2s);
+    QCOMPARE(m_comm->connectingMs(), 2000);
+    // Connected, then disconnected: no wait; the next phase counts from its own start.
+    QVERIFY(m_comm->init(m_peer->address(), "admin", "secret"));
+    m_peer->reply(waitFor("auth:1"), R"({"accepted":true})");
+    QTRY_COMPARE_WITH_TIMEOUT(m_comm->status(), int(AbstractBackendCommunicator::Connected),
+                              TarvikTest::DefaultWaitMs);
+    m_clock->advance(3s);
+    QCOMPARE(m_comm->connectingMs(), 0);
+    m_comm->disconnectFromServer();
+    m_clock->advance(7s);
+    QCOMPARE(m_comm->connectingMs(), 0);
+    QVERIFY(m_comm->init(m_peer->address(), "admin", "secret"));
+    QCOMPARE(m_comm->connectingMs(), 0);
+    m_clock->advance(1500ms);
+    QCOMPARE(m_comm->connectingMs(), 1500);
 }
 
 void TestAbstractBackendCommunicator::unusableAddressFailsTheConnect_data()

@@ -60,6 +60,18 @@ void answerLogin(FakeCommunicator &communicator, const QString &group)
     communicator.reply(*request, response);
 }
 
+// Connection "A" saved and chosen as "admin", then a relogin's copy as "operator" with that
+// password, which the server took.
+void loginThroughACopy(ConnectionsFixture &fixture, Connections &model, const QString &password)
+{
+    QVERIFY(model.add("A", "127.0.0.1:23140", "admin", "pa"));
+    model.activate(0);
+    answerLogin(fixture.communicator, "admin");
+    model.relogin(0, "operator", password);
+    answerLogin(fixture.communicator, "user");
+    QCOMPARE(rowNames(model), (QStringList{"A", "A*"}));
+}
+
 QStringList details(const Connections &model)
 {
     QStringList texts;
@@ -99,6 +111,7 @@ private slots:
     void refusedReloginOnACopyReturnsToThatCopy();
     void refusedLoginAsksAndKeepsTheNewPassword();
     void triedPasswordThatMakesATwinIsNotKept();
+    void refusedReloginCopyKeepsTheNewPasswordInMemory();
     void rowsAlikeShowTheirLogins();
     void getConnectionIndexIgnoresName();
     void storedValues();
@@ -637,12 +650,9 @@ void TestConnectionsListModel::refusedReloginOnACopyReturnsToThatCopy()
 {
     ConnectionsFixture fixture;
     auto model = fixture.makeModel();
-    QVERIFY(model->add("A", "127.0.0.1:23140", "admin", "pa"));
-    model->activate(0);
-    answerLogin(fixture.communicator, "admin");
-    model->relogin(0, "operator", "po");
-    answerLogin(fixture.communicator, "user");
-    QCOMPARE(rowNames(*model), (QStringList{"A", "A*"}));
+    loginThroughACopy(fixture, *model, "po");
+    if (QTest::currentTestFailed())
+        return;
     fixture.takeInits();
 
     // The copy that works stays until the new one is accepted.
@@ -764,6 +774,56 @@ void TestConnectionsListModel::triedPasswordThatMakesATwinIsNotKept()
     QCOMPARE(notKept.at(0).at(1).toString(), "такое подключение уже сохранено");
     QCOMPARE(model->get(0).toMap().value("password"), "old");
     QCOMPARE(model->refusedLogin(), QString());
+}
+
+// A relogin's copy (never saved) whose password was set anew at another station: the password
+// the server then takes is the copy's from then on, in memory only: no file to keep it in, so
+// nothing to tell of, and the saved connection it was made from stays as it is.
+void TestConnectionsListModel::refusedReloginCopyKeepsTheNewPasswordInMemory()
+{
+    ConnectionsFixture fixture;
+    auto model = fixture.makeModel();
+    loginThroughACopy(fixture, *model, "old");
+    if (QTest::currentTestFailed())
+        return;
+    const int copy = model->currentIndex();
+    QCOMPARE(copy, 1);
+    const QVariant fileBefore = SqliteFile(fixture.dbPath())
+                                        .value("SELECT group_concat(name || '|' || address || '|' "
+                                               "|| login || '|' || password) FROM Connections");
+    fixture.takeInits();
+    QSignalSpy notKept(model.get(), &Connections::passwordNotKept);
+
+    // The session ended with the change; the copy's login again is refused and asked for.
+    fixture.communicator.reconnect();
+    answerLogin(fixture.communicator, QString());
+    QTRY_COMPARE_WITH_TIMEOUT(model->refusedLogin(), "operator", TarvikTest::DefaultWaitMs);
+    QCOMPARE(model->currentIndex(), copy);
+    fixture.takeInits();
+
+    QVERIFY(model->retryLogin("new"));
+    answerLogin(fixture.communicator, "user");
+    QCOMPARE(fixture.communicator.status(), int(AbstractBackendCommunicator::Connected));
+    QCOMPARE(model->refusedLogin(), QString());
+    QCOMPARE(model->currentIndex(), copy);
+    QCOMPARE(model->currentPassword(), "new");
+    QCOMPARE(model->get(copy).toMap().value("password"), "new");
+    QCOMPARE(notKept.size(), 0);
+    QCOMPARE(rowNames(*model), (QStringList{"A", "A*"}));
+    QCOMPARE(model->get(0).toMap().value("password"), "pa");
+    QCOMPARE(SqliteFile(fixture.dbPath())
+                     .value("SELECT group_concat(name || '|' || address || '|' || login || '|' "
+                            "|| password) FROM Connections"),
+             fileBefore);
+    fixture.takeInits();
+
+    // Chosen again, the copy logs in with it.
+    model->activate(copy);
+    answerLogin(fixture.communicator, "user");
+    QCOMPARE(fixture.communicator.status(), int(AbstractBackendCommunicator::Connected));
+    QCOMPARE(fixture.takeInits(), (QList<Init>{{"127.0.0.1:23140", "operator", "new"}}));
+    QCOMPARE(rowNames(*model), (QStringList{"A", "A*"}));
+    QCOMPARE(notKept.size(), 0);
 }
 
 void TestConnectionsListModel::rowsAlikeShowTheirLogins()

@@ -100,6 +100,8 @@ private slots:
     void instancesKeepTheirOwnReplies();
     void setServerFollowsConnection();
     void secretsNeverLogged();
+    void saveAnswers_data();
+    void saveAnswers();
 
 private:
     QUrl remoteAddress() const { return QUrl(QStringLiteral("http://127.0.0.2:%1").arg(m_peer->port())); }
@@ -441,11 +443,16 @@ void TestConfiguratorConnection::requestsOnTheWire()
     connection->saveAutobackupSettings(QVariantMap{{"enabled", true}, {"limit_mb", 100}});
     connection->restoreAutobackup("b 1.tkb2");
     connection->removeAutobackup("b 1.tkb2");
-    SETTLE(12);
+    // Each of the three network saves is followed by a read of the network.
+    SETTLE(15);
+    QCOMPARE(m_peer->lines().mid(6).count("GET /api/ru_RU/network"), 3);
 
     QHash<QString, ConfiguratorPeer::Request> byPath;
-    for (int i = 6; i < 12; ++i)
-        byPath[m_peer->requests[i].path] = m_peer->requests[i];
+    for (int i = 6; i < 15; ++i) {
+        if (m_peer->requests[i].method != "GET")
+            byPath[m_peer->requests[i].path] = m_peer->requests[i];
+    }
+    QCOMPARE(byPath.size(), 6);
     for (const QString &path : paths) {
         const ConfiguratorPeer::Request request = byPath.value(path);
         QVERIFY2(request.headers.value("cookie").contains("session=" + m_peer->session()),
@@ -755,11 +762,12 @@ void TestConfiguratorConnection::secretsNeverLogged()
         SETTLE(6);
         m_peer->script("POST", "/interfaces", {200, {}, {}});
         connection->saveInterface(QVariantMap{{"ifname", "wlan0"}, {"psk", "wifi-key-77"}});
-        SETTLE(7);
+        // The save, and the read of the network that follows its answer.
+        SETTLE(8);
         m_clock->advance(10s);
         connection->setPassword("other-pass");
         connection->reconnect();
-        SETTLE(8);
+        SETTLE(9);
     }
     qInstallMessageHandler(previous);
     const QString log = capturedLog.join('\n');
@@ -770,6 +778,142 @@ void TestConfiguratorConnection::secretsNeverLogged()
     QVERIFY(!log.contains("other-pass"));
     QVERIFY(!log.contains("wifi-key-77"));
     QVERIFY(!log.contains("psk"));
+}
+
+void TestConfiguratorConnection::saveAnswers_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    // Empty: the device kept it; a trailing "*" stands for any text.
+    QTest::addColumn<QString>("reason");
+
+    for (const char *save : {"/interfaces", "/dns", "/gateway", "/autobackup_settings"}) {
+        const QString path = QString::fromLatin1(save);
+        QTest::addRow("%s 200", save) << path << 200 << QByteArray("{}") << QString();
+        QTest::addRow("%s 400 with a reason", save)
+                << path << 400 << QByteArray(R"({"error":"адрес 10.0.0.300 не подходит"})")
+                << "устройство ответило 400: адрес 10.0.0.300 не подходит";
+        QTest::addRow("%s 500 without a body", save)
+                << path << 500 << QByteArray() << "устройство ответило 500 (Internal Server Error)";
+        QTest::addRow("%s 403", save) << path << 403 << QByteArray()
+                                      << "устройство запросило вход заново, сохраните ещё раз";
+        QTest::addRow("%s hung up", save) << path << 0 << QByteArray() << "устройство не ответило: *";
+    }
+
+    // What of the device's answer is read, on one of them.
+    const QString dns = "/dns";
+    for (const char *key : {"message", "detail", "reason"}) {
+        QTest::addRow("the member %s", key)
+                << dns << 400 << QByteArray("{\"") + key + "\": \"no such server\"}"
+                << "устройство ответило 400: no such server";
+    }
+    QTest::addRow("a member that is no text")
+            << dns << 400 << QByteArray(R"({"error": 17})") << "устройство ответило 400 (Bad Request)";
+    QTest::addRow("plain text") << dns << 400 << QByteArray("  no such\n server ")
+                                << "устройство ответило 400: no such server";
+    QTest::addRow("a page of markup") << dns << 500 << QByteArray("<html><body>Traceback</body></html>")
+                                      << "устройство ответило 500 (Internal Server Error)";
+    const QByteArray longest(200, 'x');
+    QTest::addRow("the longest text shown whole")
+            << dns << 400 << longest << "устройство ответило 400: " + QString::fromLatin1(longest);
+    QTest::addRow("one past it cut")
+            << dns << 400 << longest + 'y'
+            << "устройство ответило 400: " + QString(199, 'x') + QChar(0x2026);
+    QTest::addRow("no reason phrase") << dns << 503 << QByteArray() << "устройство ответило 503";
+}
+
+// Each of the four saves says what the device did with it: kept, or refused with the reason
+// it gave (its text, or its status), or never answered; a network save's answer is followed by
+// a read of the network, so that the page shows what the device now holds.
+void TestConfiguratorConnection::saveAnswers()
+{
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, reason);
+
+    auto connection = remote("operator", "s3cret");
+    SETTLE(6);
+    m_peer->script("POST", path, {status, body, {}});
+
+    QSignalSpy interfaceKept(connection.get(), &ConfiguratorConnection::interfaceSaveFinished);
+    QSignalSpy dnsKept(connection.get(), &ConfiguratorConnection::dnsSaveFinished);
+    QSignalSpy gatewayKept(connection.get(), &ConfiguratorConnection::gatewaySaveFinished);
+    QSignalSpy backupsKept(connection.get(),
+                           &ConfiguratorConnection::autobackupsSettingsSaveFinished);
+    QSignalSpy interfaceFailed(connection.get(), &ConfiguratorConnection::interfaceSaveFailed);
+    QSignalSpy dnsFailed(connection.get(), &ConfiguratorConnection::dnsSaveFailed);
+    QSignalSpy gatewayFailed(connection.get(), &ConfiguratorConnection::gatewaySaveFailed);
+    QSignalSpy backupsFailed(connection.get(),
+                             &ConfiguratorConnection::autobackupsSettingsSaveFailed);
+    const QMap<QString, std::pair<QSignalSpy *, QSignalSpy *>> spies{
+            {"/interfaces", {&interfaceKept, &interfaceFailed}},
+            {"/dns", {&dnsKept, &dnsFailed}},
+            {"/gateway", {&gatewayKept, &gatewayFailed}},
+            {"/autobackup_settings", {&backupsKept, &backupsFailed}}};
+
+    if (status == 0)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("ConfigConn: .*" + path));
+    else if (status != 200)
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("ConfigConn: The device refused the save of " + path));
+    if (path == "/interfaces")
+        connection->saveInterface(QVariantMap{{"ifname", "eth1"}, {"dhcp", true}});
+    else if (path == "/dns")
+        connection->saveDns(QVariantMap{{"dns", QStringList{"10.0.0.53", "", ""}}});
+    else if (path == "/gateway")
+        connection->saveGateway(QVariantMap{{"gateway", "10.0.0.1"}});
+    else
+        connection->saveAutobackupSettings(QVariantMap{{"enabled", true}, {"limit_mb", 100}});
+
+    // A read of the network follows the answer of a network save, unless the device went
+    // away or asked for a login (whose completion reads everything).
+    const bool networkSave = path != "/autobackup_settings";
+    const bool readsAgain = networkSave && status != 0 && status != 403;
+    // A refused login answer starts a login, which reads the five documents.
+    const int expected = 7 + (readsAgain ? 1 : 0) + (status == 403 ? 6 : 0);
+    if (status == 0) {
+        // The network layer sends a request again once when the connection closes before any
+        // answer: the save may reach the device twice, and nothing else follows.
+        QTRY_COMPARE_WITH_TIMEOUT(spies.value(path).second->count(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_finished, int(m_manager->sent.size()), 10000);
+        const QStringList saves = m_peer->lines().mid(6);
+        QVERIFY2(!saves.isEmpty() && saves.count("POST " + path) == saves.size(),
+                 qPrintable(saves.join(", ")));
+    } else {
+        SETTLE(expected);
+    }
+    QCOMPARE(m_peer->requests.at(6).path, path);
+    const QStringList after = m_peer->lines().mid(7).filter(QRegularExpression("^GET "));
+    QCOMPARE(after.count("GET /api/ru_RU/network"), readsAgain || status == 403 ? 1 : 0);
+    if (readsAgain)
+        QCOMPARE(after.first(), QString("GET /api/ru_RU/network"));
+
+    for (auto it = spies.cbegin(); it != spies.cend(); ++it) {
+        QSignalSpy *kept = it.value().first;
+        QSignalSpy *failed = it.value().second;
+        const bool this_ = it.key() == path;
+        QCOMPARE(kept->count(), this_ && reason.isEmpty() ? 1 : 0);
+        QCOMPARE(failed->count(), this_ && !reason.isEmpty() ? 1 : 0);
+    }
+    QSignalSpy *kept = spies.value(path).first;
+    QSignalSpy *failed = spies.value(path).second;
+    // The interface's answers name it.
+    if (path == "/interfaces") {
+        const QList<QVariant> arguments = reason.isEmpty() ? kept->first() : failed->first();
+        QCOMPARE(arguments.first().toString(), QString("eth1"));
+    }
+    if (!reason.isEmpty()) {
+        const QString told = failed->first().last().toString();
+        if (reason.endsWith('*'))
+            QVERIFY2(told.startsWith(reason.chopped(1)) && told.size() > reason.size(),
+                     qPrintable(told));
+        else
+            QCOMPARE(told, reason);
+    }
+    QCOMPARE(connection->status(), status == 0 ? ConfiguratorConnection::Disconnected
+                                               : ConfiguratorConnection::Connected);
 }
 
 TARVIK_TEST_MAIN(TestConfiguratorConnection)

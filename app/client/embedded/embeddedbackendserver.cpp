@@ -65,8 +65,8 @@ bool swapInFolder(const QString &target, const QString &replacement, QString *re
     return true;
 }
 
-// The accounts of an instance: a load never takes them over, and their password digests
-// never leave it.
+// The accounts of an instance: a load never takes over an archive's, keeps the instance's
+// own, and their password digests never leave it.
 const QStringList usersFiles{u"db/users.sqlite"_s, u"db/users.sqlite-wal"_s,
                              u"db/users.sqlite-shm"_s};
 
@@ -116,6 +116,22 @@ bool snapshotDatabase(const QString &source, const QString &target, QString *rea
     }
     QSqlDatabase::removeDatabase(connection);
     return done;
+}
+
+// Puts the instance's own accounts into the folder that is to replace its data: a load replaces
+// the site, never who may log in to it, as a server's restore keeps the server's own accounts.
+// A folder without accounts gives none: the server then starts with its built-in administrator.
+bool keepAccounts(const QString &dataFolder, const QString &staging, QString *reason)
+{
+    const QString own = QDir(dataFolder).filePath(usersFiles.first());
+    if (!QFileInfo::exists(own))
+        return true;
+    const QString kept = QDir(staging).filePath(usersFiles.first());
+    if (!QDir().mkpath(QFileInfo(kept).path())) {
+        *reason = u"%1 cannot be made"_s.arg(QFileInfo(kept).path());
+        return false;
+    }
+    return snapshotDatabase(own, kept, reason);
 }
 
 // Copies the exported files of a data folder, running or not, into `target`: databases as
@@ -667,8 +683,7 @@ bool EmbeddedBackendServer::replaceFolder(const QDir &dataDir, const QString &ar
         *opened = outcome != BackupArchive::Outcome::CannotOpen;
         return false;
     }
-    // The archive's accounts stay behind: the next start makes a users database with the
-    // built-in administrator alone.
+    // The archive's accounts stay behind; the instance's own take their place.
     const QDir staged(staging->path());
     for (const QString &file : usersFiles) {
         if (QFileInfo::exists(staged.filePath(file)) && !QFile::remove(staged.filePath(file))) {
@@ -676,6 +691,8 @@ bool EmbeddedBackendServer::replaceFolder(const QDir &dataDir, const QString &ar
             return false;
         }
     }
+    if (!keepAccounts(target, staging->path(), reason))
+        return false;
     if (!swapInFolder(target, staging->path(), reason))
         return false;
     staging->setAutoRemove(false);
@@ -731,7 +748,8 @@ void EmbeddedBackendServer::emptyFolderTask(const QString &name)
         const QString target = QDir::cleanPath(dataDir.absolutePath());
         QString reason;
         std::unique_ptr<QTemporaryDir> staging = stagingFolder(target, &reason);
-        if (staging && swapInFolder(target, staging->path(), &reason)) {
+        if (staging && keepAccounts(target, staging->path(), &reason)
+            && swapInFolder(target, staging->path(), &reason)) {
             staging->setAutoRemove(false);
             return true;
         }

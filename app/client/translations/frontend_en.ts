@@ -41,6 +41,10 @@
 <context>
     <name>BackupRestoreSettings</name>
     <message>
+        <source>Настройки автоматических резервных копий не сохранены: %1</source>
+        <translation>The automatic backup settings are not saved: %1</translation>
+    </message>
+    <message>
         <source>Б</source>
         <translation>B</translation>
     </message>
@@ -1026,21 +1030,6 @@
     <message>
         <source>Вид с накопленной статистикой по всем устройствам объекта управления</source>
         <translation>The view with all the collected statistics from the system&apos;s devices</translation>
-    </message>
-</context>
-<context>
-    <name>ClientNetworkSettings</name>
-    <message>
-        <source>Настройки сетевого интерфейса сохранены</source>
-        <translation>Network interface settings saved</translation>
-    </message>
-    <message>
-        <source>Настройки DNS сохранены</source>
-        <translation>DNS settings saved</translation>
-    </message>
-    <message>
-        <source>Настройки шлюза по умолчанию сохранены</source>
-        <translation>Default gateway settings saved</translation>
     </message>
 </context>
 <context>
@@ -2368,6 +2357,10 @@
 <context>
     <name>LoadingScreen</name>
     <message>
+        <source>Сервер принял новый пароль, но подключение «%1» его не сохранило: %2. Пароль действует, пока не закончится это подключение: сохраните его в настройках подключения</source>
+        <translation>The server took the new password, but the connection “%1” did not keep it: %2. The password serves until this connection ends: save it in the connection&apos;s settings</translation>
+    </message>
+    <message>
         <source>Сервер %1 не отвечает больше %2 %3</source>
         <translation>Server %1 has not answered for more than %2 %3</translation>
     </message>
@@ -3068,6 +3061,30 @@
 </context>
 <context>
     <name>NetworkSettingsComponent</name>
+    <message>
+        <source>Настройки DNS сохранены</source>
+        <translation>DNS settings saved</translation>
+    </message>
+    <message>
+        <source>Настройки DNS не сохранены: %1</source>
+        <translation>The DNS settings are not saved: %1</translation>
+    </message>
+    <message>
+        <source>Настройки шлюза по умолчанию сохранены</source>
+        <translation>Default gateway settings saved</translation>
+    </message>
+    <message>
+        <source>Настройки шлюза по умолчанию не сохранены: %1</source>
+        <translation>The default gateway settings are not saved: %1</translation>
+    </message>
+    <message>
+        <source>Настройки сетевого интерфейса сохранены</source>
+        <translation>Network interface settings saved</translation>
+    </message>
+    <message>
+        <source>Настройки сетевого интерфейса %1 не сохранены: %2</source>
+        <translation>The settings of the network interface %1 are not saved: %2</translation>
+    </message>
     <message>
         <source>Настройки сети не сохранены: исправьте поля с ошибкой</source>
         <translation>The network settings are not saved: correct the fields in error</translation>
@@ -3965,18 +3982,6 @@
     <message>
         <source>Обновить</source>
         <translation>Refresh</translation>
-    </message>
-    <message>
-        <source>Настройки сетевого интерфейса сохранены</source>
-        <translation>Network interface settings saved</translation>
-    </message>
-    <message>
-        <source>Настройки DNS сохранены</source>
-        <translation>DNS settings saved</translation>
-    </message>
-    <message>
-        <source>Настройки шлюза по умолчанию сохранены</source>
-        <translation>Default gateway settings saved</translation>
     </message>
 </context>
 <context>

@@ -8,9 +8,16 @@ import LocalhostConfigurator 1.0
 // A controller device's network through its configurator service: the DNS servers, the
 // default gateway and each interface (managed or not, up, DHCP or static addresses, and for
 // wireless ones the network, passphrase and access point). Each group is sent on its own; the
-// address through which this client reaches the service cannot be edited or removed.
+// address through which this client reaches the service cannot be edited or removed. A group
+// counts as saved only once the device has answered that it kept it: a refusal is said with
+// its reason and leaves the group's values typed and unsaved. The device's reports (one
+// follows every answer) replace the fields of the groups that hold no such values.
 Flow {
     id: root
+
+    // Each answer to a group's save: `group` is "dns", "gateway" or "interface <name>";
+    // `message` is what the page said of it.
+    signal saveAnswered(string group, bool saved, string message)
 
     property var configurator: LocalhostConfigurator
     property var network: configurator ? configurator.network : null
@@ -47,14 +54,14 @@ Flow {
     readonly property bool dnsEdited: {
         void d.dnsRevision
         const held = d.sentDns !== null ? d.sentDns : root.heldDns()
-        for (let i = 0; i < dnsRepeater.count; ++i) {
-            const field = dnsRepeater.itemAt(i)
-            if (field && field.text !== (held[i] !== undefined ? held[i] : ""))
+        const texts = root.dnsTexts()
+        for (let i = 0; i < texts.length; ++i) {
+            if (texts[i] !== (held[i] !== undefined ? held[i] : ""))
                 return true
         }
         return false
     }
-    readonly property bool gatewayEdited: !!root.network
+    readonly property bool gatewayEdited: !!d.shownNetwork
                                           && gatewayField.text !== (d.sentGateway !== null ? d.sentGateway
                                                                                            : root.heldGateway())
     readonly property bool interfacesEdited: {
@@ -68,10 +75,14 @@ Flow {
         return false
     }
     readonly property bool hasUnsavedEdits: dnsEdited || gatewayEdited || interfacesEdited
+    // The groups sent and not answered yet.
+    readonly property int pendingSaves: Object.keys(d.pending).length
 
     // Sends each group that was edited; false, sending nothing, while one of them shows an
-    // error.
-    function saveEdits() {
+    // error. `done(saved, message)`, when given, is called once the device has answered every
+    // group sent (at once when none was): `saved` only when it kept them all, `message` what the
+    // page said of those it did not keep.
+    function saveEdits(done) {
         let cards = []
         for (let i = 0; i < interfacesRepeater.count; ++i) {
             const card = interfacesRepeater.itemAt(i)
@@ -80,21 +91,29 @@ Flow {
         }
         if ((dnsEdited && dnsError) || (gatewayEdited && gatewayField.hasError)
                 || cards.some(card => card.hasError)) {
-            if (typeof snackbar !== "undefined" && snackbar)
-                snackbar.open(qsTr("Настройки сети не сохранены: исправьте поля с ошибкой"))
+            showMessage(qsTr("Настройки сети не сохранены: исправьте поля с ошибкой"))
             return false
         }
+        let groups = []
         if (dnsEdited)
-            saveDns()
+            groups.push(saveDns())
         if (gatewayEdited)
-            saveGateway()
+            groups.push(saveGateway())
         for (const card of cards)
-            card.save()
+            groups.push(card.save())
+        d.awaitAnswers(groups, done)
         return true
     }
 
+    function showMessage(text) {
+        if (typeof snackbar !== "undefined" && snackbar)
+            snackbar.open(text)
+    }
+
+    // The device's values as the fields were last filled with them.
     function heldDns() {
-        const dns = root.network && root.network.dns ? Array.from(root.network.dns) : []
+        const network = d.shownNetwork
+        const dns = network && network.dns ? Array.from(network.dns) : []
         let list = dns.map(server => String(server))
         while (list.length < 3)
             list.push("")
@@ -102,7 +121,18 @@ Flow {
     }
 
     function heldGateway() {
-        return root.network && root.network.defaultGateway ? String(root.network.defaultGateway) : ""
+        const network = d.shownNetwork
+        return network && network.defaultGateway ? String(network.defaultGateway) : ""
+    }
+
+    function dnsTexts() {
+        let texts = []
+        for (let i = 0; i < dnsRepeater.count; ++i) {
+            const field = dnsRepeater.itemAt(i)
+            if (field)
+                texts.push(field.text)
+        }
+        return texts
     }
 
     // An interface as the device reported it, in the form of the page's rows.
@@ -128,8 +158,8 @@ Flow {
     }
 
     function heldInterface(row) {
-        const connections = root.network && root.network.connections
-                ? Array.from(root.network.connections) : []
+        const network = d.shownNetwork
+        const connections = network && network.connections ? Array.from(network.connections) : []
         return row >= 0 && row < connections.length ? interfaceEntry(connections[row]) : null
     }
 
@@ -151,30 +181,75 @@ Flow {
     function applyNetwork() {
         if (!root.network)
             return
-        // What was sent is replaced by what the device reports now.
+        // Typed values the device has not taken (a save refused or on its way, an edit not
+        // sent) stay; every other field shows what the device reports now. Read against the
+        // report the fields were filled from, before it is replaced.
+        const typedDns = root.dnsTexts()
+        const shownDns = d.sentDns !== null ? d.sentDns : heldDns()
+        const keptGateway = root.gatewayEdited ? gatewayField.text : null
+        let keptCards = {}
+        for (let i = 0; i < interfacesRepeater.count; ++i) {
+            const card = interfacesRepeater.itemAt(i)
+            if (card && card.edited)
+                keptCards[card.model.name] = card.form()
+        }
+        d.shownNetwork = root.network
         d.sentDns = null
         d.sentGateway = null
         interfacesModel.clear()
         const connections = root.network.connections ? Array.from(root.network.connections) : []
-        for (let i = 0; i < connections.length; ++i)
-            interfacesModel.append(interfaceEntry(connections[i]))
+        for (let i = 0; i < connections.length; ++i) {
+            const row = interfaceEntry(connections[i])
+            interfacesModel.append(keptCards.hasOwnProperty(row.name) ? typedInterface(row, keptCards[row.name])
+                                                                      : row)
+        }
         // The received servers alone, padded to three fields: entries of an older, longer list
-        // are no servers of the device any more.
-        root.dnsList = heldDns()
-        gatewayField.text = heldGateway()
+        // are no servers of the device any more, unless one of them is typed here.
+        let dns = heldDns()
+        for (let i = 0; i < typedDns.length; ++i) {
+            if (typedDns[i] !== (shownDns[i] !== undefined ? shownDns[i] : "")) {
+                while (dns.length <= i)
+                    dns.push("")
+                dns[i] = typedDns[i]
+            }
+        }
+        root.dnsList = dns
+        // A list like the last one makes no fields anew: they are given the texts here.
+        for (let i = 0; i < dnsRepeater.count; ++i) {
+            const field = dnsRepeater.itemAt(i)
+            const text = dns[i] !== undefined ? dns[i] : ""
+            if (field && field.text !== text)
+                field.text = text
+        }
+        gatewayField.text = keptGateway !== null ? keptGateway : heldGateway()
     }
 
+    // The row of an interface as reported, with what its card held typed.
+    function typedInterface(row, form) {
+        let typed = Object.assign({}, row)
+        typed.managable = form.managable
+        typed.up = form.enabled
+        typed.dhcp = form.dhcp
+        typed.wifiSsid = form.ssid
+        typed.wifiPsk = form.psk
+        typed.wifiAPEnabled = form.wifi_ap_enabled
+        typed.wifiAPChannel = form.wifi_ap_channel
+        typed.addresses = form.addresses.map(address => ({ "ip": address.ip, "netmask": address.netmask,
+                                                             "prefix": 0 }))
+        return typed
+    }
+
+    // Each returns the group it sent.
     function saveDns() {
-        let servers = []
-        for (let i = 0; i < dnsRepeater.count; ++i)
-            servers.push(dnsRepeater.itemAt(i).text)
+        const servers = root.dnsTexts()
         configurator.saveDns({ "dns": servers })
-        d.sentDns = servers
+        return d.sending("dns", servers)
     }
 
     function saveGateway() {
-        configurator.saveGateway({ "gateway": gatewayField.text })
-        d.sentGateway = gatewayField.text
+        const gateway = gatewayField.text
+        configurator.saveGateway({ "gateway": gateway })
+        return d.sending("gateway", gateway)
     }
 
     objectName: "networkSettings"
@@ -192,9 +267,106 @@ Flow {
 
         property int dnsRevision: 0
         property int cardsRevision: 0
-        // What the last save of each group sent, until the device reports its network again.
+        // The network report the fields were last filled from.
+        property var shownNetwork: null
+        // What the device kept of each group's last save, until it reports its network again.
         property var sentDns: null
         property var sentGateway: null
+        // Group -> what its save sent, while the device has not answered it.
+        property var pending: ({})
+        // The callers of saveEdits waiting for answers: the groups still unanswered, whether
+        // all were kept so far, the messages of those that were not.
+        property var waits: []
+
+        function sending(group, value) {
+            let pending = Object.assign({}, d.pending)
+            pending[group] = value
+            d.pending = pending
+            return group
+        }
+
+        function awaitAnswers(groups, done) {
+            if (typeof done !== "function")
+                return
+            if (groups.length === 0) {
+                done(true, "")
+                return
+            }
+            d.waits = d.waits.concat([{ "groups": groups.slice(), "saved": true, "messages": [], "done": done }])
+        }
+
+        // The device answered the group's save; the value it had sent, undefined when this
+        // page sent none.
+        function answered(group, saved, message) {
+            const value = d.pending[group]
+            if (value !== undefined) {
+                let pending = Object.assign({}, d.pending)
+                delete pending[group]
+                d.pending = pending
+            }
+            root.showMessage(message)
+            root.saveAnswered(group, saved, message)
+            let finished = []
+            let waiting = []
+            for (const wait of d.waits) {
+                const at = wait.groups.indexOf(group)
+                if (at >= 0) {
+                    wait.groups.splice(at, 1)
+                    wait.saved = wait.saved && saved
+                    if (!saved)
+                        wait.messages.push(message)
+                }
+                if (wait.groups.length === 0)
+                    finished.push(wait)
+                else
+                    waiting.push(wait)
+            }
+            d.waits = waiting
+            for (const wait of finished)
+                wait.done(wait.saved, wait.messages.join("\n"))
+            return value
+        }
+
+        function cardNamed(name) {
+            for (let i = 0; i < interfacesRepeater.count; ++i) {
+                const card = interfacesRepeater.itemAt(i)
+                if (card && card.model.name === name)
+                    return card
+            }
+            return null
+        }
+    }
+
+    Connections {
+        target: root.configurator ? root.configurator : null
+        ignoreUnknownSignals: true
+
+        function onDnsSaveFinished() {
+            const sent = d.answered("dns", true, qsTr("Настройки DNS сохранены"))
+            if (sent !== undefined)
+                d.sentDns = sent
+        }
+        function onDnsSaveFailed(reason) {
+            d.answered("dns", false, qsTr("Настройки DNS не сохранены: %1").arg(reason))
+        }
+        function onGatewaySaveFinished() {
+            const sent = d.answered("gateway", true, qsTr("Настройки шлюза по умолчанию сохранены"))
+            if (sent !== undefined)
+                d.sentGateway = sent
+        }
+        function onGatewaySaveFailed(reason) {
+            d.answered("gateway", false, qsTr("Настройки шлюза по умолчанию не сохранены: %1").arg(reason))
+        }
+        function onInterfaceSaveFinished(ifname) {
+            const sent = d.answered("interface " + ifname, true, qsTr("Настройки сетевого интерфейса сохранены"))
+            const card = d.cardNamed(ifname)
+            if (sent !== undefined && card)
+                card.sent = sent
+        }
+        function onInterfaceSaveFailed(ifname, reason) {
+            d.answered("interface " + ifname, false,
+                       qsTr("Настройки сетевого интерфейса %1 не сохранены: %2").arg(ifname).arg(reason))
+        }
     }
 
     RegularExpressionValidator {
@@ -405,8 +577,8 @@ Flow {
                                              || (addressRepeater.count === 0 && apMode)
             property int addressRevision: 0
             // The card's fields differ from the interface as the device reported it.
-            // What the card last sent, as text; empty before (the card is made anew with each
-            // report of the device).
+            // What the device kept of the card's last save, as text; empty before (the card is
+            // made anew with each report of the device).
             property string sent: ""
             readonly property bool edited: {
                 void addressRepeater.count
@@ -469,7 +641,9 @@ Flow {
             function save() {
                 const sending = form()
                 root.configurator.saveInterface(sending)
-                card.sent = JSON.stringify(sending)
+                // The card counts as saved once the device has answered that it kept this.
+                card.sent = ""
+                return d.sending("interface " + card.model.name, JSON.stringify(sending))
             }
 
             objectName: "interfaceCard " + model.name

@@ -13,10 +13,12 @@ QByteArray reason(int status)
     switch (status) {
     case 200: return "OK";
     case 302: return "Found";
+    case 400: return "Bad Request";
     case 403: return "Forbidden";
     case 404: return "Not Found";
     case 500: return "Internal Server Error";
-    default: return "Status";
+    // A status line may carry no reason phrase.
+    default: return "";
     }
 }
 
@@ -101,6 +103,11 @@ void ConfiguratorPeer::onData(QTcpSocket *socket)
 
     requests.append(request);
     const Answer reply = answer(request);
+    if (reply.status == 0) {
+        socket->abort();
+        emit requestReceived();
+        return;
+    }
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status)
                      + "\r\nContent-Length: " + QByteArray::number(reply.body.size())
                      + "\r\nConnection: close\r\n";
@@ -109,9 +116,37 @@ void ConfiguratorPeer::onData(QTcpSocket *socket)
     for (const auto &header : reply.headers)
         out += header.first + ": " + header.second + "\r\n";
     out += "\r\n" + reply.body;
+    if (m_holding.contains(request.method + ' ' + request.path.toUtf8())) {
+        m_held.append({QPointer<QTcpSocket>(socket), out});
+        emit requestReceived();
+        return;
+    }
     socket->write(out);
     socket->disconnectFromHost();
     emit requestReceived();
+}
+
+void ConfiguratorPeer::holdAnswers(const QByteArray &method, const QString &path, bool hold)
+{
+    const QByteArray key = method + ' ' + path.toUtf8();
+    if (hold)
+        m_holding.insert(key);
+    else
+        m_holding.remove(key);
+}
+
+int ConfiguratorPeer::releaseHeld()
+{
+    int written = 0;
+    for (const auto &[socket, out] : std::as_const(m_held)) {
+        if (!socket)
+            continue;
+        socket->write(out);
+        socket->disconnectFromHost();
+        ++written;
+    }
+    m_held.clear();
+    return written;
 }
 
 bool ConfiguratorPeer::hasSessionCookies(const Request &request) const

@@ -11,6 +11,8 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
+#include <QSet>
 #include <QString>
 
 class QTcpServer;
@@ -34,6 +36,7 @@ public:
 
     struct Answer
     {
+        // 0: the connection is closed without an answer.
         int status = 200;
         QByteArray body;
         QList<QPair<QByteArray, QByteArray>> headers;
@@ -59,6 +62,12 @@ public:
     {
         m_scripts.remove(method + ' ' + path.toUtf8());
     }
+    // Requests of the method to the path are read and counted, and their answers wait until
+    // `releaseHeld` (a slow device); false lets the next ones through at once again.
+    void holdAnswers(const QByteArray &method, const QString &path, bool hold = true);
+    // Writes every answer held so far; the number written.
+    int releaseHeld();
+    int heldCount() const { return int(m_held.size()); }
 
     QByteArray session() const { return m_session; }
     // Requests in the order they were read.
@@ -85,4 +94,6 @@ private:
     QHash<QString, QByteArray> m_documents;
     QHash<QByteArray, Answer> m_scripts;
     QHash<QTcpSocket *, QByteArray> m_buffers;
+    QSet<QByteArray> m_holding;
+    QList<QPair<QPointer<QTcpSocket>, QByteArray>> m_held;
 };

@@ -12,6 +12,7 @@
 #include "app/client/clienttimecontroller.h"
 #include "app/client/embedded/embeddedbackendserver.h"
 #include "app/client/frontendsettings.h"
+#include "communicator/connectionslistmodel.h"
 #include "model/shoppart.h"
 #include "configuratorpeer.h"
 #include "system/configuratorconnection.h"
@@ -88,6 +89,7 @@ private slots:
     void demoPresetFromACancelledDialogLoadsNothing();
     void demoPresetFromAChosenFile();
     void demoPresetOfTheProgramLoadsItsArchive();
+    void demoFileKeepsTheSitesAccounts();
     void demoExportConfirmationStaysItsTime();
     void demoModeShownAndItsSiteExported();
     void demoExportAsksBeforeReplacingAFile();
@@ -170,6 +172,13 @@ private:
         return m_site->click(found);
     }
     bool save() { return clickNamed(u"clientSettingsSaveFab"_s); }
+    // Picks the file of that name in the open file dialog's list and opens it, as an operator
+    // does.
+    bool openInFileDialog(QObject *dialog, const QString &fileName)
+    {
+        QQuickItem *row = fileDialogRow(*m_site, fileName);
+        return row && m_site->click(row) && clickInFileDialog(*m_site, dialog, u"Открыть"_s);
+    }
     // The main window's snackbar messages since the start, in order.
     std::unique_ptr<SnackRecorder> m_snacks;
 
@@ -680,20 +689,7 @@ void tst_ClientSettingsOnSite::demoPresetFromAChosenFile()
     auto *dialog = demo->property("openDialog").value<QObject *>();
     QVERIFY(pickInMenu(*m_site, named(u"clientDemoPreset"_s), u"Из файла..."_s));
     QTRY_VERIFY(dialog->property("visible").toBool());
-    QQuickItem *list = m_site->item(u"fileDialogListView"_s);
-    QVERIFY(list);
-    QQuickItem *row = nullptr;
-    QTRY_VERIFY(([&] {
-        QQuickItem *content = list->property("contentItem").value<QQuickItem *>();
-        for (QQuickItem *child : content->childItems()) {
-            if (child->objectName().startsWith(u"fileDialogDelegate"_s)
-                && child->property("fileName").toString() == u"preset.tkb2"_s)
-                row = child;
-        }
-        return row != nullptr;
-    }()));
-    m_site->click(row);
-    QVERIFY(clickInFileDialog(*m_site, dialog, u"Открыть"_s));
+    QVERIFY(openInFileDialog(dialog, u"preset.tkb2"_s));
     QTRY_COMPARE(named(u"clientDemoPreset"_s)->property("selectedText").toString(),
                  u"Из файла... (preset.tkb2)"_s);
     // The list does not open again as the dialog hands the keyboard back: only a bounded
@@ -757,6 +753,80 @@ void tst_ClientSettingsOnSite::demoPresetOfTheProgramLoadsItsArchive()
     QTRY_VERIFY_WITH_TIMEOUT(!partNames().contains(u"Часть до загрузки"_s), GuiSite::WaitMs);
     QVERIFY(partNames().contains(u"Производственный цех"_s));
     TARVIK_STEP(openClientTab());
+}
+
+// A backup file loaded through "Из файла..." replaces the demonstration site and keeps its
+// accounts, as a server's restore keeps the server's own: a station logged in as an operator
+// made on the site is back in as that operator once the site has restarted, with no question
+// about a password changed elsewhere, and the account is still at the server.
+void tst_ClientSettingsOnSite::demoFileKeepsTheSitesAccounts()
+{
+    ConnectionsListModel &connections = *m_site->shell().connectionsListModel();
+    AbstractBackendCommunicator &backend = m_site->communicator();
+    const auto logins = [this] {
+        QStringList names;
+        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, u"users"_s);
+        for (const QVariant &entity : reply ? reply->value(u"data"_s).toList() : QVariantList())
+            names << entity.toMap().value(u"attributes"_s).toMap().value(u"login"_s).toString();
+        names.sort();
+        return names;
+    };
+    QVERIFY(setAccountAtTheServer(*m_site, u"shift"_s, u"admin"_s, u"shift-pass"_s));
+    const QStringList accounts = logins();
+    QVERIFY2(accounts.contains(u"shift"_s), qPrintable(accounts.join(u", "_s)));
+    // Back on the site's own connection afterwards, whatever happens.
+    const auto back = qScopeGuard([this] {
+        QVERIFY(m_site->loginAsAdmin());
+        QVERIFY(openClientTab());
+    });
+    connections.relogin(connections.currentIndex(), u"shift"_s, u"shift-pass"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(backend.getCurrentLogin(), u"shift"_s, GuiSite::WaitMs);
+    QVERIFY(m_site->waitConnected());
+    QCOMPARE(backend.userGroup(), u"admin"_s);
+
+    // A backup of the demonstration site, as the operator has it in the download folder.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    const QString path = folder + u"/site.tkb2"_s;
+    QFile::remove(path);
+    QVERIFY(QFile::copy(u":/embedded_presets/Цех Тарвик.tkb2"_s, path));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+
+    TARVIK_STEP(QVERIFY(openClientTab()));
+    TARVIK_STEP(QVERIFY(choosePage(u"Демо-режим"_s)));
+    auto *dialog = page()->property("openDialog").value<QObject *>();
+    QVERIFY(pickInMenu(*m_site, named(u"clientDemoPreset"_s), u"Из файла..."_s));
+    QTRY_VERIFY(dialog->property("visible").toBool());
+    QVERIFY(openInFileDialog(dialog, u"site.tkb2"_s));
+    QTRY_COMPARE(named(u"clientDemoPreset"_s)->property("selectedText").toString(),
+                 u"Из файла... (site.tkb2)"_s);
+
+    EmbeddedBackendServer &servers = *m_site->shell().embeddedServers();
+    QSignalSpy loaded(&servers, &EmbeddedBackendServer::loadFromFileSuccess);
+    QSignalSpy failed(&servers, &EmbeddedBackendServer::loadFromFileFailure);
+    QSignalSpy refused(&connections, &ConnectionsListModel::refusedLoginChanged);
+    TARVIK_STEP(QVERIFY(save()));
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.size() + failed.size(), 1, GuiSite::WaitMs);
+    QCOMPARE(failed.size(), 0);
+    QCOMPARE(loaded.at(0).at(0).toUrl(), QUrl::fromLocalFile(path));
+    QTRY_VERIFY(m_snacks->texts.contains(u"Демо-объект загружен"_s));
+    // In again as the operator, never told that a password was refused.
+    QTRY_VERIFY_WITH_TIMEOUT(backend.status() == AbstractBackendCommunicator::Connected
+                                     || !connections.refusedLogin().isEmpty(),
+                             GuiSite::WaitMs);
+    QCOMPARE(connections.refusedLogin(), QString());
+    QVERIFY(m_site->waitConnected());
+    QCOMPARE(backend.getCurrentLogin(), u"shift"_s);
+    QCOMPARE(backend.userGroup(), u"admin"_s);
+    QCOMPARE(connections.refusedLogin(), QString());
+    QCOMPARE(refused.size(), 0);
+    QObject *question = m_site->object(u"passwordRefusedDialog"_s);
+    QVERIFY(!question || !question->property("visible").toBool());
+    // At the server: the accounts are those it had.
+    QCOMPARE(logins(), accounts);
+    TARVIK_STEP(QVERIFY(openClientTab()));
+    QVERIFY(m_site->waitUntilSettled());
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(!m_site->screenshot(u"client-settings-demo-file-keeps-accounts"_s).isEmpty());
 }
 
 // Save on the time page before timedatectl has told the clock's settings since the page

@@ -2,15 +2,14 @@
 // "user"; station A is an administrator's API client that sets that user's password anew, as
 // another station's client does. Station B says that its password was refused (not that the
 // server went away), asks for the new one, asks again when the one typed is refused too, and
-// once the server takes it logs in with it and keeps it for the saved connection.
+// once the server takes it logs in with it and keeps it for the saved connection; a password
+// the server took that the connection cannot keep is told to the operator.
 #include "guisite.h"
+#include "sitesteps.h"
 
 #include "communicator/connectionslistmodel.h"
-#include "conversion/jsonapiuserinfo.h"
-#include "model/userinfo.h"
 
 #include <QDateTime>
-#include <QJsonDocument>
 #include <QSignalSpy>
 
 using namespace Qt::StringLiterals;
@@ -22,6 +21,7 @@ class tst_PasswordChangeOnSite : public QObject
 private slots:
     void initTestCase();
     void passwordChangedAtAnotherStationIsAskedFor();
+    void passwordTheConnectionCannotKeepIsTold();
 
 private:
     ConnectionsListModel &connections() { return *m_site->shell().connectionsListModel(); }
@@ -32,6 +32,7 @@ private:
     void answer(QObject *dialog, const QString &password, bool byEnter);
 
     std::unique_ptr<GuiSite> m_site;
+    std::unique_ptr<SnackRecorder> m_snacks;
 };
 
 void tst_PasswordChangeOnSite::initTestCase()
@@ -40,6 +41,8 @@ void tst_PasswordChangeOnSite::initTestCase()
     QVERIFY(m_site->window());
     QVERIFY(m_site->waitConnected());
     QVERIFY(m_site->loginAsUser());
+    m_snacks = std::make_unique<SnackRecorder>(m_site->object(u"snackbar"_s));
+    QVERIFY(m_snacks->valid());
 }
 
 QStringList tst_PasswordChangeOnSite::journalOf(const QString &login, const QDateTime &since)
@@ -87,14 +90,7 @@ void tst_PasswordChangeOnSite::passwordChangedAtAnotherStationIsAskedFor()
     const QDateTime changed = QDateTime::currentDateTimeUtc().addSecs(-1);
 
     // Station A sets the password anew; the server ends station B's session with it.
-    Model::UserInfo user;
-    user.login = u"user"_s;
-    user.password = u"new-secret"_s;
-    user.group = u"user"_s;
-    const std::optional<QVariantMap> set = m_site->api(
-            u"POST"_s, u"users"_s, QVariantList{JsonAPI::UserInfo::toVariantWithPassword(user)});
-    QVERIFY(set);
-    QVERIFY2(!set->contains(u"errors"_s), qPrintable(QJsonDocument::fromVariant(*set).toJson()));
+    QVERIFY(setAccountAtTheServer(*m_site, u"user"_s, u"user"_s, u"new-secret"_s));
 
     // Station B finds its session gone, logs in again with the password it has, and is
     // refused: it says so, and asks.
@@ -163,6 +159,49 @@ void tst_PasswordChangeOnSite::passwordChangedAtAnotherStationIsAskedFor()
     QVERIFY(m_site->waitUntilSettled());
     QVERIFY(m_site->waitForFrame());
     QVERIFY(!m_site->screenshot(u"loading-screen-password-refused-logged-in"_s).isEmpty());
+}
+
+// The password the server took would make the saved connection a twin of another saved one,
+// so the connections file cannot keep it: the station works on with it, and the operator is
+// told which connection did not keep it and why, instead of meeting the question again at the
+// next start.
+void tst_PasswordChangeOnSite::passwordTheConnectionCannotKeepIsTold()
+{
+    AbstractBackendCommunicator &backend = m_site->communicator();
+    QTRY_COMPARE_WITH_TIMEOUT(backend.status(), int(AbstractBackendCommunicator::Connected),
+                              GuiSite::WaitMs);
+    const int row = connections().currentIndex();
+    const QVariantMap saved = connections().get(row).toMap();
+    QCOMPARE(saved.value(u"login"_s).toString(), u"user"_s);
+    const QString name = saved.value(u"name"_s).toString();
+    // The twin: the same connection saved once more, with the password about to be set.
+    QVERIFY(connections().add(name, saved.value(u"address"_s).toString(), u"user"_s,
+                              u"third-secret"_s));
+
+    const qsizetype snacks = m_snacks->texts.size();
+    TARVIK_STEP(QVERIFY(setAccountAtTheServer(*m_site, u"user"_s, u"user"_s, u"third-secret"_s)));
+    QObject *dialog = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((dialog = m_site->object(u"passwordRefusedDialog"_s))
+                                     && dialog->property("opened").toBool(),
+                             GuiSite::WaitMs);
+    TARVIK_STEP(answer(dialog, u"third-secret"_s, true));
+    QTRY_COMPARE_WITH_TIMEOUT(backend.status(), int(AbstractBackendCommunicator::Connected),
+                              GuiSite::WaitMs);
+    QCOMPARE(backend.getCurrentLogin(), u"user"_s);
+    QCOMPARE(backend.getCurrentPassword(), u"third-secret"_s);
+
+    QVERIFY(m_snacks->waitFor(
+            snacks, u"Сервер принял новый пароль, но подключение «%1» его не сохранило: такое "
+                    "подключение уже сохранено. Пароль действует, пока не закончится это "
+                    "подключение: сохраните его в настройках подключения"_s
+                            .arg(name)));
+    // The connection keeps the password it had (the file's own check is the model's test).
+    QCOMPARE(connections().get(row).toMap().value(u"password"_s).toString(),
+             saved.value(u"password"_s).toString());
+    QVERIFY(m_site->waitConnected());
+    QVERIFY(m_site->waitUntilSettled());
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(!m_site->screenshot(u"password-not-kept"_s).isEmpty());
 }
 
 TARVIK_GUI_TEST_MAIN(tst_PasswordChangeOnSite)

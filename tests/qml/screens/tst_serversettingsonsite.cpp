@@ -60,6 +60,39 @@ QByteArray withDns(const QStringList &servers)
     return QJsonDocument::fromVariant(document).toJson(QJsonDocument::Compact);
 }
 
+// The network document with the default gateway, or the netmask of eth0's second address.
+QByteArray withGateway(const QString &gateway)
+{
+    QVariantMap document = QJsonDocument::fromJson(networkDocument).toVariant().toMap();
+    document.insert(u"defaultGateway"_s, gateway);
+    return QJsonDocument::fromVariant(document).toJson(QJsonDocument::Compact);
+}
+
+QByteArray withSecondNetmask(const QString &netmask)
+{
+    QVariantMap document = QJsonDocument::fromJson(networkDocument).toVariant().toMap();
+    QVariantList connections = document.value(u"connections"_s).toList();
+    QVariantMap eth0 = connections.first().toMap();
+    QVariantMap iface = eth0.value(u"interface"_s).toMap();
+    QVariantList entries = iface.value(u"addressEntries"_s).toList();
+    QVariantMap second = entries.at(1).toMap();
+    second.insert(u"netmask"_s, netmask);
+    entries[1] = second;
+    iface.insert(u"addressEntries"_s, entries);
+    eth0.insert(u"interface"_s, iface);
+    connections[0] = eth0;
+    document.insert(u"connections"_s, connections);
+    return QJsonDocument::fromVariant(document).toJson(QJsonDocument::Compact);
+}
+
+QByteArray autobackupsAt(const QString &time)
+{
+    return uR"({"backups":[],
+               "settings":{"enabled":true,"interval_days":3,"limit_mb":250,"backup_time":"%1"}})"_s
+            .arg(time)
+            .toUtf8();
+}
+
 } // namespace
 
 class tst_ServerSettingsOnSite : public QObject
@@ -84,6 +117,9 @@ private slots:
     void receivedDnsListReplacesTheFields();
     void addressInUseIsProtected();
     void gatewaySet();
+    void deviceAnswersEachSave_data();
+    void deviceAnswersEachSave();
+    void saveStepAnswersOnceEveryGroupIs();
     void networkCellWidth_data();
     void networkCellWidth();
     void dateAndTimeFieldsSideBySide_data();
@@ -194,8 +230,9 @@ private:
         QVERIFY(button && button->isVisible());
         m_site->click(button);
     }
-    // The network page's cards are made anew with each answer of the service: true once none
-    // is on its way (the page asks when it is made).
+    // The network page's cards are made anew with each answer of the service: true once every
+    // read of the network the service answered has reached the page, and none followed for a
+    // while (the page asks when it is made).
     bool networkSettled()
     {
         const auto asked = [this] {
@@ -208,7 +245,7 @@ private:
         return QTest::qWaitFor(
                 [&] {
                     const qsizetype now = asked() + answered();
-                    const bool settled = now == before;
+                    const bool settled = now == before && asked() == m_networkReports;
                     before = now;
                     // Quiet for a while: only a bounded wait shows that no request follows.
                     QTest::qWait(500);
@@ -274,6 +311,8 @@ private:
 
     std::unique_ptr<GuiSite> m_site;
     std::unique_ptr<ConfiguratorPeer> m_peer;
+    // The network documents the configurator has taken, all of them the peer's.
+    qsizetype m_networkReports = 0;
     std::unique_ptr<SnackRecorder> m_snacks;
     const QString m_machineZone = QString::fromUtf8(QTimeZone::systemTimeZone().id());
 };
@@ -296,6 +335,9 @@ void tst_ServerSettingsOnSite::initTestCase()
     m_peer->setDocument(u"/api/ru_RU/network"_s, networkDocument);
     for (const QString &path : {u"/dns"_s, u"/gateway"_s, u"/interfaces"_s})
         m_peer->script("POST", path, {200, "{}", {}});
+    // Every read of the peer's network is answered with a document the configurator takes.
+    connect(&configurator(), &ConfiguratorConnection::networkChanged, this,
+            [this] { ++m_networkReports; });
     QVERIFY(useTestConfigurator());
 
     m_snacks = std::make_unique<SnackRecorder>(m_site->object(u"snackbar"_s));
@@ -700,6 +742,11 @@ void tst_ServerSettingsOnSite::dnsListShownEditedAndSaved()
     QCOMPARE(json(peerBodies(u"/dns"_s).last()).value(u"dns"_s).toStringList(),
              (QStringList{u"10.0.0.53"_s, u"010.001.1.1"_s, QString()}));
     QVERIFY(m_snacks->waitFor(snacks, u"Настройки DNS сохранены"_s));
+    // The device reports its list after the answer, one like the page had before: the page
+    // shows it, and holds no edit.
+    QVERIFY(networkSettled());
+    QCOMPARE(dnsTexts(), (QStringList{u"10.0.0.53"_s, QString(), QString()}));
+    QVERIFY(!page()->property("hasUnsavedEdits").toBool());
 }
 
 // Each list the service sends replaces the fields: a longer one adds fields, a shorter one
@@ -812,6 +859,265 @@ void tst_ServerSettingsOnSite::gatewaySet()
     QCOMPARE(json(peerBodies(u"/gateway"_s).last()),
              (QVariantMap{{u"gateway"_s, u"192.168.10.254"_s}}));
     QVERIFY(m_snacks->waitFor(snacks, u"Настройки шлюза по умолчанию сохранены"_s));
+}
+
+void tst_ServerSettingsOnSite::deviceAnswersEachSave_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<int>("status");
+    for (const char *group : {"dns", "gateway", "interface", "autobackup"}) {
+        for (const int status : {400, 500, 200})
+            QTest::addRow("%s %d", group, status) << QString::fromLatin1(group) << status;
+    }
+}
+
+// Each of the controller device's four saves counts as saved only once the device has said it
+// kept it: while the answer is on its way the page still holds the edit. A refusal (400 with
+// the device's reason, 500 with none) is said with its reason and leaves the typed value on the
+// page as an unsaved edit, also over the network read again after the answer, which brings in
+// what another station changed meanwhile; saving again once the device takes it ends the edit.
+// A kept save is told, and the page then shows the value in the form the device reports it.
+void tst_ServerSettingsOnSite::deviceAnswersEachSave()
+{
+    QFETCH(QString, group);
+    QFETCH(int, status);
+
+    const bool backup = group == u"autobackup"_s;
+    const QString path = backup ? u"/autobackup_settings"_s
+                         : group == u"dns"_s ? u"/dns"_s
+                         : group == u"gateway"_s ? u"/gateway"_s : u"/interfaces"_s;
+    const QString document = backup ? u"/api/ru_RU/autobackups"_s : u"/api/ru_RU/network"_s;
+    // Typed with leading zeros, which the device drops.
+    const QMap<QString, QString> typedValues{{u"dns"_s, u"010.000.000.077"_s},
+                                             {u"gateway"_s, u"192.168.010.077"_s},
+                                             {u"interface"_s, u"255.255.000.000"_s},
+                                             {u"autobackup"_s, u"05:45"_s}};
+    const QMap<QString, QString> deviceForms{{u"dns"_s, u"10.0.0.77"_s},
+                                             {u"gateway"_s, u"192.168.10.77"_s},
+                                             {u"interface"_s, u"255.255.0.0"_s},
+                                             {u"autobackup"_s, u"05:45:00"_s}};
+    const QString typed = typedValues.value(group);
+    // The time field shows a time it holds with its seconds once it is left.
+    const QString shown = backup ? typed + u":00"_s : typed;
+    // The first DNS server, which another station sets anew while a refused DNS list waits
+    // here.
+    QString firstDns = u"10.0.0.53"_s;
+    // What the device reports once it has kept the typed value.
+    const auto kept = [&] {
+        const QString form = deviceForms.value(group);
+        return group == u"dns"_s ? withDns({firstDns, form})
+               : group == u"gateway"_s ? withGateway(form)
+               : group == u"interface"_s ? withSecondNetmask(form)
+                                         : autobackupsAt(form);
+    };
+    const QMap<QString, QString> keptTexts{
+            {u"dns"_s, u"Настройки DNS сохранены"_s},
+            {u"gateway"_s, u"Настройки шлюза по умолчанию сохранены"_s},
+            {u"interface"_s, u"Настройки сетевого интерфейса сохранены"_s},
+            {u"autobackup"_s, u"Настройки автоматических резервных копий сохранены"_s}};
+    const QMap<QString, QString> refusedTexts{
+            {u"dns"_s, u"Настройки DNS не сохранены: %1"_s},
+            {u"gateway"_s, u"Настройки шлюза по умолчанию не сохранены: %1"_s},
+            {u"interface"_s, u"Настройки сетевого интерфейса eth0 не сохранены: %1"_s},
+            {u"autobackup"_s, u"Настройки автоматических резервных копий не сохранены: %1"_s}};
+    const QString reason = status == 400 ? u"устройство ответило 400: значение не подходит устройству"_s
+                                         : u"устройство ответило 500 (Internal Server Error)"_s;
+
+    QVERIFY(useTestConfigurator());
+    // Whatever the case leaves, the next one finds the device as it was.
+    const auto restore = qScopeGuard([this, path] {
+        m_peer->holdAnswers("POST", path, false);
+        m_peer->releaseHeld();
+        for (const QString &save : {u"/dns"_s, u"/gateway"_s, u"/interfaces"_s})
+            m_peer->script("POST", save, {200, "{}", {}});
+        m_peer->unscript("POST", u"/autobackup_settings"_s);
+        m_peer->setDocument(u"/api/ru_RU/network"_s, networkDocument);
+        m_peer->script("GET", u"/api/ru_RU/autobackups"_s, {404, {}, {}});
+        configurator().requestNetwork();
+        configurator().requestAutobackups();
+    });
+    if (backup) {
+        // The page is made anew, and asks the service, each time its tab is chosen: left
+        // before the device's settings change, it is not asked whether to keep its own.
+        QVERIFY(openTab(1));
+        m_peer->unscript("GET", u"/api/ru_RU/autobackups"_s);
+        m_peer->setDocument(document, autobackupsAt(u"03:30:00"_s));
+        QVERIFY(openTab(0));
+        QTRY_VERIFY_WITH_TIMEOUT(page()->property("autobackupsVisible").toBool(), GuiSite::WaitMs);
+    } else {
+        QVERIFY(openTab(4));
+        QVERIFY(networkSettled());
+    }
+    // Found anew at each use: a report of the device makes the interface cards anew.
+    const auto field = [&]() -> QQuickItem * {
+        if (group == u"dns"_s)
+            return findIn(page(), u"dnsField 1"_s);
+        if (group == u"gateway"_s)
+            return findIn(page(), u"gatewayField"_s);
+        if (group == u"interface"_s) {
+            QQuickItem *card = findIn(page(), u"interfaceCard eth0"_s);
+            QQuickItem *row = card ? findIn(card, u"addressRow 1"_s) : nullptr;
+            return row ? findIn(row, u"netmaskField"_s) : nullptr;
+        }
+        return findIn(page(), u"autobackupTime"_s);
+    };
+    const auto waiting = [&] {
+        return backup ? page()->property("savePending").toBool()
+                      : page()->property("pendingSaves").toInt() > 0;
+    };
+    QTRY_VERIFY(field());
+    QVERIFY(!page()->property("hasUnsavedEdits").toBool());
+    QVERIFY(typeIntoPage(field(), typed));
+    QCOMPARE(field()->property("text").toString(), typed);
+    QVERIFY(page()->property("hasUnsavedEdits").toBool());
+
+    const auto reads = [&] { return m_peer->lines().count(u"GET "_s + document); };
+    const auto sentValue = [&] {
+        const QVariantMap body = json(peerBodies(path).value(peerBodies(path).size() - 1));
+        if (group == u"dns"_s)
+            return body.value(u"dns"_s).toStringList().value(1);
+        if (group == u"gateway"_s)
+            return body.value(u"gateway"_s).toString();
+        if (group == u"interface"_s)
+            return body.value(u"addresses"_s).toList().value(1).toMap().value(u"netmask"_s).toString();
+        return body.value(u"backup_time"_s).toString().left(5);
+    };
+    // Clicks the group's save as an operator does, once a message over the page's lower
+    // buttons has gone; the device reads it, and answers only once `answer` has set what it
+    // holds then. The page meanwhile still counts the value as not saved.
+    qsizetype readBefore = 0;
+    const auto save = [&](const std::function<void()> &answer) {
+        QVERIFY2(QTest::qWaitFor(
+                         [this] { return m_site->evaluate(u"snackbar.queueTop.text"_s).toString().isEmpty(); },
+                         GuiSite::WaitMs),
+                 "a message stayed over the page");
+        QVERIFY(m_site->waitUntilSettled());
+        m_peer->holdAnswers("POST", path);
+        const qsizetype sent = peerBodies(path).size();
+        if (backup) {
+            clickSave();
+        } else if (group == u"interface"_s) {
+            clickInPage(u"interfaceSaveButton"_s, findIn(page(), u"interfaceCard eth0"_s));
+        } else {
+            clickInPage(group == u"dns"_s ? u"dnsSaveButton"_s : u"gatewaySetButton"_s);
+        }
+        QVERIFY(!QTest::currentTestFailed());
+        // At the device: the typed value went out.
+        QTRY_COMPARE_WITH_TIMEOUT(peerBodies(path).size(), sent + 1, GuiSite::WaitMs);
+        QCOMPARE(sentValue(), typed);
+        QTRY_COMPARE_WITH_TIMEOUT(m_peer->heldCount(), 1, GuiSite::WaitMs);
+        QVERIFY(waiting());
+        QVERIFY(page()->property("hasUnsavedEdits").toBool());
+        answer();
+        readBefore = reads();
+        m_peer->holdAnswers("POST", path, false);
+        QCOMPARE(m_peer->releaseHeld(), 1);
+    };
+
+    qsizetype snacks = m_snacks->texts.size();
+    m_peer->script("POST", path,
+                   {status, status == 400 ? QByteArray(R"({"error":"значение не подходит устройству"})")
+                                          : status == 200 ? QByteArray("{}") : QByteArray(),
+                    {}});
+    TARVIK_STEP(save([&] {
+        if (status == 200) {
+            m_peer->setDocument(document, kept());
+        } else if (group == u"dns"_s) {
+            // Another station sets the first server meanwhile.
+            firstDns = u"10.0.0.54"_s;
+            m_peer->setDocument(document, withDns({firstDns}));
+        }
+    }));
+
+    if (status != 200) {
+        QVERIFY(m_snacks->waitFor(snacks, refusedTexts.value(group).arg(reason)));
+        QTRY_VERIFY(!waiting());
+        // The network is read again after the answer: the page takes in what it brings for
+        // the fields not typed here, and the refused value stays typed and unsaved.
+        if (!backup) {
+            QTRY_VERIFY_WITH_TIMEOUT(reads() > readBefore, GuiSite::WaitMs);
+            QVERIFY(networkSettled());
+        }
+        QTRY_VERIFY(field());
+        QCOMPARE(field()->property("text").toString(), shown);
+        if (group == u"dns"_s)
+            QCOMPARE(dnsTexts(), (QStringList{firstDns, typed, QString()}));
+        QVERIFY(page()->property("hasUnsavedEdits").toBool());
+        QVERIFY(!m_snacks->texts.mid(snacks).contains(keptTexts.value(group)));
+        if (status == 400 && (group == u"dns"_s || backup)) {
+            QVERIFY(waitForStillPicture(*m_site));
+            QVERIFY(!m_site->screenshot(backup ? u"backup-settings-refused"_s
+                                               : u"network-settings-refused"_s)
+                             .isEmpty());
+        }
+        // Saved again once the device takes it.
+        m_peer->script("POST", path, {200, "{}", {}});
+        snacks = m_snacks->texts.size();
+        TARVIK_STEP(save([&] { m_peer->setDocument(document, kept()); }));
+    }
+    QVERIFY(m_snacks->waitFor(snacks, keptTexts.value(group)));
+    QTRY_VERIFY_WITH_TIMEOUT(reads() > readBefore, GuiSite::WaitMs);
+    if (!backup)
+        QVERIFY(networkSettled());
+    // The page shows what the device reports, and holds no edit.
+    QTRY_VERIFY_WITH_TIMEOUT(!page()->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
+    QTRY_COMPARE(field()->property("text").toString(), deviceForms.value(group));
+    QVERIFY(!waiting());
+}
+
+// The page's save step (what the question before leaving with edits runs) reports its outcome
+// once the device has answered every group it sent: not kept as soon as one was refused, with
+// what the page said of it; kept at once when there was nothing to send.
+void tst_ServerSettingsOnSite::saveStepAnswersOnceEveryGroupIs()
+{
+    QVERIFY(useTestConfigurator());
+    const auto restore = qScopeGuard([this] {
+        for (const QString &save : {u"/dns"_s, u"/gateway"_s})
+            m_peer->holdAnswers("POST", save, false);
+        m_peer->releaseHeld();
+        for (const QString &save : {u"/dns"_s, u"/gateway"_s, u"/interfaces"_s})
+            m_peer->script("POST", save, {200, "{}", {}});
+        m_peer->setDocument(u"/api/ru_RU/network"_s, networkDocument);
+        configurator().requestNetwork();
+    });
+    QVERIFY(openTab(4));
+    QVERIFY(networkSettled());
+    // The step's outcome, as the page's caller gets it, shown where the test reads it.
+    const QString step = u"saveEdits(function (saved, message) { snackbar.open('answered ' + saved + ': ' + message) })"_s;
+    qsizetype snacks = m_snacks->texts.size();
+    QCOMPARE(m_site->evaluate(step, page()).toBool(), true);
+    QVERIFY(m_snacks->waitFor(snacks, u"answered true: "_s));
+
+    QVERIFY(typeIntoPage(findIn(page(), u"dnsField 1"_s), u"10.0.0.88"_s));
+    QVERIFY(typeIntoPage(findIn(page(), u"gatewayField"_s), u"192.168.10.88"_s));
+    // The DNS list is refused at once; the gateway, kept, is answered last.
+    m_peer->script("POST", u"/dns"_s, {400, R"({"error":"сервер вне сети"})", {}});
+    m_peer->holdAnswers("POST", u"/gateway"_s);
+    snacks = m_snacks->texts.size();
+    QCOMPARE(m_site->evaluate(step, page()).toBool(), true);
+    const QString refused = u"Настройки DNS не сохранены: устройство ответило 400: сервер вне сети"_s;
+    QVERIFY(m_snacks->waitFor(snacks, refused));
+    QTRY_COMPARE_WITH_TIMEOUT(m_peer->heldCount(), 1, GuiSite::WaitMs);
+    QCOMPARE(page()->property("pendingSaves").toInt(), 1);
+    // The gateway still on its way: nothing is answered yet (only a bounded wait shows that).
+    QTest::qWait(300);
+    QVERIFY(m_snacks->texts.mid(snacks).filter(u"answered"_s).isEmpty());
+    m_peer->holdAnswers("POST", u"/gateway"_s, false);
+    QCOMPARE(m_peer->releaseHeld(), 1);
+    QVERIFY(m_snacks->waitFor(snacks, u"answered false: "_s + refused));
+    QVERIFY(m_snacks->texts.mid(snacks).contains(u"Настройки шлюза по умолчанию сохранены"_s));
+    QCOMPARE(m_snacks->texts.mid(snacks).filter(u"answered"_s).size(), 1);
+    QCOMPARE(page()->property("pendingSaves").toInt(), 0);
+    QVERIFY(page()->property("hasUnsavedEdits").toBool());
+
+    // Kept on the next try: the edit ends, so that the next case finds none.
+    m_peer->script("POST", u"/dns"_s, {200, "{}", {}});
+    m_peer->setDocument(u"/api/ru_RU/network"_s, withDns({u"10.0.0.53"_s, u"10.0.0.88"_s}));
+    snacks = m_snacks->texts.size();
+    QCOMPARE(m_site->evaluate(step, page()).toBool(), true);
+    QVERIFY(m_snacks->waitFor(snacks, u"answered true: "_s));
+    QVERIFY(networkSettled());
+    QTRY_VERIFY_WITH_TIMEOUT(!page()->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
 }
 
 void tst_ServerSettingsOnSite::networkCellWidth_data()

@@ -64,21 +64,7 @@ private:
             qWarning() << "The chooser opened in" << dialog->property("currentFolder");
             return nullptr;
         }
-        QQuickItem *list = m_site->item(u"fileDialogListView"_s);
-        if (!list)
-            return nullptr;
-        QQuickItem *row = nullptr;
-        [&] {
-            QTRY_VERIFY(([&] {
-                QQuickItem *content = list->property("contentItem").value<QQuickItem *>();
-                for (QQuickItem *child : content->childItems()) {
-                    if (child->objectName().startsWith(u"fileDialogDelegate"_s)
-                        && child->property("fileName").toString() == fileName)
-                        row = child;
-                }
-                return row != nullptr;
-            }()));
-        }();
+        QQuickItem *row = fileDialogRow(*m_site, fileName);
         if (!row)
             return nullptr;
         m_site->click(row);

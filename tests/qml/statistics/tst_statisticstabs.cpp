@@ -1,6 +1,9 @@
 // The statistics tabs of this module in a window of the client on the demonstration site, as
 // the statistics page hosts them: the time range row above the tab, the journal, the current
 // faults and the fault history list, driven with mouse and keys and checked at the server.
+#include "communicator/clientcontext.h"
+#include "conversion/jsonapilogentry.h"
+#include "fakecommunicator.h"
 #include "guisite.h"
 #include "localzone.h"
 #include "models/statistics/systemlogprovider.h"
@@ -113,6 +116,7 @@ private slots:
     void journalStopsPollingPastMidnight();
     void journalPollsOnlyAtItsEnd();
     void reconnectionRefreshesOnce();
+    void journalPollWaitsForTheAnswer();
     void currentFaultsListLampWithoutGateway();
     void currentFaultsDuration_data();
     void currentFaultsDuration();
@@ -686,6 +690,69 @@ void tst_StatisticsTabs::reconnectionRefreshesOnce()
     QCOMPARE(fetchedSince(), 1);
     QCOMPARE(comparisons.count(), 0);
     m_site->click(m_site->item(u"nextButton"_s));
+}
+
+// A server slower than the poll interval: the journal asks again only an interval after the
+// answer to its last read, whether the read brought the journal, was refused or ended
+// unanswered; it never piles reads up behind the one the server is still on. The server is an
+// in-process communicator that answers only when the test does, which the tab's provider
+// finds in the client's context as the tab is made.
+void tst_StatisticsTabs::journalPollWaitsForTheAnswer()
+{
+    FakeCommunicator slow;
+    slow.login();
+    slow.requests.clear();
+    const auto reads = [&slow] {
+        return std::count_if(slow.requests.cbegin(), slow.requests.cend(),
+                             [](const FakeCommunicator::Request &request) {
+                                 return request.resource() == u"system_log"_s;
+                             });
+    };
+    QMetaObject::invokeMethod(row(), "setDay", Q_ARG(QVariant, QDateTime::currentDateTime()));
+    QQuickItem *journal = nullptr;
+    {
+        ClientContext::Objects objects = ClientContext::objects();
+        objects.communicator = &slow;
+        const ClientContext::Scope scope(objects);
+        journal = showTab(u"Journal.qml"_s);
+    }
+    // The next cases find the journal of the site's own server again.
+    const auto back = qScopeGuard([this] { showTab(u"Journal.qml"_s); });
+    QVERIFY(journal);
+    QObject *log = journal->property("logView").value<QObject *>();
+    QVERIFY(log);
+    log->setProperty("pollInterval", 100);
+    QVERIFY(log->property("polling").toBool());
+    QTRY_COMPARE_WITH_TIMEOUT(reads(), 1, GuiSite::WaitMs);
+    // Ten intervals and more pass unanswered: only a bounded wait shows that no read follows.
+    QTest::qWait(1500);
+    QCOMPARE(reads(), 1);
+    QVERIFY(log->property("polling").toBool());
+
+    // Answered: the entry is listed, and the next read follows.
+    const Model::LogEntry entry{QDateTime::currentDateTime(), Model::LogEntry::User, u"admin"_s,
+                                u"Медленный ответ"_s};
+    JsonAPI::Response answer(QVariantList{JsonAPI::LogEntry::toVariant(entry)});
+    answer.serverVersion = JsonBackendCommunicator::clientVersion();
+    slow.reply(slow.take(u"system_log"_s), answer);
+    QTRY_COMPARE_WITH_TIMEOUT(log->property("count").toInt(), 1, GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(reads(), 1, GuiSite::WaitMs);
+    QTest::qWait(1000);
+    QCOMPARE(reads(), 1);
+
+    // Refused: the next read follows all the same, and only one.
+    slow.replyErrors(slow.take(u"system_log"_s), {{u"storage"_s, u"Журнал не прочитан"_s, QString()}});
+    QTRY_COMPARE_WITH_TIMEOUT(reads(), 1, GuiSite::WaitMs);
+    QTest::qWait(1000);
+    QCOMPARE(reads(), 1);
+
+    // Never answered: the read ends with its time-out, and then the next one goes.
+    slow.expire();
+    QCOMPARE(reads(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(reads(), 1, GuiSite::WaitMs);
+    QTest::qWait(1000);
+    QCOMPARE(reads(), 1);
+    QVERIFY(!m_site->screenshot(u"journal-slow-server"_s).isEmpty());
 }
 
 // A lamp added without a gateway has the fault "Не выбран шлюз" and shows under its plan part

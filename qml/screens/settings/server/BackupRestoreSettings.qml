@@ -15,9 +15,14 @@ import controls 1.0
 // that device's automatic backups (their schedule and the stored copies), through its
 // configurator service. A server that cannot restore (one without the controller device's
 // updater) says why, and the restore offers no file to pick; a restore is said started only
-// once the server has taken it.
+// once the server has taken it. The automatic backups' settings count as saved only once the
+// device has answered that it kept them; a refusal is said with its reason and leaves them typed.
 Flow {
     id: root
+
+    // The device's answer to a save of the automatic backups' settings; `message` is what the
+    // page said of it.
+    signal saveAnswered(bool saved, string message)
 
     property var configurator: RemoteConfigurator
     readonly property bool autobackupsVisible: !!configurator && configurator.available
@@ -55,8 +60,12 @@ Flow {
                                             "interval_days": Number(held.interval_days)
                                         })
     }
-    // The settings last sent, as text; empty until a save, and again once the device reports.
+    // The settings the device last kept, as text; empty until a save, and again once the
+    // device reports.
     property string sentAutobackup: ""
+    // The settings sent and not answered yet, as text; empty while none are.
+    property string pendingAutobackup: ""
+    readonly property bool savePending: pendingAutobackup !== ""
 
     onAutobackupSettingsChanged: sentAutobackup = ""
 
@@ -97,7 +106,7 @@ Flow {
         }
         const form = autobackupForm()
         configurator.saveAutobackupSettings(form)
-        sentAutobackup = JSON.stringify(form)
+        pendingAutobackup = JSON.stringify(form)
     }
 
     function humanFileSize(bytes, si, dp) {
@@ -193,8 +202,21 @@ Flow {
         ignoreUnknownSignals: true
 
         function onAutobackupsSettingsSaveFinished() {
-            root.showMessage(qsTr("Настройки автоматических резервных копий сохранены"))
+            if (root.pendingAutobackup !== "")
+                root.sentAutobackup = root.pendingAutobackup
+            root.pendingAutobackup = ""
+            const message = qsTr("Настройки автоматических резервных копий сохранены")
+            root.showMessage(message)
+            root.saveAnswered(true, message)
             root.refresh()
+        }
+        // No read follows: the card's fields follow every report of the device, which would
+        // drop what the operator typed.
+        function onAutobackupsSettingsSaveFailed(reason) {
+            root.pendingAutobackup = ""
+            const message = qsTr("Настройки автоматических резервных копий не сохранены: %1").arg(reason)
+            root.showMessage(message)
+            root.saveAnswered(false, message)
         }
         function onAutobackupsRemoveFinished() {
             root.showMessage(qsTr("Резервная копия удалена"))

@@ -294,20 +294,6 @@ EM.EditorView {
 
             visible: screen.active
             configurator: RemoteConfigurator
-
-            Connections {
-                target: networkPage.configurator
-
-                function onInterfaceSaveFinished() {
-                    screen.showMessage(qsTr("Настройки сетевого интерфейса сохранены"))
-                }
-                function onDnsSaveFinished() {
-                    screen.showMessage(qsTr("Настройки DNS сохранены"))
-                }
-                function onGatewaySaveFinished() {
-                    screen.showMessage(qsTr("Настройки шлюза по умолчанию сохранены"))
-                }
-            }
         }
     }
 

@@ -37,6 +37,16 @@ const QString initialPassword = u"rpjda"_s;
 // Starting a server under the sanitizers takes a while; archive tasks restart one.
 constexpr int TaskTimeoutMs = 120000;
 
+// The account as the users resource takes it, added or set anew.
+QVariantMap account(const QString &login, const QString &group, const QByteArray &password)
+{
+    return {{u"type"_s, u"user"_s},
+            {u"id"_s, login},
+            {u"attributes"_s, QVariantMap{{u"login"_s, login},
+                                          {u"group"_s, group},
+                                          {u"password"_s, QString::fromLatin1(password.toBase64())}}}};
+}
+
 // One logged-in client of an instance's request port.
 class Client
 {
@@ -68,6 +78,12 @@ public:
         return values;
     }
 
+    // Adds the account, or sets its group and password anew; the error code, empty when
+    // the server took it.
+    QString setAccount(const QString &login, const QString &group, const QByteArray &password)
+    {
+        return errorCode(call(u"POST"_s, u"users"_s, QVariantList{account(login, group, password)}));
+    }
     QUuid add(const QString &resource, const QVariantMap &entity)
     {
         const QStringList ids = reportedIds(call(u"POST"_s, resource, QVariantList{entity}),
@@ -227,6 +243,8 @@ private slots:
     void exportFailuresKeepExistingFile();
     void unreadableDataFileFailsExport();
     void emptyPresetOnRunningInstance();
+    void loadsKeepTheInstancesOwnAccounts_data();
+    void loadsKeepTheInstancesOwnAccounts();
     void demonstrationPreset();
     void answersWhileALoadHoldsTheInstances();
 
@@ -793,6 +811,87 @@ void tst_EmbeddedBackendServer::emptyPresetOnRunningInstance()
     QCOMPARE(client.login(u"admin"_s, initialPassword), QString());
     QCOMPARE(client.list(u"zones"_s, u"name"_s), QStringList());
     QCOMPARE(client.list(u"shop_parts"_s, u"name"_s), QStringList());
+}
+
+void tst_EmbeddedBackendServer::loadsKeepTheInstancesOwnAccounts_data()
+{
+    QTest::addColumn<QString>("load");
+    QTest::addColumn<QStringList>("zones");
+    QTest::addRow("a backup file") << u"file"_s << QStringList{u"Archived"_s};
+    QTest::addRow("a preset of the program") << u"preset"_s << QStringList();
+    QTest::addRow("the empty site") << u"empty"_s << QStringList();
+}
+
+// A load replaces the site and never its accounts, as a server's restore keeps the server's
+// own: an operator added on the site and the administrator's password set anew log in after it
+// as before, and the accounts an archive carries stay behind.
+void tst_EmbeddedBackendServer::loadsKeepTheInstancesOwnAccounts()
+{
+    QFETCH(QString, load);
+    QFETCH(QStringList, zones);
+
+    EmbeddedBackendServer server(QCoreApplication::applicationDirPath());
+    const quint16 port = startWithZone(server, u"site"_s, folder(u"own-accounts-"_s + load),
+                                       u"Before the load"_s);
+    QVERIFY(port);
+    {
+        Client client(port);
+        QCOMPARE(client.login(u"admin"_s, initialPassword), QString());
+        QCOMPARE(client.setAccount(u"operator"_s, u"user"_s, "operator-pass"), QString());
+        QCOMPARE(client.setAccount(u"admin"_s, u"admin"_s, "admin-new"), QString());
+    }
+    QCOMPARE(Client(port).login(u"operator"_s, u"operator-pass"_s), QString());
+    QCOMPARE(Client(port).login(u"admin"_s, u"admin-new"_s), QString());
+
+    if (load == u"file"_s) {
+        // A site whose archive carries an account of its own, and its administrator's first
+        // password.
+        const QString sourceFolder = folder(u"own-accounts-source"_s);
+        const quint16 sourcePort = startWithZone(server, u"source"_s, sourceFolder, u"Archived"_s);
+        QVERIFY(sourcePort);
+        {
+            Client client(sourcePort);
+            QCOMPARE(client.login(u"admin"_s, initialPassword), QString());
+            QCOMPARE(client.setAccount(u"intruder"_s, u"admin"_s, "intruder-pass"), QString());
+        }
+        server.stop(u"source"_s);
+        QList<ArchiveEntry> entries;
+        for (const QString &file : {u"backend/storage.sqlite"_s, u"db/users.sqlite"_s}) {
+            const QByteArray content = fileContent(QDir(sourceFolder).filePath(file));
+            QVERIFY2(!content.isEmpty(), qPrintable(file));
+            entries.append({file, content});
+        }
+        const QString archive = folder(u"own-accounts.tkb2"_s);
+        QVERIFY(writeArchive(archive, entries));
+        QSignalSpy loaded(&server, &EmbeddedBackendServer::loadFromFileSuccess);
+        server.loadFromFile(u"site"_s, archive);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, TaskTimeoutMs);
+    } else if (load == u"preset"_s) {
+        QSignalSpy loaded(&server, &EmbeddedBackendServer::loadFromFileSuccess);
+        server.loadPreset(u"site"_s, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, TaskTimeoutMs);
+    } else {
+        // The folder is swapped whole: a file of the old one marks when.
+        const QString marker = QDir(folder(u"own-accounts-"_s + load)).filePath(u"marker.txt"_s);
+        QVERIFY(writeFile(marker, "old folder"));
+        server.loadEmptyPreset(u"site"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(marker), TaskTimeoutMs);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(server.isRunning(u"site"_s), TaskTimeoutMs);
+    QVERIFY(leftovers(m_dir.path()).isEmpty());
+
+    // The site is the loaded one; its accounts are those it had.
+    Client client(port);
+    QCOMPARE(client.login(u"admin"_s, u"admin-new"_s), QString());
+    const QStringList names = client.list(u"zones"_s, u"name"_s);
+    if (load == u"preset"_s)
+        QVERIFY2(names.contains(u"Сборочный участок"_s), qPrintable(names.join(u", ")));
+    else
+        QCOMPARE(names, zones);
+    QCOMPARE(client.list(u"users"_s, u"login"_s), (QStringList{u"admin"_s, u"operator"_s}));
+    QCOMPARE(Client(port).login(u"operator"_s, u"operator-pass"_s), QString());
+    QVERIFY(Client(port).login(u"admin"_s, initialPassword) != QString());
+    QVERIFY(Client(port).login(u"intruder"_s, u"intruder-pass"_s) != QString());
 }
 
 void tst_EmbeddedBackendServer::demonstrationPreset()
