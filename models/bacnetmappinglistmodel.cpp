@@ -413,6 +413,9 @@ bool BacnetMappingListModel::save()
         self->noteEdit();
         emit self->saved();
         self->refresh();
+    }, [self, replyId = m_replyId] {
+        if (self && replyId == self->m_replyId)
+            emit self->saveRefused();
     });
     return true;
 }

@@ -121,8 +121,9 @@ public:
     Q_INVOKABLE void refresh();
     // Reads the server's mapping and takes it, edits or not.
     Q_INVOKABLE void reload();
-    // After the server accepted the mapping: `saved()`, then a reading of what it stored.
-    // False, with a warning and nothing sent, while `received` is false.
+    // After the server accepted the mapping: `saved()`, then a reading of what it stored;
+    // `saveRefused()` when it refused the mapping or did not answer in time. False, with a
+    // warning and nothing sent, while `received` is false.
     Q_INVOKABLE bool save();
     // Sends the mapping without entries, so that the server generates every entry anew;
     // refused as `save`.
@@ -134,6 +135,9 @@ public:
 
 signals:
     void saved();
+    // The server refused the mapping (its reason goes to the communicator's error report) or
+    // did not answer the save in time: the copy keeps its edits.
+    void saveRefused();
     void enabledChanged();
     void deviceNameChanged();
     void deviceIdChanged();

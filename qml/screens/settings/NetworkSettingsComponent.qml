@@ -70,8 +70,8 @@ Flow {
     readonly property bool hasUnsavedEdits: dnsEdited || gatewayEdited || interfacesEdited
 
     // Sends each group that was edited; false, sending nothing, while one of them shows an
-    // error.
-    function saveEdits() {
+    // error. `done(true)` follows once the service has confirmed every group sent.
+    function saveEdits(done) {
         let cards = []
         for (let i = 0; i < interfacesRepeater.count; ++i) {
             const card = interfacesRepeater.itemAt(i)
@@ -84,13 +84,29 @@ Flow {
                 snackbar.open(qsTr("Настройки сети не сохранены: исправьте поля с ошибкой"))
             return false
         }
+        const waiting = { "dns": dnsEdited ? 1 : 0, "gateway": gatewayEdited ? 1 : 0,
+                          "interface": cards.length, "done": done }
         if (dnsEdited)
             saveDns()
         if (gatewayEdited)
             saveGateway()
         for (const card of cards)
             card.save()
+        d.awaited = waiting
         return true
+    }
+
+    // The service confirmed the save of a group ("dns", "gateway" or "interface").
+    function groupSaved(group) {
+        const waiting = d.awaited
+        if (!waiting || waiting[group] <= 0)
+            return
+        waiting[group] -= 1
+        if (waiting.dns > 0 || waiting.gateway > 0 || waiting["interface"] > 0)
+            return
+        d.awaited = null
+        if (typeof waiting.done === "function")
+            waiting.done(true)
     }
 
     function heldDns() {
@@ -195,6 +211,17 @@ Flow {
         // What the last save of each group sent, until the device reports its network again.
         property var sentDns: null
         property var sentGateway: null
+        // The groups a save of unsaved edits still waits for, with its `done`; null when none.
+        property var awaited: null
+    }
+
+    Connections {
+        target: root.configurator ? root.configurator : null
+        ignoreUnknownSignals: true
+
+        function onDnsSaveFinished() { root.groupSaved("dns") }
+        function onGatewaySaveFinished() { root.groupSaved("gateway") }
+        function onInterfaceSaveFinished() { root.groupSaved("interface") }
     }
 
     RegularExpressionValidator {

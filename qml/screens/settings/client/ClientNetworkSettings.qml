@@ -12,8 +12,8 @@ Item {
     readonly property alias form: form
     readonly property bool hasUnsavedEdits: form.hasUnsavedEdits
 
-    function saveEdits() {
-        return form.saveEdits()
+    function saveEdits(done) {
+        return form.saveEdits(done)
     }
 
     function refresh() {

@@ -57,6 +57,8 @@ Flow {
     }
     // The settings last sent, as text; empty until a save, and again once the device reports.
     property string sentAutobackup: ""
+    // The step a save of unsaved edits calls once the device confirmed it (see saveEdits).
+    property var pendingSave: null
 
     onAutobackupSettingsChanged: sentAutobackup = ""
 
@@ -84,11 +86,26 @@ Flow {
             configurator.requestAutobackups()
     }
 
+    // Nothing (no "Сохранено" from the host: the page says so once the device confirmed) when
+    // sent, false when not.
     function onSave() {
+        return sendAutobackup() ? undefined : false
+    }
+
+    // The unsaved edits' save, done once the device confirmed it; true once sent.
+    function saveEdits(done) {
+        if (!sendAutobackup())
+            return false
+        root.pendingSave = done
+        return true
+    }
+
+    // True once sent.
+    function sendAutobackup() {
         // Without received settings the card shows placeholders, which must not overwrite the
         // device's own.
         if (!autobackupSettings)
-            return
+            return false
         // A text that is no time leaves the field with the time it had, which is not the
         // operator's to send.
         if (timeField.hasError) {
@@ -98,6 +115,7 @@ Flow {
         const form = autobackupForm()
         configurator.saveAutobackupSettings(form)
         sentAutobackup = JSON.stringify(form)
+        return true
     }
 
     function humanFileSize(bytes, si, dp) {
@@ -195,6 +213,10 @@ Flow {
         function onAutobackupsSettingsSaveFinished() {
             root.showMessage(qsTr("Настройки автоматических резервных копий сохранены"))
             root.refresh()
+            const done = root.pendingSave
+            root.pendingSave = null
+            if (typeof done === "function")
+                done(true)
         }
         function onAutobackupsRemoveFinished() {
             root.showMessage(qsTr("Резервная копия удалена"))

@@ -14,8 +14,9 @@ import Errors 1.0
 // makes by itself (on creation, when shown again, on reconnection) keep unsaved edits, and the
 // page says when the server's mapping changed meanwhile, with a button that takes the
 // server's; the host's refresh takes the server's mapping in any case. `saved()` follows only
-// the server's acceptance, never the sending. Saving and the reset wait for the connected
-// server's first mapping, and saving refuses a settings number out of its range. The object
+// the server's acceptance, never the sending, and `failed()` its refusal or silence. Saving
+// and the reset wait for the connected server's first mapping, and saving refuses a settings
+// number out of its range, which stays in its field as an edit of the page. The object
 // dialog's OK waits for an object id that is one.
 Column {
     id: page
@@ -27,14 +28,24 @@ Column {
     // The host offers saving only once the connected server's mapping has been read: before,
     // the page holds the defaults or another server's mapping.
     readonly property bool saveEnabled: BacnetMappingListModel.received
-    // The edits live in the shared model, which outlives the page.
-    readonly property bool hasUnsavedEdits: BacnetMappingListModel.hasEdits
+    // The edits live in the shared model, which outlives the page; a number typed out of its
+    // range stays in its field alone, and is an edit all the same.
+    readonly property bool hasUnsavedEdits: BacnetMappingListModel.hasEdits || portField.keepsTypedText
+                                            || deviceIdField.keepsTypedText
+                                            || apduTimeoutField.keepsTypedText
+                                            || apduRetriesField.keepsTypedText
 
     function discardEdits() {
+        portField.setValue(BacnetMappingListModel.port);
+        deviceIdField.setValue(BacnetMappingListModel.deviceId);
+        apduTimeoutField.setValue(BacnetMappingListModel.apduTimeout);
+        apduRetriesField.setValue(BacnetMappingListModel.apduRetries);
         BacnetMappingListModel.reload();
     }
 
     signal saved()
+    // The save ended without the mapping kept; the reason was said where it came from.
+    signal failed(string message)
 
     // A number typed past its field's range stays marked in the field and is no value to
     // send: the server would refuse it, or, clamped, take another one than the operator typed.
@@ -147,6 +158,7 @@ Column {
         target: BacnetMappingListModel
 
         function onSaved() { page.saved(); }
+        function onSaveRefused() { page.failed(""); }
         function onPortChanged() { portField.setValue(BacnetMappingListModel.port); }
         function onDeviceIdChanged() { deviceIdField.setValue(BacnetMappingListModel.deviceId); }
         function onDeviceNameChanged() { deviceNameField.text = BacnetMappingListModel.deviceName; }
