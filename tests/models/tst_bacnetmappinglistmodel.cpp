@@ -109,6 +109,8 @@ private slots:
     void settingsOutsideTheirFieldsRefused_data();
     void settingsOutsideTheirFieldsRefused();
     void saveSendsEverythingAndReadsBack();
+    void saveRefusedOrUnansweredTold_data();
+    void saveRefusedOrUnansweredTold();
     void resetEntriesEmptiesUntilTheServerAnswers();
     void confirmationAfterTheModelIsGone();
     void readingKeepsEdits_data();
@@ -363,6 +365,41 @@ void tst_BacnetMappingListModel::saveSendsEverythingAndReadsBack()
     stored.entries[1].instanceId = 11;
     m_comm->reply(reread, mappingReply(stored));
     QCOMPARE(m_model->index(1).data(BacnetMappingListModel::InstanceIdRole).toUInt(), 11u);
+}
+
+void tst_BacnetMappingListModel::saveRefusedOrUnansweredTold_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("refusals");
+    QTest::addColumn<int>("saves");
+    QTest::addRow("stored") << QStringLiteral("stored") << 0 << 1;
+    QTest::addRow("refused") << QStringLiteral("refused") << 1 << 0;
+    QTest::addRow("no answer in time") << QStringLiteral("expired") << 1 << 0;
+}
+
+// The page that waits for a save's end learns of a refusal and of a save the server left
+// unanswered, as of a stored one: neither ends without a word.
+void tst_BacnetMappingListModel::saveRefusedOrUnansweredTold()
+{
+    QFETCH(QString, answer);
+    QFETCH(int, refusals);
+    QFETCH(int, saves);
+    readServerMapping();
+    m_model->setLocation(QStringLiteral("Roof"));
+    QSignalSpy refused(m_model.get(), &BacnetMappingListModel::saveRefused);
+    QSignalSpy saved(m_model.get(), &BacnetMappingListModel::saved);
+    QVERIFY(m_model->save());
+    const FakeCommunicator::Request request = m_comm->take(QStringLiteral("bacnet_mapping"));
+    if (answer == QStringLiteral("stored"))
+        m_comm->replyUids(request, {});
+    else if (answer == QStringLiteral("refused"))
+        m_comm->replyErrors(request, {{QStringLiteral("bacnet_mapping_error"),
+                                       QStringLiteral("Duplicate objects"), QString()}});
+    else
+        m_comm->expire();
+    QCOMPARE(refused.size(), refusals);
+    QCOMPARE(saved.size(), saves);
+    QCOMPARE(m_model->hasEdits(), refusals > 0);
 }
 
 void tst_BacnetMappingListModel::resetEntriesEmptiesUntilTheServerAnswers()

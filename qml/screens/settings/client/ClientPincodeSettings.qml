@@ -63,9 +63,10 @@ Column {
                                        if (page)
                                            page.saved()
                                    },
+                                   // The operator closed the lock: nothing to tell.
                                    function () {
                                        if (page)
-                                           page.failed(qsTr("Настройки PIN-кода не сохранены: PIN-код не введён"))
+                                           page.failed("")
                                    })
         return "operator"
     }
