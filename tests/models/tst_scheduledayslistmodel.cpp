@@ -121,6 +121,17 @@ private:
         return result;
     }
     FakeCommunicator::Request take() { return m_comm->take(QStringLiteral("schedule_days")); }
+    // The server's answer to the request: "ok" stored, "refused" with an error, else none in
+    // time.
+    void answer(const FakeCommunicator::Request &request, const QString &answer)
+    {
+        if (answer == "ok")
+            m_comm->replyUids(request, {});
+        else if (answer == "refused")
+            m_comm->replyErrors(request, {{"schedule_error", "Refused", ""}});
+        else
+            m_comm->expire();
+    }
     QStringList names() const
     {
         QStringList result;
@@ -421,12 +432,7 @@ void tst_ScheduleDaysListModel::confirmationCallbacks()
     const FakeCommunicator::Request request = take();
     QCOMPARE(request.document.method, remove ? JsonAPI::Request::Delete : JsonAPI::Request::Post);
     QCOMPARE(m_engine->evaluate("confirmed").toInt(), 0);
-    if (answer == "ok")
-        m_comm->replyUids(request, {});
-    else if (answer == "refused")
-        m_comm->replyErrors(request, {{"schedule_error", "Refused", ""}});
-    else
-        m_comm->expire();
+    this->answer(request, answer);
     QCOMPARE(m_engine->evaluate("confirmed").toInt(), calls);
 }
 
@@ -456,17 +462,10 @@ void tst_ScheduleDaysListModel::changeRefusedOrUnansweredTold()
     const bool sent = m_model->changeDay(text(dayUid(answer == "none" ? 9 : 1)), "Weekend",
                                          {point(0, 0)}, {6}, {}, confirm, refuse);
     QCOMPARE(sent, answer != "none");
-    if (!sent) {
+    if (sent)
+        this->answer(take(), answer);
+    else
         QVERIFY(m_comm->requests.isEmpty());
-    } else {
-        const FakeCommunicator::Request request = take();
-        if (answer == "ok")
-            m_comm->replyUids(request, {});
-        else if (answer == "refused")
-            m_comm->replyErrors(request, {{"schedule_error", "Refused", ""}});
-        else
-            m_comm->expire();
-    }
     QCOMPARE(m_engine->evaluate("confirmed").toInt(), confirmations);
     QCOMPARE(m_engine->evaluate("refused").toInt(), refusals);
 }

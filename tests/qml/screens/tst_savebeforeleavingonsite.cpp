@@ -7,9 +7,7 @@
 // went without a word: a record deleted at another station under its editor, a number typed
 // out of its range alone, the client's page when the connection changes. Effects are read
 // back from the server.
-#include "guisite.h"
-#include "quickitems.h"
-#include "sitesteps.h"
+#include "settingspagestest.h"
 
 #include "app/client/embedded/embeddedbackendserver.h"
 #include "conversion/jsonapiblueprint.h"
@@ -90,7 +88,8 @@ struct Edit
 
 } // namespace
 
-class tst_SaveBeforeLeavingOnSite : public QObject
+// The settings pages' shared steps, on the main window itself rather than a test window.
+class tst_SaveBeforeLeavingOnSite : public SettingsPagesTest
 {
     Q_OBJECT
 
@@ -104,6 +103,7 @@ private slots:
     void savedNotInEffectKeepsThePage();
     void refusedSaveKeepsThePage_data();
     void refusedSaveKeepsThePage();
+    void refusedTimeKeepsThePage();
     void unansweredSaveKeepsThePage_data();
     void unansweredSaveKeepsThePage();
     void recordRemovedElsewhereSaysWhatWentWithIt_data();
@@ -155,16 +155,6 @@ private:
         return dialog && m_site->click(dialog->property(button).value<QQuickItem *>());
     }
 
-    QVariantMap record(const QString &resource)
-    {
-        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, resource);
-        if (!reply)
-            return {};
-        QVariant data = reply->value(u"data"_s);
-        if (data.typeId() == QMetaType::QVariantList)
-            data = data.toList().value(0);
-        return data.toMap().value(u"attributes"_s).toMap();
-    }
     // The attributes of the server's record of that uid among the resource's; empty when it
     // has none.
     QVariantMap recordOf(const QString &resource, const QString &uid)
@@ -198,6 +188,18 @@ private:
     bool leaveBy(const QString &path, QQuickItem *screen);
     // The window shown again after a case closed it.
     bool windowBack();
+    // The save's wait was ended by the server's answer, not by the end of its time: no message
+    // since the `from`th says the server did not answer.
+    bool endedByTheAnswer(qsizetype from) const
+    {
+        for (const QString &message : m_snacks->texts.mid(from)) {
+            if (message.startsWith(u"Сервер не ответил"_s)) {
+                QTest::qFail(qPrintable(u"the save's wait ran out: "_s + message), __FILE__, __LINE__);
+                return false;
+            }
+        }
+        return true;
+    }
     // Until the snack bar shows `text`, the messages queued before it having had their time.
     bool snackShows(const QString &text)
     {
@@ -213,11 +215,14 @@ private:
     QString showNumberBlueprint(const QString &name);
     // A day of that name, shown in the editor; its uid.
     QString showDay(const QString &name);
+    // A record `add` sends through the client's communicator, as another station's API would,
+    // shown in the editor of that settings tab by its name; its uid.
+    QString showAdded(const std::function<void(AbstractBackendCommunicator::UidListCallback)> &add,
+                      int tab, const QString &tabName, const QString &editor, const QString &name);
     // The value field of the shown blueprint's first tile; null without one.
     QQuickItem *blueprintValueField(QQuickItem *screen) const;
     QString storedBlueprintValue(const QString &uid);
 
-    std::unique_ptr<GuiSite> m_site;
     std::unique_ptr<SnackRecorder> m_snacks;
 };
 
@@ -273,22 +278,29 @@ bool tst_SaveBeforeLeavingOnSite::openClientPage(const QString &name)
             && QTest::qWaitFor([&] { return pageOf(clientScreen()) != nullptr; }, GuiSite::WaitMs);
 }
 
+QString tst_SaveBeforeLeavingOnSite::showAdded(
+        const std::function<void(AbstractBackendCommunicator::UidListCallback)> &add, int tab,
+        const QString &tabName, const QString &editor, const QString &name)
+{
+    std::vector<QUuid> added;
+    add([&added](const std::vector<QUuid> &uids) { added = uids; });
+    if (!QTest::qWaitFor([&added] { return !added.empty(); }, GuiSite::WaitMs)) {
+        QTest::qFail(qPrintable(u"\"%1\" was not added"_s.arg(name)), __FILE__, __LINE__);
+        return {};
+    }
+    if (!openSettingsTab(tab, tabName) || !chooseInEditor(*m_site, m_site->item(editor), name))
+        return {};
+    return added.front().toString(QUuid::WithBraces);
+}
+
 QString tst_SaveBeforeLeavingOnSite::showDay(const QString &name)
 {
     Model::ScheduleDay day;
     day.name = name;
-    std::vector<QUuid> added;
-    m_site->communicator().addDays({day}, [&added](const std::vector<QUuid> &uids) { added = uids; });
-    if (!QTest::qWaitFor([&added] { return !added.empty(); }, GuiSite::WaitMs)) {
-        QTest::qFail("the day was not added", __FILE__, __LINE__);
-        return {};
-    }
-    if (!openSettingsTab(0, u"settingsTab_schedules"_s))
-        return {};
-    QQuickItem *screen = m_site->item(u"schedulesEditor"_s);
-    if (!chooseInEditor(*m_site, screen, name))
-        return {};
-    return added.front().toString(QUuid::WithBraces);
+    return showAdded([&](AbstractBackendCommunicator::UidListCallback added) {
+                         m_site->communicator().addDays({day}, std::move(added));
+                     },
+                     0, u"settingsTab_schedules"_s, u"schedulesEditor"_s, name);
 }
 
 QString tst_SaveBeforeLeavingOnSite::showNumberBlueprint(const QString &name)
@@ -299,23 +311,18 @@ QString tst_SaveBeforeLeavingOnSite::showNumberBlueprint(const QString &name)
     node.y = 64;
     node.property(u"value"_s).value = Model::TypedValue::fromInteger(4);
     blueprint.nodes.push_back(node);
-    std::vector<QUuid> added;
-    m_site->communicator().addBlueprints({blueprint},
-                                         [&added](const std::vector<QUuid> &uids) { added = uids; });
-    if (!QTest::qWaitFor([&added] { return !added.empty(); }, GuiSite::WaitMs)) {
-        QTest::qFail("the blueprint was not added", __FILE__, __LINE__);
-        return {};
-    }
-    if (!openSettingsTab(3, u"settingsTab_blueprints"_s))
+    const QString uid = showAdded([&](AbstractBackendCommunicator::UidListCallback added) {
+                                      m_site->communicator().addBlueprints({blueprint}, std::move(added));
+                                  },
+                                  3, u"settingsTab_blueprints"_s, u"blueprintsEditor"_s, name);
+    if (uid.isEmpty())
         return {};
     QQuickItem *screen = m_site->item(u"blueprintsEditor"_s);
-    if (!chooseInEditor(*m_site, screen, name))
-        return {};
     if (!QTest::qWaitFor([&] { return blueprintValueField(screen) != nullptr; }, GuiSite::WaitMs)) {
         QTest::qFail("the blueprint's number tile shows no value field", __FILE__, __LINE__);
         return {};
     }
-    return added.front().toString(QUuid::WithBraces);
+    return uid;
 }
 
 QQuickItem *tst_SaveBeforeLeavingOnSite::blueprintValueField(QQuickItem *screen) const
@@ -364,7 +371,27 @@ Edit tst_SaveBeforeLeavingOnSite::makeEdit(const QString &editor)
         edit.held = edit.server();
         edit.typed = edit.held == u"7"_s ? u"8"_s : u"7"_s;
         edit.field = pageOf(edit.screen)->property("deviceIdField").value<QQuickItem *>();
-        if (!typeInto(*m_site, edit.field, edit.typed) || !m_site->pressKey(Qt::Key_Tab))
+        if (!::typeInto(*m_site, edit.field, edit.typed) || !m_site->pressKey(Qt::Key_Tab))
+            return {};
+    } else if (editor == u"time"_s) {
+        if (!openServerRow(3))
+            return {};
+        edit.screen = serverScreen();
+        // What the server's clock tool was last asked to set, its time of day.
+        edit.server = [this] {
+            QString time;
+            for (const QString &line : m_site->commands().commandLines()) {
+                if (line.startsWith(u"timedatectl set-time "_s))
+                    time = line.right(8);
+            }
+            return time;
+        };
+        m_site->commands().clear();
+        edit.held = edit.server();
+        edit.typed = u"14:07:09"_s;
+        edit.field = pageOf(edit.screen)->property("timeField").value<QQuickItem *>();
+        revealInDialog(edit.field);
+        if (!::typeInto(*m_site, edit.field, edit.typed))
             return {};
     } else if (editor == u"schedule"_s) {
         const QString name = u"Выходной "_s + tag;
@@ -377,7 +404,7 @@ Edit tst_SaveBeforeLeavingOnSite::makeEdit(const QString &editor)
         edit.typed = u"Weekend C "_s + tag;
         QQuickItem *day = edit.screen->property("currentItem").value<QQuickItem *>();
         edit.field = day->property("weekEditor").value<QQuickItem *>()->property("dayNameField").value<QQuickItem *>();
-        if (!typeInto(*m_site, edit.field, edit.typed))
+        if (!::typeInto(*m_site, edit.field, edit.typed))
             return {};
     } else {
         const QString uid = showNumberBlueprint(u"Уставка "_s + tag);
@@ -388,7 +415,7 @@ Edit tst_SaveBeforeLeavingOnSite::makeEdit(const QString &editor)
         edit.held = edit.server();
         edit.typed = u"42"_s;
         edit.field = blueprintValueField(edit.screen);
-        if (!typeInto(*m_site, edit.field, edit.typed) || !m_site->pressKey(Qt::Key_Return))
+        if (!::typeInto(*m_site, edit.field, edit.typed) || !m_site->pressKey(Qt::Key_Return))
             return {};
     }
     if (!QTest::qWaitFor([&] { return edit.screen->property("hasUnsavedEdits").toBool(); }, GuiSite::WaitMs)) {
@@ -449,7 +476,7 @@ void tst_SaveBeforeLeavingOnSite::leftOnlyOnceKept_data()
 {
     QTest::addColumn<QString>("editor");
     QTest::addColumn<QString>("path");
-    for (const QString &editor : {u"modbus"_s, u"schedule"_s, u"blueprint"_s}) {
+    for (const QString &editor : {u"modbus"_s, u"time"_s, u"schedule"_s, u"blueprint"_s}) {
         for (const QString &path : {u"exit"_s, u"close"_s})
             QTest::addRow("%s, %s", qPrintable(editor), qPrintable(path)) << editor << path;
     }
@@ -522,7 +549,7 @@ void tst_SaveBeforeLeavingOnSite::pincodePageSavedByTheLocksAnswer()
     QQuickItem *screen = clientScreen();
     if (settings->property("pincode").toString() != u"2580"_s) {
         // Without a PIN the page saves at once.
-        QVERIFY(typeInto(*m_site, pageField(screen, u"clientPincodeField"_s), u"2580"_s));
+        QVERIFY(::typeInto(*m_site, pageField(screen, u"clientPincodeField"_s), u"2580"_s));
         QVERIFY(m_site->click(m_site->item(u"clientSettingsSaveFab"_s)));
         QTRY_COMPARE_WITH_TIMEOUT(settings->property("pincode").toString(), u"2580"_s, GuiSite::WaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!screen->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
@@ -601,9 +628,9 @@ void tst_SaveBeforeLeavingOnSite::savedNotInEffectKeepsThePage()
     QVERIFY(enabled);
     if (!enabled->property("checked").toBool())
         QVERIFY(m_site->click(enabled));
-    QVERIFY(typeInto(*m_site, pageField(screen, u"modbusAddress"_s), u"127.0.0.1"_s));
+    QVERIFY(::typeInto(*m_site, pageField(screen, u"modbusAddress"_s), u"127.0.0.1"_s));
     QPointer<QQuickItem> portField = pageField(screen, u"modbusPort"_s);
-    QVERIFY(typeInto(*m_site, portField, port));
+    QVERIFY(::typeInto(*m_site, portField, port));
     QVERIFY(m_site->pressKey(Qt::Key_Tab));
     QTRY_VERIFY_WITH_TIMEOUT(screen->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
     QSignalSpy quits(m_site->shell().engine(), &QQmlEngine::quit);
@@ -618,9 +645,7 @@ void tst_SaveBeforeLeavingOnSite::savedNotInEffectKeepsThePage()
              u"Настройки Modbus сохранены, но не действуют. Сервер Modbus TCP не принимает подключения на "
              "127.0.0.1:%1: порт уже занят другой программой"_s.arg(port));
     QTRY_VERIFY_WITH_TIMEOUT(closed(screen), GuiSite::WaitMs);
-    // The server's answer ended the wait, not the end of the wait's time.
-    for (const QString &message : m_snacks->texts.mid(told))
-        QVERIFY2(!message.startsWith(u"Сервер не ответил"_s), qPrintable(message));
+    QVERIFY(endedByTheAnswer(told));
     if (path == u"back"_s) {
         QVERIFY(waitForStillPicture(*m_site));
         QVERIFY(!m_site->screenshot(u"save-before-leaving-not-in-effect"_s).isEmpty());
@@ -679,8 +704,8 @@ void tst_SaveBeforeLeavingOnSite::refusedSaveKeepsThePage()
         revealInDialog(opener);
         QVERIFY(openPopupBy(*m_site, [&] { return pageField(screen, u"bacnetRow %1"_s.arg(row)); }, dialog));
         QQuickItem *form = dialog->property("item").value<QQuickItem *>();
-        QVERIFY(pickInMenu(*m_site, findIn(form, u"bacnetObjectType"_s), u"Аналоговое значение"_s));
-        QVERIFY(typeInto(*m_site, findIn(form, u"bacnetObjectInstance"_s), u"4343"_s));
+        QVERIFY(::pickInMenu(*m_site, findIn(form, u"bacnetObjectType"_s), u"Аналоговое значение"_s));
+        QVERIFY(::typeInto(*m_site, findIn(form, u"bacnetObjectInstance"_s), u"4343"_s));
         QVERIFY(m_site->click(dialog->property("positiveButton").value<QQuickItem *>()));
         QVERIFY(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, GuiSite::WaitMs));
     }
@@ -693,6 +718,7 @@ void tst_SaveBeforeLeavingOnSite::refusedSaveKeepsThePage()
     QTRY_VERIFY_WITH_TIMEOUT(m_site->item(u"errorPopupText"_s) && m_site->item(u"errorPopupText"_s)->isVisible(),
                              GuiSite::WaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(closed(screen), GuiSite::WaitMs);
+    QVERIFY(endedByTheAnswer(told));
     QVERIFY(m_site->click(m_site->item(u"errorPopupOk"_s)));
     QVERIFY(m_site->waitForFrame());
     QCOMPARE(quits.count(), 0);
@@ -712,6 +738,43 @@ void tst_SaveBeforeLeavingOnSite::refusedSaveKeepsThePage()
     // The server's objects back, for the rows after this one.
     QVERIFY(m_site->click(actionButton(*m_site, u"settingsRefreshAction"_s)));
     QTRY_VERIFY_WITH_TIMEOUT(!screen->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
+}
+
+// A time typed on the server's clock page and the exit with "Сохранить", the server's clock
+// tool failing: the server refuses the time, and the page stays with it, still an edit, the
+// program open. Then the tool works again, and the same exit ends the program once the
+// server has set the time.
+void tst_SaveBeforeLeavingOnSite::refusedTimeKeepsThePage()
+{
+    QVERIFY(windowBack());
+    m_site->commands().setResultFor(u"timedatectl set-time"_s, {true, 1, {}, "refused"});
+    Edit edit;
+    TARVIK_STEP(edit = makeEdit(u"time"_s));
+    QQuickItem *screen = edit.screen;
+    QSignalSpy quits(m_site->shell().engine(), &QQmlEngine::quit);
+    const qsizetype told = m_snacks->texts.size();
+
+    QVERIFY(leaveBy(u"exit"_s, screen));
+    QVERIFY(clickAnswer(screen, "saveButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->item(u"errorPopupText"_s) && m_site->item(u"errorPopupText"_s)->isVisible(),
+                             GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(closed(screen), GuiSite::WaitMs);
+    QVERIFY(endedByTheAnswer(told));
+    QVERIFY(m_site->click(m_site->item(u"errorPopupOk"_s)));
+    QVERIFY(m_site->waitForFrame());
+    QCOMPARE(quits.count(), 0);
+    QCOMPARE(screen->property("currentIndex").toInt(), 3);
+    QVERIFY(edit.field);
+    QCOMPARE(edit.field->property("text").toString(), edit.typed);
+    // Not taken, the time is an edit still.
+    QVERIFY(screen->property("hasUnsavedEdits").toBool());
+    QVERIFY(!m_snacks->texts.mid(told).contains(u"Сохранено"_s));
+
+    m_site->commands().setResultFor(u"timedatectl set-time"_s, {true, 0, {}, {}});
+    QVERIFY(leaveBy(u"exit"_s, screen));
+    QVERIFY(clickAnswer(screen, "saveButton"));
+    QTRY_COMPARE_WITH_TIMEOUT(quits.count(), 1, GuiSite::WaitMs);
+    QCOMPARE(edit.server(), edit.typed);
 }
 
 void tst_SaveBeforeLeavingOnSite::unansweredSaveKeepsThePage_data()
@@ -780,37 +843,94 @@ void tst_SaveBeforeLeavingOnSite::unansweredSaveKeepsThePage()
 void tst_SaveBeforeLeavingOnSite::recordRemovedElsewhereSaysWhatWentWithIt_data()
 {
     QTest::addColumn<QString>("editor");
-    QTest::addRow("day") << u"schedule"_s;
-    QTest::addRow("blueprint") << u"blueprint"_s;
+    QTest::addColumn<QString>("removal");
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<bool>("tellsLoss");
+    QTest::addRow("day removed elsewhere") << u"schedule"_s << u"elsewhere"_s << true << true;
+    QTest::addRow("blueprint removed elsewhere") << u"blueprint"_s << u"elsewhere"_s << true << true;
+    QTest::addRow("another day removed elsewhere") << u"schedule"_s << u"another"_s << true << false;
+    QTest::addRow("day without edits removed elsewhere") << u"schedule"_s << u"elsewhere"_s << false << false;
+    QTest::addRow("day removed here") << u"schedule"_s << u"here"_s << true << false;
+    QTest::addRow("blueprint over a lost connection") << u"blueprint"_s << u"connection"_s << true << false;
 }
 
 // A day renamed, or a blueprint's number typed, and the record then removed at another
 // station: the editor goes with it, and the operator is told what was lost, where it once went
-// without a word.
+// without a word. Nothing is told of a record removed here, of another record, of a record
+// without edits, nor of the list emptied by a lost connection.
 void tst_SaveBeforeLeavingOnSite::recordRemovedElsewhereSaysWhatWentWithIt()
 {
     QFETCH(QString, editor);
+    QFETCH(QString, removal);
+    QFETCH(bool, edited);
+    QFETCH(bool, tellsLoss);
     QVERIFY(windowBack());
+    const bool day = editor == u"schedule"_s;
+    const QString resource = day ? u"schedule_days/"_s : u"blueprints/"_s;
+    // A record of its own beside the one edited, for the removal of another.
+    const QString neighbour = removal == u"another"_s ? showDay(u"Соседний день"_s) : QString();
     Edit edit;
     TARVIK_STEP(edit = makeEdit(editor));
     QQuickItem *page = edit.screen->property("currentItem").value<QQuickItem *>();
     const QString uid = page->property("recordUid").toString();
-    const QString name = editor == u"schedule"_s ? edit.held : page->property("blueprintName").toString();
-    const qsizetype told = m_snacks->texts.size();
-    const std::optional<QVariantMap> removed = m_site->api(
-            u"DELETE"_s, (editor == u"schedule"_s ? u"schedule_days/"_s : u"blueprints/"_s)
-                                 + QUuid::fromString(uid).toString(QUuid::WithoutBraces));
-    QVERIFY(removed && !removed->contains(u"errors"_s));
-    const QString lost = editor == u"schedule"_s
+    const QString name = day ? edit.held : page->property("blueprintName").toString();
+    if (!edited) {
+        QVERIFY(::typeInto(*m_site, edit.field, edit.held));
+        QTRY_VERIFY_WITH_TIMEOUT(!edit.screen->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
+    }
+    const qsizetype shown = m_snacks->texts.size();
+    const auto removeAtTheServer = [&](const QString &record) {
+        const std::optional<QVariantMap> removed
+                = m_site->api(u"DELETE"_s, resource + QUuid::fromString(record).toString(QUuid::WithoutBraces));
+        return removed && !removed->contains(u"errors"_s);
+    };
+    if (removal == u"elsewhere"_s) {
+        QVERIFY(removeAtTheServer(uid));
+    } else if (removal == u"another"_s) {
+        QVERIFY(removeAtTheServer(neighbour));
+    } else if (removal == u"here"_s) {
+        // The row's own menu, then the confirmation.
+        QQuickItem *row = findIn(edit.screen, u"scheduleRow "_s + name);
+        QVERIFY(row);
+        QObject *menu = edit.screen->property("listMenu").value<QObject *>();
+        QVERIFY(openPopupBy(*m_site, [&] { return findIn(findIn(edit.screen, u"scheduleRow "_s + name), u"menuButton"_s); },
+                            menu));
+        QVERIFY(m_site->click(m_site->item(u"removeEntry"_s)));
+        QObject *confirmation = m_site->object(u"confirmationDialog"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(confirmation->property("opened").toBool(), GuiSite::WaitMs);
+        QVERIFY(m_site->click(confirmation->property("positiveButton").value<QQuickItem *>()));
+    } else {
+        AbstractBackendCommunicator &backend = m_site->communicator();
+        backend.reconnect();
+        QVERIFY(QTest::qWaitFor([&backend] { return backend.status() != AbstractBackendCommunicator::Connected; },
+                                GuiSite::WaitMs));
+        QVERIFY(m_site->waitConnected());
+    }
+    if (removal != u"another"_s && removal != u"connection"_s)
+        QTRY_VERIFY_WITH_TIMEOUT(recordOf(day ? u"schedule_days"_s : u"blueprints"_s, uid).isEmpty(), GuiSite::WaitMs);
+    const QString lost = day
             ? u"Расписание «%1» удалено на другой станции. Его несохранённые изменения потеряны: имя «%2»."_s
                       .arg(name, edit.typed)
             : u"Схема действия «%1» удалена на другой станции. Её несохранённые изменения узлов и связей потеряны."_s
                       .arg(name);
-    QVERIFY(m_snacks->waitFor(told, lost));
+    if (!tellsLoss) {
+        // Only a bounded wait shows that nothing is told late.
+        QVERIFY(m_site->waitForFrame());
+        QTest::qWait(1000);
+        for (const QString &message : m_snacks->texts.mid(shown))
+            QVERIFY2(!message.contains(u"на другой станции"_s), qPrintable(message));
+        if (removal == u"another"_s) {
+            QCOMPARE(edit.field->property("text").toString(), edit.typed);
+            QVERIFY(edit.screen->property("hasUnsavedEdits").toBool());
+            QVERIFY(removeAtTheServer(uid));
+        }
+        return;
+    }
+    QVERIFY(m_snacks->waitFor(shown, lost));
     QVERIFY(snackShows(lost));
     QVERIFY(waitForStillPicture(*m_site));
     QVERIFY(!m_site->screenshot(u"record-removed-elsewhere-"_s + editor).isEmpty());
-    QCOMPARE(m_snacks->texts.mid(told).count(lost), 1);
+    QCOMPARE(m_snacks->texts.mid(shown).count(lost), 1);
     QVERIFY(!edit.screen->property("hasUnsavedEdits").toBool());
 }
 
@@ -849,7 +969,7 @@ void tst_SaveBeforeLeavingOnSite::numberOutOfRangeAloneIsAnEdit()
     QCOMPARE(input->property("text").toString(), held);
     // The page scrolled to the field, as a person's wheel does.
     revealInDialog(input);
-    QVERIFY(typeInto(*m_site, input, typed));
+    QVERIFY(::typeInto(*m_site, input, typed));
     QVERIFY(m_site->pressKey(Qt::Key_Tab));
     QVERIFY(input->property("hasError").toBool());
     QTRY_VERIFY_WITH_TIMEOUT(screen->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
@@ -873,8 +993,9 @@ void tst_SaveBeforeLeavingOnSite::numberOutOfRangeAloneIsAnEdit()
 }
 
 // The client's interface page with a box ticked and not saved while the connection goes and
-// comes back: the page list follows the connection only once the page holds no edit, so the
-// page with its box stays, where it was once made anew without it and without the question.
+// comes back, and while this computer gains a display tool: the page list follows them only
+// once the page holds no edit, so the page with its box stays, where it was once made anew
+// without it and without the question. With the box back as it was, the list follows.
 void tst_SaveBeforeLeavingOnSite::clientPageKeptOverAChangeOfConnection()
 {
     QVERIFY(windowBack());
@@ -886,13 +1007,22 @@ void tst_SaveBeforeLeavingOnSite::clientPageKeptOverAChangeOfConnection()
     const bool ticked = box->property("checked").toBool();
     QVERIFY(m_site->click(box));
     QTRY_VERIFY_WITH_TIMEOUT(screen->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
-    const QVariantList pages = screen->property("pages").toList();
+    const auto names = [&] {
+        QStringList shown;
+        for (const QVariant &entry : clientScreen()->property("pages").toList())
+            shown << entry.toMap().value(u"name"_s).toString();
+        return shown;
+    };
+    const QStringList before = names();
+    QVERIFY(!before.contains(u"Настройка дисплея"_s));
 
     AbstractBackendCommunicator &backend = m_site->communicator();
     backend.reconnect();
     QVERIFY(QTest::qWaitFor([&backend] { return backend.status() != AbstractBackendCommunicator::Connected; },
                             GuiSite::WaitMs));
     QVERIFY(m_site->waitConnected());
+    // The test stands in for a display tool this computer lacks.
+    screen->setProperty("displayAvailable", true);
     QVERIFY(m_site->waitForFrame());
     // What the station showed meanwhile (the loading page, the schedules) aside, the page is
     // the one that was edited.
@@ -901,16 +1031,19 @@ void tst_SaveBeforeLeavingOnSite::clientPageKeptOverAChangeOfConnection()
     QCOMPARE(pageOf(screen), page.data());
     QCOMPARE(box->property("checked").toBool(), !ticked);
     QVERIFY(screen->property("hasUnsavedEdits").toBool());
+    QCOMPARE(names(), before);
     QVERIFY(openSettingsTab(2, u"settingsTab_client"_s));
     QVERIFY(page);
     QCOMPARE(pageOf(clientScreen()), page.data());
     QVERIFY(waitForStillPicture(*m_site));
     QVERIFY(!m_site->screenshot(u"client-page-kept-over-a-reconnection"_s).isEmpty());
 
-    // The box back as it was: no edit, and the list follows the connection again.
+    // The box back as it was: no edit, and the list follows what the computer offers.
     QVERIFY(m_site->click(box));
     QTRY_VERIFY_WITH_TIMEOUT(!screen->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
-    QCOMPARE(screen->property("pages").toList().size(), pages.size());
+    QTRY_VERIFY_WITH_TIMEOUT(names().contains(u"Настройка дисплея"_s), GuiSite::WaitMs);
+    screen->setProperty("displayAvailable", false);
+    QTRY_COMPARE_WITH_TIMEOUT(names(), before, GuiSite::WaitMs);
 }
 
 TARVIK_GUI_TEST_MAIN(tst_SaveBeforeLeavingOnSite)

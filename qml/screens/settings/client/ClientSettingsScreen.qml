@@ -167,8 +167,10 @@ EM.EditorView {
         function onSaved() {
             editor.showMessage(qsTr("Сохранено"))
         }
+        // Empty where the page told it itself, or nothing is to be told (a lock closed).
         function onFailed(message) {
-            editor.showMessage(message)
+            if (message !== "")
+                editor.showMessage(message)
         }
     }
 

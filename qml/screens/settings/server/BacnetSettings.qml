@@ -36,10 +36,6 @@ Column {
                                             || apduRetriesField.keepsTypedText
 
     function discardEdits() {
-        portField.setValue(BacnetMappingListModel.port);
-        deviceIdField.setValue(BacnetMappingListModel.deviceId);
-        apduTimeoutField.setValue(BacnetMappingListModel.apduTimeout);
-        apduRetriesField.setValue(BacnetMappingListModel.apduRetries);
         BacnetMappingListModel.reload();
     }
 

@@ -38,8 +38,6 @@ Column {
                                             || portField.keepsTypedText || deviceIdField.keepsTypedText
 
     function discardEdits() {
-        portField.setValue(ModbusMappingListModel.port);
-        deviceIdField.setValue(ModbusMappingListModel.deviceId);
         ModbusMappingListModel.reload();
     }
 
@@ -551,11 +549,11 @@ Column {
 
             function accept() {
                 const target = targetObserver.item;
-                if (!target || startField.hasError)
+                if (!target)
                     return;
                 let properties = {};
                 if (entryType === ModbusMappingListModel.TypeProperty) {
-                    if (!parameter || (arrayIndexField.visible && arrayIndexField.hasError))
+                    if (!parameter)
                         return;
                     properties = {
                         "property": String(parameter.identificator),
