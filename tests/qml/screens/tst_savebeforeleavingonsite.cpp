@@ -23,6 +23,7 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTime>
 #include <QUuid>
 
 #include <memory>
@@ -224,6 +225,7 @@ private:
     QString storedBlueprintValue(const QString &uid);
 
     std::unique_ptr<SnackRecorder> m_snacks;
+    int m_timeEdits = 0;
 };
 
 void tst_SaveBeforeLeavingOnSite::initTestCase()
@@ -388,7 +390,8 @@ Edit tst_SaveBeforeLeavingOnSite::makeEdit(const QString &editor)
         };
         m_site->commands().clear();
         edit.held = edit.server();
-        edit.typed = u"14:07:09"_s;
+        // Another time for each edit: the last one sent is no edit any more.
+        edit.typed = QTime(14, 7, 9).addSecs(61 * m_timeEdits++).toString(u"HH:mm:ss"_s);
         edit.field = pageOf(edit.screen)->property("timeField").value<QQuickItem *>();
         revealInDialog(edit.field);
         if (!::typeInto(*m_site, edit.field, edit.typed))
