@@ -33,17 +33,14 @@ EM.Dialog {
     property int answerTimeoutMs: 15000
     // Ends the save that waits for its answer; null while none does.
     property var pendingFinish: null
-    // A save was started and its answer has not come.
+    // A save was started and its answer has not come: the buttons, Escape and a press outside
+    // do nothing meanwhile, and another way out asked for is refused by the dialog's cover.
     readonly property bool waiting: pendingFinish !== null
     readonly property alias saveButton: saveButtonItem
     readonly property alias discardButton: discardButtonItem
     readonly property alias stayButton: stayButtonItem
 
-    // A question asked while a save waits for its answer is not asked: the way out it stood
-    // for is refused, as the answer may still keep the operator here.
     function ask(text, save, leave, stay, discard) {
-        if (waiting)
-            return
         dialog.text = text ? text : qsTr("Изменения не сохранены. Сохранить их?")
         saveStep = save
         leaveStep = leave
@@ -65,8 +62,6 @@ EM.Dialog {
     }
 
     function startSave() {
-        if (waiting)
-            return
         const steps = takeSteps()
         let answered = false
         const finish = function (kept) {

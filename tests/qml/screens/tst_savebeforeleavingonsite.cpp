@@ -512,6 +512,18 @@ void tst_SaveBeforeLeavingOnSite::leftOnlyOnceKept()
         QVERIFY(waiting(edit.screen));
         QCOMPARE(m_site->text(u"unsavedEditsText"_s),
                  u"Сохранение… Страница остаётся открытой, пока не подтверждено, что изменения сохранены."_s);
+        // Meanwhile the question takes no other answer, by its buttons or by Escape.
+        QObject *dialog = question(edit.screen);
+        for (const char *button : {"saveButton", "discardButton", "stayButton"}) {
+            QQuickItem *shown = dialog->property(button).value<QQuickItem *>();
+            QVERIFY2(!shown->isEnabled(), button);
+            QVERIFY(m_site->clickAt(GuiSite::centreOf(shown)));
+        }
+        QVERIFY(m_site->pressKey(Qt::Key_Escape));
+        QVERIFY(m_site->waitForFrame());
+        QVERIFY(waiting(edit.screen));
+        QVERIFY(dialog->property("visible").toBool());
+        QCOMPARE(quits.count(), 0);
         if (editor == u"schedule"_s && path == u"exit"_s) {
             QVERIFY(waitForStillPicture(*m_site));
             QVERIFY(!m_site->screenshot(u"save-before-leaving-waits"_s).isEmpty());
