@@ -5,7 +5,6 @@ import Fluid.Controls as FluidControls
 import Fluid.Core as FluidCore
 import VuraroduRozovedo as EM
 import SortFilterProxyModel 0.2
-import Backend 1.0
 import controls
 
 // The server's blueprints beside the canvas of the chosen one: search, add, paste from the
@@ -104,10 +103,8 @@ EM.EditorView {
     Connections {
         target: actionsListModel
 
-        // A lost connection empties the list without anyone removing a blueprint.
         function onRowsAboutToBeRemoved(parent, first, last) {
-            if (Backend.status === Backend.Connected)
-                editor.rowsGoing(actionsListModel, first, last, editor.removedHere);
+            editor.rowsGoing(actionsListModel, first, last, editor.removedHere);
         }
     }
 

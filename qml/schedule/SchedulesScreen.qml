@@ -5,7 +5,6 @@ import Fluid.Controls as FluidControls
 import Fluid.Core as FluidCore
 import VuraroduRozovedo as EM
 import SortFilterProxyModel 0.2
-import Backend 1.0
 import controls 1.0
 
 // The day schedules of the server, searchable and sorted by name, beside the editor of the
@@ -71,10 +70,8 @@ EM.EditorView {
     Connections {
         target: schedulesListModel
 
-        // A lost connection empties the list without anyone removing a day.
         function onRowsAboutToBeRemoved(parent, first, last) {
-            if (Backend.status === Backend.Connected)
-                editor.rowsGoing(schedulesListModel, first, last, editor.removedHere)
+            editor.rowsGoing(schedulesListModel, first, last, editor.removedHere)
         }
     }
 

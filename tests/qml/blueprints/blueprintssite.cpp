@@ -1,9 +1,7 @@
 // The setup of the blueprint editor's QML suite: the demonstration site with its blueprints,
-// node catalogue, zones and devices loaded; the node and action sequence model types and the
-// communicator (as Backend) registered as the shell does.
+// node catalogue, zones and devices loaded; the node and action sequence model types
+// registered as the shell does.
 #include "qmlsuitesite.h"
-
-#include "communicator/abstractbackendcommunicator.h"
 
 #include "model/propertymanualcontrol.h"
 #include "models/actionblueprintlistmodel.h"
@@ -36,8 +34,6 @@ bool tarvikQmlTestStart()
                                      "PropertyControl", 1, 0, "PropertyControl",
                                      QStringLiteral("Only for PropertyManualControl::Type enums"));
     ActionSequenceListModel::registerQmlType();
-    qmlRegisterSingletonInstance<AbstractBackendCommunicator>("Backend", 1, 0, "Backend",
-                                                              &site->communicator);
     return true;
 }
 

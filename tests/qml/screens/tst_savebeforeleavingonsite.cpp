@@ -189,6 +189,22 @@ private:
     bool leaveBy(const QString &path, QQuickItem *screen);
     // The window shown again after a case closed it.
     bool windowBack();
+    // Takes the way out with "Сохранить" until the error popup tells the server's answer and
+    // the question has gone.
+    bool leaveSavingUntilTheError(const QString &path, QQuickItem *screen)
+    {
+        if (!leaveBy(path, screen) || !clickAnswer(screen, "saveButton"))
+            return false;
+        const auto told = [this] {
+            QQuickItem *text = m_site->item(u"errorPopupText"_s);
+            return text && text->isVisible();
+        };
+        if (!QTest::qWaitFor(told, GuiSite::WaitMs) || !QTest::qWaitFor([&] { return closed(screen); }, GuiSite::WaitMs)) {
+            QTest::qFail("the refusal was not told, or the question stayed", __FILE__, __LINE__);
+            return false;
+        }
+        return true;
+    }
     // The save's wait was ended by the server's answer, not by the end of its time: no message
     // since the `from`th says the server did not answer.
     bool endedByTheAnswer(qsizetype from) const
@@ -512,7 +528,8 @@ void tst_SaveBeforeLeavingOnSite::leftOnlyOnceKept()
         QVERIFY(waiting(edit.screen));
         QCOMPARE(m_site->text(u"unsavedEditsText"_s),
                  u"Сохранение… Страница остаётся открытой, пока не подтверждено, что изменения сохранены."_s);
-        // Meanwhile the question takes no other answer, by its buttons or by Escape.
+        // Meanwhile the question takes no other answer, by its buttons, Escape or a press
+        // outside.
         QObject *dialog = question(edit.screen);
         for (const char *button : {"saveButton", "discardButton", "stayButton"}) {
             QQuickItem *shown = dialog->property(button).value<QQuickItem *>();
@@ -520,6 +537,8 @@ void tst_SaveBeforeLeavingOnSite::leftOnlyOnceKept()
             QVERIFY(m_site->clickAt(GuiSite::centreOf(shown)));
         }
         QVERIFY(m_site->pressKey(Qt::Key_Escape));
+        // A press beside the question, in the window's corner.
+        QVERIFY(m_site->clickAt(QPoint(window->width() - 4, window->height() - 4)));
         QVERIFY(m_site->waitForFrame());
         QVERIFY(waiting(edit.screen));
         QVERIFY(dialog->property("visible").toBool());
@@ -651,15 +670,11 @@ void tst_SaveBeforeLeavingOnSite::savedNotInEffectKeepsThePage()
     QSignalSpy quits(m_site->shell().engine(), &QQmlEngine::quit);
     const qsizetype told = m_snacks->texts.size();
 
-    QVERIFY(leaveBy(path, screen));
-    QVERIFY(clickAnswer(screen, "saveButton"));
-    QTRY_VERIFY_WITH_TIMEOUT(m_site->item(u"errorPopupText"_s) && m_site->item(u"errorPopupText"_s)->isVisible(),
-                             GuiSite::WaitMs);
+    QVERIFY(leaveSavingUntilTheError(path, screen));
     QVERIFY(!m_snacks->texts.mid(told).contains(u"Сохранено"_s));
     QCOMPARE(m_site->text(u"errorPopupText"_s),
              u"Настройки Modbus сохранены, но не действуют. Сервер Modbus TCP не принимает подключения на "
              "127.0.0.1:%1: порт уже занят другой программой"_s.arg(port));
-    QTRY_VERIFY_WITH_TIMEOUT(closed(screen), GuiSite::WaitMs);
     QVERIFY(endedByTheAnswer(told));
     if (path == u"back"_s) {
         QVERIFY(waitForStillPicture(*m_site));
@@ -728,11 +743,7 @@ void tst_SaveBeforeLeavingOnSite::refusedSaveKeepsThePage()
     QSignalSpy quits(m_site->shell().engine(), &QQmlEngine::quit);
     const qsizetype told = m_snacks->texts.size();
 
-    QVERIFY(leaveBy(path, screen));
-    QVERIFY(clickAnswer(screen, "saveButton"));
-    QTRY_VERIFY_WITH_TIMEOUT(m_site->item(u"errorPopupText"_s) && m_site->item(u"errorPopupText"_s)->isVisible(),
-                             GuiSite::WaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(closed(screen), GuiSite::WaitMs);
+    QVERIFY(leaveSavingUntilTheError(path, screen));
     QVERIFY(endedByTheAnswer(told));
     QVERIFY(m_site->click(m_site->item(u"errorPopupOk"_s)));
     QVERIFY(m_site->waitForFrame());
@@ -769,11 +780,7 @@ void tst_SaveBeforeLeavingOnSite::refusedTimeKeepsThePage()
     QSignalSpy quits(m_site->shell().engine(), &QQmlEngine::quit);
     const qsizetype told = m_snacks->texts.size();
 
-    QVERIFY(leaveBy(u"exit"_s, screen));
-    QVERIFY(clickAnswer(screen, "saveButton"));
-    QTRY_VERIFY_WITH_TIMEOUT(m_site->item(u"errorPopupText"_s) && m_site->item(u"errorPopupText"_s)->isVisible(),
-                             GuiSite::WaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(closed(screen), GuiSite::WaitMs);
+    QVERIFY(leaveSavingUntilTheError(u"exit"_s, screen));
     QVERIFY(endedByTheAnswer(told));
     QVERIFY(m_site->click(m_site->item(u"errorPopupOk"_s)));
     QVERIFY(m_site->waitForFrame());
