@@ -190,8 +190,12 @@ public:
     virtual void getZoneImage(const QByteArray &hash) = 0;
     virtual void addDays(const std::vector<Model::ScheduleDay> &days,
                          UidListCallback callback = {}) = 0;
+    // A save's `refused` (here and below) is called when the server answered with errors or
+    // not within the request's time-out: the save that `callback` would confirm did not
+    // happen, or is not known to have happened. The errors themselves go to the central
+    // report as every reply's do.
     virtual void changeDays(const std::vector<Model::ScheduleDay> &days,
-                            CompletionCallback callback = {})
+                            CompletionCallback callback = {}, CompletionCallback refused = {})
             = 0;
     virtual void removeDays(const std::vector<Model::ScheduleDay> &days,
                             CompletionCallback callback = {})
@@ -237,7 +241,9 @@ public:
                                   const std::vector<QUuid> &uids, const QUuid &requestId) = 0;
     // `callback` hears the figures, or an info whose `failure` says why none came.
     virtual void getStatisticsInfo(StatisticsInfoCallback callback) = 0;
-    virtual void setSystemTime(const Model::TimeInfo &time, CompletionCallback callback = {}) = 0;
+    virtual void setSystemTime(const Model::TimeInfo &time, CompletionCallback callback = {},
+                               CompletionCallback refused = {})
+            = 0;
     virtual void getSystemTime() = 0;
     virtual void addImageItem(const Model::ImageItem &item, UidListCallback callback = {}) = 0;
     virtual void changeImageItems(const std::vector<Model::ImageItem> &items,
@@ -293,12 +299,16 @@ public:
     virtual void getModbusMapping(ModbusMappingCallback callback, CompletionCallback unread = {})
             = 0;
     virtual void setModbusMapping(const Model::ModbusMapping &mapping,
-                                  CompletionCallback callback = {}) = 0;
+                                  CompletionCallback callback = {},
+                                  CompletionCallback refused = {})
+            = 0;
     // The reading comes as bacnetMappingReceived with `requestId`; `unread`, when given, is
     // called instead when no mapping came (an error, a lost connection, no answer).
     virtual void getBacnetMapping(const QUuid &requestId, CompletionCallback unread = {}) = 0;
     virtual void setBacnetMapping(const Model::BacnetMapping &mapping,
-                                  CompletionCallback callback = {}) = 0;
+                                  CompletionCallback callback = {},
+                                  CompletionCallback refused = {})
+            = 0;
     virtual void addView3DCameraPoints(const std::vector<Model::View3DCameraPoint> &points,
                                        UidListCallback callback = {}) = 0;
     virtual void changeView3DCameraPoints(const std::vector<Model::View3DCameraPoint> &points,

@@ -239,6 +239,24 @@ void JsonBackendCommunicator::addErrorsCallback(BackendReplyHandler &handler,
     });
 }
 
+void JsonBackendCommunicator::addCompletion(BackendReplyHandler &handler,
+                                            CompletionCallback callback,
+                                            CompletionCallback refused)
+{
+    if (!refused) {
+        addCompletionOnSuccess(handler, std::move(callback));
+        return;
+    }
+    addErrorsCallback(handler,
+                      [callback = std::move(callback), refused = std::move(refused)](
+                              const std::vector<Model::Result::Error> &errors) {
+                          if (!errors.empty())
+                              refused();
+                          else if (callback)
+                              callback();
+                      });
+}
+
 // ---------------------------------------------------------------------------------------
 // Errors, login and compatibility
 
@@ -571,11 +589,11 @@ void JsonBackendCommunicator::addDays(const std::vector<Model::ScheduleDay> &day
 }
 
 void JsonBackendCommunicator::changeDays(const std::vector<Model::ScheduleDay> &days,
-                                         CompletionCallback callback)
+                                         CompletionCallback callback, CompletionCallback refused)
 {
-    addCompletionOnSuccess(*sendRecords(JsonAPI::Request::Post, u"schedule_days"_s, days,
-                                        &JsonAPI::ScheduleDay::toVariant),
-                           std::move(callback));
+    addCompletion(*sendRecords(JsonAPI::Request::Post, u"schedule_days"_s, days,
+                               &JsonAPI::ScheduleDay::toVariant),
+                  std::move(callback), std::move(refused));
 }
 
 void JsonBackendCommunicator::removeDays(const std::vector<Model::ScheduleDay> &days,
@@ -1194,13 +1212,13 @@ void JsonBackendCommunicator::getStatisticsInfo(StatisticsInfoCallback callback)
     });
 }
 
-void JsonBackendCommunicator::setSystemTime(const Model::TimeInfo &time, CompletionCallback callback)
+void JsonBackendCommunicator::setSystemTime(const Model::TimeInfo &time, CompletionCallback callback,
+                                            CompletionCallback refused)
 {
     const JsonAPI::Entity entity = JsonAPI::Entity::fromVariant(JsonAPI::TimeInfo::toVariant(time));
-    addCompletionOnSuccess(
-            *sendRequest(JsonAPI::Request::makePost(u"system_time"_s, QString(), entity),
-                         DefaultTimeoutMs),
-            std::move(callback));
+    addCompletion(*sendRequest(JsonAPI::Request::makePost(u"system_time"_s, QString(), entity),
+                               DefaultTimeoutMs),
+                  std::move(callback), std::move(refused));
 }
 
 void JsonBackendCommunicator::getSystemTime()
@@ -1334,14 +1352,14 @@ void JsonBackendCommunicator::getModbusMapping(ModbusMappingCallback callback,
 }
 
 void JsonBackendCommunicator::setModbusMapping(const Model::ModbusMapping &mapping,
-                                               CompletionCallback callback)
+                                               CompletionCallback callback,
+                                               CompletionCallback refused)
 {
     const JsonAPI::Entity entity
             = JsonAPI::Entity::fromVariant(JsonAPI::ModbusMapping::toVariant(mapping));
-    addCompletionOnSuccess(
-            *sendRequest(JsonAPI::Request::makePost(u"modbus_mapping"_s, QString(), entity),
-                         DefaultTimeoutMs),
-            std::move(callback));
+    addCompletion(*sendRequest(JsonAPI::Request::makePost(u"modbus_mapping"_s, QString(), entity),
+                               DefaultTimeoutMs),
+                  std::move(callback), std::move(refused));
 }
 
 void JsonBackendCommunicator::getBacnetMapping(const QUuid &requestId, CompletionCallback unread)
@@ -1366,12 +1384,12 @@ void JsonBackendCommunicator::getBacnetMapping(const QUuid &requestId, Completio
 }
 
 void JsonBackendCommunicator::setBacnetMapping(const Model::BacnetMapping &mapping,
-                                               CompletionCallback callback)
+                                               CompletionCallback callback,
+                                               CompletionCallback refused)
 {
     const JsonAPI::Entity entity
             = JsonAPI::Entity::fromVariant(JsonAPI::BacnetMapping::toVariant(mapping));
-    addCompletionOnSuccess(
-            *sendRequest(JsonAPI::Request::makePost(u"bacnet_mapping"_s, QString(), entity),
-                         DefaultTimeoutMs),
-            std::move(callback));
+    addCompletion(*sendRequest(JsonAPI::Request::makePost(u"bacnet_mapping"_s, QString(), entity),
+                               DefaultTimeoutMs),
+                  std::move(callback), std::move(refused));
 }

@@ -60,8 +60,8 @@ public:
                       UidListCallback callback = {}) override;
     void getZoneImage(const QByteArray &hash) override;
     void addDays(const std::vector<Model::ScheduleDay> &days, UidListCallback callback = {}) override;
-    void changeDays(const std::vector<Model::ScheduleDay> &days,
-                    CompletionCallback callback = {}) override;
+    void changeDays(const std::vector<Model::ScheduleDay> &days, CompletionCallback callback = {},
+                    CompletionCallback refused = {}) override;
     void removeDays(const std::vector<Model::ScheduleDay> &days,
                     CompletionCallback callback = {}) override;
     void addButtons(const std::vector<Model::Button> &buttons, UidListCallback callback = {}) override;
@@ -101,7 +101,8 @@ public:
     void getFaultsHistory(const QDateTime &from, const QDateTime &to,
                           const std::vector<QUuid> &uids, const QUuid &requestId) override;
     void getStatisticsInfo(StatisticsInfoCallback callback) override;
-    void setSystemTime(const Model::TimeInfo &time, CompletionCallback callback = {}) override;
+    void setSystemTime(const Model::TimeInfo &time, CompletionCallback callback = {},
+                       CompletionCallback refused = {}) override;
     void getSystemTime() override;
     void addImageItem(const Model::ImageItem &item, UidListCallback callback = {}) override;
     void changeImageItems(const std::vector<Model::ImageItem> &items,
@@ -141,11 +142,11 @@ public:
     void setPowerOnStatistics(const std::vector<Model::DevicePowerOnInfo> &items,
                               ErrorsCallback callback = {}) override;
     void getModbusMapping(ModbusMappingCallback callback, CompletionCallback unread = {}) override;
-    void setModbusMapping(const Model::ModbusMapping &mapping,
-                          CompletionCallback callback = {}) override;
+    void setModbusMapping(const Model::ModbusMapping &mapping, CompletionCallback callback = {},
+                          CompletionCallback refused = {}) override;
     void getBacnetMapping(const QUuid &requestId, CompletionCallback unread = {}) override;
-    void setBacnetMapping(const Model::BacnetMapping &mapping,
-                          CompletionCallback callback = {}) override;
+    void setBacnetMapping(const Model::BacnetMapping &mapping, CompletionCallback callback = {},
+                          CompletionCallback refused = {}) override;
     void addView3DCameraPoints(const std::vector<Model::View3DCameraPoint> &points,
                                UidListCallback callback = {}) override;
     void changeView3DCameraPoints(const std::vector<Model::View3DCameraPoint> &points,
@@ -217,6 +218,10 @@ private:
     enum UnsentAnswer { IgnoreUnsent, AnswerUnsent };
     static void addErrorsCallback(BackendReplyHandler &handler, ErrorsCallback callback,
                                   UnsentAnswer unsent = IgnoreUnsent);
+    // `callback` once the server did what was asked; `refused` for a reply with errors or
+    // none in time, as addErrorsCallback tells them.
+    static void addCompletion(BackendReplyHandler &handler, CompletionCallback callback,
+                              CompletionCallback refused);
 
     // The downloads with their remaining retries after a time-out.
     void requestZoneImage(const QByteArray &hash, int retriesLeft);

@@ -448,6 +448,9 @@ bool BacnetMappingListModel::save()
             self->m_saveReadId = QUuid();
             emit self->savedNotReadBack();
         });
+    }, [self, replyId = m_replyId] {
+        if (self && replyId == self->m_replyId)
+            emit self->saveRefused();
     });
     return true;
 }

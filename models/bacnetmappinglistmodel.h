@@ -128,8 +128,9 @@ public:
     Q_INVOKABLE void reload();
     // After the server accepted the mapping, a reading of what it stored: `saved()` when its
     // device serves it, `savedNotServed` with the reason when it does not, `savedNotReadBack`
-    // when that reading does not come. False, with a warning and nothing sent, while
-    // `received` is false.
+    // when that reading does not come; `saveRefused()` when the server refused the mapping or
+    // did not answer in time. False, with a warning and nothing sent, while `received` is
+    // false.
     Q_INVOKABLE bool save();
     // Sends the mapping without entries, so that the server generates every entry anew;
     // refused as `save`.
@@ -144,6 +145,9 @@ signals:
     void savedNotServed(const QString &error);
     void savedNotReadBack();
     void serverErrorChanged();
+    // The server refused the mapping (its reason goes to the communicator's error report) or
+    // did not answer the save in time: the copy keeps its edits.
+    void saveRefused();
     void enabledChanged();
     void deviceNameChanged();
     void deviceIdChanged();

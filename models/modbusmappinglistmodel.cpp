@@ -291,6 +291,9 @@ bool ModbusMappingListModel::save()
                     if (self && connection == self->m_connection)
                         emit self->savedNotReadBack();
                 });
+    }, [self, connection = m_connection] {
+        if (self && connection == self->m_connection)
+            emit self->saveRefused();
     });
     return true;
 }

@@ -107,7 +107,7 @@ public:
     Q_INVOKABLE void reload();
     // False, with a warning and nothing sent, while `received` is false. Once the server took
     // the map it is read back: `saved` when the server serves it (or it is off), else
-    // `savedNotServed`.
+    // `savedNotServed`; `saveRefused` when it refused the map or did not answer in time.
     Q_INVOKABLE bool save();
     // An address outside 0 to 65535 adds or changes nothing.
     Q_INVOKABLE void add(int address, ModbusMappingListModel::TypeEnum type, const QUuid &uid,
@@ -136,6 +136,9 @@ signals:
     // The server stored the map, and the read that follows brought none back: whether it
     // serves the map is not known.
     void savedNotReadBack();
+    // The server refused the map (its reason goes to the communicator's error report) or did
+    // not answer the save in time: the copy keeps its edits.
+    void saveRefused();
     void serverErrorChanged();
     void hasInvalidChanged();
     void enabledChanged();

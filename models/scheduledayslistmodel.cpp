@@ -221,22 +221,24 @@ void ScheduleDaysListModel::addDay(QJSValue callback)
     m_communicator->addDays({day}, immediateUidCallback(std::move(callback)));
 }
 
-void ScheduleDaysListModel::changeDay(const QString &uid, const QString &name,
+bool ScheduleDaysListModel::changeDay(const QString &uid, const QString &name,
                                       const std::vector<Model::ScheduleDayPoint> &points,
                                       const QList<int> &days, const QStringList &zones,
-                                      QJSValue callback)
+                                      QJSValue callback, QJSValue refused)
 {
     const QUuid wanted = QUuid::fromString(uid);
     const auto row = std::find_if(m_items.cbegin(), m_items.cend(),
                                   [&wanted](const Item &item) { return item.day.uid == wanted; });
     if (row == m_items.cend())
-        return;
+        return false;
     Model::ScheduleDay day = row->day;
     day.name = name;
     day.points = points;
     day.daysOfWeek = QSet<int>(days.cbegin(), days.cend());
     day.zones = uidSet(zones);
-    m_communicator->changeDays({day}, jsCompletion(std::move(callback)));
+    m_communicator->changeDays({day}, jsCompletion(std::move(callback)),
+                               jsCompletion(std::move(refused)));
+    return true;
 }
 
 void ScheduleDaysListModel::removeDay(const QString &uid, QJSValue callback)

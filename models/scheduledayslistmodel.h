@@ -69,13 +69,14 @@ public:
     // sets power 0; a function `callback` receives the array of the uid texts the server
     // reports.
     Q_INVOKABLE void addDay(QJSValue callback);
-    // Sends the row's day (uid in any form) with everything but its uid replaced; nothing
-    // when no row has the uid. A function `callback` is called, without arguments, once the
-    // server has stored the day; a refusal reaches only the communicator's error report.
-    Q_INVOKABLE void changeDay(const QString &uid, const QString &name,
+    // Sends the row's day (uid in any form) with everything but its uid replaced; nothing,
+    // and false, when no row has the uid. A function `callback` is called, without arguments,
+    // once the server has stored the day, a function `refused` once it refused the change or
+    // did not answer in time (the refusal's reason goes to the communicator's error report).
+    Q_INVOKABLE bool changeDay(const QString &uid, const QString &name,
                                const std::vector<Model::ScheduleDayPoint> &points,
                                const QList<int> &days, const QStringList &zones,
-                               QJSValue callback = QJSValue());
+                               QJSValue callback = QJSValue(), QJSValue refused = QJSValue());
     // Sends the removal of the uid, also of one no row has; `callback` as for changeDay,
     // once the server has removed it.
     Q_INVOKABLE void removeDay(const QString &uid, QJSValue callback = QJSValue());

@@ -72,12 +72,15 @@ void ServerTimeController::takeTimeInfo(const Model::TimeInfo &info, bool receiv
 }
 
 void ServerTimeController::setTime(const QDateTime &time, const QString &timezone, bool ntp,
-                                   const QJSValue &callback)
+                                   const QJSValue &callback, const QJSValue &refused)
 {
-    m_communicator->setSystemTime(Model::TimeInfo(time, timezone, ntp, {}), [callback] {
-        if (callback.isCallable())
-            callback.call();
-    });
+    const auto call = [](QJSValue function) {
+        if (function.isCallable())
+            function.call();
+    };
+    m_communicator->setSystemTime(
+            Model::TimeInfo(time, timezone, ntp, {}), [callback, call] { call(callback); },
+            [refused, call] { call(refused); });
 }
 
 void ServerTimeController::refreshTimeInfo()

@@ -41,9 +41,10 @@ public:
     // server's state to save.
     bool timeInfoReceived() const { return m_timeInfoReceived; }
 
-    // `callback` is called without arguments once the server has accepted the change.
+    // `callback` is called without arguments once the server has accepted the change,
+    // `refused` once it refused it or did not answer in time.
     Q_INVOKABLE void setTime(const QDateTime &time, const QString &timezone, bool ntp,
-                             const QJSValue &callback);
+                             const QJSValue &callback, const QJSValue &refused = QJSValue());
     // Asks the server; `timeInfoChanged` follows its answer.
     Q_INVOKABLE void refreshTimeInfo();
 

@@ -65,11 +65,18 @@ FluidControls.ApplicationWindow {
         confirmationDialog.open()
     }
 
-    function openPincodeLock(text, canBeDismissed, callback) {
+    // `callback` once the PIN was entered; `dismissed`, when given, once the lock closed
+    // without it, or another prompt took its place.
+    function openPincodeLock(text, canBeDismissed, callback, dismissed) {
+        const replaced = pincodeLock.visible ? pincodeLock.dismissFunction : null
+        pincodeLock.dismissFunction = null
         pincodeLock.text = text
         pincodeLock.canBeDismissed = canBeDismissed
         pincodeLock.unlockFunction = callback
+        pincodeLock.dismissFunction = typeof dismissed === "function" ? dismissed : null
         pincodeLock.open()
+        if (typeof replaced === "function")
+            replaced()
     }
 
     // The page of the stack that can hold edits not saved: the top one that asks before it
@@ -445,8 +452,19 @@ FluidControls.ApplicationWindow {
         objectName: "pincodeLock"
 
         property var unlockFunction: function () {}
+        // What asked for the PIN is told when the lock closes without it; null for nothing.
+        property var dismissFunction: null
 
-        onUnlocked: unlockFunction()
+        onUnlocked: {
+            dismissFunction = null
+            unlockFunction()
+        }
+        onClosed: {
+            const dismissed = dismissFunction
+            dismissFunction = null
+            if (typeof dismissed === "function")
+                dismissed()
+        }
         // The console evaluates with the window as scope, the lock and the saved passwords
         // included, and lies below the lock's cover: no console outlives a lock's opening.
         onAboutToShow: consoleLoader.active = false

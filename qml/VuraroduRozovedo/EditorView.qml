@@ -8,10 +8,14 @@ import Fluid.Controls 1.1 as FluidControls
 // Narrower than 500 the list stands alone and the editor of a tapped row is pushed as a page
 // of its own on the window's page stack; going back clears the selection.
 // An editor that can hold edits not yet saved says so through its `hasUnsavedEdits`, saves
-// them through `saveEdits()` (false when they could not be saved, having said why), may name
+// them through `saveEdits(done)`, which calls `done(true)` only once the server (or the PIN
+// lock) has answered that they are kept (the whole contract is UnsavedEditsDialog's), may name
 // them in `unsavedEditsText` and may drop edits it keeps outside itself in `discardEdits()`.
 // Whatever gives such an editor up (another row, Back, a search that hides its row, and
-// through the window another tab or screen or closing) first asks save, discard or stay.
+// through the window another tab or screen or closing) first asks save, discard or stay, and
+// after "Сохранить" goes only on that answer: a refused or unanswered save keeps the editor
+// with its edits. A host whose records another station can delete calls `rowsGoing` before
+// their rows go, so that edits lost with the shown one are not lost silently.
 FocusScope {
     id: view
 
@@ -85,7 +89,7 @@ FocusScope {
             return
         }
         unsavedEditsDialog.ask(item.unsavedEditsText !== undefined ? String(item.unsavedEditsText) : "",
-                               function () { return item.saveEdits() !== false },
+                               function (done) { return item.saveEdits(done) },
                                step, stay,
                                function () {
                                    if (typeof item.discardEdits === "function")
@@ -93,6 +97,55 @@ FocusScope {
                                    if (renew)
                                        view.renewEditor()
                                })
+    }
+
+    // Calls `done` once with the answer that `page` gives to the save `start` begins: true on
+    // its `saved()`, false on its `failed(message)` or when `start` returns false. For pages
+    // whose saving reports its end by those signals; a page without `saved()` saved when
+    // `start` returned.
+    function awaitSaveAnswer(page, start, done) {
+        if (!page || typeof page.saved !== "function") {
+            const result = start()
+            done(result !== false)
+            return result !== false
+        }
+        let answered = false
+        const finish = function (kept) {
+            if (answered)
+                return
+            answered = true
+            page.saved.disconnect(onSaved)
+            if (typeof page.failed === "function")
+                page.failed.disconnect(onFailed)
+            done(kept)
+        }
+        const onSaved = function () { finish(true) }
+        const onFailed = function () { finish(false) }
+        page.saved.connect(onSaved)
+        if (typeof page.failed === "function")
+            page.failed.connect(onFailed)
+        const result = start()
+        if (result === false)
+            finish(false)
+        return result
+    }
+
+    // The host's list model `source` (keyed by uid: getIndexByUid) is about to remove its rows
+    // `first` to `last`, records gone from the server. Where one is the shown editor's record
+    // (its `recordUid`) and the editor holds edits not saved, the operator is told what went
+    // with it (its `lostEditsText()`), unless this station removed the record itself (its uid
+    // text in `removedHere`).
+    function rowsGoing(source, first, last, removedHere) {
+        const item = currentItem
+        if (!item || item.hasUnsavedEdits !== true || item.recordUid === undefined
+                || typeof item.lostEditsText !== "function")
+            return
+        const uid = String(item.recordUid)
+        const row = source.getIndexByUid(uid)
+        if (row < first || row > last || (removedHere && removedHere.indexOf(uid) >= 0))
+            return
+        if (typeof snackbar !== "undefined" && snackbar)
+            snackbar.open(item.lostEditsText(), 15000)
     }
 
     // The view is left as a whole (another tab or screen, closing the window) while it stays.

@@ -66,8 +66,9 @@ Item {
     }
 
     // Sends the blueprint as it is edited, its exposed nodes in the given order; a refusal is
-    // said in the server's words.
-    function send(nodeOrder) {
+    // said in the server's words. A function `done` gets true once the server stored it,
+    // false once it refused it or did not answer.
+    function send(nodeOrder, done) {
         // The answer may come after this canvas is gone: the callback keeps to plain values
         // and the window's snack bar.
         const window = Controls.ApplicationWindow.window;
@@ -76,13 +77,15 @@ Item {
         actionsListModel.change(actionBlueprintModel.blueprint, nodeOrder, function(message) {
             if (message !== "" && bar)
                 bar.open(refusal.arg(message));
+            if (typeof done === "function")
+                done(message === "");
         });
     }
 
     // Sends the blueprint under its name, its exposed nodes in their present order, as the
     // save dialog does when nothing is changed in it; false, sending nothing, where a field in
     // error keeps it from being saved (which save() then says).
-    function sendAsItIs() {
+    function sendAsItIs(done) {
         if (fieldsInError > 0) {
             save();
             return false;
@@ -90,7 +93,7 @@ Item {
         const order = [];
         for (const node of actionBlueprintModel.exposedNodes())
             order.push({ "uid": String(node.uid) });
-        send(order);
+        send(order, done);
         return true;
     }
 

@@ -17,6 +17,8 @@ EM.EditorView {
 
     property string followUid: ""
     property string filterString: ""
+    // The uids of the blueprints this station asked the server to remove.
+    property var removedHere: []
     readonly property var globalActions: mobile ? [] : globalActionsAdapter.visibleActions
     readonly property Controls.ApplicationWindow window: Controls.ApplicationWindow.window
     readonly property bool clipboardHoldsBlueprint: FluidCore.Clipboard.text.indexOf("TarvikDured blueprint data") >= 0
@@ -53,6 +55,7 @@ EM.EditorView {
     }
 
     function removeBlueprint(uid, name) {
+        editor.removedHere = editor.removedHere.concat([String(uid)]);
         // The answer may come after this screen is gone: the callback keeps to plain values and
         // the window's snack bar.
         const bar = window ? window.snackbar : null;
@@ -93,6 +96,16 @@ EM.EditorView {
         target: editor.list
 
         function onCountChanged() { editor.selectByUid(editor.followUid); }
+    }
+
+    // A blueprint removed at another station takes the canvas with it: what it held unsaved is
+    // named to the operator rather than gone without a word.
+    Connections {
+        target: actionsListModel
+
+        function onRowsAboutToBeRemoved(parent, first, last) {
+            editor.rowsGoing(actionsListModel, first, last, editor.removedHere);
+        }
     }
 
     // The row of the followed blueprint as the search and the sorting move it: otherwise the
@@ -346,10 +359,16 @@ EM.EditorView {
                                                 && (display.blueprintModel.modified || display.fieldsInError > 0)
         readonly property string unsavedEditsText: qsTr("Изменения схемы действия «%1» не сохранены. Сохранить их?")
                                                    .arg(blueprintName)
+        readonly property string recordUid: blueprintUid
+
+        function lostEditsText() {
+            return qsTr("Схема действия «%1» удалена на другой станции. Её несохранённые изменения узлов и связей потеряны.")
+                    .arg(blueprintName);
+        }
 
         // False, sending nothing, while a field shows its error.
-        function saveEdits() {
-            return display.sendAsItIs();
+        function saveEdits(done) {
+            return display.sendAsItIs(done);
         }
 
         function save() {

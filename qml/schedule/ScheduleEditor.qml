@@ -58,13 +58,32 @@ Column {
         if (pointsEdited || dayNameField.text !== shownName)
             return true
         daysRepeater.revision
-        const sameSet = (shown, held) => {
-            const stored = held ? Array.from(held, value => String(value)) : []
-            const now = Array.from(shown, value => String(value))
-            return now.length === stored.length && now.every(value => stored.indexOf(value) >= 0)
-        }
         return !sameSet(daysRepeater.getDays(), modelData.days)
                 || !sameSet(zoneView.wantedUids, modelData.zones)
+    }
+
+    // Whether the values shown are those held, in any order.
+    function sameSet(shown, held) {
+        const stored = held ? Array.from(held, value => String(value)) : []
+        const now = Array.from(shown, value => String(value))
+        return now.length === stored.length && now.every(value => stored.indexOf(value) >= 0)
+    }
+
+    // What is shown and differs from what the server holds, in words: the name typed, the
+    // timeline, the week days, the zones.
+    function editedParts() {
+        const parts = []
+        if (!modelData)
+            return parts
+        if (dayNameField.text !== shownName)
+            parts.push(qsTr("имя «%1»").arg(dayNameField.text))
+        if (pointsEdited)
+            parts.push(qsTr("точки времени"))
+        if (!sameSet(daysRepeater.getDays(), modelData.days))
+            parts.push(qsTr("дни недели"))
+        if (!sameSet(zoneView.wantedUids, modelData.zones))
+            parts.push(qsTr("зоны"))
+        return parts
     }
 
     // Times of day travel on this day; its date is never shown or stored.
@@ -196,21 +215,25 @@ Column {
         heldPoints = server
     }
 
-    // True once the change is sent.
-    function save() {
+    // True once the change is sent, false when the day is gone. A function `done` gets true
+    // once the server stored the day, false once it refused it or did not answer in time.
+    function save(done) {
         const name = dayNameField.text
-        // The answer may come after this editor is gone: the callback keeps to plain values.
+        // The answer may come after this editor is gone: the callbacks keep to plain values.
         const bar = typeof snackbar !== "undefined" ? snackbar : null
         const saved = changedElsewhere
                 ? qsTr("Расписание '%1' сохранено вместо изменений другой станции").arg(name)
                 : qsTr("Расписание '%1' cохранено").arg(name)
-        schedulesListModel.changeDay(String(modelData.uid), name, pointsModel.getPoints(),
-                                     daysRepeater.getDays(), zoneView.getSelectedUids(),
-                                     function () {
-                                         if (bar)
-                                             bar.open(saved)
-                                     })
-        return true
+        const answer = typeof done === "function" ? done : function () {}
+        const sent = modelData && schedulesListModel.changeDay(String(modelData.uid), name, pointsModel.getPoints(),
+                                                              daysRepeater.getDays(), zoneView.getSelectedUids(),
+                                                              function () {
+                                                                  if (bar)
+                                                                      bar.open(saved)
+                                                                  answer(true)
+                                                              },
+                                                              function () { answer(false) })
+        return sent === true
     }
 
     function swapPoints(from, to) {

@@ -16,6 +16,8 @@ EM.EditorView {
 
     property string followUid: ""
     property string filterString: ""
+    // The uids of the days this station asked the server to remove.
+    property var removedHere: []
     readonly property Controls.ApplicationWindow window: Controls.ApplicationWindow.window
     readonly property bool clipboardHoldsSchedule: FluidCore.Clipboard.text.indexOf("TarvikDured schedule data") >= 0
     readonly property alias sortModel: sortModel
@@ -58,6 +60,7 @@ EM.EditorView {
     }
 
     function removeSchedule(uid, name) {
+        editor.removedHere = editor.removedHere.concat([String(uid)])
         // The answer may come after this screen is gone: the callback keeps to plain values.
         const bar = typeof snackbar !== "undefined" ? snackbar : null
         const removed = qsTr("Расписание '%1' удалено").arg(name)
@@ -72,6 +75,16 @@ EM.EditorView {
     listWidth: 320
     mobile: window && window.mobileAspect !== undefined ? window.mobileAspect : false
     model: sortModel
+
+    // A day removed at another station takes the editor with it: what it held unsaved is
+    // named to the operator rather than gone without a word.
+    Connections {
+        target: schedulesListModel
+
+        function onRowsAboutToBeRemoved(parent, first, last) {
+            editor.rowsGoing(schedulesListModel, first, last, editor.removedHere)
+        }
+    }
 
     SortFilterProxyModel {
         id: sortModel
@@ -305,13 +318,19 @@ EM.EditorView {
         readonly property bool hasUnsavedEdits: weekEditor.hasUnsavedEdits
         readonly property string unsavedEditsText: qsTr("Изменения расписания «%1» не сохранены. Сохранить их?")
                                                    .arg(weekEditor.shownName)
+        readonly property string recordUid: model.uid
+
+        function lostEditsText() {
+            return qsTr("Расписание «%1» удалено на другой станции. Его несохранённые изменения потеряны: %2.")
+                    .arg(weekEditor.shownName).arg(weekEditor.editedParts().join(", "))
+        }
 
         function save() {
             weekEditor.save()
         }
 
-        function saveEdits() {
-            return weekEditor.save()
+        function saveEdits(done) {
+            return weekEditor.save(done)
         }
 
         anchors.fill: parent

@@ -113,7 +113,7 @@ public:
     void setZoneImage(const Model::Zone &, const Model::ImageItem::Image &, UidListCallback) override { }
     void getZoneImage(const QByteArray &) override { }
     void addDays(const std::vector<Model::ScheduleDay> &, UidListCallback) override { }
-    void changeDays(const std::vector<Model::ScheduleDay> &, CompletionCallback) override { }
+    void changeDays(const std::vector<Model::ScheduleDay> &, CompletionCallback, CompletionCallback) override { }
     void removeDays(const std::vector<Model::ScheduleDay> &, CompletionCallback) override { }
     void addButtons(const std::vector<Model::Button> &, UidListCallback) override { }
     void changeButtons(const std::vector<Model::Button> &) override { }
@@ -142,7 +142,7 @@ public:
     void getFaultsHistory(const QDateTime &, const QDateTime &, const std::vector<QUuid> &,
                           const QUuid &) override { }
     void getStatisticsInfo(StatisticsInfoCallback) override { }
-    void setSystemTime(const Model::TimeInfo &, CompletionCallback) override { }
+    void setSystemTime(const Model::TimeInfo &, CompletionCallback, CompletionCallback) override { }
     void getSystemTime() override { }
     void addImageItem(const Model::ImageItem &, UidListCallback) override { }
     void changeImageItems(const std::vector<Model::ImageItem> &, CompletionCallback) override { }
@@ -172,9 +172,9 @@ public:
                               ErrorsCallback) override
     { }
     void getModbusMapping(ModbusMappingCallback, CompletionCallback) override { }
-    void setModbusMapping(const Model::ModbusMapping &, CompletionCallback) override { }
+    void setModbusMapping(const Model::ModbusMapping &, CompletionCallback, CompletionCallback) override { }
     void getBacnetMapping(const QUuid &, CompletionCallback) override { }
-    void setBacnetMapping(const Model::BacnetMapping &, CompletionCallback) override { }
+    void setBacnetMapping(const Model::BacnetMapping &, CompletionCallback, CompletionCallback) override { }
     void addView3DCameraPoints(const std::vector<Model::View3DCameraPoint> &, UidListCallback) override { }
     void changeView3DCameraPoints(const std::vector<Model::View3DCameraPoint> &,
                                   CompletionCallback) override { }

@@ -113,6 +113,8 @@ private slots:
     void savedOnlyWhereTheDeviceServesTheMapping();
     void saveWhoseReadBackFailsIsToldAsSaved_data();
     void saveWhoseReadBackFailsIsToldAsSaved();
+    void saveRefusedOrUnansweredTold_data();
+    void saveRefusedOrUnansweredTold();
     void resetEntriesEmptiesUntilTheServerAnswers();
     void confirmationAfterTheModelIsGone();
     void readingKeepsEdits_data();
@@ -463,6 +465,46 @@ void tst_BacnetMappingListModel::saveWhoseReadBackFailsIsToldAsSaved()
     m_comm->reply(m_comm->take(QStringLiteral("bacnet_mapping")), mappingReply(stored));
     QCOMPARE(saved.size(), 1);
     QCOMPARE(notReadBack.size(), 1);
+}
+
+void tst_BacnetMappingListModel::saveRefusedOrUnansweredTold_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("refusals");
+    QTest::addColumn<int>("saves");
+    QTest::addRow("stored") << QStringLiteral("stored") << 0 << 1;
+    QTest::addRow("refused") << QStringLiteral("refused") << 1 << 0;
+    QTest::addRow("no answer in time") << QStringLiteral("expired") << 1 << 0;
+}
+
+// The page that waits for a save's end learns of a refusal and of a save the server left
+// unanswered, as of a stored one: neither ends without a word.
+void tst_BacnetMappingListModel::saveRefusedOrUnansweredTold()
+{
+    QFETCH(QString, answer);
+    QFETCH(int, refusals);
+    QFETCH(int, saves);
+    readServerMapping();
+    m_model->setLocation(QStringLiteral("Roof"));
+    QSignalSpy refused(m_model.get(), &BacnetMappingListModel::saveRefused);
+    QSignalSpy saved(m_model.get(), &BacnetMappingListModel::saved);
+    QVERIFY(m_model->save());
+    const FakeCommunicator::Request request = m_comm->take(QStringLiteral("bacnet_mapping"));
+    if (answer == QStringLiteral("stored")) {
+        m_comm->replyUids(request, {});
+        // Stored is said once the reading back shows what the server holds.
+        QVERIFY(saved.isEmpty());
+        Mapping stored = serverMapping();
+        stored.location = QStringLiteral("Roof");
+        m_comm->reply(m_comm->take(QStringLiteral("bacnet_mapping")), mappingReply(stored));
+    } else if (answer == QStringLiteral("refused"))
+        m_comm->replyErrors(request, {{QStringLiteral("bacnet_mapping_error"),
+                                       QStringLiteral("Duplicate objects"), QString()}});
+    else
+        m_comm->expire();
+    QCOMPARE(refused.size(), refusals);
+    QCOMPARE(saved.size(), saves);
+    QCOMPARE(m_model->hasEdits(), refusals > 0);
 }
 
 void tst_BacnetMappingListModel::resetEntriesEmptiesUntilTheServerAnswers()

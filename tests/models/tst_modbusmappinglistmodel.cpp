@@ -93,6 +93,8 @@ private slots:
     void savedOnlyFromTheConnectedServersMapping();
     void entryFoundByWhatItHolds();
     void refusedSaveKeepsEditsConfirmedSaveReadsBack();
+    void saveRefusedOrUnansweredTold_data();
+    void saveRefusedOrUnansweredTold();
     void savedOnlyWhereTheServerServesTheMap();
     void saveWhoseReadBackFailsIsToldAsSaved_data();
     void saveWhoseReadBackFailsIsToldAsSaved();
@@ -735,6 +737,41 @@ void tst_ModbusMappingListModel::refusedSaveKeepsEditsConfirmedSaveReadsBack()
     QCOMPARE(saved.size(), 1);
     QCOMPARE(m_model->rowCount(), 1);
     QCOMPARE(m_model->index(0).data(ModbusMappingListModel::AddressRole).toInt(), 6);
+}
+
+void tst_ModbusMappingListModel::saveRefusedOrUnansweredTold_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("refusals");
+    QTest::addRow("stored") << QStringLiteral("stored") << 0;
+    QTest::addRow("refused") << QStringLiteral("refused") << 1;
+    QTest::addRow("no answer in time") << QStringLiteral("expired") << 1;
+}
+
+// The page that waits for a save's end learns of a refusal and of a save the server left
+// unanswered, as of a stored one: neither ends without a word.
+void tst_ModbusMappingListModel::saveRefusedOrUnansweredTold()
+{
+    QFETCH(QString, answer);
+    QFETCH(int, refusals);
+    m_model->update();
+    m_comm->reply(m_comm->take(QStringLiteral("modbus_mapping")),
+                  mappingReply(Model::ModbusMapping()));
+    QSignalSpy refused(m_model.get(), &ModbusMappingListModel::saveRefused);
+    m_model->setDeviceId(9);
+    QVERIFY(m_model->save());
+    const FakeCommunicator::Request request = m_comm->take(QStringLiteral("modbus_mapping"));
+    QVERIFY(refused.isEmpty());
+    if (answer == QStringLiteral("stored"))
+        m_comm->replyUids(request, {});
+    else if (answer == QStringLiteral("refused"))
+        m_comm->replyErrors(request, {{QStringLiteral("modbus_mapping_error"),
+                                       QStringLiteral("Refused"), QString()}});
+    else
+        m_comm->expire();
+    QCOMPARE(refused.size(), refusals);
+    // A refused or unanswered map stays an edit of the copy.
+    QCOMPARE(m_model->hasEdits(), refusals > 0);
 }
 
 // A map the server took but cannot serve is no "saved": the read back's reason comes instead,

@@ -89,6 +89,8 @@ private slots:
     void removeDay();
     void confirmationCallbacks_data();
     void confirmationCallbacks();
+    void changeRefusedOrUnansweredTold_data();
+    void changeRefusedOrUnansweredTold();
     void setData_data();
     void setData();
     void usedBy_data();
@@ -119,6 +121,17 @@ private:
         return result;
     }
     FakeCommunicator::Request take() { return m_comm->take(QStringLiteral("schedule_days")); }
+    // The server's answer to the request: "ok" stored, "refused" with an error, else none in
+    // time.
+    void answer(const FakeCommunicator::Request &request, const QString &answer)
+    {
+        if (answer == "ok")
+            m_comm->replyUids(request, {});
+        else if (answer == "refused")
+            m_comm->replyErrors(request, {{"schedule_error", "Refused", ""}});
+        else
+            m_comm->expire();
+    }
     QStringList names() const
     {
         QStringList result;
@@ -419,13 +432,42 @@ void tst_ScheduleDaysListModel::confirmationCallbacks()
     const FakeCommunicator::Request request = take();
     QCOMPARE(request.document.method, remove ? JsonAPI::Request::Delete : JsonAPI::Request::Post);
     QCOMPARE(m_engine->evaluate("confirmed").toInt(), 0);
-    if (answer == "ok")
-        m_comm->replyUids(request, {});
-    else if (answer == "refused")
-        m_comm->replyErrors(request, {{"schedule_error", "Refused", ""}});
-    else
-        m_comm->expire();
+    this->answer(request, answer);
     QCOMPARE(m_engine->evaluate("confirmed").toInt(), calls);
+}
+
+void tst_ScheduleDaysListModel::changeRefusedOrUnansweredTold_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("confirmations");
+    QTest::addColumn<int>("refusals");
+    QTest::addRow("stored") << "ok" << 1 << 0;
+    QTest::addRow("refused") << "refused" << 0 << 1;
+    QTest::addRow("no answer in time") << "expired" << 0 << 1;
+    QTest::addRow("no such day") << "none" << 0 << 0;
+}
+
+// A save that waits for its end learns of the refusal and of a change the server left
+// unanswered as of a stored one; a day no row has sends nothing and says so by its result.
+void tst_ScheduleDaysListModel::changeRefusedOrUnansweredTold()
+{
+    QFETCH(QString, answer);
+    QFETCH(int, confirmations);
+    QFETCH(int, refusals);
+
+    publish({day(1, "Work")});
+    m_engine->evaluate("var confirmed = 0; var refused = 0;");
+    const QJSValue confirm = m_engine->evaluate("(function() { ++confirmed; })");
+    const QJSValue refuse = m_engine->evaluate("(function() { ++refused; })");
+    const bool sent = m_model->changeDay(text(dayUid(answer == "none" ? 9 : 1)), "Weekend",
+                                         {point(0, 0)}, {6}, {}, confirm, refuse);
+    QCOMPARE(sent, answer != "none");
+    if (sent)
+        this->answer(take(), answer);
+    else
+        QVERIFY(m_comm->requests.isEmpty());
+    QCOMPARE(m_engine->evaluate("confirmed").toInt(), confirmations);
+    QCOMPARE(m_engine->evaluate("refused").toInt(), refusals);
 }
 
 void tst_ScheduleDaysListModel::setData_data()

@@ -12,7 +12,9 @@
 #include <QSqlQuery>
 #include <QFileInfo>
 #include <utility>
+#include <QMetaObject>
 #include <QMutexLocker>
+#include <QObject>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -368,6 +370,28 @@ QString EmbeddedBackendServer::adminLogin() const
 QString EmbeddedBackendServer::initialAdminPassword() const
 {
     return UsersSettings().initialAdminPassword;
+}
+
+bool EmbeddedBackendServer::runInInstanceThread(const QString &name, std::function<void()> work)
+{
+    QMutexLocker locker(&m_mutex);
+    const std::optional<size_t> index = indexOf(name);
+    if (!index)
+        return false;
+    Instance &instance = *m_instances[*index];
+    if (!instance.server || !instance.thread)
+        return false;
+    // A context of the instance's thread, gone there once the work has run.
+    auto *context = new QObject;
+    context->moveToThread(instance.thread.get());
+    QMetaObject::invokeMethod(
+            context,
+            [context, work = std::move(work)] {
+                work();
+                context->deleteLater();
+            },
+            Qt::QueuedConnection);
+    return true;
 }
 
 std::optional<size_t> EmbeddedBackendServer::indexOf(const QString &name) const

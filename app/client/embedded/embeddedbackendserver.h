@@ -113,6 +113,10 @@ public:
     // client's own connections to them log in.
     Q_INVOKABLE QString adminLogin() const;
     Q_INVOKABLE QString initialAdminPassword() const;
+    // Runs `work` in the named instance's thread, after what that thread has queued; false,
+    // running nothing, when the instance does not run. While `work` runs the server answers no
+    // request: a test holds it there to see the client before a server that does not answer.
+    bool runInInstanceThread(const QString &name, std::function<void()> work);
     // The messages of the start failures signalled so far and not taken yet, oldest first;
     // each is taken once. A start runs as a task and may fail before the window that tells
     // the operator has connected to `instanceStartFailure`: the window takes them here when

@@ -523,6 +523,10 @@
         <source>Изменения схемы действия «%1» не сохранены. Сохранить их?</source>
         <translation>The changes to the action blueprint “%1” are not saved. Save them?</translation>
     </message>
+    <message>
+        <source>Схема действия «%1» удалена на другой станции. Её несохранённые изменения узлов и связей потеряны.</source>
+        <translation>The action blueprint “%1” was removed at another station. Its unsaved changes to its nodes and links are lost.</translation>
+    </message>
 </context>
 <context>
     <name>BlueprintNodesDialog</name>
@@ -3753,6 +3757,22 @@
         <source>Используется: %1</source>
         <translation>Used by &apos;%1&apos;</translation>
     </message>
+    <message>
+        <source>имя «%1»</source>
+        <translation>the name “%1”</translation>
+    </message>
+    <message>
+        <source>точки времени</source>
+        <translation>the time points</translation>
+    </message>
+    <message>
+        <source>дни недели</source>
+        <translation>the week days</translation>
+    </message>
+    <message>
+        <source>зоны</source>
+        <translation>the zones</translation>
+    </message>
 </context>
 <context>
     <name>SchedulePointDelegate</name>
@@ -3864,6 +3884,10 @@
     <message>
         <source>Изменения расписания «%1» не сохранены. Сохранить их?</source>
         <translation>The changes to the schedule “%1” are not saved. Save them?</translation>
+    </message>
+    <message>
+        <source>Расписание «%1» удалено на другой станции. Его несохранённые изменения потеряны: %2.</source>
+        <translation>The schedule “%1” was removed at another station. Its unsaved changes are lost: %2.</translation>
     </message>
 </context>
 <context>
@@ -4683,6 +4707,14 @@
     <message>
         <source>Не сохранять</source>
         <translation>Don&apos;t save</translation>
+    </message>
+    <message>
+        <source>Сервер не ответил на сохранение за %1 с: сохранены ли изменения, неизвестно. Они остались на странице.</source>
+        <translation>The server did not answer the save within %1 s: whether the changes were saved is not known. They are still on the page.</translation>
+    </message>
+    <message>
+        <source>Сохранение… Страница остаётся открытой, пока не подтверждено, что изменения сохранены.</source>
+        <translation>Saving… The page stays open until the changes are confirmed as saved.</translation>
     </message>
 </context>
 <context>

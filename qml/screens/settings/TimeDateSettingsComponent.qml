@@ -46,11 +46,15 @@ ColumnLayout {
                                             || (d.zonePicked && zoneField.selectedText !== d.sentZone)
                                             || (!!root.timeInfo && ntpBox.checked !== d.sentNtp)
 
-    // `callback` is for the host to call once the machine has taken the settings.
-    signal timeSet(var date, string timezone, bool ntp, var callback)
+    // `callback` is for the host to call once the machine has taken the settings, `refused`
+    // once it did not (refused, or no answer in time).
+    signal timeSet(var date, string timezone, bool ntp, var callback, var refused)
     signal refresh()
     // The host confirmed the settings of the last save.
     signal saved()
+    // The last save was not taken; its fields count as edits again. The reason was said where
+    // it came from (the host's error report).
+    signal failed(string message)
     // A save that sent nothing, and what the operator is told of it.
     signal refused(string message)
 
@@ -77,16 +81,37 @@ ColumnLayout {
                               clock.getHours(), clock.getMinutes(), clock.getSeconds(), 0)
         // The machine's zone unless the user chose another one.
         const zone = d.zonePicked || root.machineZone === "" ? zoneField.selectedText : root.machineZone
+        const before = { "date": d.sentDateText, "time": d.sentTimeText, "zone": d.sentZone,
+                         "ntp": d.sentNtp }
         d.sentDateText = dateField.text
         d.sentTimeText = timeField.text
         d.sentZone = zone
         d.sentNtp = ntpBox.checked
+        d.beforeSent = before
+        const form = root
         root.timeSet(date, zone, ntpBox.checked, function () {
             if (!refreshTimer.running)
                 refreshTimer.start()
             root.saved()
+        }, function () {
+            if (form)
+                form.sendFailed()
         })
         return true
+    }
+
+    // The settings of the last save were not taken: what was sent before stands again, so that
+    // the fields that differ from it are edits.
+    function sendFailed() {
+        const before = d.beforeSent
+        if (before) {
+            d.sentDateText = before.date
+            d.sentTimeText = before.time
+            d.sentZone = before.zone
+            d.sentNtp = before.ntp
+        }
+        d.beforeSent = null
+        root.failed("")
     }
 
     // The machine's zone and NTP state, replacing what the user chose and did not save.
@@ -130,6 +155,8 @@ ColumnLayout {
         property string sentTimeText
         property string sentZone
         property bool sentNtp: false
+        // What stood sent before the last save, until its answer.
+        property var beforeSent: null
     }
 
     Timer {

@@ -66,6 +66,8 @@ private slots:
     void modbusPortAndUnitIdOutOfRange_data();
     void modbusPortAndUnitIdOutOfRange();
     void modbusServerThatCannotListenShown();
+    void modbusRegisterNumberThatIsNoneKeptAndOkWaits_data();
+    void modbusRegisterNumberThatIsNoneKeptAndOkWaits();
     void bacnetShowsTheServersMapping();
     void bacnetObjectEditedAndSaved();
     void bacnetDeviceObjectMultiplier();
@@ -943,6 +945,77 @@ void tst_FieldbusSettingsOnSite::bacnetDeviceThatCannotStartShown()
     QTRY_VERIFY_WITH_TIMEOUT(!enabled->property("checked").toBool()
                                      == !stored.value(u"enabled"_s).toBool(),
                              GuiSite::WaitMs);
+}
+
+void tst_FieldbusSettingsOnSite::modbusRegisterNumberThatIsNoneKeptAndOkWaits_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("fit");
+    QTest::addRow("register at the top") << u"modbusStartRegister"_s << u"65535"_s << true;
+    QTest::addRow("register one past the top") << u"modbusStartRegister"_s << u"65536"_s << false;
+    QTest::addRow("register far past the top") << u"modbusStartRegister"_s << u"70000"_s << false;
+    QTest::addRow("register 0") << u"modbusStartRegister"_s << u"0"_s << true;
+    QTest::addRow("register below 0") << u"modbusStartRegister"_s << u"-3"_s << false;
+    QTest::addRow("no register") << u"modbusStartRegister"_s << u""_s << false;
+    QTest::addRow("element 0") << u"modbusArrayIndex"_s << u"0"_s << true;
+    QTest::addRow("element one below 0") << u"modbusArrayIndex"_s << u"-1"_s << false;
+    QTest::addRow("element below 0") << u"modbusArrayIndex"_s << u"-3"_s << false;
+    QTest::addRow("no element") << u"modbusArrayIndex"_s << u""_s << false;
+}
+
+// A register or an element index that is none, typed in the dialog of the meter's array entry:
+// the field keeps the text, marked, also once the keyboard moved on, and OK waits for it; a
+// save then leaves the server's entry as it was. The field once put the nearest bound in its
+// place (65535 for "70000", 0 for "-3") without a mark, and OK stored that. A number of the
+// range, the bounds themselves, takes no mark and lets OK go.
+void tst_FieldbusSettingsOnSite::modbusRegisterNumberThatIsNoneKeptAndOkWaits()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(bool, fit);
+    const auto stored = [this] {
+        for (const QVariant &entry : mapping(u"modbus_mapping"_s).value(u"device_properties"_s).toList()) {
+            if (entry.toMap().value(u"address"_s).toInt() == 40)
+                return entry.toMap();
+        }
+        return QVariantMap();
+    };
+    const QVariantMap before = stored();
+    QCOMPARE(before.value(u"device"_s).toString(), m_array.deviceUid);
+    QCOMPARE(before.value(u"array_index"_s).toInt(), 2);
+    QObject *dialog = entryDialog();
+    QVERIFY(openDialog(modbusRowName(u"300040"_s), dialog));
+    QQuickItem *form = content(dialog);
+    QQuickItem *input = findIn(form, field);
+    QTRY_VERIFY_WITH_TIMEOUT(input->isVisible(), GuiSite::WaitMs);
+    QVERIFY(typeInto(input, typed));
+    QVERIFY(m_site->pressKey(Qt::Key_Tab));
+    QVERIFY(m_site->waitForFrame());
+    QCOMPARE(input->property("text").toString(), typed);
+    auto *ok = dialog->property("positiveButton").value<QQuickItem *>();
+    if (fit) {
+        QVERIFY(!input->property("hasError").toBool());
+        QVERIFY(ok->isEnabled());
+    } else {
+        QVERIFY(input->property("hasError").toBool());
+        QVERIFY(!ok->isEnabled());
+        QVERIFY(m_site->click(ok));
+        QVERIFY(m_site->waitForFrame());
+        QVERIFY(dialog->property("opened").toBool());
+        QCOMPARE(input->property("text").toString(), typed);
+        if (typed == u"70000"_s || typed == u"-3"_s) {
+            QVERIFY(waitForStillPicture(*m_site));
+            QVERIFY(!m_site->screenshot(u"modbus-entry-dialog-unfit-"_s + field).isEmpty());
+        }
+    }
+    QVERIFY(m_site->click(dialog->property("negativeButton").value<QQuickItem *>()));
+    QVERIFY(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, GuiSite::WaitMs));
+    // A save sends the entry as it was.
+    const int saved = int(snacks().count(u"Сохранено"_s));
+    TARVIK_STEP(clickSave());
+    QTRY_COMPARE_WITH_TIMEOUT(int(snacks().count(u"Сохранено"_s)), saved + 1, GuiSite::WaitMs);
+    QCOMPARE(stored(), before);
 }
 
 void tst_FieldbusSettingsOnSite::bacnetShowsTheServersMapping()

@@ -1494,8 +1494,9 @@ void tst_ServerSettingsOnSite::modbusNumberThatIsNoneLeavesTheStoredOne_data()
 
 // A port or unit id typed past its range is refused by Save, and what the page holds for the
 // server stays the stored number, not the last number of the range typed on the way (9999,
-// 25): another tab and back makes the page anew from what it holds, and it shows the stored
-// number, unmarked, which Save then keeps at the server.
+// 25). The text kept in the field is an edit: another tab asks first, and going on without it
+// and back makes the page anew from what it holds, which shows the stored number, unmarked,
+// and Save then keeps that at the server.
 void tst_ServerSettingsOnSite::modbusNumberThatIsNoneLeavesTheStoredOne()
 {
     QFETCH(QString, field);
@@ -1535,6 +1536,10 @@ void tst_ServerSettingsOnSite::modbusNumberThatIsNoneLeavesTheStoredOne()
     QCOMPARE(input->property("text").toString(), typed);
     QVERIFY(input->property("hasError").toBool());
 
+    QObject *question = screen()->property("unsavedEditsDialog").value<QObject *>();
+    QVERIFY(m_site->clickWhenStill([this] { return m_site->item(u"settingsTab 6"_s); },
+                                   [question] { return question->property("opened").toBool(); }));
+    QVERIFY(m_site->click(question->property("discardButton").value<QQuickItem *>()));
     QVERIFY(openTab(6));
     QVERIFY(openTab(5));
     input = findIn(page(), field);

@@ -1,7 +1,7 @@
 // Edits not saved, left by every way out, in the main window of the client on the
 // demonstration site: a settings page's typed value left for another tab of its screen, for
-// another tab of the settings page, for another page through the side bar, through the exit
-// button and by closing the window; a schedule and a blueprint left by a search that hides
+// another tab of the settings page, for another page through the side bar, the Back key and
+// the exit button and by closing the window; a schedule and a blueprint left by a search that hides
 // them. Each asks save, discard or stay first: staying keeps the edit and the server's value,
 // discarding leaves the server's value as it was (and the page shows it again), saving sends
 // the edit before the way out is taken. Effects are read back from the server.
@@ -177,6 +177,9 @@ void tst_UnsavedEditsOnSite::settingsLeftWithEditsAsks_data()
     QTest::addRow("side bar, discard") << u"side bar"_s << QByteArray("discardButton");
     QTest::addRow("side bar, save") << u"side bar"_s << QByteArray("saveButton");
     QTest::addRow("exit button, stay") << u"exit"_s << QByteArray("stayButton");
+    // The platform's Back key, which the window takes to the desktop.
+    QTest::addRow("Back, stay") << u"back"_s << QByteArray("stayButton");
+    QTest::addRow("Back, discard") << u"back"_s << QByteArray("discardButton");
 }
 
 // A device id typed on the Modbus page of the server's settings, then the page left by one
@@ -200,6 +203,11 @@ void tst_UnsavedEditsOnSite::settingsLeftWithEditsAsks()
         QVERIFY(m_site->clickWhenStill([&] { return m_site->item(u"settingsTab_client"_s); }, shows));
     } else if (path == u"side bar"_s) {
         QVERIFY(m_site->clickWhenStill([&] { return m_site->item(u"sidebarEntry_desktop"_s); }, shows));
+    } else if (path == u"back"_s) {
+        QVERIFY(m_site->pressKey(Qt::Key_Back));
+        QVERIFY2(QTest::qWaitFor(shows, GuiSite::WaitMs),
+                 qPrintable(u"Back asked nothing; the page shown is \"%1\""_s
+                                    .arg(m_site->evaluate(u"nav.currentLink"_s).toString())));
     } else if (path == u"exit"_s) {
         QObject *confirmation = m_site->object(u"confirmationDialog"_s);
         QVERIFY(confirmation);

@@ -5,9 +5,10 @@ import FrontendSettings 1.0
 
 // The PIN lock: at start and after idling, and for the settings, the connections and a
 // temporary change of user. With a PIN set, saving asks for that PIN first; the settings
-// change, and `saved()` follows, only once it was entered. A stored PIN that cannot be read
-// asks for the login of the server's administrator instead, whose new PIN stands unless the
-// page's field gives one.
+// change, and `saved()` follows, only once it was entered, and `failed()` when the lock was
+// closed without it: the save's outcome is the lock's answer. A stored PIN that cannot be
+// read asks for the login of the server's administrator instead, whose new PIN stands unless
+// the page's field gives one.
 Column {
     id: root
 
@@ -23,6 +24,8 @@ Column {
 
     // The saving step ran.
     signal saved()
+    // The lock was closed without its PIN: nothing changed.
+    signal failed(string message)
 
     function areas() {
         const boxes = [settingsBox, connectionsBox, userChangeBox]
@@ -36,11 +39,12 @@ Column {
         saved()
     }
 
+    // Nothing once saved; "operator" while the PIN lock asks for the PIN.
     function onSave() {
         // A PIN that cannot be read is no missing PIN: the lock asks for the server's login.
         if (FrontendSettings.pincode === "" && !FrontendSettings.pincodeUnreadable) {
             apply()
-            return
+            return undefined
         }
         // The values to store are taken now: the page may be gone when the PIN is in.
         const use = globalBox.checked
@@ -58,7 +62,13 @@ Column {
                                        FrontendSettings.pincodeAreas = chosen
                                        if (page)
                                            page.saved()
+                                   },
+                                   // The operator closed the lock: nothing to tell.
+                                   function () {
+                                       if (page)
+                                           page.failed("")
                                    })
+        return "operator"
     }
 
     spacing: 16

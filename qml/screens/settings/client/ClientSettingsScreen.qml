@@ -12,9 +12,11 @@ import LocalhostConfigurator 1.0
 // The settings of this client program and of the computer it runs on: the list of pages on
 // the left, the chosen one on the right. A page lives only while it is chosen; one whose
 // `hasUnsavedEdits` holds is not left (another page, another screen, closing the window) before
-// the operator chose to save, discard or stay. "Сохранено" follows the saving step itself: a
-// page that saves later (after a PIN check, once the clock was set) says so with its `saved()`
-// signal.
+// the operator chose to save, discard or stay, and after "Сохранить" only once it was saved.
+// "Сохранено" follows the saving step itself: a page that saves later (after a PIN check, once
+// the clock was set) says so with its `saved()` signal, and with `failed(message)` that it
+// did not. The list follows the connection and this computer's tools, but not while the page
+// shown holds edits: it would make that page anew without them.
 EM.EditorView {
     id: editor
 
@@ -30,8 +32,10 @@ EM.EditorView {
     property bool timeAvailable: ClientTimeController.available
     property bool displayAvailable: DisplayPoweroffController.available
     property bool networkAvailable: LocalhostConfigurator.available
-    // The page list; rebuilt whenever one of the conditions above changes.
-    readonly property var pages: getStaticModel()
+    // The pages the conditions above offer, and the list shown: that one follows whenever
+    // they change, unless the page shown holds edits not saved; then once it no longer does.
+    readonly property var offeredPages: getStaticModel()
+    property var pages: []
     readonly property var currentPage: currentItem ? currentItem.page : null
     readonly property bool pageSaves: !!currentPage && typeof currentPage.onSave === "function"
     readonly property bool pageRefreshes: !!currentPage && currentPage.refresh !== undefined
@@ -64,7 +68,8 @@ EM.EditorView {
             snackbar.open(text)
     }
 
-    // False when the page saved nothing.
+    // False when the page saved nothing; "operator" from a page that waits for a person (the
+    // PIN lock) to save; else true.
     function save() {
         const page = currentPage
         if (!page || typeof page.onSave !== "function")
@@ -75,7 +80,23 @@ EM.EditorView {
             return false
         if (!deferred)
             showMessage(qsTr("Сохранено"))
-        return true
+        return result === "operator" ? result : true
+    }
+
+    // The offered list replaces the shown one where they differ.
+    function followOfferedPages() {
+        const names = list => list.map(page => page.name).join("\n")
+        if (names(offeredPages) !== names(pages))
+            pages = offeredPages
+    }
+
+    onOfferedPagesChanged: {
+        if (!hasUnsavedEdits)
+            followOfferedPages()
+    }
+    onHasUnsavedEditsChanged: {
+        if (!hasUnsavedEdits)
+            Qt.callLater(editor.followOfferedPages)
     }
 
     function refresh() {
@@ -146,12 +167,17 @@ EM.EditorView {
         function onSaved() {
             editor.showMessage(qsTr("Сохранено"))
         }
+        // Empty where the page told it itself, or nothing is to be told (a lock closed).
         function onFailed(message) {
-            editor.showMessage(message)
+            if (message !== "")
+                editor.showMessage(message)
         }
     }
 
-    Component.onCompleted: list.header = listHeader
+    Component.onCompleted: {
+        followOfferedPages()
+        list.header = listHeader
+    }
 
     Component {
         id: listHeader
@@ -182,10 +208,10 @@ EM.EditorView {
         readonly property string unsavedEditsText: qsTr("Изменения на странице «%1» не сохранены. Сохранить их?")
                                                    .arg(modelData.name)
 
-        function saveEdits() {
+        function saveEdits(done) {
             if (page && typeof page.saveEdits === "function")
-                return page.saveEdits()
-            return editor.save()
+                return page.saveEdits(done)
+            return editor.awaitSaveAnswer(page, function () { return editor.save() }, done)
         }
 
         anchors.fill: parent

@@ -50,6 +50,7 @@ Item {
         target: ClientTimeController
 
         function onSetTimeFailed(steps) {
+            form.sendFailed()
             root.failed(qsTr("Не удалось установить время компьютера: %1").arg(steps))
         }
         function onTimeInfoChanged() {

@@ -66,6 +66,8 @@ Flow {
     // The settings sent and not answered yet, as text; empty while none are.
     property string pendingAutobackup: ""
     readonly property bool savePending: pendingAutobackup !== ""
+    // The step a save of unsaved edits calls once the device answered it (see saveEdits).
+    property var pendingSave: null
 
     onAutobackupSettingsChanged: sentAutobackup = ""
 
@@ -93,11 +95,27 @@ Flow {
             configurator.requestAutobackups()
     }
 
+    // Nothing (no "Сохранено" from the host: the page says so once the device confirmed) when
+    // sent, false when not.
     function onSave() {
+        return sendAutobackup() ? undefined : false
+    }
+
+    // The unsaved edits' save: done(true) once the device kept it, done(false) once it
+    // refused; true once sent.
+    function saveEdits(done) {
+        if (!sendAutobackup())
+            return false
+        root.pendingSave = done
+        return true
+    }
+
+    // True once sent.
+    function sendAutobackup() {
         // Without received settings the card shows placeholders, which must not overwrite the
         // device's own.
         if (!autobackupSettings)
-            return
+            return false
         // A text that is no time leaves the field with the time it had, which is not the
         // operator's to send.
         if (timeField.hasError) {
@@ -107,6 +125,7 @@ Flow {
         const form = autobackupForm()
         configurator.saveAutobackupSettings(form)
         pendingAutobackup = JSON.stringify(form)
+        return true
     }
 
     function humanFileSize(bytes, si, dp) {
@@ -209,6 +228,10 @@ Flow {
             root.showMessage(message)
             root.saveAnswered(true, message)
             root.refresh()
+            const done = root.pendingSave
+            root.pendingSave = null
+            if (typeof done === "function")
+                done(true)
         }
         // No read follows: the card's fields follow every report of the device, which would
         // drop what the operator typed.
@@ -217,6 +240,10 @@ Flow {
             const message = qsTr("Настройки автоматических резервных копий не сохранены: %1").arg(reason)
             root.showMessage(message)
             root.saveAnswered(false, message)
+            const done = root.pendingSave
+            root.pendingSave = null
+            if (typeof done === "function")
+                done(false)
         }
         function onAutobackupsRemoveFinished() {
             root.showMessage(qsTr("Резервная копия удалена"))

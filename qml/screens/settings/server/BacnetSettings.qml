@@ -16,8 +16,9 @@ import Errors 1.0
 // server's; the host's refresh takes the server's mapping in any case. `saved()` follows only
 // the server's acceptance, never the sending, and only where its BACnet/IP device then serves
 // the mapping: one it took but cannot serve is said as an error, and the page shows why beside
-// the settings. Saving and the reset wait for the connected
-// server's first mapping, and saving refuses a settings number out of its range. The object
+// the settings; that, a map not read back and a refused or unanswered save end in `failed()`.
+// Saving and the reset wait for the connected server's first mapping, and saving refuses a
+// settings number out of its range, which stays in its field as an edit of the page. The object
 // dialog's OK waits for an object id that is one.
 Column {
     id: page
@@ -29,14 +30,20 @@ Column {
     // The host offers saving only once the connected server's mapping has been read: before,
     // the page holds the defaults or another server's mapping.
     readonly property bool saveEnabled: BacnetMappingListModel.received
-    // The edits live in the shared model, which outlives the page.
-    readonly property bool hasUnsavedEdits: BacnetMappingListModel.hasEdits
+    // The edits live in the shared model, which outlives the page; a number typed out of its
+    // range stays in its field alone, and is an edit all the same.
+    readonly property bool hasUnsavedEdits: BacnetMappingListModel.hasEdits || portField.keepsTypedText
+                                            || deviceIdField.keepsTypedText
+                                            || apduTimeoutField.keepsTypedText
+                                            || apduRetriesField.keepsTypedText
 
     function discardEdits() {
         BacnetMappingListModel.reload();
     }
 
     signal saved()
+    // The save ended without the mapping kept; the reason was said where it came from.
+    signal failed(string message)
 
     // A number typed past its field's range stays marked in the field and is no value to
     // send: the server would refuse it, or, clamped, take another one than the operator typed.
@@ -152,11 +159,14 @@ Column {
         function onSavedNotServed(error) {
             Errors.logError("bacnet_not_serving",
                             qsTr("Настройки BACnet сохранены, но не действуют. %1").arg(error));
+            page.failed("");
         }
         function onSavedNotReadBack() {
             Errors.logError("bacnet_not_read_back",
                             qsTr("Настройки BACnet сохранены, но сервер не ответил на их чтение: действуют ли они, неизвестно. Обновите страницу позже"));
+            page.failed("");
         }
+        function onSaveRefused() { page.failed(""); }
         function onPortChanged() { portField.setValue(BacnetMappingListModel.port); }
         function onDeviceIdChanged() { deviceIdField.setValue(BacnetMappingListModel.deviceId); }
         function onDeviceNameChanged() { deviceNameField.text = BacnetMappingListModel.deviceName; }

@@ -17,8 +17,10 @@ import FrontendSettings 1.0
 // host's refresh takes the server's map in any case. `saved()` follows only the server's
 // acceptance, never the sending, and only where its Modbus TCP server then serves the map: a
 // map it took but cannot listen for is said as an error, and the page shows why beside the
-// settings. An address, port or unit id that is none stays in its field, marked, and saving
-// waits for it. Saving waits for the connected server's first map.
+// settings; that, a map not read back and a refused or unanswered save end in `failed()`.
+// An address, port or unit id that is none stays in its field, marked, and saving waits for
+// it; such a text is an edit of the page as any other. Saving waits for the connected server's
+// first map.
 Column {
     id: page
 
@@ -30,14 +32,18 @@ Column {
     // The host offers saving only once the connected server's map has been read: before,
     // the page holds the defaults or another server's map.
     readonly property bool saveEnabled: ModbusMappingListModel.received
-    // The edits live in the shared model, which outlives the page.
+    // The edits live in the shared model, which outlives the page; a number typed out of its
+    // range stays in its field alone, and is an edit all the same.
     readonly property bool hasUnsavedEdits: ModbusMappingListModel.hasEdits
+                                            || portField.keepsTypedText || deviceIdField.keepsTypedText
 
     function discardEdits() {
         ModbusMappingListModel.reload();
     }
 
     signal saved()
+    // The save ended without the map kept in effect; the page has said why.
+    signal failed(string message)
 
     // The register as the Modbus tables number it: the table's digit and five digits.
     function formatRegisterAddress(modelType, address) {
@@ -213,11 +219,15 @@ Column {
         function onSavedNotServed(error) {
             Errors.logError("modbus_not_listening",
                             qsTr("Настройки Modbus сохранены, но не действуют. %1").arg(error));
+            page.failed("");
         }
         function onSavedNotReadBack() {
             Errors.logError("modbus_not_read_back",
                             qsTr("Настройки Modbus сохранены, но сервер не ответил на их чтение: действуют ли они, неизвестно. Обновите страницу позже"));
+            page.failed("");
         }
+        // The reason is in the server's error report.
+        function onSaveRefused() { page.failed(""); }
         // The fields follow the model, whose readings replace what the user typed.
         function onAddressChanged() {
             if (addressField.text !== ModbusMappingListModel.address)
@@ -466,6 +476,11 @@ Column {
 
         objectName: "modbusEntryDialog"
         title: qsTr("Настройка регистра")
+        // A register or an element index that is none stays in its field, marked, until it is
+        // mended: OK waits for it.
+        positiveButton.enabled: item ? !item.startField.hasError
+                                       && !(item.arrayIndexField.visible && item.arrayIndexField.hasError)
+                                     : false
         implicitWidth: 512
         // The content takes the dialog's width, so the dialog cannot size itself from it.
         width: parent ? Math.min(implicitWidth, parent.width - FluidCore.Device.gridUnit) : implicitWidth
@@ -572,6 +587,7 @@ Column {
                 label: qsTr("Начальный регистр")
                 minimumValue: 0
                 maximumValue: 65535
+                clampsTyped: false
                 EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
             }
 
@@ -681,6 +697,7 @@ Column {
                     visible: form.parameter !== null && form.parameter.type === "array"
                     label: qsTr("Индекс элемента массива")
                     minimumValue: 0
+                    clampsTyped: false
                     EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
                 }
             }

@@ -14,7 +14,10 @@ import scripts
 // server's confirmation where the page reports one (its saved() signal), else a true result
 // of onSave(). A page whose `hasUnsavedEdits` holds is not left (another tab, another screen,
 // closing the window) before the operator chose to save, discard or stay; it saves as the
-// save button does, or through its own `saveEdits()` where it has no onSave().
+// save button does, or through its own `saveEdits(done)`, and is left only once the server
+// kept the edits: a page with saved() says so by it, and with `failed(message)` that the save
+// ended otherwise (refused, not in effect, not read back), the message for this screen to show
+// (empty where the page showed its own).
 EM.EditorView {
     id: screen
 
@@ -107,10 +110,10 @@ EM.EditorView {
         readonly property string unsavedEditsText: qsTr("Изменения на странице «%1» не сохранены. Сохранить их?")
                                                    .arg(modelData.text)
 
-        function saveEdits() {
+        function saveEdits(done) {
             if (page && typeof page.saveEdits === "function")
-                return page.saveEdits()
-            return screen.save() !== false
+                return page.saveEdits(done)
+            return screen.awaitSaveAnswer(page, function () { return screen.save() }, done)
         }
 
         function discardEdits() {
@@ -134,6 +137,10 @@ EM.EditorView {
 
             function onSaved() {
                 screen.showMessage(qsTr("Сохранено"))
+            }
+            function onFailed(message) {
+                if (message !== "")
+                    screen.showMessage(message)
             }
         }
 
@@ -276,7 +283,7 @@ EM.EditorView {
             time: serverTimeController.time
             timeInfo: serverTimeController.timeInfo
             timeInfoReceived: serverTimeController.timeInfoReceived
-            onTimeSet: (date, timezone, ntp, callback) => serverTimeController.setTime(date, timezone, ntp, callback)
+            onTimeSet: (date, timezone, ntp, callback, refused) => serverTimeController.setTime(date, timezone, ntp, callback, refused)
             onRefresh: serverTimeController.refreshTimeInfo()
             onRefused: message => screen.showMessage(message)
         }

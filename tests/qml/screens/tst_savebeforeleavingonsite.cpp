@@ -1,0 +1,1072 @@
+// "Сохранить" chosen before edits not saved are left, in the main window of the client on the
+// demonstration site: the program ends, the window closes and the tab, screen or row changes
+// only once the server (or the PIN lock) has answered that the edits were kept. The server's
+// thread is held still while the save is on its way, so that a way out taken before the answer
+// shows. A save kept "but not in effect", one the PIN lock was closed on and one the server
+// leaves unanswered keep the page, its edits and the message, by every way out. Edits that
+// went without a word: a record deleted at another station under its editor, a number typed
+// out of its range alone, the client's page when the connection changes. Effects are read
+// back from the server.
+#include "settingspagestest.h"
+
+#include "app/client/embedded/embeddedbackendserver.h"
+#include "conversion/jsonapiblueprint.h"
+#include "model/actionblueprint.h"
+#include "model/scheduleday.h"
+#include "model/typedvalue.h"
+
+#include <QAbstractItemModel>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTime>
+#include <QUuid>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Holds the demonstration server's thread, from the moment it is made until released or gone,
+// so that the server takes no request and answers none: a server that does not answer, as one
+// whose process stands still.
+class ServerHold
+{
+public:
+    explicit ServerHold(GuiSite &site)
+        : m_state(std::make_shared<State>())
+    {
+        const std::shared_ptr<State> state = m_state;
+        m_posted = site.shell().embeddedServers()->runInInstanceThread(
+                site.shell().demoInstances().value(0), [state] {
+                    state->holding.release();
+                    state->released.acquire();
+                });
+        m_held = m_posted && m_state->holding.tryAcquire(1, GuiSite::WaitMs);
+    }
+    ~ServerHold() { release(); }
+
+    ServerHold(const ServerHold &) = delete;
+    ServerHold &operator=(const ServerHold &) = delete;
+
+    bool held() const { return m_held; }
+    void release()
+    {
+        if (m_posted && !m_done) {
+            m_done = true;
+            m_state->released.release();
+        }
+    }
+
+private:
+    struct State
+    {
+        QSemaphore holding;
+        QSemaphore released;
+    };
+    std::shared_ptr<State> m_state;
+    bool m_posted = false;
+    bool m_held = false;
+    bool m_done = false;
+};
+
+// An edit not saved, made on one of the editors: what it typed, what the server held, and how
+// the server's value is read again.
+struct Edit
+{
+    QQuickItem *screen = nullptr;
+    QString held;
+    QString typed;
+    std::function<QString()> server;
+    // The field that shows the edit.
+    QPointer<QQuickItem> field;
+};
+
+} // namespace
+
+// The settings pages' shared steps, on the main window itself rather than a test window.
+class tst_SaveBeforeLeavingOnSite : public SettingsPagesTest
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void leftOnlyOnceKept_data();
+    void leftOnlyOnceKept();
+    void pincodePageSavedByTheLocksAnswer_data();
+    void pincodePageSavedByTheLocksAnswer();
+    void savedNotInEffectKeepsThePage_data();
+    void savedNotInEffectKeepsThePage();
+    void refusedSaveKeepsThePage_data();
+    void refusedSaveKeepsThePage();
+    void refusedTimeKeepsThePage();
+    void unansweredSaveKeepsThePage_data();
+    void unansweredSaveKeepsThePage();
+    void recordRemovedElsewhereSaysWhatWentWithIt_data();
+    void recordRemovedElsewhereSaysWhatWentWithIt();
+    void numberOutOfRangeAloneIsAnEdit_data();
+    void numberOutOfRangeAloneIsAnEdit();
+    void clientPageKeptOverAChangeOfConnection();
+
+private:
+    QQuickItem *settingsPage() const
+    {
+        return m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QQuickItem *>();
+    }
+    QQuickItem *serverScreen() const { return m_site->item(u"settingsEditor"_s); }
+    QQuickItem *clientScreen() const { return m_site->item(u"clientSettingsEditor"_s); }
+    // The page of the shown row of a settings screen.
+    static QQuickItem *pageOf(QQuickItem *screen)
+    {
+        return screen ? screen->property("currentPage").value<QQuickItem *>() : nullptr;
+    }
+    QQuickItem *pageField(QQuickItem *screen, const QString &name) const
+    {
+        return findIn(pageOf(screen), name);
+    }
+    static QObject *question(QQuickItem *screen)
+    {
+        return screen ? screen->property("unsavedEditsDialog").value<QObject *>() : nullptr;
+    }
+    static bool asked(QQuickItem *screen)
+    {
+        QObject *dialog = question(screen);
+        return dialog && dialog->property("opened").toBool()
+                && !dialog->property("waiting").toBool();
+    }
+    static bool waiting(QQuickItem *screen)
+    {
+        QObject *dialog = question(screen);
+        return dialog && dialog->property("waiting").toBool();
+    }
+    static bool closed(QQuickItem *screen)
+    {
+        QObject *dialog = question(screen);
+        return dialog && !dialog->property("visible").toBool();
+    }
+    // Clicks the question's button of that name (its property), as a person answers it.
+    bool clickAnswer(QQuickItem *screen, const char *button)
+    {
+        QObject *dialog = question(screen);
+        return dialog && m_site->click(dialog->property(button).value<QQuickItem *>());
+    }
+
+    // The attributes of the server's record of that uid among the resource's; empty when it
+    // has none.
+    QVariantMap recordOf(const QString &resource, const QString &uid)
+    {
+        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, resource);
+        for (const QVariant &entity : reply ? reply->value(u"data"_s).toList() : QVariantList()) {
+            if (QUuid::fromString(entity.toMap().value(u"id"_s).toString()) == QUuid::fromString(uid))
+                return entity.toMap().value(u"attributes"_s).toMap();
+        }
+        return {};
+    }
+    bool postModbusMapping(const QVariantMap &attributes)
+    {
+        const std::optional<QVariantMap> reply = m_site->api(
+                u"POST"_s, u"modbus_mapping"_s,
+                QVariantMap{{u"type"_s, u"modbus_mapping"_s}, {u"id"_s, u"1"_s},
+                            {u"attributes"_s, attributes}});
+        return reply && !reply->contains(u"errors"_s);
+    }
+
+    // The settings page's tab of that index (object name `tab`), picked as a person picks it.
+    bool openSettingsTab(int index, const QString &tab);
+    // The row of the server's settings, its page made and ready to save.
+    bool openServerRow(int row);
+    // The client's settings page of that name.
+    bool openClientPage(const QString &name);
+    // An edit on the editor ("modbus", "schedule", "blueprint") that the server does not hold.
+    Edit makeEdit(const QString &editor);
+    // Takes the way out ("row", "settings tab", "side bar", "back", "search", "exit",
+    // "close") until the question about the screen's edits shows.
+    bool leaveBy(const QString &path, QQuickItem *screen);
+    // The window shown again after a case closed it.
+    bool windowBack();
+    // Takes the way out with "Сохранить" until the error popup tells the server's answer and
+    // the question has gone.
+    bool leaveSavingUntilTheError(const QString &path, QQuickItem *screen)
+    {
+        if (!leaveBy(path, screen) || !clickAnswer(screen, "saveButton"))
+            return false;
+        const auto told = [this] {
+            QQuickItem *text = m_site->item(u"errorPopupText"_s);
+            return text && text->isVisible();
+        };
+        if (!QTest::qWaitFor(told, GuiSite::WaitMs) || !QTest::qWaitFor([&] { return closed(screen); }, GuiSite::WaitMs)) {
+            QTest::qFail("the refusal was not told, or the question stayed", __FILE__, __LINE__);
+            return false;
+        }
+        return true;
+    }
+    // The save's wait was ended by the server's answer, not by the end of its time: no message
+    // since the `from`th says the server did not answer.
+    bool endedByTheAnswer(qsizetype from) const
+    {
+        for (const QString &message : m_snacks->texts.mid(from)) {
+            if (message.startsWith(u"Сервер не ответил"_s)) {
+                QTest::qFail(qPrintable(u"the save's wait ran out: "_s + message), __FILE__, __LINE__);
+                return false;
+            }
+        }
+        return true;
+    }
+    // Until the snack bar shows `text`, the messages queued before it having had their time.
+    bool snackShows(const QString &text)
+    {
+        QObject *popup = m_site->object(u"snackbarPopup"_s);
+        return popup && QTest::qWaitFor(
+                       [&] {
+                           return popup->property("opened").toBool()
+                                   && m_site->evaluate(u"snackbar.queueTop.text"_s).toString() == text;
+                       },
+                       GuiSite::WaitMs);
+    }
+    // A blueprint of the user's with one number node, shown in the editor; its uid.
+    QString showNumberBlueprint(const QString &name);
+    // A day of that name, shown in the editor; its uid.
+    QString showDay(const QString &name);
+    // A record `add` sends through the client's communicator, as another station's API would,
+    // shown in the editor of that settings tab by its name; its uid.
+    QString showAdded(const std::function<void(AbstractBackendCommunicator::UidListCallback)> &add,
+                      int tab, const QString &tabName, const QString &editor, const QString &name);
+    // The value field of the shown blueprint's first tile; null without one.
+    QQuickItem *blueprintValueField(QQuickItem *screen) const;
+    QString storedBlueprintValue(const QString &uid);
+
+    std::unique_ptr<SnackRecorder> m_snacks;
+    int m_timeEdits = 0;
+};
+
+void tst_SaveBeforeLeavingOnSite::initTestCase()
+{
+    m_site = std::make_unique<GuiSite>();
+    QVERIFY(m_site->window());
+    QVERIFY(m_site->waitConnected());
+    m_snacks = std::make_unique<SnackRecorder>(m_site->object(u"snackbar"_s));
+    QVERIFY(m_snacks->valid());
+}
+
+bool tst_SaveBeforeLeavingOnSite::openSettingsTab(int index, const QString &tab)
+{
+    if (m_site->evaluate(u"nav.currentLink"_s).toString() != u"settings"_s
+        && !showLink(*m_site, u"settings"_s))
+        return false;
+    if (settingsPage()->property("shownTab").toInt() == index)
+        return true;
+    return m_site->clickWhenStill([&] { return m_site->item(tab); },
+                                  [&] { return settingsPage()->property("shownTab").toInt() == index; });
+}
+
+bool tst_SaveBeforeLeavingOnSite::openServerRow(int row)
+{
+    if (!openSettingsTab(1, u"settingsTab_server"_s))
+        return false;
+    const QString name = u"settingsTab %1"_s.arg(row);
+    if (!QTest::qWaitFor([&] { return m_site->item(name) != nullptr; }, GuiSite::WaitMs))
+        return false;
+    const auto shown = [&] {
+        QQuickItem *page = pageOf(serverScreen());
+        return serverScreen()->property("currentIndex").toInt() == row && page
+                && page->property("saveEnabled").toBool();
+    };
+    if (serverScreen()->property("currentIndex").toInt() != row
+        && !m_site->clickWhenStill([&] { return m_site->item(name); }, shown))
+        return false;
+    // The settings page slides its screens in: the fields take clicks once they stand still.
+    return QTest::qWaitFor(shown, GuiSite::WaitMs)
+            && m_site->stillCentre([&] { return serverScreen(); }).has_value();
+}
+
+bool tst_SaveBeforeLeavingOnSite::openClientPage(const QString &name)
+{
+    if (!openSettingsTab(2, u"settingsTab_client"_s))
+        return false;
+    if (!QTest::qWaitFor([&] { return clientScreen() && clientScreen()->isVisible(); }, GuiSite::WaitMs))
+        return false;
+    if (!m_site->stillCentre([&] { return clientScreen(); }))
+        return false;
+    return chooseInEditor(*m_site, clientScreen(), name)
+            && QTest::qWaitFor([&] { return pageOf(clientScreen()) != nullptr; }, GuiSite::WaitMs);
+}
+
+QString tst_SaveBeforeLeavingOnSite::showAdded(
+        const std::function<void(AbstractBackendCommunicator::UidListCallback)> &add, int tab,
+        const QString &tabName, const QString &editor, const QString &name)
+{
+    std::vector<QUuid> added;
+    add([&added](const std::vector<QUuid> &uids) { added = uids; });
+    if (!QTest::qWaitFor([&added] { return !added.empty(); }, GuiSite::WaitMs)) {
+        QTest::qFail(qPrintable(u"\"%1\" was not added"_s.arg(name)), __FILE__, __LINE__);
+        return {};
+    }
+    if (!openSettingsTab(tab, tabName) || !chooseInEditor(*m_site, m_site->item(editor), name))
+        return {};
+    return added.front().toString(QUuid::WithBraces);
+}
+
+QString tst_SaveBeforeLeavingOnSite::showDay(const QString &name)
+{
+    Model::ScheduleDay day;
+    day.name = name;
+    return showAdded([&](AbstractBackendCommunicator::UidListCallback added) {
+                         m_site->communicator().addDays({day}, std::move(added));
+                     },
+                     0, u"settingsTab_schedules"_s, u"schedulesEditor"_s, name);
+}
+
+QString tst_SaveBeforeLeavingOnSite::showNumberBlueprint(const QString &name)
+{
+    Model::ActionBlueprint blueprint(name, QUuid());
+    Model::NodeInstance node(QUuid::createUuid(), u"property_control/number"_s);
+    node.x = 64;
+    node.y = 64;
+    node.property(u"value"_s).value = Model::TypedValue::fromInteger(4);
+    blueprint.nodes.push_back(node);
+    const QString uid = showAdded([&](AbstractBackendCommunicator::UidListCallback added) {
+                                      m_site->communicator().addBlueprints({blueprint}, std::move(added));
+                                  },
+                                  3, u"settingsTab_blueprints"_s, u"blueprintsEditor"_s, name);
+    if (uid.isEmpty())
+        return {};
+    QQuickItem *screen = m_site->item(u"blueprintsEditor"_s);
+    if (!QTest::qWaitFor([&] { return blueprintValueField(screen) != nullptr; }, GuiSite::WaitMs)) {
+        QTest::qFail("the blueprint's number tile shows no value field", __FILE__, __LINE__);
+        return {};
+    }
+    return uid;
+}
+
+QQuickItem *tst_SaveBeforeLeavingOnSite::blueprintValueField(QQuickItem *screen) const
+{
+    QQuickItem *page = screen ? screen->property("currentItem").value<QQuickItem *>() : nullptr;
+    QQuickItem *display = page ? page->property("blueprintDisplay").value<QQuickItem *>() : nullptr;
+    if (!display)
+        return nullptr;
+    QVariant tile;
+    QMetaObject::invokeMethod(display, "tileAt", Q_RETURN_ARG(QVariant, tile), Q_ARG(QVariant, 0));
+    QQuickItem *shown = tile.value<QQuickItem *>();
+    QQuickItem *rows = shown ? shown->property("fieldRepeater").value<QQuickItem *>() : nullptr;
+    for (int i = 0; rows && i < rows->property("count").toInt(); ++i) {
+        QVariant row;
+        QMetaObject::invokeMethod(shown, "rowAt", Q_RETURN_ARG(QVariant, row), Q_ARG(QVariant, i));
+        QQuickItem *fieldRow = row.value<QQuickItem *>();
+        if (!fieldRow || fieldRow->property("propertyName").toString() != u"value"_s)
+            continue;
+        QQuickItem *editor = fieldRow->property("editor").value<QQuickItem *>();
+        return editor ? editor->property("item").value<QQuickItem *>() : nullptr;
+    }
+    return nullptr;
+}
+
+QString tst_SaveBeforeLeavingOnSite::storedBlueprintValue(const QString &uid)
+{
+    const QVariantMap blueprint = recordOf(u"blueprints"_s, uid);
+    for (const QVariant &node : blueprint.value(u"nodes"_s).toList()) {
+        for (const QVariant &entry : node.toMap().value(u"properties"_s).toList()) {
+            if (entry.toMap().value(u"name"_s).toString() == u"value"_s)
+                return entry.toMap().value(u"value"_s).toMap().value(u"value"_s).toString();
+        }
+    }
+    return {};
+}
+
+Edit tst_SaveBeforeLeavingOnSite::makeEdit(const QString &editor)
+{
+    Edit edit;
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    if (editor == u"modbus"_s) {
+        if (!openServerRow(5))
+            return {};
+        edit.screen = serverScreen();
+        edit.server = [this] { return record(u"modbus_mapping"_s).value(u"device_id"_s).toString(); };
+        edit.held = edit.server();
+        edit.typed = edit.held == u"7"_s ? u"8"_s : u"7"_s;
+        edit.field = pageOf(edit.screen)->property("deviceIdField").value<QQuickItem *>();
+        if (!::typeInto(*m_site, edit.field, edit.typed) || !m_site->pressKey(Qt::Key_Tab))
+            return {};
+    } else if (editor == u"time"_s) {
+        if (!openServerRow(3))
+            return {};
+        edit.screen = serverScreen();
+        // What the server's clock tool was last asked to set, its time of day.
+        edit.server = [this] {
+            QString time;
+            for (const QString &line : m_site->commands().commandLines()) {
+                if (line.startsWith(u"timedatectl set-time "_s))
+                    time = line.right(8);
+            }
+            return time;
+        };
+        m_site->commands().clear();
+        edit.held = edit.server();
+        // Another time for each edit: the last one sent is no edit any more.
+        edit.typed = QTime(14, 7, 9).addSecs(61 * m_timeEdits++).toString(u"HH:mm:ss"_s);
+        edit.field = pageOf(edit.screen)->property("timeField").value<QQuickItem *>();
+        revealInDialog(edit.field);
+        if (!::typeInto(*m_site, edit.field, edit.typed))
+            return {};
+    } else if (editor == u"schedule"_s) {
+        const QString name = u"Выходной "_s + tag;
+        const QString uid = showDay(name);
+        if (uid.isEmpty())
+            return {};
+        edit.screen = m_site->item(u"schedulesEditor"_s);
+        edit.server = [this, uid] { return recordOf(u"schedule_days"_s, uid).value(u"name"_s).toString(); };
+        edit.held = name;
+        edit.typed = u"Weekend C "_s + tag;
+        QQuickItem *day = edit.screen->property("currentItem").value<QQuickItem *>();
+        edit.field = day->property("weekEditor").value<QQuickItem *>()->property("dayNameField").value<QQuickItem *>();
+        if (!::typeInto(*m_site, edit.field, edit.typed))
+            return {};
+    } else {
+        const QString uid = showNumberBlueprint(u"Уставка "_s + tag);
+        if (uid.isEmpty())
+            return {};
+        edit.screen = m_site->item(u"blueprintsEditor"_s);
+        edit.server = [this, uid] { return storedBlueprintValue(uid); };
+        edit.held = edit.server();
+        edit.typed = u"42"_s;
+        edit.field = blueprintValueField(edit.screen);
+        if (!::typeInto(*m_site, edit.field, edit.typed) || !m_site->pressKey(Qt::Key_Return))
+            return {};
+    }
+    if (!QTest::qWaitFor([&] { return edit.screen->property("hasUnsavedEdits").toBool(); }, GuiSite::WaitMs)) {
+        QTest::qFail(qPrintable(u"the %1 holds no edit"_s.arg(editor)), __FILE__, __LINE__);
+        return {};
+    }
+    if (edit.held == edit.typed) {
+        QTest::qFail("the edit is what the server holds already", __FILE__, __LINE__);
+        return {};
+    }
+    return edit;
+}
+
+bool tst_SaveBeforeLeavingOnSite::leaveBy(const QString &path, QQuickItem *screen)
+{
+    const auto shows = [&] { return asked(screen); };
+    bool taken = false;
+    if (path == u"row"_s) {
+        taken = m_site->clickWhenStill([&] { return m_site->item(u"settingsTab 1"_s); }, shows);
+    } else if (path == u"settings tab"_s) {
+        taken = m_site->clickWhenStill([&] { return m_site->item(u"settingsTab_client"_s); }, shows);
+    } else if (path == u"side bar"_s) {
+        taken = m_site->clickWhenStill([&] { return m_site->item(u"sidebarEntry_desktop"_s); }, shows);
+    } else if (path == u"back"_s) {
+        taken = m_site->pressKey(Qt::Key_Back) && QTest::qWaitFor(shows, GuiSite::WaitMs);
+    } else if (path == u"search"_s) {
+        QQuickItem *search = screen->property("searchField").value<QQuickItem *>();
+        taken = m_site->click(search) && m_site->typeText(u"ЖЖЖ"_s) && QTest::qWaitFor(shows, GuiSite::WaitMs);
+    } else if (path == u"exit"_s) {
+        QObject *confirmation = m_site->object(u"confirmationDialog"_s);
+        taken = confirmation
+                && m_site->clickWhenStill([&] { return m_site->item(u"exitButton"_s); },
+                                          [&] { return confirmation->property("opened").toBool(); })
+                && m_site->click(confirmation->property("positiveButton").value<QQuickItem *>())
+                && QTest::qWaitFor(shows, GuiSite::WaitMs);
+    } else if (path == u"close"_s) {
+        QCloseEvent close;
+        QCoreApplication::sendEvent(m_site->window(), &close);
+        taken = !close.isAccepted() && QTest::qWaitFor(shows, GuiSite::WaitMs);
+    }
+    if (!taken && !QTest::currentTestFailed())
+        QTest::qFail(qPrintable(u"leaving by %1 did not ask about the edits"_s.arg(path)), __FILE__, __LINE__);
+    return taken;
+}
+
+bool tst_SaveBeforeLeavingOnSite::windowBack()
+{
+    QQuickWindow *window = m_site->window();
+    if (window->isVisible() && window->isActive())
+        return true;
+    // Active too: the window's shortcuts (Back) listen only in the window that has the focus.
+    window->show();
+    window->requestActivate();
+    return QTest::qWaitForWindowActive(window, GuiSite::WaitMs);
+}
+
+void tst_SaveBeforeLeavingOnSite::leftOnlyOnceKept_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("path");
+    for (const QString &editor : {u"modbus"_s, u"time"_s, u"schedule"_s, u"blueprint"_s}) {
+        for (const QString &path : {u"exit"_s, u"close"_s})
+            QTest::addRow("%s, %s", qPrintable(editor), qPrintable(path)) << editor << path;
+    }
+}
+
+// The exit or the window's close, with an edit on a server's page, a day or a blueprint, and
+// "Сохранить": while the server holds the save unanswered, the program goes on with the
+// question waiting; once the server answers, the program ends (once) or the window closes,
+// and the server holds the edit. The program once ended as soon as the save was sent.
+void tst_SaveBeforeLeavingOnSite::leftOnlyOnceKept()
+{
+    QFETCH(QString, editor);
+    QFETCH(QString, path);
+    QVERIFY(windowBack());
+    Edit edit;
+    TARVIK_STEP(edit = makeEdit(editor));
+    QVERIFY(edit.screen);
+    QQuickWindow *window = m_site->window();
+    QSignalSpy quits(m_site->shell().engine(), &QQmlEngine::quit);
+    {
+        ServerHold hold(*m_site);
+        QVERIFY(hold.held());
+        QVERIFY(leaveBy(path, edit.screen));
+        QVERIFY(clickAnswer(edit.screen, "saveButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(waiting(edit.screen), GuiSite::WaitMs);
+        // Only a bounded wait shows that nothing ends before the answer.
+        QTest::qWait(1000);
+        QCOMPARE(quits.count(), 0);
+        QVERIFY(window->isVisible());
+        QVERIFY(waiting(edit.screen));
+        QCOMPARE(m_site->text(u"unsavedEditsText"_s),
+                 u"Сохранение… Страница остаётся открытой, пока не подтверждено, что изменения сохранены."_s);
+        // Meanwhile the question takes no other answer, by its buttons, Escape or a press
+        // outside.
+        QObject *dialog = question(edit.screen);
+        for (const char *button : {"saveButton", "discardButton", "stayButton"}) {
+            QQuickItem *shown = dialog->property(button).value<QQuickItem *>();
+            QVERIFY2(!shown->isEnabled(), button);
+            QVERIFY(m_site->clickAt(GuiSite::centreOf(shown)));
+        }
+        QVERIFY(m_site->pressKey(Qt::Key_Escape));
+        // A press beside the question, in the window's corner.
+        QVERIFY(m_site->clickAt(QPoint(window->width() - 4, window->height() - 4)));
+        QVERIFY(m_site->waitForFrame());
+        QVERIFY(waiting(edit.screen));
+        QVERIFY(dialog->property("visible").toBool());
+        QCOMPARE(quits.count(), 0);
+        if (editor == u"schedule"_s && path == u"exit"_s) {
+            QVERIFY(waitForStillPicture(*m_site));
+            QVERIFY(!m_site->screenshot(u"save-before-leaving-waits"_s).isEmpty());
+        }
+    }
+    if (path == u"exit"_s)
+        QTRY_COMPARE_WITH_TIMEOUT(quits.count(), 1, GuiSite::WaitMs);
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), GuiSite::WaitMs);
+    QCOMPARE(edit.server(), edit.typed);
+    QTRY_VERIFY_WITH_TIMEOUT(closed(edit.screen), GuiSite::WaitMs);
+    QCOMPARE(quits.count(), path == u"exit"_s ? 1 : 0);
+}
+
+void tst_SaveBeforeLeavingOnSite::pincodePageSavedByTheLocksAnswer_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("entered");
+    QTest::addRow("exit, PIN entered") << u"exit"_s << true;
+    QTest::addRow("exit, lock closed") << u"exit"_s << false;
+    QTest::addRow("close, PIN entered") << u"close"_s << true;
+    QTest::addRow("close, lock closed") << u"close"_s << false;
+}
+
+// The client's PIN page with a PIN set and a box ticked, left by the exit or the window's close
+// with "Сохранить": the PIN lock asks first, and the program goes on meanwhile. The PIN entered,
+// the settings hold the box and the program ends; the lock closed without it, the program, the
+// page and its box stay, and the settings are as they were. The program once ended with the
+// lock open and nothing saved.
+void tst_SaveBeforeLeavingOnSite::pincodePageSavedByTheLocksAnswer()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, entered);
+    QVERIFY(windowBack());
+    QObject *settings = singleton(*m_site, "FrontendSettings");
+    QVERIFY(settings);
+    QVERIFY(openClientPage(u"PIN-код"_s));
+    QQuickItem *screen = clientScreen();
+    if (settings->property("pincode").toString() != u"2580"_s) {
+        // Without a PIN the page saves at once.
+        QVERIFY(::typeInto(*m_site, pageField(screen, u"clientPincodeField"_s), u"2580"_s));
+        QVERIFY(m_site->click(m_site->item(u"clientSettingsSaveFab"_s)));
+        QTRY_COMPARE_WITH_TIMEOUT(settings->property("pincode").toString(), u"2580"_s, GuiSite::WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
+    }
+    const QStringList areas = settings->property("pincodeAreas").toStringList();
+    const bool ticked = areas.contains(u"user_change"_s);
+    QQuickItem *box = pageField(screen, u"clientPincodeUserChangeArea"_s);
+    QVERIFY(box);
+    QVERIFY(m_site->click(box));
+    QTRY_VERIFY_WITH_TIMEOUT(screen->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
+    QObject *lock = m_site->object(u"pincodeLock"_s);
+    QVERIFY(lock);
+    QQuickWindow *window = m_site->window();
+    QSignalSpy quits(m_site->shell().engine(), &QQmlEngine::quit);
+
+    QVERIFY(leaveBy(path, screen));
+    QVERIFY(clickAnswer(screen, "saveButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(lock->property("opened").toBool(), GuiSite::WaitMs);
+    QVERIFY(waiting(screen));
+    QCOMPARE(quits.count(), 0);
+    QVERIFY(window->isVisible());
+    if (entered && path == u"exit"_s) {
+        QVERIFY(waitForStillPicture(*m_site));
+        QVERIFY(!m_site->screenshot(u"save-before-leaving-pincode-lock"_s).isEmpty());
+        // A person takes the time they need: the wait for a server's answer does not end it.
+        QTest::qWait(question(screen)->property("answerTimeoutMs").toInt() + 1000);
+        QVERIFY(lock->property("opened").toBool());
+        QVERIFY(waiting(screen));
+    }
+    if (!entered) {
+        QVERIFY(m_site->click(m_site->item(u"pincodeCancelButton"_s)));
+        QTRY_VERIFY_WITH_TIMEOUT(closed(screen), GuiSite::WaitMs);
+        QCOMPARE(quits.count(), 0);
+        QVERIFY(window->isVisible());
+        QCOMPARE(pageField(screen, u"clientPincodeUserChangeArea"_s), box);
+        QCOMPARE(box->property("checked").toBool(), !ticked);
+        QVERIFY(screen->property("hasUnsavedEdits").toBool());
+        QCOMPARE(settings->property("pincodeAreas").toStringList(), areas);
+        // The box back as it was leaves nothing to save.
+        QVERIFY(m_site->click(box));
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
+        return;
+    }
+    QVERIFY(m_site->click(m_site->item(u"pincodeField"_s)));
+    QVERIFY(m_site->typeText(u"2580"_s));
+    QVERIFY(m_site->click(m_site->item(u"pincodeOkButton"_s)));
+    if (path == u"exit"_s)
+        QTRY_COMPARE_WITH_TIMEOUT(quits.count(), 1, GuiSite::WaitMs);
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), GuiSite::WaitMs);
+    QCOMPARE(settings->property("pincodeAreas").toStringList().contains(u"user_change"_s), !ticked);
+    QCOMPARE(quits.count(), path == u"exit"_s ? 1 : 0);
+}
+
+void tst_SaveBeforeLeavingOnSite::savedNotInEffectKeepsThePage_data()
+{
+    QTest::addColumn<QString>("path");
+    for (const QString &path : {u"row"_s, u"settings tab"_s, u"side bar"_s, u"back"_s, u"exit"_s, u"close"_s})
+        QTest::addRow("%s", qPrintable(path)) << path;
+}
+
+// The Modbus page with a port that another program holds, left by each way out with
+// "Сохранить": the server stores the map but cannot serve it, and the page stays with the port
+// typed and the message why, the program open; the way out once went on with Modbus down.
+void tst_SaveBeforeLeavingOnSite::savedNotInEffectKeepsThePage()
+{
+    QFETCH(QString, path);
+    QVERIFY(windowBack());
+    QVERIFY(openServerRow(5));
+    QQuickItem *screen = serverScreen();
+    const QVariantMap stored = record(u"modbus_mapping"_s);
+    QTcpServer occupant;
+    QVERIFY(occupant.listen(QHostAddress::LocalHost));
+    const QString port = QString::number(occupant.serverPort());
+    QQuickItem *enabled = pageField(screen, u"modbusEnabled"_s);
+    QVERIFY(enabled);
+    if (!enabled->property("checked").toBool())
+        QVERIFY(m_site->click(enabled));
+    QVERIFY(::typeInto(*m_site, pageField(screen, u"modbusAddress"_s), u"127.0.0.1"_s));
+    QPointer<QQuickItem> portField = pageField(screen, u"modbusPort"_s);
+    QVERIFY(::typeInto(*m_site, portField, port));
+    QVERIFY(m_site->pressKey(Qt::Key_Tab));
+    QTRY_VERIFY_WITH_TIMEOUT(screen->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
+    QSignalSpy quits(m_site->shell().engine(), &QQmlEngine::quit);
+    const qsizetype told = m_snacks->texts.size();
+
+    QVERIFY(leaveSavingUntilTheError(path, screen));
+    QVERIFY(!m_snacks->texts.mid(told).contains(u"Сохранено"_s));
+    QCOMPARE(m_site->text(u"errorPopupText"_s),
+             u"Настройки Modbus сохранены, но не действуют. Сервер Modbus TCP не принимает подключения на "
+             "127.0.0.1:%1: порт уже занят другой программой"_s.arg(port));
+    QVERIFY(endedByTheAnswer(told));
+    if (path == u"back"_s) {
+        QVERIFY(waitForStillPicture(*m_site));
+        QVERIFY(!m_site->screenshot(u"save-before-leaving-not-in-effect"_s).isEmpty());
+    }
+    QVERIFY(m_site->click(m_site->item(u"errorPopupOk"_s)));
+    // The page, where the way out left it, with what was typed and why it does not serve.
+    QVERIFY(m_site->waitForFrame());
+    QCOMPARE(quits.count(), 0);
+    QVERIFY(m_site->window()->isVisible());
+    QCOMPARE(m_site->evaluate(u"nav.currentLink"_s).toString(), u"settings"_s);
+    QCOMPARE(settingsPage()->property("shownTab").toInt(), 1);
+    QCOMPARE(m_site->item(u"settingsTabs"_s)->property("currentIndex").toInt(), 1);
+    QCOMPARE(screen->property("currentIndex").toInt(), 5);
+    QVERIFY(portField);
+    QCOMPARE(portField->property("text").toString(), port);
+    QQuickItem *note = pageField(screen, u"modbusNotListening"_s);
+    QVERIFY(note && note->isVisible());
+    QCOMPARE(record(u"modbus_mapping"_s).value(u"port"_s).toString(), port);
+    QCOMPARE(record(u"modbus_mapping"_s).value(u"listening"_s), QVariant(false));
+
+    // The site as it was, for the rows after this one.
+    QVERIFY(postModbusMapping(stored));
+    QVERIFY(m_site->click(actionButton(*m_site, u"settingsRefreshAction"_s)));
+    QTRY_COMPARE_WITH_TIMEOUT(portField->property("text").toString(), stored.value(u"port"_s).toString(),
+                              GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!screen->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
+}
+
+void tst_SaveBeforeLeavingOnSite::refusedSaveKeepsThePage_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addRow("exit") << u"exit"_s;
+    QTest::addRow("close") << u"close"_s;
+    QTest::addRow("row") << u"row"_s;
+}
+
+// Two BACnet objects given one object id, and the page left with "Сохранить": the server
+// refuses the mapping, and the page stays with both objects as edited, the program open.
+void tst_SaveBeforeLeavingOnSite::refusedSaveKeepsThePage()
+{
+    QFETCH(QString, path);
+    QVERIFY(windowBack());
+    QVERIFY(openServerRow(6));
+    QQuickItem *screen = serverScreen();
+    const QVariantList entries = record(u"bacnet_mapping"_s).value(u"entries"_s).toList();
+    QList<int> rows;
+    for (int row = 0; row < entries.size() && rows.size() < 2; ++row) {
+        if (entries[row].toMap().value(u"type"_s).toString() == u"zone_power"_s)
+            rows << row;
+    }
+    QCOMPARE(rows.size(), 2);
+    QObject *dialog = pageOf(screen)->property("objectDialog").value<QObject *>();
+    for (const int row : rows) {
+        QQuickItem *opener = pageField(screen, u"bacnetRow %1"_s.arg(row));
+        QVERIFY(opener);
+        revealInDialog(opener);
+        QVERIFY(openPopupBy(*m_site, [&] { return pageField(screen, u"bacnetRow %1"_s.arg(row)); }, dialog));
+        QQuickItem *form = dialog->property("item").value<QQuickItem *>();
+        QVERIFY(::pickInMenu(*m_site, findIn(form, u"bacnetObjectType"_s), u"Аналоговое значение"_s));
+        QVERIFY(::typeInto(*m_site, findIn(form, u"bacnetObjectInstance"_s), u"4343"_s));
+        QVERIFY(m_site->click(dialog->property("positiveButton").value<QQuickItem *>()));
+        QVERIFY(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, GuiSite::WaitMs));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(screen->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
+    QSignalSpy quits(m_site->shell().engine(), &QQmlEngine::quit);
+    const qsizetype told = m_snacks->texts.size();
+
+    QVERIFY(leaveSavingUntilTheError(path, screen));
+    QVERIFY(endedByTheAnswer(told));
+    QVERIFY(m_site->click(m_site->item(u"errorPopupOk"_s)));
+    QVERIFY(m_site->waitForFrame());
+    QCOMPARE(quits.count(), 0);
+    QVERIFY(m_site->window()->isVisible());
+    QCOMPARE(m_site->evaluate(u"nav.currentLink"_s).toString(), u"settings"_s);
+    QCOMPARE(screen->property("currentIndex").toInt(), 6);
+    QVERIFY(screen->property("hasUnsavedEdits").toBool());
+    QVERIFY(!m_snacks->texts.mid(told).contains(u"Сохранено"_s));
+    const QVariantList after = record(u"bacnet_mapping"_s).value(u"entries"_s).toList();
+    for (const int row : rows)
+        QCOMPARE(after.value(row).toMap().value(u"instance_id"_s), entries.value(row).toMap().value(u"instance_id"_s));
+    if (path == u"exit"_s) {
+        QVERIFY(waitForStillPicture(*m_site));
+        QVERIFY(!m_site->screenshot(u"save-before-leaving-refused"_s).isEmpty());
+    }
+
+    // The server's objects back, for the rows after this one.
+    QVERIFY(m_site->click(actionButton(*m_site, u"settingsRefreshAction"_s)));
+    QTRY_VERIFY_WITH_TIMEOUT(!screen->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
+}
+
+// A time typed on the server's clock page and the exit with "Сохранить", the server's clock
+// tool failing: the server refuses the time, and the page stays with it, still an edit, the
+// program open. Then the tool works again, and the same exit ends the program once the
+// server has set the time.
+void tst_SaveBeforeLeavingOnSite::refusedTimeKeepsThePage()
+{
+    QVERIFY(windowBack());
+    m_site->commands().setResultFor(u"timedatectl set-time"_s, {true, 1, {}, "refused"});
+    Edit edit;
+    TARVIK_STEP(edit = makeEdit(u"time"_s));
+    QQuickItem *screen = edit.screen;
+    QSignalSpy quits(m_site->shell().engine(), &QQmlEngine::quit);
+    const qsizetype told = m_snacks->texts.size();
+
+    QVERIFY(leaveSavingUntilTheError(u"exit"_s, screen));
+    QVERIFY(endedByTheAnswer(told));
+    QVERIFY(m_site->click(m_site->item(u"errorPopupOk"_s)));
+    QVERIFY(m_site->waitForFrame());
+    QCOMPARE(quits.count(), 0);
+    QCOMPARE(screen->property("currentIndex").toInt(), 3);
+    QVERIFY(edit.field);
+    QCOMPARE(edit.field->property("text").toString(), edit.typed);
+    // Not taken, the time is an edit still.
+    QVERIFY(screen->property("hasUnsavedEdits").toBool());
+    QVERIFY(!m_snacks->texts.mid(told).contains(u"Сохранено"_s));
+
+    m_site->commands().setResultFor(u"timedatectl set-time"_s, {true, 0, {}, {}});
+    QVERIFY(leaveBy(u"exit"_s, screen));
+    QVERIFY(clickAnswer(screen, "saveButton"));
+    QTRY_COMPARE_WITH_TIMEOUT(quits.count(), 1, GuiSite::WaitMs);
+    QCOMPARE(edit.server(), edit.typed);
+}
+
+void tst_SaveBeforeLeavingOnSite::unansweredSaveKeepsThePage_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("path");
+    QTest::addRow("modbus, exit") << u"modbus"_s << u"exit"_s;
+    QTest::addRow("schedule, close") << u"schedule"_s << u"close"_s;
+    QTest::addRow("schedule, search") << u"schedule"_s << u"search"_s;
+    QTest::addRow("blueprint, side bar") << u"blueprint"_s << u"side bar"_s;
+}
+
+// A save the server leaves unanswered (its thread held still for longer than the save waits):
+// the question says so once the wait is over and gives the page back with its edit, the
+// program open, the search as it was; the server's late answer takes no way out.
+void tst_SaveBeforeLeavingOnSite::unansweredSaveKeepsThePage()
+{
+    QFETCH(QString, editor);
+    QFETCH(QString, path);
+    QVERIFY(windowBack());
+    Edit edit;
+    TARVIK_STEP(edit = makeEdit(editor));
+    QVERIFY(edit.screen);
+    QQuickItem *screen = edit.screen;
+    const QString search = screen->property("filterString").toString();
+    const QString link = m_site->evaluate(u"nav.currentLink"_s).toString();
+    const int tab = settingsPage()->property("shownTab").toInt();
+    QSignalSpy quits(m_site->shell().engine(), &QQmlEngine::quit);
+    const qsizetype told = m_snacks->texts.size();
+    const int bound = question(screen)->property("answerTimeoutMs").toInt();
+    QCOMPARE(bound, 15000);
+    {
+        ServerHold hold(*m_site);
+        QVERIFY(hold.held());
+        QVERIFY(leaveBy(path, screen));
+        QVERIFY(clickAnswer(screen, "saveButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(waiting(screen), GuiSite::WaitMs);
+        QVERIFY(m_snacks->waitFor(told, u"Сервер не ответил на сохранение за 15 с: сохранены ли изменения, "
+                                        "неизвестно. Они остались на странице."_s));
+        QTRY_VERIFY_WITH_TIMEOUT(closed(screen), GuiSite::WaitMs);
+        QCOMPARE(quits.count(), 0);
+        QVERIFY(m_site->window()->isVisible());
+        QCOMPARE(m_site->evaluate(u"nav.currentLink"_s).toString(), link);
+        QCOMPARE(settingsPage()->property("shownTab").toInt(), tab);
+        QVERIFY(edit.field);
+        QCOMPARE(edit.field->property("text").toString(), edit.typed);
+        QVERIFY(screen->property("hasUnsavedEdits").toBool());
+        if (path == u"search"_s) {
+            QCOMPARE(screen->property("filterString").toString(), search);
+            QCOMPARE(screen->property("searchField").value<QQuickItem *>()->property("text").toString(), search);
+        }
+        if (editor == u"modbus"_s) {
+            QVERIFY(snackShows(m_snacks->texts.last()));
+            QVERIFY(waitForStillPicture(*m_site));
+            QVERIFY(!m_site->screenshot(u"save-before-leaving-unanswered"_s).isEmpty());
+        }
+    }
+    // The late answer stores the edit and leaves the operator where they are.
+    QTRY_COMPARE_WITH_TIMEOUT(edit.server(), edit.typed, GuiSite::WaitMs);
+    QVERIFY(m_site->waitForFrame());
+    QCOMPARE(quits.count(), 0);
+    QVERIFY(m_site->window()->isVisible());
+    QCOMPARE(m_site->evaluate(u"nav.currentLink"_s).toString(), link);
+}
+
+void tst_SaveBeforeLeavingOnSite::recordRemovedElsewhereSaysWhatWentWithIt_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("removal");
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<bool>("tellsLoss");
+    QTest::addRow("day removed elsewhere") << u"schedule"_s << u"elsewhere"_s << true << true;
+    QTest::addRow("blueprint removed elsewhere") << u"blueprint"_s << u"elsewhere"_s << true << true;
+    QTest::addRow("another day removed elsewhere") << u"schedule"_s << u"another"_s << true << false;
+    QTest::addRow("day without edits removed elsewhere") << u"schedule"_s << u"elsewhere"_s << false << false;
+    QTest::addRow("day removed here") << u"schedule"_s << u"here"_s << true << false;
+    QTest::addRow("blueprint over a lost connection") << u"blueprint"_s << u"connection"_s << true << false;
+}
+
+// A day renamed, or a blueprint's number typed, and the record then removed at another
+// station: the editor goes with it, and the operator is told what was lost, where it once went
+// without a word. Nothing is told of a record removed here, of another record, of a record
+// without edits, nor of the list emptied by a lost connection.
+void tst_SaveBeforeLeavingOnSite::recordRemovedElsewhereSaysWhatWentWithIt()
+{
+    QFETCH(QString, editor);
+    QFETCH(QString, removal);
+    QFETCH(bool, edited);
+    QFETCH(bool, tellsLoss);
+    QVERIFY(windowBack());
+    const bool day = editor == u"schedule"_s;
+    const QString resource = day ? u"schedule_days/"_s : u"blueprints/"_s;
+    // A record of its own beside the one edited, for the removal of another.
+    const QString neighbour = removal == u"another"_s ? showDay(u"Соседний день"_s) : QString();
+    Edit edit;
+    TARVIK_STEP(edit = makeEdit(editor));
+    QQuickItem *page = edit.screen->property("currentItem").value<QQuickItem *>();
+    const QString uid = page->property("recordUid").toString();
+    const QString name = day ? edit.held : page->property("blueprintName").toString();
+    if (!edited) {
+        QVERIFY(::typeInto(*m_site, edit.field, edit.held));
+        QTRY_VERIFY_WITH_TIMEOUT(!edit.screen->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
+    }
+    const qsizetype shown = m_snacks->texts.size();
+    const auto removeAtTheServer = [&](const QString &record) {
+        const std::optional<QVariantMap> removed
+                = m_site->api(u"DELETE"_s, resource + QUuid::fromString(record).toString(QUuid::WithoutBraces));
+        return removed && !removed->contains(u"errors"_s);
+    };
+    if (removal == u"elsewhere"_s) {
+        QVERIFY(removeAtTheServer(uid));
+    } else if (removal == u"another"_s) {
+        QVERIFY(removeAtTheServer(neighbour));
+    } else if (removal == u"here"_s) {
+        // The row's own menu, then the confirmation.
+        QQuickItem *row = findIn(edit.screen, u"scheduleRow "_s + name);
+        QVERIFY(row);
+        QObject *menu = edit.screen->property("listMenu").value<QObject *>();
+        QVERIFY(openPopupBy(*m_site, [&] { return findIn(findIn(edit.screen, u"scheduleRow "_s + name), u"menuButton"_s); },
+                            menu));
+        QVERIFY(m_site->click(m_site->item(u"removeEntry"_s)));
+        QObject *confirmation = m_site->object(u"confirmationDialog"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(confirmation->property("opened").toBool(), GuiSite::WaitMs);
+        QVERIFY(m_site->click(confirmation->property("positiveButton").value<QQuickItem *>()));
+    } else {
+        AbstractBackendCommunicator &backend = m_site->communicator();
+        backend.reconnect();
+        QVERIFY(QTest::qWaitFor([&backend] { return backend.status() != AbstractBackendCommunicator::Connected; },
+                                GuiSite::WaitMs));
+        QVERIFY(m_site->waitConnected());
+    }
+    if (removal != u"another"_s && removal != u"connection"_s)
+        QTRY_VERIFY_WITH_TIMEOUT(recordOf(day ? u"schedule_days"_s : u"blueprints"_s, uid).isEmpty(), GuiSite::WaitMs);
+    const QString lost = day
+            ? u"Расписание «%1» удалено на другой станции. Его несохранённые изменения потеряны: имя «%2»."_s
+                      .arg(name, edit.typed)
+            : u"Схема действия «%1» удалена на другой станции. Её несохранённые изменения узлов и связей потеряны."_s
+                      .arg(name);
+    if (!tellsLoss) {
+        // Only a bounded wait shows that nothing is told late.
+        QVERIFY(m_site->waitForFrame());
+        QTest::qWait(1000);
+        for (const QString &message : m_snacks->texts.mid(shown))
+            QVERIFY2(!message.contains(u"на другой станции"_s), qPrintable(message));
+        if (removal == u"another"_s) {
+            QCOMPARE(edit.field->property("text").toString(), edit.typed);
+            QVERIFY(edit.screen->property("hasUnsavedEdits").toBool());
+            QVERIFY(removeAtTheServer(uid));
+        }
+        return;
+    }
+    QVERIFY(m_snacks->waitFor(shown, lost));
+    QVERIFY(snackShows(lost));
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"record-removed-elsewhere-"_s + editor).isEmpty());
+    QCOMPARE(m_snacks->texts.mid(shown).count(lost), 1);
+    QVERIFY(!edit.screen->property("hasUnsavedEdits").toBool());
+}
+
+void tst_SaveBeforeLeavingOnSite::numberOutOfRangeAloneIsAnEdit_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("attribute");
+    QTest::addColumn<QString>("typed");
+    QTest::addRow("BACnet device id") << 6 << u"bacnetDeviceId"_s << u"device_id"_s << u"99999999"_s;
+    QTest::addRow("BACnet port") << 6 << u"bacnetPort"_s << u"port"_s << u"65536"_s;
+    QTest::addRow("BACnet APDU time-out") << 6 << u"bacnetApduTimeout"_s << u"apdu_timeout"_s << u"65536"_s;
+    QTest::addRow("BACnet APDU retries") << 6 << u"bacnetApduRetries"_s << u"apdu_retries"_s << u"256"_s;
+    QTest::addRow("Modbus port") << 5 << u"modbusPort"_s << u"port"_s << u"65536"_s;
+    QTest::addRow("Modbus unit id") << 5 << u"modbusDeviceId"_s << u"device_id"_s << u"256"_s;
+}
+
+// A number typed past its field's range, and nothing else: the page holds it as an edit, and
+// leaving for the desktop asks; staying keeps the text, and going on without it leaves the
+// server's number, shown again on the way back. The text once counted for nothing and went
+// without the question.
+void tst_SaveBeforeLeavingOnSite::numberOutOfRangeAloneIsAnEdit()
+{
+    QFETCH(int, row);
+    QFETCH(QString, field);
+    QFETCH(QString, attribute);
+    QFETCH(QString, typed);
+    QVERIFY(windowBack());
+    const QString resource = row == 5 ? u"modbus_mapping"_s : u"bacnet_mapping"_s;
+    const QString held = record(resource).value(attribute).toString();
+    QVERIFY(!held.isEmpty());
+    QVERIFY(openServerRow(row));
+    QQuickItem *screen = serverScreen();
+    QPointer<QQuickItem> input = pageField(screen, field);
+    QVERIFY(input);
+    QCOMPARE(input->property("text").toString(), held);
+    // The page scrolled to the field, as a person's wheel does.
+    revealInDialog(input);
+    QVERIFY(::typeInto(*m_site, input, typed));
+    QVERIFY(m_site->pressKey(Qt::Key_Tab));
+    QVERIFY(input->property("hasError").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(screen->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
+
+    QVERIFY(leaveBy(u"side bar"_s, screen));
+    QVERIFY(clickAnswer(screen, "stayButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(closed(screen), GuiSite::WaitMs);
+    QCOMPARE(m_site->evaluate(u"nav.currentLink"_s).toString(), u"settings"_s);
+    QVERIFY(input);
+    QCOMPARE(input->property("text").toString(), typed);
+    QVERIFY(input->property("hasError").toBool());
+    QVERIFY(screen->property("hasUnsavedEdits").toBool());
+
+    QVERIFY(leaveBy(u"side bar"_s, screen));
+    QVERIFY(clickAnswer(screen, "discardButton"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->evaluate(u"nav.currentLink"_s).toString(), u"desktop"_s, GuiSite::WaitMs);
+    QCOMPARE(record(resource).value(attribute).toString(), held);
+    QVERIFY(openServerRow(row));
+    QTRY_COMPARE_WITH_TIMEOUT(pageField(serverScreen(), field)->property("text").toString(), held, GuiSite::WaitMs);
+    QVERIFY(!serverScreen()->property("hasUnsavedEdits").toBool());
+}
+
+// The client's interface page with a box ticked and not saved while the connection goes and
+// comes back, and while this computer gains a display tool: the page list follows them only
+// once the page holds no edit, so the page with its box stays, where it was once made anew
+// without it and without the question. With the box back as it was, the list follows.
+void tst_SaveBeforeLeavingOnSite::clientPageKeptOverAChangeOfConnection()
+{
+    QVERIFY(windowBack());
+    QVERIFY(openClientPage(u"Интерфейс"_s));
+    QQuickItem *screen = clientScreen();
+    const QPointer<QQuickItem> page = pageOf(screen);
+    QPointer<QQuickItem> box = pageField(screen, u"clientHideExit"_s);
+    QVERIFY(box);
+    const bool ticked = box->property("checked").toBool();
+    QVERIFY(m_site->click(box));
+    QTRY_VERIFY_WITH_TIMEOUT(screen->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
+    const auto names = [&] {
+        QStringList shown;
+        for (const QVariant &entry : clientScreen()->property("pages").toList())
+            shown << entry.toMap().value(u"name"_s).toString();
+        return shown;
+    };
+    const QStringList before = names();
+    QVERIFY(!before.contains(u"Настройка дисплея"_s));
+
+    AbstractBackendCommunicator &backend = m_site->communicator();
+    backend.reconnect();
+    QVERIFY(QTest::qWaitFor([&backend] { return backend.status() != AbstractBackendCommunicator::Connected; },
+                            GuiSite::WaitMs));
+    QVERIFY(m_site->waitConnected());
+    // The test stands in for a display tool this computer lacks.
+    screen->setProperty("displayAvailable", true);
+    QVERIFY(m_site->waitForFrame());
+    // What the station showed meanwhile (the loading page, the schedules) aside, the page is
+    // the one that was edited.
+    QVERIFY(page);
+    QVERIFY(box);
+    QCOMPARE(pageOf(screen), page.data());
+    QCOMPARE(box->property("checked").toBool(), !ticked);
+    QVERIFY(screen->property("hasUnsavedEdits").toBool());
+    QCOMPARE(names(), before);
+    QVERIFY(openSettingsTab(2, u"settingsTab_client"_s));
+    QVERIFY(page);
+    QCOMPARE(pageOf(clientScreen()), page.data());
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"client-page-kept-over-a-reconnection"_s).isEmpty());
+
+    // The box back as it was: no edit, and the list follows what the computer offers.
+    QVERIFY(m_site->click(box));
+    QTRY_VERIFY_WITH_TIMEOUT(!screen->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(names().contains(u"Настройка дисплея"_s), GuiSite::WaitMs);
+    screen->setProperty("displayAvailable", false);
+    QTRY_COMPARE_WITH_TIMEOUT(names(), before, GuiSite::WaitMs);
+}
+
+TARVIK_GUI_TEST_MAIN(tst_SaveBeforeLeavingOnSite)
+#include "tst_savebeforeleavingonsite.moc"
