@@ -129,8 +129,7 @@ EM.Dialog {
             if (values.data === undefined)
                 return;
             for (const key in values.data)
-                propertiesEdit.deviceData[key] = values.data[key];
-            propertiesEdit.deviceData = propertiesEdit.deviceData;
+                propertiesEdit.takeValue(key, values.data[key]);
         }
 
         // A device that is gone has no record to start from: nothing is sent.

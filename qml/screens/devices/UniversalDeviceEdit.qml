@@ -6,8 +6,8 @@ import screens
 // The parameter form of a device type or of a device function: one editor per declaration,
 // the values in one map keyed by identificator, editors shown by each declaration's visibility
 // rule, and the identificators of the editors in error in `errors`. The form sends nothing;
-// whoever holds it reads `deviceData`. The list and choice editors open the host's
-// `listEditDialog`.
+// whoever holds it reads `deviceData`, and puts another station's value in with takeValue().
+// The list and choice editors open the host's `listEditDialog`.
 Column {
     id: form
 
@@ -43,6 +43,20 @@ Column {
         }
         deviceData = data;
         parameters = declarations;
+    }
+
+    // Another station's value of a parameter that is not edited here: its editor is made
+    // anew on it, whatever the editor holds of its first value.
+    function takeValue(identificator, value) {
+        deviceData[identificator] = value;
+        deviceData = deviceData;
+        for (let i = 0; i < editors.count; ++i) {
+            const editor = editors.itemAt(i);
+            if (editor && editor.identificator === identificator) {
+                editor.active = false;
+                editor.active = true;
+            }
+        }
     }
 
     function registerError(id) {

@@ -1,0 +1,99 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import VuraroduRozovedo as EM
+import Fluid.Controls as FluidControls
+import controls 1.0
+import screens 1.0
+
+// A window of the client for the test of two stations editing one record: the editors of
+// stored records as the screens hold them, one shown at a time (`page`): the Modbus page in a
+// scrolling frame with a save button that calls its onSave() as the settings screen does, the
+// zone screen (its device dialog), and the zone presentation dialog; the main window's snack
+// bar.
+ApplicationWindow {
+    id: mainWindow
+
+    property string page: "modbus"
+    property string zoneUid: ""
+    readonly property alias modbusPage: modbusPage
+    readonly property alias zoneScreen: zoneScreen
+    readonly property alias presentationDialog: presentationDialog
+    readonly property bool mobileAspect: false
+    readonly property alias snackbar: snackbar
+
+    // Scrolls the shown page so that the item is in view, as the user's wheel would.
+    function reveal(item) {
+        const flick = modbusFlick;
+        const top = item.mapToItem(flick.contentItem, 0, 0).y;
+        const bottom = top + item.height;
+        if (top - 16 < flick.contentY)
+            flick.contentY = Math.max(0, top - 16);
+        else if (bottom + 16 > flick.contentY + flick.height)
+            flick.contentY = Math.min(Math.max(0, flick.contentHeight - flick.height),
+                                      bottom + 16 - flick.height);
+    }
+
+    width: 1280
+    height: 800
+    visible: true
+    title: "two stations"
+    Material.accent: Material.Blue
+
+    Flickable {
+        id: modbusFlick
+
+        anchors.fill: parent
+        anchors.margins: 16
+        anchors.bottomMargin: 72
+        visible: mainWindow.page === "modbus"
+        contentHeight: modbusPage.implicitHeight
+        clip: true
+
+        ModbusSettings {
+            id: modbusPage
+
+            width: parent.width
+            visible: mainWindow.page === "modbus"
+            onSaved: mainWindow.snackbar.open(qsTr("Сохранено"))
+        }
+    }
+
+    EM.ExtendedFAB {
+        objectName: "saveButton"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        highlighted: true
+        extended: true
+        visible: mainWindow.page === "modbus"
+        icon.source: FluidControls.Utils.iconUrl("content/save")
+        text: qsTr("Сохранить")
+        enabled: modbusPage.saveEnabled !== false
+        onClicked: modbusPage.onSave()
+    }
+
+    ZoneScreen {
+        id: zoneScreen
+
+        objectName: "zoneScreen"
+        anchors.fill: parent
+        uid: mainWindow.zoneUid
+        visible: mainWindow.page === "zone"
+    }
+
+    ZonePresentationEditDialog {
+        id: presentationDialog
+    }
+
+    ErrorPopup {
+        id: errorPopup
+    }
+
+    EM.Snackbar {
+        id: snackbar
+
+        objectName: "snackbar"
+        anchors.fill: parent
+    }
+}

@@ -1,0 +1,445 @@
+// Two stations on one server, each with the same record open: station A is a window of the
+// client on the demonstration site, station B the server's API client. For a table of the
+// editors of stored records, A edits one field by mouse and keys while B saves a change of
+// another field, then of the same one; A saves. A's save keeps what B saved in the other
+// field, and where both changed the same field A's value is stored and A is told, before or
+// when it saves. Every effect is read back from the server.
+#include "settingspagestest.h"
+
+#include "conversion/jsonapizone.h"
+#include "model/jsonapientity.h"
+
+#include <QJsonDocument>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString bare(QString uid)
+{
+    return uid.remove(u'{').remove(u'}');
+}
+
+// The messages that say another station changed the same field, by the text they begin
+// with after the record's name.
+bool tellsOfClash(const QStringList &snacks)
+{
+    for (const QString &text : snacks) {
+        if (text.contains(u"другая станция изменила то, что вы правите"_s)
+            || text.contains(u"сохранено вместо изменений другой станции"_s)
+            || text.contains(u"изменена на другой станции в том, что вы правите"_s))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class tst_TwoStationsOnSite : public SettingsPagesTest
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void savedBesideAnotherStation_data();
+    void savedBesideAnotherStation();
+
+private:
+    // One editor of the table: opens it on its record, edits a field here, has station B
+    // change a field (`sameField`: the one edited here), saves, and checks at the server.
+    struct Editor
+    {
+        std::function<bool()> open;
+        std::function<bool(bool sameField)> editHere;
+        std::function<bool(bool sameField)> otherStation;
+        std::function<bool()> save;
+        std::function<void(bool sameField)> check;
+        // Whether the editor shows what B saved in the other field: once B's save has come,
+        // or (`shownAfterSave`, an editor that no publication reaches) once A saved.
+        std::function<bool()> showsOther;
+        bool shownAfterSave = false;
+    };
+
+    QVariantList records(const QString &resource)
+    {
+        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, resource);
+        return reply ? reply->value(u"data"_s).toList() : QVariantList();
+    }
+    QVariantMap entity(const QString &resource, const QString &uid)
+    {
+        for (const QVariant &record : records(resource)) {
+            const QVariantMap found = record.toMap();
+            if (bare(found.value(u"id"_s).toString()) == bare(uid))
+                return found;
+        }
+        return {};
+    }
+    // Stores the entity as station B, as another client would; true once the server took it.
+    bool post(const QString &resource, const QVariantMap &entity)
+    {
+        const QVariant plain = QJsonDocument::fromVariant(entity).toVariant();
+        const std::optional<QVariantMap> reply = m_site->api(u"POST"_s, resource, plain);
+        if (!reply || reply->contains(u"errors"_s)) {
+            qWarning().noquote() << "station B's change refused:"
+                                 << (reply ? QJsonDocument::fromVariant(*reply).toJson() : "no reply");
+            return false;
+        }
+        return true;
+    }
+    QObject *dialogOf(const char *name) const
+    {
+        return m_window->property(name).value<QObject *>();
+    }
+    static bool isShown(QObject *dialog) { return dialog->property("visible").toBool(); }
+    bool opened(QObject *dialog)
+    {
+        return QTest::qWaitFor([dialog] { return dialog->property("opened").toBool() && content(dialog); },
+                               GuiSite::WaitMs)
+               && m_site->waitForFrame();
+    }
+    bool closed(QObject *dialog)
+    {
+        return QTest::qWaitFor([dialog] { return !isShown(dialog); }, GuiSite::WaitMs);
+    }
+    // Until this station's data holds what `done` waits for: B's publication has come.
+    bool arrived(const std::function<bool()> &done)
+    {
+        return QTest::qWaitFor(done, GuiSite::WaitMs) && m_site->waitForFrame();
+    }
+
+    // A screenshot of the editor with the notice of the clash, once the messages of the cases
+    // before have gone.
+    void pictureOfTheNotice(const QString &editor, qsizetype from)
+    {
+        QObject *bar = m_window->property("snackbar").value<QObject *>();
+        QObject *popup = bar ? bar->findChild<QObject *>(u"snackbarPopup"_s) : nullptr;
+        QVERIFY(popup);
+        QString notice;
+        QVERIFY(QTest::qWaitFor(
+                [&] {
+                    for (const QString &text : told().mid(from)) {
+                        if (tellsOfClash({text}))
+                            notice = text;
+                    }
+                    return !notice.isEmpty();
+                },
+                GuiSite::WaitMs));
+        QVERIFY(QTest::qWaitFor(
+                [&] {
+                    return popup->property("opened").toBool()
+                           && m_site->evaluate(u"snackbar.queueTop.text"_s, m_window).toString() == notice;
+                },
+                GuiSite::WaitMs));
+        QVERIFY(waitForStillPicture(*m_site));
+        QVERIFY(!m_site->screenshot(u"two-stations-"_s + QString(editor).replace(u' ', u'-')).isEmpty());
+    }
+
+    void addModbus();
+    void addDevice();
+    void addPresentation();
+
+    QStringList told() const { return m_snacks ? m_snacks->texts : QStringList(); }
+    bool toldOnce(const QString &text, qsizetype from)
+    {
+        return QTest::qWaitFor([&] { return told().mid(from).contains(text); }, GuiSite::WaitMs);
+    }
+
+    std::unique_ptr<SnackRecorder> m_snacks;
+    std::map<QString, Editor> m_editors;
+    QString m_zoneUid;
+    QString m_zoneName;
+};
+
+void tst_TwoStationsOnSite::initTestCase()
+{
+    m_site = std::make_unique<GuiSite>();
+    QVERIFY(m_site->window());
+    QVERIFY(m_site->waitConnected());
+    QVERIFY(GuiSite::waitForRows(m_site->shell().models()->devices, int(records(u"devices"_s).size())));
+    m_window = m_site->showWindow(QUrl::fromLocalFile(u"" TARVIK_TEST_QML_DIR "/TwoStationsSite.qml"_s));
+    QVERIFY(m_window);
+    m_snacks = std::make_unique<SnackRecorder>(m_window->property("snackbar").value<QObject *>());
+    QVERIFY(m_snacks->valid());
+    // The zone whose lamp and presentation the cases edit.
+    for (const QVariant &zone : records(u"zones"_s)) {
+        const QVariantMap found = zone.toMap();
+        if (found.value(u"attributes"_s).toMap().value(u"name"_s) == u"Сборочный участок"_s)
+            m_zoneUid = u"{%1}"_s.arg(bare(found.value(u"id"_s).toString()));
+    }
+    QVERIFY(!m_zoneUid.isEmpty());
+    addModbus();
+    addDevice();
+    addPresentation();
+}
+
+// Modbus map: A types the unit id; B, whose save no reading of A's page brings, sets the
+// address and adds register 30 (another field), or sets the unit id too.
+void tst_TwoStationsOnSite::addModbus()
+{
+    auto typed = std::make_shared<int>(0);
+    Editor editor;
+    editor.open = [this] {
+        m_window->setProperty("page", u"modbus"_s);
+        QQuickItem *page = m_window->property("modbusPage").value<QQuickItem *>();
+        // The page reads the server's map when shown: A's copy is the map as it is now.
+        QMetaObject::invokeMethod(page, "refresh");
+        return QTest::qWaitFor([page] { return page->property("saveEnabled").toBool(); }, GuiSite::WaitMs)
+               && m_site->waitForFrame();
+    };
+    editor.editHere = [this, typed](bool) {
+        QQuickItem *page = m_window->property("modbusPage").value<QQuickItem *>();
+        auto *field = page->property("deviceIdField").value<QQuickItem *>();
+        *typed = field->property("value").toInt() == 9 ? 10 : 9;
+        return typeInto(field, QString::number(*typed), false)
+               && QTest::qWaitFor([page] { return page->property("hasUnsavedEdits").toBool(); },
+                                  GuiSite::WaitMs);
+    };
+    editor.otherStation = [this, typed](bool sameField) {
+        QVariantMap attributes = record(u"modbus_mapping"_s);
+        if (sameField) {
+            attributes.insert(u"device_id"_s, *typed + 3);
+        } else {
+            attributes.insert(u"bind_address"_s, u"127.0.0.1"_s);
+            QVariantList zones = attributes.value(u"zones"_s).toList();
+            zones.append(QVariantMap{{u"zone"_s, bare(m_zoneUid)}, {u"address"_s, 30}});
+            attributes.insert(u"zones"_s, zones);
+        }
+        return post(u"modbus_mapping"_s, QVariantMap{{u"type"_s, u"modbus_mapping"_s},
+                                                     {u"id"_s, u"1"_s},
+                                                     {u"attributes"_s, attributes}});
+    };
+    editor.save = [this] {
+        const qsizetype before = told().size();
+        return m_site->click(m_site->item(u"saveButton"_s)) && toldOnce(u"Сохранено"_s, before);
+    };
+    editor.check = [this, typed](bool sameField) {
+        const QVariantMap stored = record(u"modbus_mapping"_s);
+        QCOMPARE(stored.value(u"device_id"_s).toInt(), *typed);
+        if (sameField)
+            return;
+        QCOMPARE(stored.value(u"bind_address"_s).toString(), u"127.0.0.1"_s);
+        QStringList zones;
+        for (const QVariant &zone : stored.value(u"zones"_s).toList())
+            zones << zone.toMap().value(u"address"_s).toString();
+        QVERIFY2(zones.contains(u"30"_s), qPrintable(zones.join(u' ')));
+        // Back as it was for the next case.
+        QVariantMap restored = stored;
+        restored.insert(u"bind_address"_s, u"0.0.0.0"_s);
+        QVariantList kept;
+        for (const QVariant &zone : stored.value(u"zones"_s).toList()) {
+            if (zone.toMap().value(u"address"_s).toInt() != 30)
+                kept << zone;
+        }
+        restored.insert(u"zones"_s, kept);
+        QVERIFY(post(u"modbus_mapping"_s, QVariantMap{{u"type"_s, u"modbus_mapping"_s},
+                                                      {u"id"_s, u"1"_s},
+                                                      {u"attributes"_s, restored}}));
+    };
+    editor.showsOther = [this] {
+        QQuickItem *page = m_window->property("modbusPage").value<QQuickItem *>();
+        return page->property("addressField").value<QQuickItem *>()->property("text").toString()
+               == u"127.0.0.1"_s;
+    };
+    editor.shownAfterSave = true;
+    m_editors.emplace(u"Modbus map"_s, editor);
+}
+
+// Device form: A switches the lamp's status polling or types its repeat interval; B sets the
+// repeat interval.
+void tst_TwoStationsOnSite::addDevice()
+{
+    auto lamp = std::make_shared<QString>();
+    auto polling = std::make_shared<bool>(false);
+    auto intervals = std::make_shared<std::pair<qlonglong, qlonglong>>();
+    const auto dialog = [this] {
+        return m_window->property("zoneScreen").value<QObject *>()->property("deviceEditDialog").value<QObject *>();
+    };
+    const auto parameter = [dialog](const QString &name) {
+        QQuickItem *loader = findIn(content(dialog()), u"parameter "_s + name);
+        return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+    };
+    const auto stored = [this, lamp] {
+        return entity(u"devices"_s, *lamp).value(u"attributes"_s).toMap().value(u"persistent_data"_s).toMap();
+    };
+    Editor editor;
+    editor.open = [this, lamp, dialog, stored] {
+        m_window->setProperty("zoneUid", m_zoneUid);
+        m_window->setProperty("page", u"zone"_s);
+        for (const QVariant &record : records(u"devices"_s)) {
+            const QVariantMap found = record.toMap();
+            const QVariantMap attributes = found.value(u"attributes"_s).toMap();
+            if (attributes.value(u"url"_s) == u"Lamp.qml"_s
+                && bare(attributes.value(u"zone_uid"_s).toString()) == bare(m_zoneUid)) {
+                *lamp = u"{%1}"_s.arg(bare(found.value(u"id"_s).toString()));
+                break;
+            }
+        }
+        if (lamp->isEmpty() || stored().isEmpty())
+            return false;
+        QQuickItem *screen = m_window->property("zoneScreen").value<QQuickItem *>();
+        return openPopupBy(*m_site,
+                           [screen, lamp] { return findIn(findIn(screen, u"zoneTile "_s + *lamp), u"cardHeader"_s); },
+                           dialog())
+               && opened(dialog());
+    };
+    editor.editHere = [this, parameter, polling, intervals, stored](bool sameField) {
+        const QVariantMap data = stored();
+        // Whole seconds, as the field is to show them, and each another than the stored one.
+        const qlonglong held = data.value(u"repeatInterval"_s).toLongLong();
+        intervals->first = held < 3000000 ? (held / 1000 + 1) * 1000 : 2000000;
+        intervals->second = intervals->first + 1000;
+        if (!sameField) {
+            *polling = !data.value(u"pollingEnabled"_s).toBool();
+            return ::pickInMenu(*m_site, parameter(u"pollingEnabled"_s), *polling ? u"Да"_s : u"Нет"_s);
+        }
+        QQuickItem *interval = parameter(u"repeatInterval"_s);
+        if (!interval)
+            return false;
+        auto *unit = interval->property("unitField").value<QQuickItem *>();
+        if (unit->property("selectedText").toString() != u"Секунды"_s
+            && !::pickInMenu(*m_site, unit, u"Секунды"_s))
+            return false;
+        revealInDialog(interval);
+        return ::typeInto(*m_site, interval->property("valueField").value<QQuickItem *>(),
+                          QString::number(intervals->first / 1000))
+               && QTest::qWaitFor(
+                       [interval, intervals] {
+                           return interval->property("milliseconds").toLongLong() == intervals->first;
+                       },
+                       GuiSite::WaitMs);
+    };
+    editor.otherStation = [this, lamp, intervals](bool) {
+        QVariantMap device = entity(u"devices"_s, *lamp);
+        QVariantMap attributes = device.value(u"attributes"_s).toMap();
+        QVariantMap data = attributes.value(u"persistent_data"_s).toMap();
+        data.insert(u"repeatInterval"_s, intervals->second);
+        attributes.insert(u"persistent_data"_s, data);
+        device.insert(u"attributes"_s, attributes);
+        if (!post(u"devices"_s, device))
+            return false;
+        const EndDevicesListModel &devices = m_site->shell().models()->devices;
+        const int uidRole = devices.roleNames().key("uid");
+        const int dataRole = devices.roleNames().key("data");
+        return arrived([&] {
+            for (int row = 0; row < devices.rowCount(); ++row) {
+                const QModelIndex index = devices.index(row);
+                if (index.data(uidRole).toString() == *lamp)
+                    return index.data(dataRole).toMap().value(u"repeatInterval"_s).toLongLong() == intervals->second;
+            }
+            return false;
+        });
+    };
+    editor.save = [this, dialog] {
+        return m_site->click(dialog()->property("positiveButton").value<QQuickItem *>()) && closed(dialog());
+    };
+    editor.check = [this, stored, polling, intervals](bool sameField) {
+        // The change reaches the server after the dialog closed.
+        const qlonglong wanted = sameField ? intervals->first : intervals->second;
+        QTRY_COMPARE_WITH_TIMEOUT(stored().value(u"repeatInterval"_s).toLongLong(), wanted, GuiSite::WaitMs);
+        if (!sameField)
+            QTRY_COMPARE_WITH_TIMEOUT(stored().value(u"pollingEnabled"_s).toBool(), *polling, GuiSite::WaitMs);
+    };
+    editor.showsOther = [parameter, intervals] {
+        QQuickItem *interval = parameter(u"repeatInterval"_s);
+        return interval && interval->property("milliseconds").toLongLong() == intervals->second;
+    };
+    m_editors.emplace(u"device form"_s, editor);
+}
+
+// Zone presentation dialog: A types the rotation or the name; B renames the zone.
+void tst_TwoStationsOnSite::addPresentation()
+{
+    auto names = std::make_shared<std::pair<QString, QString>>();
+    auto rotation = std::make_shared<int>(0);
+    const auto dialog = [this] { return dialogOf("presentationDialog"); };
+    const auto zone = [this] {
+        return JsonAPI::Zone::fromVariant(JsonAPI::Entity::fromVariant(entity(u"zones"_s, m_zoneUid)));
+    };
+    Editor editor;
+    editor.open = [this, dialog] {
+        dialog()->setProperty("uid", m_zoneUid);
+        QMetaObject::invokeMethod(dialog(), "open");
+        return opened(dialog());
+    };
+    editor.editHere = [this, dialog, names, rotation, zone](bool sameField) {
+        const Model::Zone stored = zone();
+        *names = {stored.name + u" A"_s, stored.name + u" B"_s};
+        if (sameField)
+            return ::typeInto(*m_site, findIn(content(dialog()), u"nameField"_s), names->first);
+        *rotation = stored.shapeParams.value(u"rotation"_s).toInt() == 15 ? 20 : 15;
+        QQuickItem *field = findIn(content(dialog()), u"rotationField"_s);
+        revealInDialog(field);
+        return ::typeInto(*m_site, field, QString::number(*rotation))
+               && QTest::qWaitFor([field, rotation] { return field->property("value").toInt() == *rotation; },
+                                  GuiSite::WaitMs);
+    };
+    editor.otherStation = [this, names, zone](bool) {
+        Model::Zone renamed = zone();
+        renamed.name = names->second;
+        if (!post(u"zones"_s, JsonAPI::Zone::toVariant(renamed).toMap()))
+            return false;
+        return arrived([&] {
+            for (const Model::Zone &held : m_site->communicator().cache().zones()) {
+                if (held.uid == renamed.uid)
+                    return held.name == names->second;
+            }
+            return false;
+        });
+    };
+    editor.save = [this, dialog] {
+        return m_site->click(dialog()->property("positiveButton").value<QQuickItem *>()) && closed(dialog());
+    };
+    editor.check = [names, rotation, zone](bool sameField) {
+        QTRY_COMPARE_WITH_TIMEOUT(zone().name, sameField ? names->first : names->second, GuiSite::WaitMs);
+        if (!sameField)
+            QCOMPARE(zone().shapeParams.value(u"rotation"_s).toInt(), *rotation);
+    };
+    editor.showsOther = [dialog, names] {
+        return findIn(content(dialog()), u"nameField"_s)->property("text").toString() == names->second;
+    };
+    m_editors.emplace(u"zone presentation"_s, editor);
+}
+
+void tst_TwoStationsOnSite::savedBesideAnotherStation_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<bool>("sameField");
+    for (const char *editor : {"Modbus map", "device form", "zone presentation"}) {
+        QTest::addRow("%s, another field", editor) << QString::fromUtf8(editor) << false;
+        QTest::addRow("%s, the same field", editor) << QString::fromUtf8(editor) << true;
+    }
+}
+
+void tst_TwoStationsOnSite::savedBesideAnotherStation()
+{
+    QFETCH(QString, editor);
+    QFETCH(bool, sameField);
+    QVERIFY(m_editors.count(editor));
+    const Editor &driver = m_editors.at(editor);
+    QVERIFY2(driver.open(), "the editor did not open");
+    QVERIFY2(driver.editHere(sameField), "the field was not edited");
+    const qsizetype before = told().size();
+    QVERIFY2(driver.otherStation(sameField), "station B's change did not arrive");
+    if (!sameField && !driver.shownAfterSave)
+        QVERIFY2(driver.showsOther(), "the editor does not show station B's change");
+    if (sameField && !driver.shownAfterSave)
+        TARVIK_STEP(pictureOfTheNotice(editor, before));
+    if (!driver.save()) {
+        m_site->screenshot(u"two-stations-save-failed"_s);
+        QFAIL("the save did not go");
+    }
+    driver.check(sameField);
+    if (QTest::currentTestFailed())
+        return;
+    if (!sameField && driver.shownAfterSave)
+        QVERIFY2(driver.showsOther(), "the editor does not show station B's change");
+    if (sameField && driver.shownAfterSave)
+        TARVIK_STEP(pictureOfTheNotice(editor, before));
+    const QStringList messages = told().mid(before);
+    QVERIFY2(tellsOfClash(messages) == sameField, qPrintable(messages.join(u" | ")));
+}
+
+TARVIK_GUI_TEST_MAIN(tst_TwoStationsOnSite)
+#include "tst_twostationsonsite.moc"
