@@ -14,6 +14,8 @@ import controls
 FieldMergeState {
     id: merge
 
+    objectName: "fieldMerge"
+
     // The record as the server holds it now, in the form the fields show it.
     property var server: ({})
     // The fields as shown now, in the form of `server`.
@@ -34,6 +36,12 @@ FieldMergeState {
 
     function start() {
         begin(server, fields())
+    }
+
+    // Begins where some of the fields settle only later, on values that `shown` already
+    // holds (as a rule the server's record).
+    function startFrom(shown) {
+        begin(server, shown)
     }
 
     function changes() {
@@ -60,9 +68,11 @@ FieldMergeState {
         return names.join(", ")
     }
 
-    function tell(text) {
+    // A clash stays longer than a short message: the operator is to read it through while
+    // typing.
+    function tell(text, timeout) {
         if (typeof snackbar !== "undefined" && snackbar)
-            snackbar.open(text, 8000)
+            snackbar.open(text, timeout === undefined ? 8000 : timeout)
     }
 
     // Says so when the save writes this station's edits over another station's change;
@@ -92,7 +102,7 @@ FieldMergeState {
     }
     onChangedElsewhere: clashes => {
         if (clashes.length === 0) {
-            tell(qsTr("%1: другая станция сохранила изменения, они показаны. Ваши несохранённые изменения остались.").arg(subject))
+            tell(qsTr("%1: другая станция сохранила изменения, они показаны. Ваши несохранённые изменения остались.").arg(subject), 4000)
             return
         }
         const names = labelsOf(clashes)

@@ -9,8 +9,8 @@ import screens 1.0
 // A window of the client for the test of two stations editing one record: the editors of
 // stored records as the screens hold them, one shown at a time (`page`): the Modbus page in a
 // scrolling frame with a save button that calls its onSave() as the settings screen does, the
-// zone screen (its device dialog), and the zone presentation dialog; the main window's snack
-// bar.
+// zone screen (its device dialog), the zone presentation dialog and the plan screen's dialogs
+// of its buttons, indicators and pictures; the main window's snack bar.
 ApplicationWindow {
     id: mainWindow
 
@@ -19,6 +19,9 @@ ApplicationWindow {
     readonly property alias modbusPage: modbusPage
     readonly property alias zoneScreen: zoneScreen
     readonly property alias presentationDialog: presentationDialog
+    readonly property alias buttonDialog: buttonDialog
+    readonly property alias indicatorDialog: indicatorDialog
+    readonly property alias imageDialog: imageDialog
     readonly property bool mobileAspect: false
     readonly property alias snackbar: snackbar
 
@@ -84,6 +87,43 @@ ApplicationWindow {
 
     ZonePresentationEditDialog {
         id: presentationDialog
+    }
+
+    // The plan screen's dialogs of its items.
+    ButtonEditDialog {
+        id: buttonDialog
+
+        objectName: "buttonDialog"
+    }
+
+    EM.Dialog {
+        id: indicatorDialog
+
+        property string uid
+
+        objectName: "indicatorDialog"
+        title: qsTr("Индикатор")
+        positiveButtonText: qsTr("Сохранить")
+        width: 640
+
+        IndicatorEdit {
+            uid: indicatorDialog.uid
+        }
+    }
+
+    EM.Dialog {
+        id: imageDialog
+
+        property string uid
+
+        objectName: "imageDialog"
+        title: qsTr("Изображение")
+        positiveButtonText: qsTr("Сохранить")
+        width: 640
+
+        ImageItemEdit {
+            uid: imageDialog.uid
+        }
     }
 
     ErrorPopup {

@@ -60,7 +60,16 @@ private:
         // or (`shownAfterSave`, an editor that no publication reaches) once A saved.
         std::function<bool()> showsOther;
         bool shownAfterSave = false;
+        // The editor's FieldMerge, where it has one of its own.
+        std::function<QObject *()> merge;
     };
+    static std::function<QObject *()> mergeIn(const std::function<QObject *()> &dialog)
+    {
+        return [dialog] {
+            QQuickItem *form = content(dialog());
+            return form ? form->findChild<QObject *>(u"fieldMerge"_s) : nullptr;
+        };
+    }
 
     QVariantList records(const QString &resource)
     {
@@ -139,6 +148,13 @@ private:
     void addModbus();
     void addDevice();
     void addPresentation();
+    // A form of a plan item in its dialog: the same field is a text field (`textField`, the
+    // record's `textKey`), which B changes in either case; in the other case A makes the
+    // edit `editOther` instead, which `otherSaved` finds in the server's attributes.
+    void addPlanForm(const QString &name, const char *dialogName, const QString &resource,
+                     const std::function<QString()> &uid, const QString &textField,
+                     const QString &textKey, const std::function<bool(QQuickItem *form)> &editOther,
+                     const std::function<bool(const QVariantMap &attributes)> &otherSaved);
 
     QStringList told() const { return m_snacks ? m_snacks->texts : QStringList(); }
     bool toldOnce(const QString &text, qsizetype from)
@@ -172,6 +188,101 @@ void tst_TwoStationsOnSite::initTestCase()
     addModbus();
     addDevice();
     addPresentation();
+    const BackendDataCache &cache = m_site->communicator().cache();
+    QVERIFY(!cache.buttons().empty() && !cache.indicators().empty() && !cache.imageItems().empty());
+    // Each its own: the flags a person ticks, read back as the server holds them.
+    auto ticked = std::make_shared<QMap<QString, bool>>();
+    const auto tick = [this, ticked](const QString &box, const QString &key) {
+        return [this, ticked, box, key](QQuickItem *form) {
+            QQuickItem *item = findIn(form, box);
+            if (!item)
+                return false;
+            const bool wanted = !item->property("checked").toBool();
+            (*ticked)[key] = wanted;
+            return m_site->click(item)
+                   && QTest::qWaitFor([item, wanted] { return item->property("checked").toBool() == wanted; },
+                                      GuiSite::WaitMs);
+        };
+    };
+    const auto saved = [ticked](const QString &key) {
+        return [ticked, key](const QVariantMap &attributes) {
+            return attributes.value(key).toBool() == ticked->value(key);
+        };
+    };
+    addPlanForm(u"button form"_s, "buttonDialog", u"buttons"_s,
+                [this] { return m_site->communicator().cache().buttons().front().uid.toString(); },
+                u"nameField"_s, u"name"_s, tick(u"toggleCheckbox"_s, u"toggle"_s), saved(u"toggle"_s));
+    addPlanForm(u"picture form"_s, "imageDialog", u"image_items"_s,
+                [this] { return m_site->communicator().cache().imageItems().front().uid.toString(); },
+                u"nameField"_s, u"name"_s, tick(u"onTopCheckbox"_s, u"on_top"_s), saved(u"on_top"_s));
+    auto alignment = std::make_shared<int>(0);
+    addPlanForm(
+            u"indicator form"_s, "indicatorDialog", u"indicators"_s,
+            [this] { return m_site->communicator().cache().indicators().front().uid.toString(); },
+            u"labelField"_s, u"label"_s,
+            [this, alignment](QQuickItem *form) {
+                QQuickItem *field = findIn(form, u"alignmentField"_s);
+                if (!field)
+                    return false;
+                *alignment = field->property("selectedIndex").toInt() == 2 ? 1 : 2;
+                return ::pickInMenu(*m_site, field, *alignment == 2 ? u"По центру"_s : u"По правому краю"_s);
+            },
+            [alignment](const QVariantMap &attributes) {
+                return attributes.value(u"horizontal_alignment"_s).toInt() == *alignment;
+            });
+}
+
+void tst_TwoStationsOnSite::addPlanForm(const QString &name, const char *dialogName,
+                                        const QString &resource, const std::function<QString()> &uid,
+                                        const QString &textField, const QString &textKey,
+                                        const std::function<bool(QQuickItem *form)> &editOther,
+                                        const std::function<bool(const QVariantMap &attributes)> &otherSaved)
+{
+    auto texts = std::make_shared<std::pair<QString, QString>>();
+    const QByteArray dialogProperty(dialogName);
+    const auto dialog = [this, dialogProperty] { return dialogOf(dialogProperty.constData()); };
+    const auto attributes = [this, resource, uid] {
+        return entity(resource, uid()).value(u"attributes"_s).toMap();
+    };
+    Editor editor;
+    editor.open = [this, dialog, uid] {
+        dialog()->setProperty("uid", uid());
+        QMetaObject::invokeMethod(dialog(), "open");
+        return opened(dialog());
+    };
+    editor.editHere = [this, dialog, texts, attributes, textField, textKey, editOther](bool sameField) {
+        const QString stored = attributes().value(textKey).toString();
+        *texts = {stored + u" A"_s, stored + u" B"_s};
+        if (!sameField)
+            return editOther(content(dialog()));
+        return ::typeInto(*m_site, findIn(content(dialog()), textField), texts->first);
+    };
+    editor.otherStation = [this, resource, uid, texts, textKey](bool) {
+        QVariantMap changed = entity(resource, uid());
+        QVariantMap values = changed.value(u"attributes"_s).toMap();
+        values.insert(textKey, texts->second);
+        changed.insert(u"attributes"_s, values);
+        if (!post(resource, changed))
+            return false;
+        // This station has it once its form shows it, or tells of the clash.
+        return true;
+    };
+    editor.save = [this, dialog] {
+        return m_site->click(dialog()->property("positiveButton").value<QQuickItem *>()) && closed(dialog());
+    };
+    editor.check = [texts, attributes, textKey, otherSaved](bool sameField) {
+        QTRY_COMPARE_WITH_TIMEOUT(attributes().value(textKey).toString(),
+                                  sameField ? texts->first : texts->second, GuiSite::WaitMs);
+        if (!sameField)
+            QTRY_VERIFY_WITH_TIMEOUT(otherSaved(attributes()), GuiSite::WaitMs);
+    };
+    editor.showsOther = [this, dialog, texts, textField] {
+        return QTest::qWaitFor(
+                [&] { return findIn(content(dialog()), textField)->property("text").toString() == texts->second; },
+                GuiSite::WaitMs);
+    };
+    editor.merge = mergeIn(dialog);
+    m_editors.emplace(name, editor);
 }
 
 // Modbus map: A types the unit id; B, whose save no reading of A's page brings, sets the
@@ -345,6 +456,7 @@ void tst_TwoStationsOnSite::addDevice()
         QQuickItem *interval = parameter(u"repeatInterval"_s);
         return interval && interval->property("milliseconds").toLongLong() == intervals->second;
     };
+    editor.merge = mergeIn(dialog);
     m_editors.emplace(u"device form"_s, editor);
 }
 
@@ -399,6 +511,7 @@ void tst_TwoStationsOnSite::addPresentation()
     editor.showsOther = [dialog, names] {
         return findIn(content(dialog()), u"nameField"_s)->property("text").toString() == names->second;
     };
+    editor.merge = mergeIn(dialog);
     m_editors.emplace(u"zone presentation"_s, editor);
 }
 
@@ -406,7 +519,8 @@ void tst_TwoStationsOnSite::savedBesideAnotherStation_data()
 {
     QTest::addColumn<QString>("editor");
     QTest::addColumn<bool>("sameField");
-    for (const char *editor : {"Modbus map", "device form", "zone presentation"}) {
+    for (const char *editor : {"Modbus map", "device form", "zone presentation", "button form",
+                               "indicator form", "picture form"}) {
         QTest::addRow("%s, another field", editor) << QString::fromUtf8(editor) << false;
         QTest::addRow("%s, the same field", editor) << QString::fromUtf8(editor) << true;
     }
@@ -419,6 +533,12 @@ void tst_TwoStationsOnSite::savedBesideAnotherStation()
     QVERIFY(m_editors.count(editor));
     const Editor &driver = m_editors.at(editor);
     QVERIFY2(driver.open(), "the editor did not open");
+    // Opening is no edit: a field the editor shows as the server holds it follows the server.
+    if (QObject *merge = driver.merge ? driver.merge() : nullptr) {
+        QVariant edited;
+        QVERIFY(QMetaObject::invokeMethod(merge, "hasEdits", Q_RETURN_ARG(QVariant, edited)));
+        QVERIFY2(!edited.toBool(), "the editor counts fields it was opened with as edited");
+    }
     QVERIFY2(driver.editHere(sameField), "the field was not edited");
     const qsizetype before = told().size();
     QVERIFY2(driver.otherStation(sameField), "station B's change did not arrive");
