@@ -148,6 +148,7 @@ private:
     void addModbus();
     void addDevice();
     void addPresentation();
+    void addZoneName();
     // A form of a plan item in its dialog: the same field is a text field (`textField`, the
     // record's `textKey`), which B changes in either case; in the other case A makes the
     // edit `editOther` instead, which `otherSaved` finds in the server's attributes.
@@ -188,6 +189,7 @@ void tst_TwoStationsOnSite::initTestCase()
     addModbus();
     addDevice();
     addPresentation();
+    addZoneName();
     const BackendDataCache &cache = m_site->communicator().cache();
     QVERIFY(!cache.buttons().empty() && !cache.indicators().empty() && !cache.imageItems().empty());
     // Each its own: the flags a person ticks, read back as the server holds them.
@@ -515,12 +517,73 @@ void tst_TwoStationsOnSite::addPresentation()
     m_editors.emplace(u"zone presentation"_s, editor);
 }
 
+// The zone screen's name dialog: A types the name; B moves the zone on its plan (another
+// field) or renames it.
+void tst_TwoStationsOnSite::addZoneName()
+{
+    auto names = std::make_shared<std::pair<QString, QString>>();
+    auto place = std::make_shared<double>(0);
+    const auto dialog = [this] {
+        return m_window->property("zoneScreen").value<QObject *>()->property("zoneNameDialog").value<QObject *>();
+    };
+    const auto zone = [this] {
+        return JsonAPI::Zone::fromVariant(JsonAPI::Entity::fromVariant(entity(u"zones"_s, m_zoneUid)));
+    };
+    Editor editor;
+    editor.open = [this, dialog] {
+        m_window->setProperty("zoneUid", m_zoneUid);
+        m_window->setProperty("page", u"zone"_s);
+        QQuickItem *screen = m_window->property("zoneScreen").value<QQuickItem *>();
+        return openPopupBy(*m_site, [screen] { return findIn(screen, u"zoneNameHeader"_s); }, dialog())
+               && opened(dialog());
+    };
+    editor.editHere = [this, dialog, names, zone](bool) {
+        const QString stored = zone().name;
+        *names = {stored + u" A"_s, stored + u" B"_s};
+        return ::typeInto(*m_site, content(dialog()), names->first);
+    };
+    editor.otherStation = [this, names, place, zone](bool sameField) {
+        Model::Zone changed = zone();
+        if (sameField) {
+            changed.name = names->second;
+        } else {
+            *place = changed.x + 8;
+            changed.x = *place;
+        }
+        return post(u"zones"_s, JsonAPI::Zone::toVariant(changed).toMap())
+               && arrived([&] {
+                      for (const Model::Zone &held : m_site->communicator().cache().zones()) {
+                          if (held.uid == changed.uid)
+                              return held.name == changed.name && held.x == changed.x;
+                      }
+                      return false;
+                  });
+    };
+    editor.save = [this, dialog] {
+        return m_site->click(dialog()->property("positiveButton").value<QQuickItem *>()) && closed(dialog());
+    };
+    editor.check = [names, place, zone](bool sameField) {
+        QTRY_COMPARE_WITH_TIMEOUT(zone().name, names->first, GuiSite::WaitMs);
+        if (!sameField)
+            QCOMPARE(zone().x, *place);
+    };
+    // The zone's place is on no field of the dialog: the typed name stays.
+    editor.showsOther = [dialog, names] {
+        return content(dialog())->property("text").toString() == names->first;
+    };
+    editor.merge = [dialog] {
+        QQuickItem *field = content(dialog());
+        return field ? field->findChild<QObject *>(u"fieldMerge"_s) : nullptr;
+    };
+    m_editors.emplace(u"zone name"_s, editor);
+}
+
 void tst_TwoStationsOnSite::savedBesideAnotherStation_data()
 {
     QTest::addColumn<QString>("editor");
     QTest::addColumn<bool>("sameField");
-    for (const char *editor : {"Modbus map", "device form", "zone presentation", "button form",
-                               "indicator form", "picture form"}) {
+    for (const char *editor : {"Modbus map", "device form", "zone presentation", "zone name",
+                               "button form", "indicator form", "picture form"}) {
         QTest::addRow("%s, another field", editor) << QString::fromUtf8(editor) << false;
         QTest::addRow("%s, the same field", editor) << QString::fromUtf8(editor) << true;
     }
