@@ -85,7 +85,7 @@ FieldMergeState {
         const names = labelsOf(clashed)
         tell(names !== ""
              ? qsTr("%1: сохранено вместо изменений другой станции (%2)").arg(subject).arg(names)
-             : qsTr("%1: сохранено вместо изменений другой станции").arg(subject))
+             : qsTr("%1: сохранено вместо изменений другой станции").arg(subject), 4000)
         return true
     }
 

@@ -112,7 +112,7 @@ EM.Dialog {
         }
 
         function shownFields() {
-            const shown = { "radioUid": radioPicker.selector, "data": Clone.clone(propertiesEdit.deviceData) };
+            const shown = { "radioUid": radioPicker.selector, "data": propertiesEdit.shownData() };
             if (!several)
                 shown.address = addressType === "integer" ? addressFieldNumber.value
                               : addressType === "string" ? addressFieldText.text : null;

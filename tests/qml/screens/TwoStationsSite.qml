@@ -9,7 +9,7 @@ import screens 1.0
 // A window of the client for the test of two stations editing one record: the editors of
 // stored records as the screens hold them, one shown at a time (`page`): the Modbus page in a
 // scrolling frame with a save button that calls its onSave() as the settings screen does, the
-// zone screen (its device dialog), the zone presentation dialog and the plan screen's dialogs
+// gateways tab, the zone screen (its device dialog), the zone presentation dialog and the plan screen's dialogs
 // of its buttons, indicators and pictures; the main window's snack bar.
 ApplicationWindow {
     id: mainWindow
@@ -18,6 +18,7 @@ ApplicationWindow {
     property string zoneUid: ""
     readonly property alias modbusPage: modbusPage
     readonly property alias zoneScreen: zoneScreen
+    readonly property alias gatewaysTab: gatewaysTab
     readonly property alias presentationDialog: presentationDialog
     readonly property alias buttonDialog: buttonDialog
     readonly property alias indicatorDialog: indicatorDialog
@@ -27,7 +28,7 @@ ApplicationWindow {
 
     // Scrolls the shown page so that the item is in view, as the user's wheel would.
     function reveal(item) {
-        const flick = modbusFlick;
+        const flick = page === "gateways" ? gatewaysFlick : modbusFlick;
         const top = item.mapToItem(flick.contentItem, 0, 0).y;
         const bottom = top + item.height;
         if (top - 16 < flick.contentY)
@@ -35,6 +36,14 @@ ApplicationWindow {
         else if (bottom + 16 > flick.contentY + flick.height)
             flick.contentY = Math.min(Math.max(0, flick.contentHeight - flick.height),
                                       bottom + 16 - flick.height);
+    }
+
+    // Scrolls the shown page so that the item is at its top, clear of the messages at the
+    // bottom.
+    function scrollToTop(item) {
+        const flick = page === "gateways" ? gatewaysFlick : modbusFlick;
+        const top = item.mapToItem(flick.contentItem, 0, 0).y;
+        flick.contentY = Math.max(0, Math.min(top - 16, flick.contentHeight - flick.height));
     }
 
     width: 1280
@@ -74,6 +83,23 @@ ApplicationWindow {
         text: qsTr("Сохранить")
         enabled: modbusPage.saveEnabled !== false
         onClicked: modbusPage.onSave()
+    }
+
+    Flickable {
+        id: gatewaysFlick
+
+        anchors.fill: parent
+        anchors.margins: 16
+        visible: mainWindow.page === "gateways"
+        contentHeight: gatewaysTab.height
+        clip: true
+
+        HostDevicesSettings {
+            id: gatewaysTab
+
+            objectName: "gatewaysTab"
+            width: parent.width
+        }
     }
 
     ZoneScreen {

@@ -6,6 +6,7 @@
 // when it saves. Every effect is read back from the server.
 #include "settingspagestest.h"
 
+#include "apitestsupport.h"
 #include "conversion/jsonapizone.h"
 #include "model/jsonapientity.h"
 
@@ -149,6 +150,7 @@ private:
     void addDevice();
     void addPresentation();
     void addZoneName();
+    void addGateway();
     // A form of a plan item in its dialog: the same field is a text field (`textField`, the
     // record's `textKey`), which B changes in either case; in the other case A makes the
     // edit `editOther` instead, which `otherSaved` finds in the server's attributes.
@@ -190,6 +192,7 @@ void tst_TwoStationsOnSite::initTestCase()
     addDevice();
     addPresentation();
     addZoneName();
+    addGateway();
     const BackendDataCache &cache = m_site->communicator().cache();
     QVERIFY(!cache.buttons().empty() && !cache.indicators().empty() && !cache.imageItems().empty());
     // Each its own: the flags a person ticks, read back as the server holds them.
@@ -578,12 +581,102 @@ void tst_TwoStationsOnSite::addZoneName()
     m_editors.emplace(u"zone name"_s, editor);
 }
 
+// The gateway form, on a Modbus TCP gateway of the test's own: A types its name; B sets its
+// reply time-out (another field) or its name.
+void tst_TwoStationsOnSite::addGateway()
+{
+    const std::optional<QVariantMap> added = m_site->api(
+            u"POST"_s, u"router_devices"_s,
+            QVariantMap{{u"type"_s, u"device"_s},
+                        {u"id"_s, u"new"_s},
+                        {u"attributes"_s,
+                         QVariantMap{{u"url"_s, u"ModbusTCPRouter.qml"_s},
+                                     {u"version"_s, 1},
+                                     {u"persistent_data"_s,
+                                      QVariantMap{{u"name"_s, u"Щит станций"_s},
+                                                  {u"networkAddress"_s, u"127.0.0.1:9"_s},
+                                                  {u"timeout"_s, 1000}}}}}});
+    QVERIFY(added && !added->contains(u"errors"_s));
+    auto gateway = std::make_shared<QString>(u"{%1}"_s.arg(bare(ApiTest::reportedIds(*added, u"added"_s).value(0))));
+    QVERIFY(gateway->size() > 2);
+    auto names = std::make_shared<std::pair<QString, QString>>();
+    auto timeout = std::make_shared<int>(0);
+    QQuickItem *tab = m_window->property("gatewaysTab").value<QQuickItem *>();
+    const auto dialog = [tab] { return tab->findChild<QObject *>(u"gatewayEditDialog"_s); };
+    const auto stored = [this, gateway] {
+        return entity(u"router_devices"_s, *gateway).value(u"attributes"_s).toMap().value(u"persistent_data"_s).toMap();
+    };
+    const auto nameField = [dialog] {
+        QQuickItem *loader = findIn(content(dialog()), u"parameter name"_s);
+        return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+    };
+    Editor editor;
+    editor.open = [this, tab, gateway, dialog] {
+        m_window->setProperty("page", u"gateways"_s);
+        const auto card = [tab, gateway] { return findIn(findIn(tab, u"gateway "_s + *gateway), u"cardHeader"_s); };
+        if (!QTest::qWaitFor([&] { return card() != nullptr; }, GuiSite::WaitMs))
+            return false;
+        // The cards above it grow and shrink as the gateways' faults come and go: each try
+        // scrolls to it and clicks where it stands then.
+        for (int attempt = 0; attempt < 3 && !isShown(dialog()); ++attempt) {
+            if (!m_site->waitUntilSettled())
+                return false;
+            QMetaObject::invokeMethod(m_window, "scrollToTop", Q_ARG(QVariant, QVariant::fromValue(card())));
+            if (!m_site->waitForFrame() || !m_site->clickAt(GuiSite::centreOf(card())))
+                return false;
+            (void)QTest::qWaitFor([&] { return isShown(dialog()); }, 3000);
+        }
+        return opened(dialog());
+    };
+    editor.editHere = [this, names, stored, nameField](bool) {
+        const QString held = stored().value(u"name"_s).toString();
+        *names = {held + u" A"_s, held + u" B"_s};
+        return ::typeInto(*m_site, nameField(), names->first)
+               && QTest::qWaitFor([&] { return nameField()->property("text").toString() == names->first; },
+                                  GuiSite::WaitMs);
+    };
+    editor.otherStation = [this, gateway, names, timeout](bool sameField) {
+        QVariantMap record = entity(u"router_devices"_s, *gateway);
+        QVariantMap attributes = record.value(u"attributes"_s).toMap();
+        QVariantMap data = attributes.value(u"persistent_data"_s).toMap();
+        if (sameField) {
+            data.insert(u"name"_s, names->second);
+        } else {
+            *timeout = data.value(u"timeout"_s).toInt() + 1000;
+            data.insert(u"timeout"_s, *timeout);
+        }
+        attributes.insert(u"persistent_data"_s, data);
+        record.insert(u"attributes"_s, attributes);
+        record.insert(u"type"_s, u"device"_s);
+        return post(u"router_devices"_s, record);
+    };
+    editor.save = [this, dialog] {
+        return m_site->click(dialog()->property("positiveButton").value<QQuickItem *>()) && closed(dialog());
+    };
+    editor.check = [stored, names, timeout](bool sameField) {
+        QTRY_COMPARE_WITH_TIMEOUT(stored().value(u"name"_s).toString(), names->first, GuiSite::WaitMs);
+        if (!sameField)
+            QCOMPARE(stored().value(u"timeout"_s).toInt(), *timeout);
+    };
+    editor.showsOther = [dialog, timeout] {
+        return QTest::qWaitFor(
+                [&] {
+                    QQuickItem *loader = findIn(content(dialog()), u"parameter timeout"_s);
+                    QQuickItem *field = loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+                    return field && field->property("milliseconds").toInt() == *timeout;
+                },
+                GuiSite::WaitMs);
+    };
+    editor.merge = mergeIn(dialog);
+    m_editors.emplace(u"gateway form"_s, editor);
+}
+
 void tst_TwoStationsOnSite::savedBesideAnotherStation_data()
 {
     QTest::addColumn<QString>("editor");
     QTest::addColumn<bool>("sameField");
-    for (const char *editor : {"Modbus map", "device form", "zone presentation", "zone name",
-                               "button form", "indicator form", "picture form"}) {
+    for (const char *editor : {"Modbus map", "device form", "gateway form", "zone presentation",
+                               "zone name", "button form", "indicator form", "picture form"}) {
         QTest::addRow("%s, another field", editor) << QString::fromUtf8(editor) << false;
         QTest::addRow("%s, the same field", editor) << QString::fromUtf8(editor) << true;
     }
