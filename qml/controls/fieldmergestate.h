@@ -41,6 +41,10 @@ public:
     // The record to save: the edited fields of `shown`, and the server's `latest` for every
     // other field.
     Q_INVOKABLE QVariantMap merged(const QVariantMap &latest, const QVariantMap &shown) const;
+    // What `begin` and `take` hold: the server's record as last taken in, and the fields as
+    // they began; with them another merge goes on where this one's editor is gone.
+    Q_INVOKABLE QVariantMap serverRecord() const { return m_server; }
+    Q_INVOKABLE QVariantMap beganRecord() const { return m_began; }
     // The fields a save of `shown` writes over another station's change: the clashes whose
     // fields `shown` still holds edited, and those where `latest` differs from what was last
     // taken in (none when `latest` is what was).

@@ -9,7 +9,7 @@ import screens 1.0
 // A window of the client for the test of two stations editing one record: the editors of
 // stored records as the screens hold them, one shown at a time (`page`): the Modbus page in a
 // scrolling frame with a save button that calls its onSave() as the settings screen does, the
-// gateways tab, the zone screen (its device dialog), the zone presentation dialog and the plan screen's dialogs
+// gateways and users tabs, the zone screen (its device dialog), the zone presentation dialog and the plan screen's dialogs
 // of its buttons, indicators and pictures; the main window's snack bar.
 ApplicationWindow {
     id: mainWindow
@@ -19,6 +19,7 @@ ApplicationWindow {
     readonly property alias modbusPage: modbusPage
     readonly property alias zoneScreen: zoneScreen
     readonly property alias gatewaysTab: gatewaysTab
+    readonly property alias usersTab: usersTab
     readonly property alias presentationDialog: presentationDialog
     readonly property alias buttonDialog: buttonDialog
     readonly property alias indicatorDialog: indicatorDialog
@@ -28,7 +29,7 @@ ApplicationWindow {
 
     // Scrolls the shown page so that the item is in view, as the user's wheel would.
     function reveal(item) {
-        const flick = page === "gateways" ? gatewaysFlick : modbusFlick;
+        const flick = page === "gateways" ? gatewaysFlick : page === "users" ? usersFlick : modbusFlick;
         const top = item.mapToItem(flick.contentItem, 0, 0).y;
         const bottom = top + item.height;
         if (top - 16 < flick.contentY)
@@ -98,6 +99,22 @@ ApplicationWindow {
             id: gatewaysTab
 
             objectName: "gatewaysTab"
+            width: parent.width
+        }
+    }
+
+    Flickable {
+        id: usersFlick
+
+        anchors.fill: parent
+        anchors.margins: 16
+        visible: mainWindow.page === "users"
+        contentHeight: usersTab.implicitHeight
+        clip: true
+
+        UsersSettingsComponent {
+            id: usersTab
+
             width: parent.width
         }
     }

@@ -7,6 +7,7 @@
 #include "settingspagestest.h"
 
 #include "apitestsupport.h"
+#include "conversion/jsonapiuserinfo.h"
 #include "conversion/jsonapizone.h"
 #include "model/jsonapientity.h"
 
@@ -63,6 +64,9 @@ private:
         bool shownAfterSave = false;
         // The editor's FieldMerge, where it has one of its own.
         std::function<QObject *()> merge;
+        // False where the same field cannot be changed two ways (a choice of two): both
+        // stations then change it alike, which is no clash.
+        bool clashes = true;
     };
     static std::function<QObject *()> mergeIn(const std::function<QObject *()> &dialog)
     {
@@ -151,6 +155,7 @@ private:
     void addPresentation();
     void addZoneName();
     void addGateway();
+    void addUser();
     // A form of a plan item in its dialog: the same field is a text field (`textField`, the
     // record's `textKey`), which B changes in either case; in the other case A makes the
     // edit `editOther` instead, which `otherSaved` finds in the server's attributes.
@@ -193,6 +198,7 @@ void tst_TwoStationsOnSite::initTestCase()
     addPresentation();
     addZoneName();
     addGateway();
+    addUser();
     const BackendDataCache &cache = m_site->communicator().cache();
     QVERIFY(!cache.buttons().empty() && !cache.indicators().empty() && !cache.imageItems().empty());
     // Each its own: the flags a person ticks, read back as the server holds them.
@@ -671,12 +677,107 @@ void tst_TwoStationsOnSite::addGateway()
     m_editors.emplace(u"gateway form"_s, editor);
 }
 
+// The account form: A makes the account an administrator; B restricts its objects to one
+// zone (another field), or makes it an administrator as well.
+void tst_TwoStationsOnSite::addUser()
+{
+    Model::UserInfo account;
+    account.login = u"station"_s;
+    account.password = u"station-secret"_s;
+    account.group = u"user"_s;
+    const std::optional<QVariantMap> added
+            = m_site->api(u"POST"_s, u"users"_s, QVariantList{JsonAPI::UserInfo::toVariantWithPassword(account)});
+    QVERIFY(added && !added->contains(u"errors"_s));
+    const auto stored = [this] {
+        for (const QVariant &record : records(u"users"_s)) {
+            const Model::UserInfo user = JsonAPI::UserInfo::fromVariant(JsonAPI::Entity::fromVariant(record));
+            if (user.login == u"station"_s)
+                return user;
+        }
+        return Model::UserInfo();
+    };
+    QQuickItem *tab = m_window->property("usersTab").value<QQuickItem *>();
+    const auto dialog = [tab] { return tab->property("userEditDialog").value<QObject *>(); };
+    Editor editor;
+    editor.open = [this, tab, dialog, stored] {
+        // Each case starts from a plain account.
+        Model::UserInfo plain = stored();
+        plain.group = u"user"_s;
+        plain.zonesWhitelist.reset();
+        const std::optional<QVariantMap> reset
+                = m_site->api(u"POST"_s, u"users"_s, QVariantList{JsonAPI::UserInfo::toVariant(plain)});
+        if (!reset)
+            return false;
+        m_window->setProperty("page", u"users"_s);
+        // The server publishes no accounts: the tab reads the list when asked, as on its
+        // opening.
+        UsersListModel &users = m_site->shell().models()->users;
+        users.usersController()->requestUserList();
+        if (!arrived([&] {
+                for (int row = 0; row < users.rowCount(); ++row) {
+                    const QModelIndex index = users.index(row);
+                    if (index.data(users.roleNames().key("login")).toString() == u"station"_s)
+                        return index.data(users.roleNames().key("role")).toString() == u"user"_s
+                               && !index.data(users.roleNames().key("zonesWhitelist")).isValid();
+                }
+                return false;
+            }))
+            return false;
+        return openPopupBy(*m_site, [tab] { return findIn(tab, u"userRow station"_s); }, dialog())
+               && opened(dialog())
+               // The whitelist's lists tick their rows a moment after the dialog opened.
+               && QTest::qWaitFor([this, dialog] { return mergeIn(dialog)() && mergeIn(dialog)()->property("begun").toBool(); },
+                                  GuiSite::WaitMs);
+    };
+    editor.editHere = [this, dialog](bool) {
+        return ::pickInMenu(*m_site, findIn(content(dialog()), u"accessLevelField"_s), u"Администратор"_s);
+    };
+    editor.otherStation = [this, stored](bool sameField) {
+        Model::UserInfo changed = stored();
+        if (sameField)
+            changed.group = u"admin"_s;
+        else
+            changed.zonesWhitelist = QSet<QUuid>{QUuid::fromString(m_zoneUid)};
+        return m_site->api(u"POST"_s, u"users"_s, QVariantList{JsonAPI::UserInfo::toVariant(changed)}).has_value();
+    };
+    editor.save = [this, dialog] {
+        return m_site->click(dialog()->property("positiveButton").value<QQuickItem *>()) && closed(dialog());
+    };
+    editor.check = [this, stored](bool sameField) {
+        QTRY_COMPARE_WITH_TIMEOUT(stored().group, u"admin"_s, GuiSite::WaitMs);
+        if (sameField)
+            return;
+        QVERIFY(stored().zonesWhitelist.has_value());
+        QCOMPARE(*stored().zonesWhitelist, QSet<QUuid>{QUuid::fromString(m_zoneUid)});
+    };
+    // The list read for the save shows B's restriction.
+    editor.showsOther = [this] {
+        const UsersListModel &users = m_site->shell().models()->users;
+        return QTest::qWaitFor(
+                [&] {
+                    for (int row = 0; row < users.rowCount(); ++row) {
+                        const QModelIndex index = users.index(row);
+                        if (index.data(users.roleNames().key("login")).toString() == u"station"_s)
+                            return index.data(users.roleNames().key("zonesWhitelist")).toStringList()
+                                   == QStringList{QUuid::fromString(m_zoneUid).toString()};
+                    }
+                    return false;
+                },
+                GuiSite::WaitMs);
+    };
+    editor.shownAfterSave = true;
+    editor.merge = mergeIn(dialog);
+    editor.clashes = false;
+    m_editors.emplace(u"account form"_s, editor);
+}
+
 void tst_TwoStationsOnSite::savedBesideAnotherStation_data()
 {
     QTest::addColumn<QString>("editor");
     QTest::addColumn<bool>("sameField");
     for (const char *editor : {"Modbus map", "device form", "gateway form", "zone presentation",
-                               "zone name", "button form", "indicator form", "picture form"}) {
+                               "zone name", "button form", "indicator form", "picture form",
+                               "account form"}) {
         QTest::addRow("%s, another field", editor) << QString::fromUtf8(editor) << false;
         QTest::addRow("%s, the same field", editor) << QString::fromUtf8(editor) << true;
     }
@@ -700,7 +801,7 @@ void tst_TwoStationsOnSite::savedBesideAnotherStation()
     QVERIFY2(driver.otherStation(sameField), "station B's change did not arrive");
     if (!sameField && !driver.shownAfterSave)
         QVERIFY2(driver.showsOther(), "the editor does not show station B's change");
-    if (sameField && !driver.shownAfterSave)
+    if (sameField && driver.clashes && !driver.shownAfterSave)
         TARVIK_STEP(pictureOfTheNotice(editor, before));
     if (!driver.save()) {
         m_site->screenshot(u"two-stations-save-failed"_s);
@@ -711,10 +812,10 @@ void tst_TwoStationsOnSite::savedBesideAnotherStation()
         return;
     if (!sameField && driver.shownAfterSave)
         QVERIFY2(driver.showsOther(), "the editor does not show station B's change");
-    if (sameField && driver.shownAfterSave)
+    if (sameField && driver.clashes && driver.shownAfterSave)
         TARVIK_STEP(pictureOfTheNotice(editor, before));
     const QStringList messages = told().mid(before);
-    QVERIFY2(tellsOfClash(messages) == sameField, qPrintable(messages.join(u" | ")));
+    QVERIFY2(tellsOfClash(messages) == (sameField && driver.clashes), qPrintable(messages.join(u" | ")));
 }
 
 TARVIK_GUI_TEST_MAIN(tst_TwoStationsOnSite)
