@@ -181,6 +181,19 @@ Outcome merge(const QVariantMap &base, const QVariantMap &shown, const QVariantM
     return merge(base, base, shown, latest);
 }
 
+Outcome StandingClashes::merge(const QVariantMap &base, const QVariantMap &copy,
+                               const QVariantMap &latest)
+{
+    Outcome outcome = FieldMerge::merge(base, copy, latest);
+    QStringList standing = outcome.clashes;
+    for (const QString &path : std::as_const(m_paths)) {
+        if (!standing.contains(path) && !same(valueAt(copy, path), valueAt(latest, path)))
+            standing.append(path);
+    }
+    m_paths = standing;
+    return outcome;
+}
+
 QVariantMap edits(const QVariantMap &began, const QVariantMap &shown)
 {
     QVariantMap result;

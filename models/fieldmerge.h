@@ -45,6 +45,22 @@ Outcome merge(const QVariantMap &base, const QVariantMap &shown, const QVariantM
 // here is not among them.
 QVariantMap edits(const QVariantMap &began, const QVariantMap &shown);
 
+// The clashes a working copy keeps over the server's readings, one after another: a clash
+// stands while the copy holds its field otherwise than the server.
+class StandingClashes
+{
+public:
+    // `merge` of the copy with the server's `latest`; the clashes of this merge are in the
+    // outcome, those that stand (of this merge or an earlier one) in `paths`.
+    Outcome merge(const QVariantMap &base, const QVariantMap &copy, const QVariantMap &latest);
+    const QStringList &paths() const { return m_paths; }
+    bool isEmpty() const { return m_paths.isEmpty(); }
+    void clear() { m_paths.clear(); }
+
+private:
+    QStringList m_paths;
+};
+
 // The value at a path of `merge`'s lists in a record; a missing value when there is none.
 QVariant valueAt(const QVariantMap &record, const QString &path);
 // `record` with the value at the path set (a missing value removes it), making the maps on

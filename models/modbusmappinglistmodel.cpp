@@ -426,23 +426,13 @@ void ModbusMappingListModel::onMappingRead(const Model::ModbusMapping &mapping)
 
 QStringList ModbusMappingListModel::mergeWith(const Model::ModbusMapping &latest)
 {
-    const QVariantMap shown = mappingFields(m_mapping);
-    const QVariantMap server = mappingFields(latest);
-    const FieldMerge::Outcome outcome = FieldMerge::merge(mappingFields(m_base), shown, server);
-    // A clash of an earlier read stands while the copy holds that field otherwise than the
-    // server.
-    QStringList clashes = outcome.clashes;
-    for (const QString &path : std::as_const(m_clashes)) {
-        if (!clashes.contains(path)
-            && !FieldMerge::same(FieldMerge::valueAt(shown, path), FieldMerge::valueAt(server, path)))
-            clashes.append(path);
-    }
+    const FieldMerge::Outcome outcome
+            = m_clashes.merge(mappingFields(m_base), mappingFields(m_mapping), mappingFields(latest));
     const Model::ModbusMapping merged = mappingOf(outcome.merged, latest, m_mapping);
     m_base = latest;
     if (!sameMapping(merged, m_mapping))
         setCopy(merged);
-    m_clashes = clashes;
-    setServerMapping(clashes.isEmpty() ? std::nullopt : std::optional(latest));
+    setServerMapping(m_clashes.isEmpty() ? std::nullopt : std::optional(latest));
     noteEdit();
     return outcome.clashes;
 }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "model/modbusmapping.h"
+#include "models/fieldmerge.h"
 
 #include <QAbstractListModel>
 #include <QSet>
@@ -185,8 +186,8 @@ private:
     Model::ModbusMapping m_base;
     // The server's mapping last read while the copy held edits that clash with it.
     std::optional<Model::ModbusMapping> m_serverMapping;
-    // The fields of those clashes (paths as models/fieldmerge.h gives them).
-    QStringList m_clashes;
+    // The fields of those clashes.
+    FieldMerge::StandingClashes m_clashes;
     bool m_hasEdits = false;
     bool m_received = false;
     // Whether m_base is a mapping the server of m_serverAddress sent (or took).

@@ -7,8 +7,8 @@ import controls 1.0
 import screens 1.0
 
 // A window of the client for the test of two stations editing one record: the editors of
-// stored records as the screens hold them, one shown at a time (`page`): the Modbus page in a
-// scrolling frame with a save button that calls its onSave() as the settings screen does, the
+// stored records as the screens hold them, one shown at a time (`page`): the Modbus and BACnet
+// pages in scrolling frames with a save button that calls its onSave() as the settings screen does, the
 // gateways and users tabs, the zone screen (its device dialog), the zone presentation dialog and the plan screen's dialogs
 // of its buttons, indicators and pictures; the main window's snack bar.
 ApplicationWindow {
@@ -17,6 +17,7 @@ ApplicationWindow {
     property string page: "modbus"
     property string zoneUid: ""
     readonly property alias modbusPage: modbusPage
+    readonly property alias bacnetPage: bacnetPage
     readonly property alias zoneScreen: zoneScreen
     readonly property alias gatewaysTab: gatewaysTab
     readonly property alias usersTab: usersTab
@@ -29,7 +30,8 @@ ApplicationWindow {
 
     // Scrolls the shown page so that the item is in view, as the user's wheel would.
     function reveal(item) {
-        const flick = page === "gateways" ? gatewaysFlick : page === "users" ? usersFlick : modbusFlick;
+        const flick = page === "gateways" ? gatewaysFlick : page === "users" ? usersFlick
+                    : page === "bacnet" ? bacnetFlick : modbusFlick;
         const top = item.mapToItem(flick.contentItem, 0, 0).y;
         const bottom = top + item.height;
         if (top - 16 < flick.contentY)
@@ -72,6 +74,25 @@ ApplicationWindow {
         }
     }
 
+    Flickable {
+        id: bacnetFlick
+
+        anchors.fill: parent
+        anchors.margins: 16
+        anchors.bottomMargin: 72
+        visible: mainWindow.page === "bacnet"
+        contentHeight: bacnetPage.implicitHeight
+        clip: true
+
+        BacnetSettings {
+            id: bacnetPage
+
+            width: parent.width
+            visible: mainWindow.page === "bacnet"
+            onSaved: mainWindow.snackbar.open(qsTr("Сохранено"))
+        }
+    }
+
     EM.ExtendedFAB {
         objectName: "saveButton"
         anchors.right: parent.right
@@ -79,11 +100,13 @@ ApplicationWindow {
         anchors.margins: 16
         highlighted: true
         extended: true
-        visible: mainWindow.page === "modbus"
+        readonly property var page: mainWindow.page === "bacnet" ? bacnetPage : modbusPage
+
+        visible: mainWindow.page === "modbus" || mainWindow.page === "bacnet"
         icon.source: FluidControls.Utils.iconUrl("content/save")
         text: qsTr("Сохранить")
-        enabled: modbusPage.saveEnabled !== false
-        onClicked: modbusPage.onSave()
+        enabled: page.saveEnabled !== false
+        onClicked: page.onSave()
     }
 
     Flickable {

@@ -1088,23 +1088,32 @@ void tst_FieldbusSettingsOnSite::bacnetEditsKeptWhenShownAgain()
             m_site->item(u"bacnetRow %1"_s.arg(m_bacnetRow))->property("subText").toString(),
             u"Аналоговое значение [AV: 4343]"_s, GuiSite::WaitMs);
 
+    // Another client sets the location, which is not edited here: the page takes it in
+    // beside the edit when it is shown again.
     const QVariantMap stored = mapping(u"bacnet_mapping"_s);
     QVariantMap changed = stored;
     changed.insert(u"location"_s, u"Roof"_s);
     QVERIFY(postRecord(u"bacnet_mapping"_s, changed));
     TARVIK_STEP(showPage(u"modbus"_s));
     TARVIK_STEP(showPage(u"bacnet"_s));
-    QTRY_VERIFY_WITH_TIMEOUT(
-            noteShown(u"bacnet"_s)
-                    || m_site->item(u"bacnetRow %1"_s.arg(m_bacnetRow))->property("subText").toString()
-                            != u"Аналоговое значение [AV: 4343]"_s,
-            GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->text(u"bacnetLocation"_s), u"Roof"_s, GuiSite::WaitMs);
     QCOMPARE(m_site->item(u"bacnetRow %1"_s.arg(m_bacnetRow))->property("subText").toString(),
              u"Аналоговое значение [AV: 4343]"_s);
-    QVERIFY(noteShown(u"bacnet"_s));
+    QVERIFY(!noteShown(u"bacnet"_s));
+
+    // Now it changes the location again, and this station edits it too: the page says so.
+    QVERIFY(typeInto(m_site->item(u"bacnetLocation"_s), u"Cellar"_s, false));
+    changed.insert(u"location"_s, u"Attic"_s);
+    QVERIFY(postRecord(u"bacnet_mapping"_s, changed));
+    TARVIK_STEP(showPage(u"modbus"_s));
+    TARVIK_STEP(showPage(u"bacnet"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(noteShown(u"bacnet"_s), GuiSite::WaitMs);
+    QCOMPARE(m_site->text(u"bacnetLocation"_s), u"Cellar"_s);
+    QCOMPARE(m_site->item(u"bacnetRow %1"_s.arg(m_bacnetRow))->property("subText").toString(),
+             u"Аналоговое значение [AV: 4343]"_s);
     QCOMPARE(m_site->text(u"bacnetServerChangedText"_s),
-             u"Настройки BACnet на сервере изменились. На странице остались несохраненные "
-             "изменения: сохранение заменит ими настройки сервера."_s);
+             u"Настройки BACnet изменены на другой станции в том, что вы правите. Ваши "
+             "изменения остались; сохранение запишет их вместо изменений другой станции."_s);
     revealInPage(m_site->item(u"bacnetServerChanged"_s));
     QVERIFY(m_site->waitForFrame());
     QVERIFY(!m_site->screenshot(u"bacnet-settings-server-changed"_s).isEmpty());
@@ -1113,7 +1122,7 @@ void tst_FieldbusSettingsOnSite::bacnetEditsKeptWhenShownAgain()
     QTRY_COMPARE_WITH_TIMEOUT(
             m_site->item(u"bacnetRow %1"_s.arg(m_bacnetRow))->property("subText").toString(),
             storedText, GuiSite::WaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(m_site->text(u"bacnetLocation"_s), u"Roof"_s, GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->text(u"bacnetLocation"_s), u"Attic"_s, GuiSite::WaitMs);
     QVERIFY(!noteShown(u"bacnet"_s));
     QVERIFY(postRecord(u"bacnet_mapping"_s, stored));
 }

@@ -151,6 +151,7 @@ private:
     }
 
     void addModbus();
+    void addBacnet();
     void addDevice();
     void addPresentation();
     void addZoneName();
@@ -194,6 +195,7 @@ void tst_TwoStationsOnSite::initTestCase()
     }
     QVERIFY(!m_zoneUid.isEmpty());
     addModbus();
+    addBacnet();
     addDevice();
     addPresentation();
     addZoneName();
@@ -366,6 +368,56 @@ void tst_TwoStationsOnSite::addModbus()
     };
     editor.shownAfterSave = true;
     m_editors.emplace(u"Modbus map"_s, editor);
+}
+
+// BACnet settings: A types the location; B, whose save no reading of A's page brings, sets
+// the device name (another field), or the location too.
+void tst_TwoStationsOnSite::addBacnet()
+{
+    auto texts = std::make_shared<std::pair<QString, QString>>();
+    auto name = std::make_shared<QString>();
+    const auto page = [this] { return m_window->property("bacnetPage").value<QQuickItem *>(); };
+    Editor editor;
+    editor.open = [this, page] {
+        m_window->setProperty("page", u"bacnet"_s);
+        QMetaObject::invokeMethod(page(), "refresh");
+        return QTest::qWaitFor([page] { return page()->property("saveEnabled").toBool(); }, GuiSite::WaitMs)
+               && m_site->waitForFrame();
+    };
+    editor.editHere = [this, texts, page](bool) {
+        const QString held = record(u"bacnet_mapping"_s).value(u"location"_s).toString();
+        *texts = {held + u" A"_s, held + u" B"_s};
+        return typeInto(findIn(page(), u"bacnetLocation"_s), texts->first, false)
+               && QTest::qWaitFor([page] { return page()->property("hasUnsavedEdits").toBool(); },
+                                  GuiSite::WaitMs);
+    };
+    editor.otherStation = [this, texts, name](bool sameField) {
+        QVariantMap attributes = record(u"bacnet_mapping"_s);
+        if (sameField) {
+            attributes.insert(u"location"_s, texts->second);
+        } else {
+            *name = attributes.value(u"device_name"_s).toString() + u" B"_s;
+            attributes.insert(u"device_name"_s, *name);
+        }
+        return post(u"bacnet_mapping"_s, QVariantMap{{u"type"_s, u"bacnet_mapping"_s},
+                                                     {u"id"_s, u"1"_s},
+                                                     {u"attributes"_s, attributes}});
+    };
+    editor.save = [this] {
+        const qsizetype before = told().size();
+        return m_site->click(m_site->item(u"saveButton"_s)) && toldOnce(u"Сохранено"_s, before);
+    };
+    editor.check = [this, texts, name](bool sameField) {
+        QTRY_COMPARE_WITH_TIMEOUT(record(u"bacnet_mapping"_s).value(u"location"_s).toString(), texts->first,
+                                  GuiSite::WaitMs);
+        if (!sameField)
+            QCOMPARE(record(u"bacnet_mapping"_s).value(u"device_name"_s).toString(), *name);
+    };
+    editor.showsOther = [page, name] {
+        return findIn(page(), u"bacnetDeviceName"_s)->property("text").toString() == *name;
+    };
+    editor.shownAfterSave = true;
+    m_editors.emplace(u"BACnet settings"_s, editor);
 }
 
 // Device form: A switches the lamp's status polling or types its repeat interval; B sets the
@@ -775,7 +827,7 @@ void tst_TwoStationsOnSite::savedBesideAnotherStation_data()
 {
     QTest::addColumn<QString>("editor");
     QTest::addColumn<bool>("sameField");
-    for (const char *editor : {"Modbus map", "device form", "gateway form", "zone presentation",
+    for (const char *editor : {"Modbus map", "BACnet settings", "device form", "gateway form", "zone presentation",
                                "zone name", "button form", "indicator form", "picture form",
                                "account form"}) {
         QTest::addRow("%s, another field", editor) << QString::fromUtf8(editor) << false;
