@@ -4,12 +4,15 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Fluid.Controls as FluidControls
 import VuraroduRozovedo as EM
+import controls 1.0
 
 // A machine's clock, time zone and internet time: its state, and new values to set. Whose
 // clock it is the host decides: it supplies `time` and `timeInfo`, applies `timeSet` and
-// answers `refresh` by reading the time information again. Nothing is saved before the
-// machine's time information has come (`saveEnabled`), nor while the date or the time field
-// shows an error; a save refused says why through `refused`.
+// answers `refresh` by reading the time information again. Each reading takes the machine's
+// zone and internet time into the fields not edited here, never over an edit (another
+// station may have set them), and the save says when it writes an edit over such a change.
+// Nothing is saved before the machine's time information has come (`saveEnabled`), nor while
+// the date or the time field shows an error; a save refused says why through `refused`.
 ColumnLayout {
     id: root
 
@@ -77,6 +80,7 @@ ColumnLayout {
                               clock.getHours(), clock.getMinutes(), clock.getSeconds(), 0)
         // The machine's zone unless the user chose another one.
         const zone = d.zonePicked || root.machineZone === "" ? zoneField.selectedText : root.machineZone
+        merge.noteSaving()
         d.sentDateText = dateField.text
         d.sentTimeText = timeField.text
         d.sentZone = zone
@@ -102,10 +106,45 @@ ColumnLayout {
         ntpBox.checked = !!root.timeInfo.ntp
     }
 
+    // The zone and the internet time as the machine holds them, in the fields' form.
+    function timeRecord() {
+        return root.timeInfo ? { "zone": root.machineZone, "ntp": !!root.timeInfo.ntp } : {}
+    }
+
+    function takeIn(values) {
+        if (values.zone !== undefined) {
+            d.zonePicked = false
+            d.sentZone = values.zone
+            const index = root.zoneList.indexOf(values.zone)
+            if (index >= 0)
+                zoneField.selectedIndex = index
+        }
+        if (values.ntp !== undefined) {
+            d.sentNtp = values.ntp
+            ntpBox.checked = values.ntp
+        }
+    }
+
     objectName: "timeDateSettings"
     spacing: 16
 
-    onTimeInfoChanged: followTimeInfo()
+    // The first reading fills the fields; the later ones reach them through the merge.
+    onTimeInfoChanged: {
+        if (merge.begun || !root.timeInfo)
+            return
+        followTimeInfo()
+        merge.begin(timeRecord(), merge.fields())
+    }
+
+    FieldMerge {
+        id: merge
+
+        server: root.timeRecord()
+        fields: () => ({ "zone": zoneField.selectedText, "ntp": ntpBox.checked })
+        subject: qsTr("Время и дата")
+        labels: ({ "zone": qsTr("Часовой пояс"), "ntp": qsTr("Интернет время") })
+        onTakeIn: values => root.takeIn(values)
+    }
 
     Component.onCompleted: {
         const opened = validDate(root.time)
@@ -116,6 +155,8 @@ ColumnLayout {
         d.sentDateText = dateField.text
         d.sentTimeText = timeField.text
         followTimeInfo()
+        if (root.timeInfo)
+            merge.begin(timeRecord(), merge.fields())
         root.refresh()
     }
 
