@@ -53,9 +53,13 @@ QVariantMap FieldMergeState::take(const QVariantMap &latest, const QVariantMap &
         return outcome.taken.contains(path) || outcome.agreed.contains(path);
     });
     setClashes(clashes);
+    // The fields as the editor is to show them once it has taken the values in.
+    QVariantMap after = shown;
+    for (const QString &path : outcome.taken)
+        FieldMerge::setValueAt(after, path, FieldMerge::valueAt(latest, path));
     if (!outcome.clashes.isEmpty())
         emit changedElsewhere(outcome.clashes);
-    else if (!outcome.taken.isEmpty() && edited(shown))
+    else if (!outcome.taken.isEmpty() && edited(after))
         emit changedElsewhere({});
     return values;
 }
