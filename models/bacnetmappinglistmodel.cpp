@@ -155,7 +155,6 @@ BacnetMappingListModel::BacnetMappingListModel(AbstractBackendCommunicator *comm
 void BacnetMappingListModel::newConnection()
 {
     m_replyId = QUuid::createUuid();
-    m_saveReadId = QUuid();
     m_resetOnSave = false;
     setReceived(false);
 }

@@ -116,6 +116,8 @@ private slots:
     void readingKeepsEdits_data();
     void readingKeepsEdits();
     void undoneEditIsNoEdit();
+    void saveFindsAnotherStationsChange();
+    void saveReadingOfALostConnectionSendsNothing();
     void editWhileSavingStaysAnEdit();
     void anotherServerReplacesEdits();
     void savedOnlyFromTheConnectedServersMapping();
@@ -500,6 +502,62 @@ void tst_BacnetMappingListModel::readingKeepsEdits()
     QCOMPARE(m_model->index(1).data(BacnetMappingListModel::InstanceIdRole).toUInt(),
              stored.entries[1].instanceId);
     QCOMPARE(m_model->deviceName(), stored.deviceName);
+}
+
+// Another station saved the mapping after this copy's reading, and no reading since brought
+// it: the save's own reading takes in its device name, keeps the location typed here over
+// its location, and says so.
+void tst_BacnetMappingListModel::saveFindsAnotherStationsChange()
+{
+    readServerMapping();
+    m_model->setLocation(QStringLiteral("Roof"));
+    Mapping latest = serverMapping();
+    latest.deviceName = QStringLiteral("Annex");
+    latest.location = QStringLiteral("Basement");
+    QSignalSpy over(m_model.get(), &BacnetMappingListModel::savedOverOtherStation);
+    QVERIFY(m_model->save());
+    QVERIFY(answerSaveRead(latest));
+    QCOMPARE(over.size(), 1);
+    const Mapping sent = sentRecords(m_comm->take(QStringLiteral("bacnet_mapping")),
+                                     JsonAPI::BacnetMapping::fromVariant)
+                                 .at(0);
+    QCOMPARE(sent.location, QStringLiteral("Roof"));
+    QCOMPARE(sent.deviceName, QStringLiteral("Annex"));
+    QCOMPARE(m_model->deviceName(), QStringLiteral("Annex"));
+}
+
+// The connection went while the save waited for its reading: the reading of the old
+// connection sends nothing.
+void tst_BacnetMappingListModel::saveReadingOfALostConnectionSendsNothing()
+{
+    readServerMapping();
+    m_model->setLocation(QStringLiteral("Roof"));
+    QVERIFY(m_model->save());
+    const FakeCommunicator::Request read = m_comm->take(QStringLiteral("bacnet_mapping"));
+    QCOMPARE(read.document.method, JsonAPI::Request::Get);
+    m_comm->disconnectFromServer();
+    m_comm->login();
+    m_comm->requests.clear();
+    m_comm->reply(read, mappingReply(serverMapping()));
+    QVERIFY(m_comm->take(QStringLiteral("bacnet_mapping")).id.isEmpty());
+
+    // Nor is a reset that waited then carried over to the next save: that one sends the
+    // objects.
+    readServerMapping();
+    QVERIFY(m_model->resetEntries());
+    m_comm->disconnectFromServer();
+    m_comm->login();
+    m_comm->requests.clear();
+    readServerMapping();
+    m_model->takeServerMapping();
+    QCOMPARE(m_model->rowCount(), 5);
+    m_model->setLocation(QStringLiteral("Roof"));
+    QVERIFY(m_model->save());
+    QVERIFY(answerSaveRead());
+    const Mapping sent = sentRecords(m_comm->take(QStringLiteral("bacnet_mapping")),
+                                     JsonAPI::BacnetMapping::fromVariant)
+                                 .at(0);
+    QCOMPARE(sent.entries.size(), 5u);
 }
 
 void tst_BacnetMappingListModel::undoneEditIsNoEdit()

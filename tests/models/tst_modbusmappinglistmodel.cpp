@@ -94,6 +94,7 @@ private slots:
     void saveSendsTheServersLatestBesideTheEdits_data();
     void saveSendsTheServersLatestBesideTheEdits();
     void saveWhoseFirstReadFailsSendsNothing();
+    void clashOfAnEarlierReadToldOnSave();
     void anotherServerOrReloadReplacesEdits();
     void savedOnlyFromTheConnectedServersMapping();
     void entryFoundByWhatItHolds();
@@ -618,6 +619,10 @@ void tst_ModbusMappingListModel::saveSendsTheServersLatestBesideTheEdits_data()
     QTest::addRow("the same port") << u"port"_s << true;
     // B removed the button A changed.
     QTest::addRow("an entry removed there, changed here") << u"button"_s << true;
+    // A set the address too: A's goes.
+    QTest::addRow("the same address") << u"address"_s << true;
+    // A changed the property entry's multiplier.
+    QTest::addRow("an entry's multiplier") << u"multiplier"_s << false;
 }
 
 // The page's copy is older than the server's map, which another station saved meanwhile and
@@ -637,6 +642,12 @@ void tst_ModbusMappingListModel::saveSendsTheServersLatestBesideTheEdits()
     } else if (edit == u"port") {
         m_model->setPort(1503);
         latest.port = 1600;
+    } else if (edit == u"address") {
+        m_model->setAddress(u"10.0.0.5"_s);
+    } else if (edit == u"multiplier") {
+        m_model->change(1, 10, Type::TypeProperty, numberedUid(2),
+                        {{u"property"_s, u"voltages"_s}, {u"arrayIndex"_s, 2},
+                         {u"cast"_s, int(ModbusMappingListModel::CastToFloat32)}, {u"multiplier"_s, 4.0}});
     } else {
         m_model->change(2, 0, Type::TypeButton, numberedUid(9), {});
         latest.items.erase(latest.items.begin() + 2);
@@ -648,8 +659,14 @@ void tst_ModbusMappingListModel::saveSendsTheServersLatestBesideTheEdits()
     QCOMPARE(overOther.size(), over ? 1 : 0);
     const Model::ModbusMapping sent = sentRecords(m_comm->take(QStringLiteral("modbus_mapping")),
                                                   JsonAPI::ModbusMapping::fromVariant).at(0);
-    QCOMPARE(sent.bindAddress, u"127.0.0.1"_s);
+    QCOMPARE(sent.bindAddress, edit == u"address" ? u"10.0.0.5"_s : u"127.0.0.1"_s);
     QCOMPARE(sent.port, edit == u"port" ? 1503 : 1502);
+    const auto *property = std::get_if<Model::ModbusMapping::PropertyItem>(
+            &std::find_if(sent.items.begin(), sent.items.end(),
+                          [](const Model::ModbusMapping::MapItem &item) { return item.address == 10; })
+                     ->item);
+    QVERIFY(property);
+    QCOMPARE(property->conversion.multiplier, edit == u"multiplier" ? 4.0 : 0.5);
     QStringList registers;
     for (const Model::ModbusMapping::MapItem &item : sent.items)
         registers << u"%1:%2 %3"_s.arg(int(item.type)).arg(item.address).arg(
@@ -664,8 +681,29 @@ void tst_ModbusMappingListModel::saveSendsTheServersLatestBesideTheEdits()
     wanted.sort();
     QCOMPARE(registers, wanted);
     // The page shows what goes to the server.
-    QCOMPARE(m_model->address(), u"127.0.0.1"_s);
+    QCOMPARE(m_model->address(), sent.bindAddress);
     QCOMPARE(m_model->rowCount(), int(wanted.size()));
+}
+
+// A reading found another station's port over the one typed here; the save's own reading
+// finds nothing new, and still says that the edit goes over that change.
+void tst_ModbusMappingListModel::clashOfAnEarlierReadToldOnSave()
+{
+    m_model->update();
+    m_comm->reply(m_comm->take(QStringLiteral("modbus_mapping")), mappingReply(threeItems()));
+    m_model->setPort(1503);
+    Model::ModbusMapping latest = threeItems();
+    latest.port = 1600;
+    m_model->update();
+    m_comm->reply(m_comm->take(QStringLiteral("modbus_mapping")), mappingReply(latest));
+    QVERIFY(m_model->serverChanged());
+    QSignalSpy overOther(m_model.get(), &ModbusMappingListModel::savedOverOtherStation);
+    QVERIFY(m_model->save());
+    QVERIFY(answerSaveRead(latest));
+    QCOMPARE(overOther.size(), 1);
+    QCOMPARE(sentRecords(m_comm->take(QStringLiteral("modbus_mapping")), JsonAPI::ModbusMapping::fromVariant)
+                     .at(0).port,
+             1503);
 }
 
 void tst_ModbusMappingListModel::saveWhoseFirstReadFailsSendsNothing()

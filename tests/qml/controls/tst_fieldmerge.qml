@@ -152,6 +152,11 @@ TestCase {
         verify(!editor.merge.begun)
         publish(editor, { "name": "Closed" })
         compare(editor.taken, [])
+        // Begun while closed, as an editor that merges a save of its own does: still nothing.
+        editor.merge.start()
+        verify(editor.merge.begun)
+        publish(editor, { "name": "Still closed" })
+        compare(editor.taken, [])
         compare(snackbar.texts, [])
     }
 }
