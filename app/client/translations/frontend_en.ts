@@ -4005,10 +4005,6 @@
         <source>Настройки шлюза по умолчанию сохранены</source>
         <translation>Default gateway settings saved</translation>
     </message>
-    <message>
-        <source>Настройки сервера</source>
-        <translation>Server settings</translation>
-    </message>
 </context>
 <context>
     <name>ShopControls</name>

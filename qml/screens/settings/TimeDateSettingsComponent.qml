@@ -106,6 +106,12 @@ ColumnLayout {
         ntpBox.checked = !!root.timeInfo.ntp
     }
 
+    function showZone(zone) {
+        const index = root.zoneList.indexOf(zone)
+        if (index >= 0 && !d.zonePicked)
+            zoneField.selectedIndex = index
+    }
+
     // The zone and the internet time as the machine holds them, in the fields' form.
     function timeRecord() {
         return root.timeInfo ? { "zone": root.machineZone, "ntp": !!root.timeInfo.ntp } : {}
@@ -115,9 +121,8 @@ ColumnLayout {
         if (values.zone !== undefined) {
             d.zonePicked = false
             d.sentZone = values.zone
-            const index = root.zoneList.indexOf(values.zone)
-            if (index >= 0)
-                zoneField.selectedIndex = index
+            // Later: the menu takes the reading's list of zones first, which sets it anew.
+            Qt.callLater(root.showZone, values.zone)
         }
         if (values.ntp !== undefined) {
             d.sentNtp = values.ntp
@@ -140,7 +145,9 @@ ColumnLayout {
         id: merge
 
         server: root.timeRecord()
-        fields: () => ({ "zone": zoneField.selectedText, "ntp": ntpBox.checked })
+        // The menu tells its text later than its choice: a zone not chosen here is the one
+        // the page shows for the machine.
+        fields: () => ({ "zone": d.zonePicked ? zoneField.selectedText : d.sentZone, "ntp": ntpBox.checked })
         subject: qsTr("Время и дата")
         labels: ({ "zone": qsTr("Часовой пояс"), "ntp": qsTr("Интернет время") })
         onTakeIn: values => root.takeIn(values)

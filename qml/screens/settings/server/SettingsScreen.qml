@@ -62,8 +62,6 @@ EM.EditorView {
         const page = currentPage
         if (!page || typeof page.onSave !== "function" || !pageCanSave)
             return false
-        if ("backendSettings" in page)
-            currentItem.settingsMerge.noteSaving()
         const result = page.onSave()
         // A page that reports the server's confirmation is confirmed when it comes.
         if (result === true && typeof page.saved !== "function")
@@ -100,10 +98,8 @@ EM.EditorView {
         id: frame
 
         required property var modelData
-        // The server's settings as last published, a copy of its own for the page to edit;
-        // a publication reaches the fields not edited here.
+        // The server's settings as last published, a copy of its own for the page to edit.
         property var backendSettings: Clone.clone(settingsController.backendSettings)
-        readonly property alias settingsMerge: settingsMerge
         readonly property var page: loader.status === Loader.Ready ? loader.item : null
         readonly property alias flickable: flick
         readonly property alias saveButton: saveButton
@@ -124,14 +120,12 @@ EM.EditorView {
 
         objectName: "settingsFrame"
 
-        FieldMerge {
-            id: settingsMerge
+        Connections {
+            target: settingsController
 
-            server: settingsController.backendSettings
-            fields: () => frame.backendSettings
-            subject: qsTr("Настройки сервера")
-            Component.onCompleted: start()
-            onTakeIn: (values, record) => frame.backendSettings = record
+            function onBackendSettingsChanged() {
+                frame.backendSettings = Clone.clone(settingsController.backendSettings)
+            }
         }
 
         Connections {
