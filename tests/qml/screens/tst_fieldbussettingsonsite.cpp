@@ -123,6 +123,20 @@ private:
                 5000);
         return m_site->waitConnected();
     }
+    // The Modbus map's attributes with the multiplier of the property entry at that register.
+    static QVariantMap withMultiplier(QVariantMap map, int address, double multiplier)
+    {
+        QVariantList properties = map.value(u"device_properties"_s).toList();
+        for (QVariant &entry : properties) {
+            QVariantMap fields = entry.toMap();
+            if (fields.value(u"address"_s).toInt() == address) {
+                fields.insert(u"multiplier"_s, multiplier);
+                entry = fields;
+            }
+        }
+        map.insert(u"device_properties"_s, properties);
+        return map;
+    }
     // Whether the page says that the server's mapping changed under its unsaved edits.
     bool noteShown(const QString &page) const
     {
@@ -622,16 +636,7 @@ void tst_FieldbusSettingsOnSite::modbusEditsKeptWhenShownAgain()
     QVERIFY(!noteShown(u"modbus"_s));
 
     // Now it changes the entry edited here: its multiplier.
-    changed = mapping(u"modbus_mapping"_s);
-    QVariantList properties = changed.value(u"device_properties"_s).toList();
-    for (QVariant &entry : properties) {
-        QVariantMap map = entry.toMap();
-        if (map.value(u"address"_s).toInt() == 10) {
-            map.insert(u"multiplier"_s, 3.0);
-            entry = map;
-        }
-    }
-    changed.insert(u"device_properties"_s, properties);
+    changed = withMultiplier(mapping(u"modbus_mapping"_s), 10, 3.0);
     QVERIFY(postRecord(u"modbus_mapping"_s, changed));
     TARVIK_STEP(showPage(u"bacnet"_s));
     TARVIK_STEP(showPage(u"modbus"_s));
@@ -697,16 +702,7 @@ void tst_FieldbusSettingsOnSite::modbusDialogEditsItsOwnEntry()
     QTRY_COMPARE_WITH_TIMEOUT(int(snacks().count(u"Сохранено"_s)), before + 1, GuiSite::WaitMs);
 
     // The server holds the map as read, that entry's multiplier alone changed.
-    QVariantMap expected = changed;
-    QVariantList properties = expected.value(u"device_properties"_s).toList();
-    for (QVariant &entry : properties) {
-        QVariantMap map = entry.toMap();
-        if (map.value(u"address"_s).toInt() == 10) {
-            map.insert(u"multiplier"_s, 2.0);
-            entry = map;
-        }
-    }
-    expected.insert(u"device_properties"_s, properties);
+    const QVariantMap expected = withMultiplier(changed, 10, 2.0);
     const QVariantMap saved = mapping(u"modbus_mapping"_s);
     QCOMPARE(saved.value(u"zones"_s), expected.value(u"zones"_s));
     QCOMPARE(saved.value(u"buttons"_s), expected.value(u"buttons"_s));

@@ -150,6 +150,13 @@ private:
         QVERIFY(!m_site->screenshot(u"two-stations-"_s + QString(editor).replace(u' ', u'-')).isEmpty());
     }
 
+    // The page's save button, as the settings screen's; true once "Сохранено" follows.
+    bool savePage()
+    {
+        const qsizetype before = told().size();
+        return m_site->click(m_site->item(u"saveButton"_s)) && toldOnce(u"Сохранено"_s, before);
+    }
+
     void addModbus();
     void addBacnet();
     void addDevice();
@@ -334,10 +341,7 @@ void tst_TwoStationsOnSite::addModbus()
                                                      {u"id"_s, u"1"_s},
                                                      {u"attributes"_s, attributes}});
     };
-    editor.save = [this] {
-        const qsizetype before = told().size();
-        return m_site->click(m_site->item(u"saveButton"_s)) && toldOnce(u"Сохранено"_s, before);
-    };
+    editor.save = [this] { return savePage(); };
     editor.check = [this, typed](bool sameField) {
         const QVariantMap stored = record(u"modbus_mapping"_s);
         QCOMPARE(stored.value(u"device_id"_s).toInt(), *typed);
@@ -403,10 +407,7 @@ void tst_TwoStationsOnSite::addBacnet()
                                                      {u"id"_s, u"1"_s},
                                                      {u"attributes"_s, attributes}});
     };
-    editor.save = [this] {
-        const qsizetype before = told().size();
-        return m_site->click(m_site->item(u"saveButton"_s)) && toldOnce(u"Сохранено"_s, before);
-    };
+    editor.save = [this] { return savePage(); };
     editor.check = [this, texts, name](bool sameField) {
         QTRY_COMPARE_WITH_TIMEOUT(record(u"bacnet_mapping"_s).value(u"location"_s).toString(), texts->first,
                                   GuiSite::WaitMs);

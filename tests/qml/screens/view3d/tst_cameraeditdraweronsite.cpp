@@ -913,13 +913,7 @@ void tst_CameraEditDrawerOnSite::savedBesideAnotherStation()
                                   .arg(stored.value(u"name"_s).toString());
     if (sameField) {
         QVERIFY(snacks.waitFor(0, clash));
-        // The picture shows the notice once the messages before it have gone.
-        QObject *popup = m_site->object(u"snackbarPopup"_s);
-        QVERIFY(popup);
-        QTRY_VERIFY_WITH_TIMEOUT(popup->property("opened").toBool()
-                                         && m_site->evaluate(u"snackbar.queueTop.text"_s).toString() == clash,
-                                 GuiSite::WaitMs);
-        QVERIFY(m_site->waitForFrame());
+        QVERIFY(waitForShownMessage(clash));
         QVERIFY(!m_site->screenshot(u"CameraEditDrawerTwoStations"_s).isEmpty());
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(near(inColumn(u"pitchRow.valueField.value"_s).toDouble(), pitch),

@@ -898,14 +898,9 @@ void tst_View3DInputOnSite::itemEditKeepsTheRotation()
                      - quarter.z())
                     < 1e-6,
             GuiSite::WaitMs);
-    setEditing(true);
-    inScreen(u"selectModel(\"%1\")"_s.arg(m_secondBox));
-    QVERIFY(inScreen(u"editEnabled"_s).toBool());
-    inScreen(u"editSelected()"_s);
-    QObject *dialog = screenObject(u"view3DItemEdit"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(dialog->property("opened").toBool(), GuiSite::WaitMs);
-    QObject *content = dialog->property("item").value<QObject *>();
+    QObject *content = openItemEdit(m_secondBox);
     QVERIFY(content);
+    QObject *dialog = screenObject(u"view3DItemEdit"_s);
     const auto field = [this, content](const QString &row, int index) {
         return m_site->evaluate(u"%1.fields[%2]"_s.arg(row).arg(index), content).value<QObject *>();
     };
@@ -986,14 +981,9 @@ void tst_View3DInputOnSite::itemEditBesideAnotherStation()
     const QString typed = stored.value(u"name"_s).toString() + u" A"_s;
     const double opacity = std::abs(stored.value(u"opacity"_s).toDouble() - 0.5) < 1e-6 ? 0.75 : 0.5;
 
-    setEditing(true);
-    inScreen(u"selectModel(\"%1\")"_s.arg(m_secondBox));
-    QVERIFY(inScreen(u"editEnabled"_s).toBool());
-    inScreen(u"editSelected()"_s);
-    QObject *dialog = screenObject(u"view3DItemEdit"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(dialog->property("opened").toBool(), GuiSite::WaitMs);
-    QObject *content = dialog->property("item").value<QObject *>();
+    QObject *content = openItemEdit(m_secondBox);
     QVERIFY(content);
+    QObject *dialog = screenObject(u"view3DItemEdit"_s);
     auto *name = content->property("nameField").value<QQuickItem *>();
     QVERIFY(name);
     m_site->click(name);
@@ -1017,13 +1007,7 @@ void tst_View3DInputOnSite::itemEditBesideAnotherStation()
     auto *opacityField = content->property("opacityField").value<QObject *>();
     if (sameField) {
         QVERIFY(snacks.waitFor(0, clash));
-        // The picture shows the notice once the messages before it have gone.
-        QObject *popup = m_site->object(u"snackbarPopup"_s);
-        QVERIFY(popup);
-        QTRY_VERIFY_WITH_TIMEOUT(popup->property("opened").toBool()
-                                         && m_site->evaluate(u"snackbar.queueTop.text"_s).toString() == clash,
-                                 GuiSite::WaitMs);
-        QVERIFY(m_site->waitForFrame());
+        QVERIFY(waitForShownMessage(clash));
         QVERIFY(!m_site->screenshot(u"View3DItemEditTwoStations"_s).isEmpty());
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(std::abs(opacityField->property("value").toDouble() - opacity) < 1e-6,
