@@ -3,8 +3,10 @@
 #include "communicator/abstractbackendcommunicator.h"
 
 #include <QPointer>
+#include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -37,6 +39,81 @@ bool sameMapping(const Model::BacnetMapping &a, const Model::BacnetMapping &b)
             && a.locale == b.locale
             && std::equal(a.entries.begin(), a.entries.end(), b.entries.begin(), b.entries.end(),
                           sameEntry);
+}
+
+// What a user edits of an object; the rest the server generates.
+QVariantMap entryFields(const Model::BacnetMapping::Entry &entry)
+{
+    return {{QStringLiteral("objectType"), uint(entry.objectType)},
+            {QStringLiteral("instanceId"), uint(entry.instanceId)},
+            {QStringLiteral("description"), entry.description},
+            {QStringLiteral("multiplier"), entry.multiplier}};
+}
+
+// The mapping as the fields a merge compares: the settings, and the objects keyed by what
+// they expose (the same while an object is renamed or renumbered).
+QVariantMap mappingFields(const Model::BacnetMapping &mapping)
+{
+    QVariantMap entries;
+    for (const Model::BacnetMapping::Entry &entry : mapping.entries)
+        entries.insert(QString::fromLatin1(Model::BacnetMapping::objectPath(entry)), entryFields(entry));
+    return {{QStringLiteral("enabled"), mapping.enabled},
+            {QStringLiteral("deviceName"), mapping.deviceName},
+            {QStringLiteral("deviceId"), uint(mapping.deviceId)},
+            {QStringLiteral("interfaceName"), mapping.interfaceName},
+            {QStringLiteral("port"), mapping.port},
+            {QStringLiteral("natGlobalIPv4"), mapping.natGlobalIPv4},
+            {QStringLiteral("broadcastIPv4"), mapping.broadcastIPv4},
+            {QStringLiteral("apduTimeout"), mapping.apduTimeout},
+            {QStringLiteral("apduRetries"), mapping.apduRetries},
+            {QStringLiteral("location"), mapping.location},
+            {QStringLiteral("allowTimeChange"), mapping.allowTimeChange},
+            {QStringLiteral("locale"), mapping.locale},
+            {QStringLiteral("entries"), entries}};
+}
+
+// The mapping that the merged fields describe, on the server's `latest` (what the server
+// fills in, the generated part of each object). The objects keep the order of the copy's,
+// then of the server's.
+Model::BacnetMapping mappingOf(const QVariantMap &fields, const Model::BacnetMapping &latest,
+                               const Model::BacnetMapping &copy)
+{
+    Model::BacnetMapping mapping = latest;
+    mapping.enabled = fields.value(QStringLiteral("enabled")).toBool();
+    mapping.deviceName = fields.value(QStringLiteral("deviceName")).toString();
+    mapping.deviceId = fields.value(QStringLiteral("deviceId")).toUInt();
+    mapping.interfaceName = fields.value(QStringLiteral("interfaceName")).toString();
+    mapping.port = fields.value(QStringLiteral("port")).toInt();
+    mapping.natGlobalIPv4 = fields.value(QStringLiteral("natGlobalIPv4")).toString();
+    mapping.broadcastIPv4 = fields.value(QStringLiteral("broadcastIPv4")).toString();
+    mapping.apduTimeout = fields.value(QStringLiteral("apduTimeout")).toInt();
+    mapping.apduRetries = fields.value(QStringLiteral("apduRetries")).toInt();
+    mapping.location = fields.value(QStringLiteral("location")).toString();
+    mapping.allowTimeChange = fields.value(QStringLiteral("allowTimeChange")).toBool();
+    mapping.locale = fields.value(QStringLiteral("locale")).toString();
+    const QVariantMap entries = fields.value(QStringLiteral("entries")).toMap();
+    QHash<QString, Model::BacnetMapping::Entry> generated;
+    for (const Model::BacnetMapping::Entry &entry : latest.entries)
+        generated.insert(QString::fromLatin1(Model::BacnetMapping::objectPath(entry)), entry);
+    mapping.entries.clear();
+    QSet<QString> placed;
+    for (const Model::BacnetMapping *source : {&copy, &latest}) {
+        for (const Model::BacnetMapping::Entry &entry : source->entries) {
+            const QString key = QString::fromLatin1(Model::BacnetMapping::objectPath(entry));
+            if (placed.contains(key) || !entries.contains(key))
+                continue;
+            placed.insert(key);
+            Model::BacnetMapping::Entry merged = generated.value(key, entry);
+            const QVariantMap edited = entries.value(key).toMap();
+            merged.objectType = Model::BacnetMapping::ObjectType(
+                    edited.value(QStringLiteral("objectType")).toUInt());
+            merged.instanceId = edited.value(QStringLiteral("instanceId")).toUInt();
+            merged.description = edited.value(QStringLiteral("description")).toString();
+            merged.multiplier = edited.value(QStringLiteral("multiplier")).toDouble();
+            mapping.entries.push_back(merged);
+        }
+    }
+    return mapping;
 }
 
 } // namespace
@@ -79,6 +156,8 @@ void BacnetMappingListModel::newConnection()
 {
     m_replyId = QUuid::createUuid();
     m_saveReadId = QUuid();
+    m_readBackId = QUuid();
+    m_resetOnSave = false;
     setReceived(false);
 }
 
@@ -284,14 +363,19 @@ void BacnetMappingListModel::setLocale(const QString &value)
 void BacnetMappingListModel::onBacnetMappingUpdated(const QUuid &replyId,
                                                     const Model::BacnetMapping &read)
 {
+    if (!m_saveReadId.isNull() && replyId == m_saveReadId) {
+        m_saveReadId = QUuid();
+        saveOver(takeServerState(read));
+        return;
+    }
     // Other editors read through the same communicator; their readings are theirs.
-    const bool afterSave = !m_saveReadId.isNull() && replyId == m_saveReadId;
+    const bool afterSave = !m_readBackId.isNull() && replyId == m_readBackId;
     if (replyId != m_replyId && !afterSave)
         return;
     takeReading(takeServerState(read));
     if (!afterSave)
         return;
-    m_saveReadId = QUuid();
+    m_readBackId = QUuid();
     // Taken is not yet served: the save is done once the device serves the mapping.
     if (m_serverError.isEmpty())
         emit saved();
@@ -311,16 +395,69 @@ void BacnetMappingListModel::takeReading(const Model::BacnetMapping &updated)
         return;
     }
     setReceived(true);
-    // What the server fills in for the editor follows it; the edits stay.
-    const bool interfacesChanged = m_mapping.availableInterfaces != updated.availableInterfaces;
-    m_mapping.availableInterfaces = m_base.availableInterfaces = updated.availableInterfaces;
-    m_mapping.views = m_base.views = updated.views;
-    if (sameMapping(updated, m_base))
-        setServerMapping(std::nullopt);
-    else
-        setServerMapping(updated);
-    if (interfacesChanged)
-        emit availableInterfacesChanged();
+    mergeWith(updated);
+}
+
+QStringList BacnetMappingListModel::mergeWith(const Model::BacnetMapping &latest)
+{
+    const FieldMerge::Outcome outcome
+            = m_clashes.merge(mappingFields(m_base), mappingFields(m_mapping), mappingFields(latest));
+    // What the server fills in for the editor follows it, as do the fields not edited here.
+    const Model::BacnetMapping merged = mappingOf(outcome.merged, latest, m_mapping);
+    m_base = latest;
+    if (!sameMapping(merged, m_mapping)) {
+        setCopy(merged);
+    } else {
+        const bool interfacesChanged = m_mapping.availableInterfaces != merged.availableInterfaces;
+        m_mapping.availableInterfaces = merged.availableInterfaces;
+        m_mapping.views = merged.views;
+        if (interfacesChanged)
+            emit availableInterfacesChanged();
+    }
+    setServerMapping(m_clashes.isEmpty() ? std::nullopt : std::optional(latest));
+    noteEdit();
+    return outcome.clashes;
+}
+
+void BacnetMappingListModel::saveOver(const Model::BacnetMapping &latest)
+{
+    const bool standing = serverChanged();
+    const bool clashed = !mergeWith(latest).isEmpty();
+    if (std::exchange(m_resetOnSave, false)) {
+        // A reset sends no objects, not even those the server made meanwhile.
+        Model::BacnetMapping emptied = m_mapping;
+        emptied.entries.clear();
+        setCopy(emptied);
+        noteEdit();
+    } else if (clashed || standing) {
+        emit savedOverOtherStation();
+    }
+    // The singleton goes with its QML engine; a confirmation after that asks for nothing.
+    QPointer<BacnetMappingListModel> self(this);
+    const Model::BacnetMapping sent = m_mapping;
+    m_communicator->setBacnetMapping(sent, [self, sent, replyId = m_replyId] {
+        if (!self || replyId != self->m_replyId)
+            return;
+        // The server holds what was sent: the reading that follows compares with it, and
+        // edits made while the save was on its way stay edits.
+        self->m_base = sent;
+        self->m_clashes.clear();
+        self->setServerMapping(std::nullopt);
+        self->noteEdit();
+        const QUuid readId = QUuid::createUuid();
+        self->m_readBackId = readId;
+        // The server took the map all the same: silence would leave the operator thinking it
+        // was not saved.
+        self->m_communicator->getBacnetMapping(readId, [self, readId] {
+            if (!self || readId != self->m_readBackId)
+                return;
+            self->m_readBackId = QUuid();
+            emit self->savedNotReadBack();
+        });
+    }, [self, replyId = m_replyId] {
+        if (self && replyId == self->m_replyId)
+            emit self->saveRefused();
+    });
 }
 
 void BacnetMappingListModel::takeServerMapping()
@@ -357,13 +494,19 @@ void BacnetMappingListModel::setServerMapping(std::optional<Model::BacnetMapping
 
 void BacnetMappingListModel::takeMapping(const Model::BacnetMapping &mapping)
 {
-    beginResetModel();
-    m_mapping = mapping;
     m_base = mapping;
-    rebuildDuplicates();
-    endResetModel();
+    m_clashes.clear();
+    setCopy(mapping);
     setServerMapping(std::nullopt);
     noteEdit();
+}
+
+void BacnetMappingListModel::setCopy(const Model::BacnetMapping &mapping)
+{
+    beginResetModel();
+    m_mapping = mapping;
+    rebuildDuplicates();
+    endResetModel();
     emit availableInterfacesChanged();
     emit enabledChanged();
     emit deviceNameChanged();
@@ -427,30 +570,18 @@ bool BacnetMappingListModel::save()
         qWarning("BACnet mapping not saved: the connected server's mapping has not been read yet");
         return false;
     }
-    // The singleton goes with its QML engine; a confirmation after that asks for nothing.
+    // The copy may be older than what another station saved since: the server's mapping is
+    // read first, and only what was edited here goes over it. Without that reading nothing is
+    // sent: the copy alone could undo another station's save.
+    const QUuid readId = QUuid::createUuid();
+    m_saveReadId = readId;
     QPointer<BacnetMappingListModel> self(this);
-    const Model::BacnetMapping sent = m_mapping;
-    m_communicator->setBacnetMapping(sent, [self, sent, replyId = m_replyId] {
-        if (!self || replyId != self->m_replyId)
+    m_communicator->getBacnetMapping(readId, [self, readId] {
+        if (!self || readId != self->m_saveReadId)
             return;
-        // The server holds what was sent: the reading that follows compares with it, and
-        // edits made while the save was on its way stay edits.
-        self->m_base = sent;
-        self->setServerMapping(std::nullopt);
-        self->noteEdit();
-        const QUuid readId = QUuid::createUuid();
-        self->m_saveReadId = readId;
-        // The server took the map all the same: silence would leave the operator thinking it
-        // was not saved.
-        self->m_communicator->getBacnetMapping(readId, [self, readId] {
-            if (!self || readId != self->m_saveReadId)
-                return;
-            self->m_saveReadId = QUuid();
-            emit self->savedNotReadBack();
-        });
-    }, [self, replyId = m_replyId] {
-        if (self && replyId == self->m_replyId)
-            emit self->saveRefused();
+        self->m_saveReadId = QUuid();
+        self->m_resetOnSave = false;
+        emit self->saveRefused();
     });
     return true;
 }
@@ -466,7 +597,9 @@ bool BacnetMappingListModel::resetEntries()
     rebuildDuplicates();
     endResetModel();
     noteEdit();
-    return save();
+    const bool sending = save();
+    m_resetOnSave = sending;
+    return sending;
 }
 
 void BacnetMappingListModel::rebuildDuplicates()

@@ -2,18 +2,23 @@
 // BACnet/IP device's settings and one row per object the server generated), with the rows
 // that share object type and instance number marked "duplicate". It takes only the readings
 // it asked for itself; edits stay local until `save`. A reading replaces the copy while it
-// holds no unsaved edits; with edits the copy stays, and `serverChanged` tells that the
-// server's mapping is no longer the one the edits began from, until `takeServerMapping` or a
-// save. Only a copy of what the connected server sent is saved: before its first reading, and
+// holds no unsaved edits; with edits, what another station changed is taken into every
+// setting and object (keyed by what it exposes) not edited here, and `serverChanged` tells
+// that it changed one that is, until `takeServerMapping` or a save. A save reads the server's
+// mapping first and sends it with this station's edits on it (models/fieldmerge.h), saying
+// so where they go over another station's change. Only a copy of what the connected server
+// sent is saved: before its first reading, and
 // from a change of server or a lost connection until the next reading, `save` and
 // `resetEntries` are refused (a change of server also drops the copy). Each reading also
 // tells whether the server's BACnet/IP device serves its mapping (`serverError`). GUI thread.
 #pragma once
 
 #include "model/bacnetmapping.h"
+#include "models/fieldmerge.h"
 
 #include <QAbstractListModel>
 #include <QHash>
+#include <QStringList>
 #include <QUuid>
 #include <QVariantMap>
 
@@ -110,7 +115,8 @@ public:
     QStringList availableInterfaces() const { return m_mapping.availableInterfaces; }
     // Whether the copy differs from the server's mapping it was read from (or last saved as).
     bool hasEdits() const { return m_hasEdits; }
-    // Whether a reading found the server's mapping changed while the copy kept its edits.
+    // Whether a reading found the server's mapping changed in a setting or object that the
+    // copy holds edited.
     bool serverChanged() const { return m_serverMapping.has_value(); }
     // Whether the copy is one of the mapping the connected server sent (see above).
     bool received() const { return m_received; }
@@ -126,11 +132,12 @@ public:
     Q_INVOKABLE void refresh();
     // Reads the server's mapping and takes it, edits or not.
     Q_INVOKABLE void reload();
-    // After the server accepted the mapping, a reading of what it stored: `saved()` when its
-    // device serves it, `savedNotServed` with the reason when it does not, `savedNotReadBack`
-    // when that reading does not come; `saveRefused()` when the server refused the mapping or
-    // did not answer in time. False, with a warning and nothing sent, while `received` is
-    // false.
+    // Reads the server's mapping, puts this station's edits on it (`savedOverOtherStation`
+    // where they go over another station's change) and sends it. After the server accepted
+    // the mapping, a reading of what it stored: `saved()` when its device serves it,
+    // `savedNotServed` with the reason when it does not, `savedNotReadBack` when that reading
+    // does not come; `saveRefused()` when the server refused the mapping or did not answer in
+    // time. False, with a warning and nothing sent, while `received` is false.
     Q_INVOKABLE bool save();
     // Sends the mapping without entries, so that the server generates every entry anew;
     // refused as `save`.
@@ -148,6 +155,9 @@ signals:
     // The server refused the mapping (its reason goes to the communicator's error report) or
     // did not answer the save in time: the copy keeps its edits.
     void saveRefused();
+    // The mapping to save holds an edit of this station over a change that another station
+    // saved.
+    void savedOverOtherStation();
     void enabledChanged();
     void deviceNameChanged();
     void deviceIdChanged();
@@ -169,6 +179,12 @@ private:
     void takeMapping(const Model::BacnetMapping &mapping);
     // A reading of this connection: replaces the copy, or stays beside its edits (see above).
     void takeReading(const Model::BacnetMapping &updated);
+    // Takes the server's `latest` into what the copy holds unedited; the fields that clash
+    // with an edit of the copy.
+    QStringList mergeWith(const Model::BacnetMapping &latest);
+    void setCopy(const Model::BacnetMapping &mapping);
+    // The save's reading came: the copy merged with it goes to the server.
+    void saveOver(const Model::BacnetMapping &latest);
     void noteEdit();
     void setServerMapping(std::optional<Model::BacnetMapping> mapping);
     void setReceived(bool received);
@@ -183,15 +199,21 @@ private:
     // Changes with each change of server and lost connection.
     QUuid m_replyId;
     // The reading that tells what became of the last save; null when none is awaited.
-    QUuid m_saveReadId;
+    QUuid m_readBackId;
     QString m_serverError;
     // The server the copy came from, or is to come from.
     QString m_serverAddress;
     Model::BacnetMapping m_mapping;
-    // The server's mapping that the copy's edits began from.
+    // The server's mapping as last read (or saved): what the copy's edits are edits of.
     Model::BacnetMapping m_base;
-    // The server's mapping read while the copy kept edits, when it differs from m_base.
+    // The server's mapping last read while the copy held edits that clash with it.
     std::optional<Model::BacnetMapping> m_serverMapping;
+    // The fields of those clashes.
+    FieldMerge::StandingClashes m_clashes;
+    // The reading a save waits for; null while none does.
+    QUuid m_saveReadId;
+    // The save that waits is a reset of the objects.
+    bool m_resetOnSave = false;
     bool m_hasEdits = false;
     // The next reading replaces the copy whatever it holds.
     bool m_takeNextReading = false;

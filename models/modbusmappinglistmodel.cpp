@@ -3,8 +3,10 @@
 #include "communicator/abstractbackendcommunicator.h"
 #include "models/export/xlsxdocument.h"
 #include "models/statistics/metershourlylistmodel.h"
+#include "models/fieldmerge.h"
 #include "storage/clock.h"
 
+#include <QHash>
 #include <QPointer>
 
 #include <algorithm>
@@ -75,6 +77,84 @@ bool sameMapping(const Model::ModbusMapping &a, const Model::ModbusMapping &b)
     return a.enabled == b.enabled && a.port == b.port && a.bindAddress == b.bindAddress
             && a.deviceId == b.deviceId
             && std::equal(a.items.begin(), a.items.end(), b.items.begin(), b.items.end(), sameItem);
+}
+
+// The entries of a map by what tells them apart for a merge: the table and the first
+// register, and a count where several entries share them (an overlap still to mend).
+std::vector<std::pair<QString, const Model::ModbusMapping::MapItem *>>
+keyedItems(const Model::ModbusMapping &mapping)
+{
+    std::vector<std::pair<QString, const Model::ModbusMapping::MapItem *>> keyed;
+    QHash<QString, int> seen;
+    for (const Model::ModbusMapping::MapItem &item : mapping.items) {
+        const QString slot = QStringLiteral("%1:%2").arg(int(item.type)).arg(item.address, 5, 10,
+                                                                              QLatin1Char('0'));
+        const int count = seen[slot]++;
+        keyed.emplace_back(count == 0 ? slot : slot + QStringLiteral("#%1").arg(count), &item);
+    }
+    return keyed;
+}
+
+QVariantMap itemFields(const Model::ModbusMapping::MapItem &item)
+{
+    QVariantMap fields{{QStringLiteral("type"), int(item.type)},
+                       {QStringLiteral("address"), item.address},
+                       {QStringLiteral("uid"), std::visit([](const auto &target) { return target.uid; },
+                                                          item.item)
+                                                       .toString()}};
+    if (const Model::ModbusMapping::PropertyItem *property = asProperty(item)) {
+        fields.insert(QStringLiteral("property"), property->property);
+        fields.insert(QStringLiteral("cast"), int(property->conversion.cast));
+        fields.insert(QStringLiteral("multiplier"), property->conversion.multiplier);
+        fields.insert(QStringLiteral("arrayIndex"), property->arrayIndex);
+    }
+    return fields;
+}
+
+// The mapping as the fields a merge compares: the settings, and the entries keyed as above.
+QVariantMap mappingFields(const Model::ModbusMapping &mapping)
+{
+    QVariantMap items;
+    for (const auto &[key, item] : keyedItems(mapping))
+        items.insert(key, itemFields(*item));
+    return {{QStringLiteral("enabled"), mapping.enabled},
+            {QStringLiteral("bindAddress"), mapping.bindAddress},
+            {QStringLiteral("port"), mapping.port},
+            {QStringLiteral("deviceId"), mapping.deviceId},
+            {QStringLiteral("items"), items}};
+}
+
+// The mapping that the merged fields describe. The entries keep the order of the copy's,
+// then of the server's map: the rows stay where the page shows them, and a copy without
+// edits is the server's map as it holds it.
+Model::ModbusMapping mappingOf(const QVariantMap &fields, const Model::ModbusMapping &latest,
+                               const Model::ModbusMapping &copy)
+{
+    Model::ModbusMapping mapping = latest;
+    mapping.enabled = fields.value(QStringLiteral("enabled")).toBool();
+    mapping.bindAddress = fields.value(QStringLiteral("bindAddress")).toString();
+    mapping.port = fields.value(QStringLiteral("port")).toInt();
+    mapping.deviceId = fields.value(QStringLiteral("deviceId")).toInt();
+    mapping.items.clear();
+    const QVariantMap items = fields.value(QStringLiteral("items")).toMap();
+    QSet<QString> placed;
+    for (const Model::ModbusMapping *source : {&copy, &latest}) {
+        for (const auto &[key, item] : keyedItems(*source)) {
+            if (placed.contains(key) || !items.contains(key))
+                continue;
+            placed.insert(key);
+            const QVariantMap entry = items.value(key).toMap();
+            const int type = entry.value(QStringLiteral("type")).toInt();
+            if (!isKnownType(type)) {
+                mapping.items.push_back(*item);
+                continue;
+            }
+            mapping.items.push_back(makeItem(entry.value(QStringLiteral("address")).toInt(), type,
+                                             QUuid::fromString(entry.value(QStringLiteral("uid")).toString()),
+                                             entry));
+        }
+    }
+    return mapping;
 }
 
 } // namespace
@@ -263,14 +343,37 @@ bool ModbusMappingListModel::save()
         qWarning("Modbus mapping not saved: the connected server's mapping has not been read yet");
         return false;
     }
+    // The copy may be older than what another station saved since: the server's map is read
+    // first, and only what was edited here goes over it.
     QPointer<ModbusMappingListModel> self(this);
-    const Model::ModbusMapping sent = m_mapping;
+    m_communicator->getModbusMapping(
+            [self, connection = m_connection](const Model::ModbusMapping &read) {
+                if (!self || connection != self->m_connection)
+                    return;
+                const bool standing = self->serverChanged();
+                const bool clashed = !self->mergeWith(self->takeServerState(read)).isEmpty();
+                if (clashed || standing)
+                    emit self->savedOverOtherStation();
+                self->send(self->m_mapping);
+            },
+            [self, connection = m_connection] {
+                if (self && connection == self->m_connection)
+                    emit self->notSaved(tr("Карта Modbus не сохранена: сервер не ответил на "
+                                           "чтение своей карты"));
+            });
+    return true;
+}
+
+void ModbusMappingListModel::send(const Model::ModbusMapping &sent)
+{
+    QPointer<ModbusMappingListModel> self(this);
     m_communicator->setModbusMapping(sent, [self, sent, connection = m_connection] {
         if (!self || connection != self->m_connection)
             return;
         // The server holds what was sent: the read that follows compares with it, and edits
         // made while the save was on its way stay edits.
         self->m_base = sent;
+        self->m_clashes.clear();
         self->setServerMapping(std::nullopt);
         self->noteEdit();
         // Taken is not yet served: the read back tells whether the server could listen.
@@ -295,7 +398,6 @@ bool ModbusMappingListModel::save()
         if (self && connection == self->m_connection)
             emit self->saveRefused();
     });
-    return true;
 }
 
 void ModbusMappingListModel::setReceived(bool received)
@@ -320,21 +422,37 @@ void ModbusMappingListModel::onMappingRead(const Model::ModbusMapping &mapping)
         m_baseFromServer = true;
         return;
     }
-    if (sameMapping(mapping, m_base))
-        setServerMapping(std::nullopt);
-    else
-        setServerMapping(mapping);
+    mergeWith(mapping);
+}
+
+QStringList ModbusMappingListModel::mergeWith(const Model::ModbusMapping &latest)
+{
+    const FieldMerge::Outcome outcome
+            = m_clashes.merge(mappingFields(m_base), mappingFields(m_mapping), mappingFields(latest));
+    const Model::ModbusMapping merged = mappingOf(outcome.merged, latest, m_mapping);
+    m_base = latest;
+    if (!sameMapping(merged, m_mapping))
+        setCopy(merged);
+    setServerMapping(m_clashes.isEmpty() ? std::nullopt : std::optional(latest));
+    noteEdit();
+    return outcome.clashes;
 }
 
 void ModbusMappingListModel::takeMapping(const Model::ModbusMapping &mapping)
 {
-    beginResetModel();
-    m_mapping = mapping;
     m_base = mapping;
-    recomputeInvalid();
-    endResetModel();
+    m_clashes.clear();
+    setCopy(mapping);
     setServerMapping(std::nullopt);
     noteEdit();
+}
+
+void ModbusMappingListModel::setCopy(const Model::ModbusMapping &mapping)
+{
+    beginResetModel();
+    m_mapping = mapping;
+    recomputeInvalid();
+    endResetModel();
     emit hasInvalidChanged();
     emit enabledChanged();
     emit addressChanged();

@@ -1,18 +1,23 @@
 // The Modbus TCP settings screen's editor: a working copy of the server's Modbus mapping
 // (server switch, bind address, port, device id and the register map), one row per map
 // item with the rows whose registers collide marked. Edits stay local until `save`. A read
-// from the server replaces the copy while it holds no unsaved edits; with edits the copy
-// stays, and `serverChanged` tells that the server's mapping is no longer the one the edits
-// began from, until `takeServerMapping` or a save. Only a copy of what the connected server
-// sent is saved: before its first read, and from a change of server or a lost connection
-// until the next read, `save` is refused (a change of server also drops the copy). Each read
-// also tells whether the server's Modbus TCP server serves its map (`serverError`). GUI thread.
+// from the server replaces the copy while it holds no unsaved edits; with edits, what another
+// station changed is taken into every field and entry (keyed by table and first register) not
+// edited here, and `serverChanged` tells that it changed one that is, until
+// `takeServerMapping` or a save. A save reads the server's map first and sends it with this
+// station's edits on it (models/fieldmerge.h), saying so where they go over another
+// station's change. Only a copy of what the connected server sent is saved: before its first
+// read, and from a change of server or a lost connection until the next read, `save` is
+// refused (a change of server also drops the copy). Each read also tells whether the server's
+// Modbus TCP server serves its map (`serverError`). GUI thread.
 #pragma once
 
 #include "model/modbusmapping.h"
+#include "models/fieldmerge.h"
 
 #include <QAbstractListModel>
 #include <QSet>
+#include <QStringList>
 #include <QUuid>
 #include <QVariantMap>
 
@@ -95,7 +100,8 @@ public:
     const Model::ModbusMapping &mapping() const { return m_mapping; }
     // Whether the copy differs from the server's mapping it was read from (or last saved as).
     bool hasEdits() const { return m_hasEdits; }
-    // Whether a read found the server's mapping changed while the copy kept its edits.
+    // Whether a read found the server's mapping changed in a field or entry that the copy
+    // holds edited.
     bool serverChanged() const { return m_serverMapping.has_value(); }
     // Whether the copy is one of the mapping the connected server sent (see above).
     bool received() const { return m_received; }
@@ -105,9 +111,12 @@ public:
     Q_INVOKABLE void update();
     // Reads the server's mapping and takes it, edits or not.
     Q_INVOKABLE void reload();
-    // False, with a warning and nothing sent, while `received` is false. Once the server took
-    // the map it is read back: `saved` when the server serves it (or it is off), else
-    // `savedNotServed`; `saveRefused` when it refused the map or did not answer in time.
+    // False, with a warning and nothing sent, while `received` is false. The server's map is
+    // read, this station's edits put on it (`savedOverOtherStation` where they go over
+    // another station's change; `notSaved` when the read brings none), and sent as it is
+    // (the server is the one that refuses overlaps). Once the server took the map it is read
+    // back: `saved` when the server serves it (or it is off), else `savedNotServed`;
+    // `saveRefused` when it refused the map or did not answer in time.
     Q_INVOKABLE bool save();
     // An address outside 0 to 65535 adds or changes nothing.
     Q_INVOKABLE void add(int address, ModbusMappingListModel::TypeEnum type, const QUuid &uid,
@@ -131,6 +140,11 @@ public:
 
 signals:
     void saved();
+    // The map to save holds an edit of this station over a change that another station
+    // saved.
+    void savedOverOtherStation();
+    // Nothing was sent; `reason` says why, for the operator.
+    void notSaved(const QString &reason);
     // The server stored the map but does not serve it; `error` says why.
     void savedNotServed(const QString &error);
     // The server stored the map, and the read that follows brought none back: whether it
@@ -155,6 +169,11 @@ private:
     // be kept and sent back.
     Model::ModbusMapping takeServerState(const Model::ModbusMapping &read);
     void takeMapping(const Model::ModbusMapping &mapping);
+    // Takes the server's `latest` into what the copy holds unedited; the fields that clash
+    // with an edit of the copy.
+    QStringList mergeWith(const Model::ModbusMapping &latest);
+    void setCopy(const Model::ModbusMapping &mapping);
+    void send(const Model::ModbusMapping &sent);
     void noteEdit();
     void setServerMapping(std::optional<Model::ModbusMapping> mapping);
     void setReceived(bool received);
@@ -167,10 +186,12 @@ private:
     // The server the copy came from, or is to come from.
     QString m_serverAddress;
     Model::ModbusMapping m_mapping;
-    // The server's mapping that the copy's edits began from.
+    // The server's mapping as last read (or saved): what the copy's edits are edits of.
     Model::ModbusMapping m_base;
-    // The server's mapping read while the copy kept edits, when it differs from m_base.
+    // The server's mapping last read while the copy held edits that clash with it.
     std::optional<Model::ModbusMapping> m_serverMapping;
+    // The fields of those clashes.
+    FieldMerge::StandingClashes m_clashes;
     bool m_hasEdits = false;
     bool m_received = false;
     // Whether m_base is a mapping the server of m_serverAddress sent (or took).

@@ -301,6 +301,10 @@
         <source>Карта Modbus</source>
         <translation>Modbus map</translation>
     </message>
+    <message>
+        <source>Карта Modbus не сохранена: сервер не ответил на чтение своей карты</source>
+        <translation>Modbus map not saved: the server did not answer the reading of its map</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

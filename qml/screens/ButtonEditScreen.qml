@@ -4,10 +4,13 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Fluid.Controls as FluidControls
 import VuraroduRozovedo as EM
+import controls 1.0
 import controls.actionInstanceEditor 1.0
 
 // The form of a plan button, shown in a dialog: it reads the button once, keeps every edit
-// in its own controls and sends the one change in accept().
+// in its own controls and sends the one change in accept(). What another station saves
+// meanwhile reaches every field not edited here, and the change carries the server's latest
+// for them.
 ColumnLayout {
     id: form
 
@@ -35,18 +38,80 @@ ColumnLayout {
     function accept() {
         if (!known)
             return;
-        buttonsListModel.changeButton({
-            "uid": uid,
+        const button = merge.record();
+        merge.noteSaving();
+        button.uid = uid;
+        buttonsListModel.changeButton(button);
+    }
+
+    function recordOf(button) {
+        if (!button || button.uid === undefined)
+            return {};
+        return {
+            "name": button.name !== undefined ? String(button.name) : "",
+            "onColor": button.onColor !== undefined ? String(button.onColor) : "",
+            "offColor": button.offColor !== undefined ? String(button.offColor) : "",
+            "toggle": !!button.toggle,
+            "actions": button.actions !== undefined ? button.actions : [],
+            "defaultVisible": button.defaultVisible !== false
+        };
+    }
+
+    function shownFields() {
+        return {
             "name": nameField.text,
             "onColor": onColor,
             "offColor": offColor,
             "toggle": toggleCheckbox.checked,
             "actions": parametersEditor.editedActions,
             "defaultVisible": !hiddenCheckbox.checked
-        });
+        };
+    }
+
+    function takeIn(values) {
+        if (values.name !== undefined)
+            nameField.text = values.name;
+        if (values.onColor !== undefined)
+            onColor = values.onColor;
+        if (values.offColor !== undefined)
+            offColor = values.offColor;
+        if (values.toggle !== undefined)
+            toggleCheckbox.checked = values.toggle;
+        if (values.defaultVisible !== undefined)
+            hiddenCheckbox.checked = !values.defaultVisible;
+        if (values.actions !== undefined)
+            parametersEditor.actions = values.actions;
     }
 
     spacing: 0
+
+    // The action editor makes its rows later: the form begins from the record.
+    Component.onCompleted: {
+        if (known)
+            merge.startFrom(recordOf(model));
+    }
+
+    FieldMerge {
+        id: merge
+
+        server: form.recordOf(liveButton.item)
+        fields: form.shownFields
+        subject: qsTr("Кнопка «%1»").arg(form.name)
+        labels: ({ "name": qsTr("Название кнопки"), "onColor": qsTr("Цвет нажатой кнопки"),
+                   "offColor": qsTr("Цвет отжатой кнопки"), "toggle": qsTr("Залипающая кнопка"),
+                   "actions": qsTr("Действия по нажатию"), "defaultVisible": qsTr("Скрытая кнопка") })
+        onTakeIn: values => form.takeIn(values)
+    }
+
+    // The button as the server last published it.
+    EM.ModelItemObserver {
+        id: liveButton
+
+        sourceModel: form.known ? buttonsListModel : null
+        followRoleName: "uid"
+        followValue: form.known ? String(form.model.uid) : ""
+        roles: ["uid", "name", "onColor", "offColor", "toggle", "actions", "defaultVisible"]
+    }
 
     FluidControls.BodyLabel {
         objectName: "unknownItemLabel"

@@ -3,9 +3,12 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Fluid.Controls as FluidControls
 import VuraroduRozovedo as EM
+import controls 1.0
 
 // The form of a picture on a plan, shown in a dialog: name, opacity, drawing above the zones
-// and the pinned position; its geometry and crop are never sent from here.
+// and the pinned position; its geometry and crop are never sent from here. What another
+// station saves meanwhile reaches every field not edited here, and accept() sends only the
+// fields edited here.
 ColumnLayout {
     id: form
 
@@ -21,15 +24,71 @@ ColumnLayout {
     function accept() {
         if (!known)
             return;
-        imageItemsListModel.change(uid, {
+        const changes = merge.changes();
+        if (Object.keys(changes).length === 0)
+            return;
+        merge.noteSaving();
+        imageItemsListModel.change(uid, changes);
+    }
+
+    function recordOf(item) {
+        if (!item || item.uid === undefined)
+            return {};
+        return {
+            "name": item.name !== undefined ? String(item.name) : "",
+            "opacity": item.opacity !== undefined ? Number(item.opacity) : 1,
+            "onTop": !!item.onTop,
+            "locked": !!item.locked
+        };
+    }
+
+    function shownFields() {
+        return {
             "name": nameField.text,
             "opacity": opacitySlider.value,
             "onTop": onTopCheckbox.checked,
             "locked": lockedCheckbox.checked
-        });
+        };
+    }
+
+    function takeIn(values) {
+        if (values.name !== undefined)
+            nameField.text = values.name;
+        if (values.opacity !== undefined)
+            opacitySlider.value = values.opacity;
+        if (values.onTop !== undefined)
+            onTopCheckbox.checked = values.onTop;
+        if (values.locked !== undefined)
+            lockedCheckbox.checked = values.locked;
     }
 
     spacing: 0
+
+    Component.onCompleted: {
+        if (known)
+            merge.start();
+    }
+
+    FieldMerge {
+        id: merge
+
+        server: form.recordOf(liveItem.item)
+        fields: form.shownFields
+        subject: qsTr("Изображение «%1»").arg(form.known ? String(form.model.name) : "")
+        labels: ({ "name": qsTr("Название"), "opacity": qsTr("Видимость"), "onTop": qsTr("Поверх зон"),
+                   "locked": qsTr("Зафиксировать позицию") })
+        onTakeIn: values => form.takeIn(values)
+    }
+
+    // The picture as the server last published it.
+    EM.ModelItemObserver {
+        id: liveItem
+
+        sourceModel: form.known ? imageItemsListModel : null
+        followRoleName: "uid"
+        followValue: form.known ? String(form.model.uid) : ""
+        roles: ["uid", "name", "opacity", "onTop", "locked"]
+    }
 
     FluidControls.BodyLabel {
         objectName: "unknownItemLabel"

@@ -9,7 +9,9 @@ import controls 1.0
 
 // The form of a plan indicator, shown in a dialog: it reads the indicator once, keeps every
 // edit in its own controls and sends the one change in accept(), the value source included
-// while the type is "text", so that switching the type back keeps it.
+// while the type is "text", so that switching the type back keeps it. What another station
+// saves meanwhile reaches every field not edited here, and accept() sends only the fields
+// edited here (the value source as one: its device and parameter).
 ColumnLayout {
     id: form
 
@@ -35,21 +37,115 @@ ColumnLayout {
     function accept() {
         if (!known)
             return;
-        indicatorsListModel.changeIndicator({
-            "uid": uid,
+        const changes = merge.changes();
+        if (Object.keys(changes).length === 0)
+            return;
+        merge.noteSaving();
+        if (changes.value !== undefined) {
+            const source = JSON.parse(changes.value);
+            changes.valueDevice = source[0];
+            changes.valueProperty = source[1];
+            delete changes.value;
+        }
+        changes.uid = uid;
+        indicatorsListModel.changeIndicator(changes);
+    }
+
+    // A colour as one text whatever the form it came in.
+    function colorText(color) {
+        return String(Qt.darker(color, 1));
+    }
+
+    function recordOf(indicator) {
+        if (!indicator || indicator.uid === undefined)
+            return {};
+        const device = indicator.valueDevice !== undefined && indicator.valueDevice !== null
+                ? String(indicator.valueDevice) : "";
+        const property = device !== "" && indicator.valueProperty !== undefined
+                ? String(indicator.valueProperty) : "";
+        return {
+            "indicatorType": indicator.indicatorType !== undefined ? Number(indicator.indicatorType) : 0,
+            "label": indicator.label !== undefined ? String(indicator.label) : "",
+            "icon": indicator.icon !== undefined ? String(indicator.icon) : "",
+            "textColor": colorText(indicator.textColor !== undefined ? indicator.textColor : "black"),
+            "iconColor": colorText(indicator.iconColor !== undefined ? indicator.iconColor : "black"),
+            "value": JSON.stringify([device, property]),
+            "horizontalAlignment": indicator.horizontalAlignment !== undefined ? Number(indicator.horizontalAlignment) : 0,
+            "defaultOpacity": indicator.defaultOpacity !== undefined ? Number(indicator.defaultOpacity) : 1
+        };
+    }
+
+    function shownFields() {
+        return {
             "indicatorType": typeField.selectedIndex,
             "label": labelField.text,
             "icon": iconMenuField.selectedIcon,
-            "textColor": textColor,
-            "iconColor": iconColor,
-            "valueDevice": deviceSelector.selectedDevice,
-            "valueProperty": deviceSelector.selectedDevice !== "" ? propertySelector.selectedName : "",
+            "textColor": colorText(textColor),
+            "iconColor": colorText(iconColor),
+            "value": JSON.stringify([deviceSelector.selectedDevice,
+                                     deviceSelector.selectedDevice !== "" ? propertySelector.selectedName : ""]),
             "horizontalAlignment": alignmentField.selectedIndex,
             "defaultOpacity": opacitySpinbox.value
-        });
+        };
     }
 
+    function takeIn(values) {
+        if (values.indicatorType !== undefined)
+            typeField.selectedIndex = values.indicatorType;
+        if (values.label !== undefined)
+            labelField.text = values.label;
+        if (values.icon !== undefined)
+            iconMenuField.selectedIcon = values.icon;
+        if (values.textColor !== undefined)
+            textColor = values.textColor;
+        if (values.iconColor !== undefined)
+            iconColor = values.iconColor;
+        if (values.horizontalAlignment !== undefined)
+            alignmentField.selectedIndex = values.horizontalAlignment;
+        if (values.defaultOpacity !== undefined)
+            opacitySpinbox.value = values.defaultOpacity;
+        if (values.value !== undefined) {
+            const source = JSON.parse(values.value);
+            takenProperty = source[1];
+            deviceSelector.selector = source[0];
+            propertySelector.findSelectedItem();
+        }
+    }
+
+    // The parameter another station chose, which the parameter menu moves to.
+    property string takenProperty: storedProperty
+
     spacing: 16
+
+    // The parameter menu finds the stored parameter later: the form begins from the record.
+    Component.onCompleted: {
+        if (known)
+            merge.startFrom(recordOf(model));
+    }
+
+    FieldMerge {
+        id: merge
+
+        server: form.recordOf(liveIndicator.item)
+        fields: form.shownFields
+        subject: qsTr("Индикатор «%1»").arg(form.known ? String(form.model.label) : "")
+        labels: ({ "indicatorType": qsTr("Тип отображения"), "label": qsTr("Описание индикатора"),
+                   "icon": qsTr("Иконка"), "textColor": qsTr("Цвет текста"), "iconColor": qsTr("Цвет иконки"),
+                   "value": qsTr("Отображать параметр"), "horizontalAlignment": qsTr("Горзонтальное выравнивание"),
+                   "defaultOpacity": qsTr("Видимость") })
+        onTakeIn: values => form.takeIn(values)
+    }
+
+    // The indicator as the server last published it.
+    EM.ModelItemObserver {
+        id: liveIndicator
+
+        sourceModel: form.known ? indicatorsListModel : null
+        followRoleName: "uid"
+        followValue: form.known ? String(form.model.uid) : ""
+        roles: ["uid", "indicatorType", "label", "icon", "textColor", "iconColor", "valueDevice",
+                "valueProperty", "horizontalAlignment", "defaultOpacity"]
+    }
 
     FluidControls.BodyLabel {
         objectName: "unknownItemLabel"
@@ -151,7 +247,7 @@ ColumnLayout {
             function findSelectedItem() {
                 const entries = deviceSelector.stateEntries;
                 for (let i = 0; i < entries.length; ++i) {
-                    if (String(entries[i].identificator) === form.storedProperty) {
+                    if (String(entries[i].identificator) === form.takenProperty) {
                         selectedIndex = i;
                         return;
                     }

@@ -321,10 +321,15 @@ FocusScope {
         // The dialog's own width follows its content; these forms take the width they are given.
         width: parent ? Math.min(implicitWidth, parent.width - FluidCore.Device.gridUnit) : implicitWidth
 
+        // Starts from the zone's name; another station's rename reaches it while it is not
+        // edited here, never over an edit.
         EM.TextField {
+            id: zoneNameField
+
             property string zoneUid: screen.uid
 
             function accept() {
+                merge.noteSaving();
                 ZonesListModel.changeZoneName(zoneUid, text);
             }
 
@@ -332,9 +337,22 @@ FocusScope {
             width: parent ? parent.width : implicitWidth
             onAccepted: zoneNameDialog.accept()
             label: qsTr("Название зоны")
-            text: screen.zoneName
             focus: true
             EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+            Component.onCompleted: {
+                text = screen.zoneName;
+                merge.start();
+            }
+
+            FieldMerge {
+                id: merge
+
+                server: ({ "name": screen.zoneName })
+                fields: () => ({ "name": zoneNameField.text })
+                subject: qsTr("Зона «%1»").arg(screen.zoneName)
+                labels: ({ "name": qsTr("Название зоны") })
+                onTakeIn: values => zoneNameField.text = values.name
+            }
         }
     }
 }

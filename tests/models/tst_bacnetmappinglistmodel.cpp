@@ -18,6 +18,8 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using Mapping = Model::BacnetMapping;
@@ -120,6 +122,8 @@ private slots:
     void readingKeepsEdits_data();
     void readingKeepsEdits();
     void undoneEditIsNoEdit();
+    void saveFindsAnotherStationsChange();
+    void saveReadingOfALostConnectionSendsNothing();
     void editWhileSavingStaysAnEdit();
     void anotherServerReplacesEdits();
     void savedOnlyFromTheConnectedServersMapping();
@@ -129,6 +133,16 @@ private slots:
 private:
     // The model reads the server's mapping.
     void readServerMapping(const Mapping &mapping = serverMapping());
+    // Answers the reading that a save makes first with what the server holds; false when
+    // the save made none.
+    bool answerSaveRead(const Mapping &mapping = serverMapping())
+    {
+        const FakeCommunicator::Request read = m_comm->take(QStringLiteral("bacnet_mapping"));
+        if (read.id.isEmpty() || read.document.method != JsonAPI::Request::Get)
+            return false;
+        m_comm->reply(read, mappingReply(mapping));
+        return true;
+    }
 
     std::unique_ptr<BacnetMappingListModel> m_model;
     std::unique_ptr<QAbstractItemModelTester> m_tester;
@@ -314,6 +328,7 @@ void tst_BacnetMappingListModel::settingsOutsideTheirFieldsRefused()
         return;
 
     QVERIFY(m_model->save());
+    QVERIFY(answerSaveRead(Mapping()));
     const Mapping sent = sentRecords(m_comm->take(QStringLiteral("bacnet_mapping")),
                                      JsonAPI::BacnetMapping::fromVariant)
                                  .at(0);
@@ -335,6 +350,7 @@ void tst_BacnetMappingListModel::saveSendsEverythingAndReadsBack()
     // Refused: no confirmation, no reading follows, the edits stay.
     QSignalSpy saved(m_model.get(), &BacnetMappingListModel::saved);
     m_model->save();
+    QVERIFY(answerSaveRead());
     FakeCommunicator::Request request = m_comm->take(QStringLiteral("bacnet_mapping"));
     QCOMPARE(request.document.method, JsonAPI::Request::Post);
     m_comm->replyErrors(request, {{QStringLiteral("bacnet_mapping_error"),
@@ -345,6 +361,7 @@ void tst_BacnetMappingListModel::saveSendsEverythingAndReadsBack()
     QCOMPARE(m_model->index(1).data(BacnetMappingListModel::InstanceIdRole).toUInt(), 8u);
 
     m_model->save();
+    QVERIFY(answerSaveRead());
     request = m_comm->take(QStringLiteral("bacnet_mapping"));
     const Mapping sent = sentRecords(request, JsonAPI::BacnetMapping::fromVariant).at(0);
     QCOMPARE(sent.location, QStringLiteral("Roof"));
@@ -514,9 +531,15 @@ void tst_BacnetMappingListModel::resetEntriesEmptiesUntilTheServerAnswers()
     m_model->resetEntries();
     QCOMPARE(reset.size(), 1);
     QCOMPARE(m_model->rowCount(), 0);
+    // An object the server made meanwhile goes as well.
+    Mapping grown = serverMapping();
+    grown.entries.push_back(grown.entries.back());
+    grown.entries.back().uid = numberedUid(9);
+    QVERIFY(answerSaveRead(grown));
     FakeCommunicator::Request request = m_comm->take(QStringLiteral("bacnet_mapping"));
     const Mapping sent = sentRecords(request, JsonAPI::BacnetMapping::fromVariant).at(0);
     QVERIFY(sent.entries.empty());
+    QCOMPARE(m_model->rowCount(), 0);
     QCOMPARE(sent.deviceName, QStringLiteral("Hall"));
     // A failed save leaves the list empty; the next confirmed one reads the generated list.
     QSignalSpy saved(m_model.get(), &BacnetMappingListModel::saved);
@@ -525,6 +548,7 @@ void tst_BacnetMappingListModel::resetEntriesEmptiesUntilTheServerAnswers()
     QVERIFY(saved.isEmpty());
 
     m_model->save();
+    QVERIFY(answerSaveRead());
     m_comm->replyUids(m_comm->take(QStringLiteral("bacnet_mapping")), {});
     QVERIFY(saved.isEmpty());
     m_comm->reply(m_comm->take(QStringLiteral("bacnet_mapping")), mappingReply(serverMapping()));
@@ -546,18 +570,24 @@ void tst_BacnetMappingListModel::confirmationAfterTheModelIsGone()
 void tst_BacnetMappingListModel::readingKeepsEdits_data()
 {
     QTest::addColumn<bool>("entryEdited");
-    QTest::addColumn<bool>("serverChanged");
+    QTest::addColumn<QString>("server");
 
-    QTest::addRow("a setting, the server's mapping as it was") << false << false;
-    QTest::addRow("a setting, the server's mapping changed") << false << true;
-    QTest::addRow("an object, the server's mapping as it was") << true << false;
-    QTest::addRow("an object, the server's mapping changed") << true << true;
+    for (const bool entry : {false, true}) {
+        const char *edit = entry ? "an object" : "a setting";
+        QTest::addRow("%s, the server's mapping as it was", edit) << entry << u"same"_s;
+        QTest::addRow("%s, the server's mapping changed elsewhere", edit) << entry << u"elsewhere"_s;
+        QTest::addRow("%s, the server's mapping changed there too", edit) << entry << u"there"_s;
+    }
 }
 
+// An edit of a setting or of an object, then a reading. What the server changed elsewhere
+// (the device name) is taken in beside the edit; where it changed the edited setting or
+// object the edit stays, and the model says so. The save sends the edits on the server's
+// mapping, or the page's button takes the server's.
 void tst_BacnetMappingListModel::readingKeepsEdits()
 {
     QFETCH(bool, entryEdited);
-    QFETCH(bool, serverChanged);
+    QFETCH(QString, server);
 
     readServerMapping();
     QVERIFY(!m_model->hasEdits());
@@ -569,41 +599,108 @@ void tst_BacnetMappingListModel::readingKeepsEdits()
     QVERIFY(m_model->hasEdits());
     QCOMPARE(edits.size(), 1);
 
-    Mapping server = serverMapping();
+    Mapping stored = serverMapping();
     // What the server fills in for the editor is no change of the mapping.
-    server.availableInterfaces = {QStringLiteral("eth1")};
-    if (serverChanged)
-        server.deviceName = QStringLiteral("Annex");
+    stored.availableInterfaces = {QStringLiteral("eth1")};
+    if (server == u"elsewhere")
+        stored.deviceName = QStringLiteral("Annex");
+    else if (server == u"there" && entryEdited)
+        stored.entries[1].instanceId = 9;
+    else if (server == u"there")
+        stored.location = QStringLiteral("Basement");
+    const bool clash = server == u"there";
     QSignalSpy reset(m_model.get(), &QAbstractItemModel::modelReset);
     QSignalSpy told(m_model.get(), &BacnetMappingListModel::serverChangedChanged);
-    readServerMapping(server);
-    QVERIFY(reset.isEmpty());
+    readServerMapping(stored);
+    QCOMPARE(reset.size(), server == u"elsewhere" ? 1 : 0);
     QVERIFY(m_model->hasEdits());
-    QCOMPARE(m_model->serverChanged(), serverChanged);
-    QCOMPARE(told.size(), serverChanged ? 1 : 0);
-    QCOMPARE(m_model->location(), entryEdited ? QStringLiteral("Floor 2") : QStringLiteral("Roof"));
+    QCOMPARE(m_model->serverChanged(), clash);
+    QCOMPARE(told.size(), clash ? 1 : 0);
+    QCOMPARE(m_model->location(), entryEdited ? stored.location : QStringLiteral("Roof"));
     QCOMPARE(m_model->index(1).data(BacnetMappingListModel::InstanceIdRole).toUInt(),
              entryEdited ? 8u : 7u);
-    QCOMPARE(m_model->deviceName(), QStringLiteral("Hall"));
+    QCOMPARE(m_model->deviceName(), stored.deviceName);
     QCOMPARE(m_model->availableInterfaces(), QStringList{QStringLiteral("eth1")});
 
-    // Saved now, the edits go to the server whole.
+    // Saved now, the edits go to the server on its mapping, told where they go over its
+    // change.
+    QSignalSpy over(m_model.get(), &BacnetMappingListModel::savedOverOtherStation);
     m_model->save();
+    QVERIFY(answerSaveRead(stored));
+    QCOMPARE(over.size(), clash ? 1 : 0);
     const Mapping sent = sentRecords(m_comm->take(QStringLiteral("bacnet_mapping")),
                                      JsonAPI::BacnetMapping::fromVariant)
                                  .at(0);
     QCOMPARE(sent.location, m_model->location());
     QCOMPARE(sent.entries.at(1).instanceId, entryEdited ? 8u : 7u);
-    QCOMPARE(sent.deviceName, QStringLiteral("Hall"));
+    QCOMPARE(sent.deviceName, stored.deviceName);
 
     // Or the server's mapping is taken instead.
+    reset.clear();
     m_model->takeServerMapping();
     QCOMPARE(reset.size(), 1);
     QVERIFY(!m_model->hasEdits());
     QVERIFY(!m_model->serverChanged());
-    QCOMPARE(m_model->location(), QStringLiteral("Floor 2"));
-    QCOMPARE(m_model->index(1).data(BacnetMappingListModel::InstanceIdRole).toUInt(), 7u);
-    QCOMPARE(m_model->deviceName(), server.deviceName);
+    QCOMPARE(m_model->location(), stored.location);
+    QCOMPARE(m_model->index(1).data(BacnetMappingListModel::InstanceIdRole).toUInt(),
+             stored.entries[1].instanceId);
+    QCOMPARE(m_model->deviceName(), stored.deviceName);
+}
+
+// Another station saved the mapping after this copy's reading, and no reading since brought
+// it: the save's own reading takes in its device name, keeps the location typed here over
+// its location, and says so.
+void tst_BacnetMappingListModel::saveFindsAnotherStationsChange()
+{
+    readServerMapping();
+    m_model->setLocation(QStringLiteral("Roof"));
+    Mapping latest = serverMapping();
+    latest.deviceName = QStringLiteral("Annex");
+    latest.location = QStringLiteral("Basement");
+    QSignalSpy over(m_model.get(), &BacnetMappingListModel::savedOverOtherStation);
+    QVERIFY(m_model->save());
+    QVERIFY(answerSaveRead(latest));
+    QCOMPARE(over.size(), 1);
+    const Mapping sent = sentRecords(m_comm->take(QStringLiteral("bacnet_mapping")),
+                                     JsonAPI::BacnetMapping::fromVariant)
+                                 .at(0);
+    QCOMPARE(sent.location, QStringLiteral("Roof"));
+    QCOMPARE(sent.deviceName, QStringLiteral("Annex"));
+    QCOMPARE(m_model->deviceName(), QStringLiteral("Annex"));
+}
+
+// The connection went while the save waited for its reading: the reading of the old
+// connection sends nothing.
+void tst_BacnetMappingListModel::saveReadingOfALostConnectionSendsNothing()
+{
+    readServerMapping();
+    m_model->setLocation(QStringLiteral("Roof"));
+    QVERIFY(m_model->save());
+    const FakeCommunicator::Request read = m_comm->take(QStringLiteral("bacnet_mapping"));
+    QCOMPARE(read.document.method, JsonAPI::Request::Get);
+    m_comm->disconnectFromServer();
+    m_comm->login();
+    m_comm->requests.clear();
+    m_comm->reply(read, mappingReply(serverMapping()));
+    QVERIFY(m_comm->take(QStringLiteral("bacnet_mapping")).id.isEmpty());
+
+    // Nor is a reset that waited then carried over to the next save: that one sends the
+    // objects.
+    readServerMapping();
+    QVERIFY(m_model->resetEntries());
+    m_comm->disconnectFromServer();
+    m_comm->login();
+    m_comm->requests.clear();
+    readServerMapping();
+    m_model->takeServerMapping();
+    QCOMPARE(m_model->rowCount(), 5);
+    m_model->setLocation(QStringLiteral("Roof"));
+    QVERIFY(m_model->save());
+    QVERIFY(answerSaveRead());
+    const Mapping sent = sentRecords(m_comm->take(QStringLiteral("bacnet_mapping")),
+                                     JsonAPI::BacnetMapping::fromVariant)
+                                 .at(0);
+    QCOMPARE(sent.entries.size(), 5u);
 }
 
 void tst_BacnetMappingListModel::undoneEditIsNoEdit()
@@ -628,6 +725,7 @@ void tst_BacnetMappingListModel::editWhileSavingStaysAnEdit()
     readServerMapping();
     m_model->setLocation(QStringLiteral("Roof"));
     m_model->save();
+    QVERIFY(answerSaveRead());
     const FakeCommunicator::Request request = m_comm->take(QStringLiteral("bacnet_mapping"));
     m_model->setLocation(QStringLiteral("Attic"));
     m_comm->replyUids(request, {});
@@ -640,6 +738,7 @@ void tst_BacnetMappingListModel::editWhileSavingStaysAnEdit()
 
     // Once saved as it stands, the next reading shows the server's.
     m_model->save();
+    QVERIFY(answerSaveRead(stored));
     m_comm->replyUids(m_comm->take(QStringLiteral("bacnet_mapping")), {});
     QVERIFY(!m_model->hasEdits());
     stored.location = QStringLiteral("Attic");
@@ -699,6 +798,7 @@ void tst_BacnetMappingListModel::savedOnlyFromTheConnectedServersMapping()
     QVERIFY(m_model->received());
     QCOMPARE(m_model->location(), QStringLiteral("Cellar"));
     QVERIFY(m_model->save());
+    QVERIFY(answerSaveRead());
     const Mapping resent = sentRecords(m_comm->take(QStringLiteral("bacnet_mapping")),
                                        JsonAPI::BacnetMapping::fromVariant).at(0);
     QCOMPARE(resent.location, QStringLiteral("Cellar"));
@@ -729,6 +829,7 @@ void tst_BacnetMappingListModel::savedOnlyFromTheConnectedServersMapping()
     QVERIFY(m_model->received());
     m_model->setLocation(QStringLiteral("Cellar"));
     QVERIFY(m_model->save());
+    QVERIFY(answerSaveRead(other));
     Mapping sent = sentRecords(m_comm->take(QStringLiteral("bacnet_mapping")),
                                JsonAPI::BacnetMapping::fromVariant).at(0);
     QCOMPARE(sent.deviceName, QStringLiteral("Other site"));

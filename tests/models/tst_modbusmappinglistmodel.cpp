@@ -23,6 +23,8 @@
 #include <QStandardPaths>
 #include <QTranslator>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using Type = ModbusMappingListModel::TypeEnum;
@@ -89,6 +91,10 @@ private slots:
     void readKeepsEdits_data();
     void readKeepsEdits();
     void editWhileSavingStaysAnEdit();
+    void saveSendsTheServersLatestBesideTheEdits_data();
+    void saveSendsTheServersLatestBesideTheEdits();
+    void saveWhoseFirstReadFailsSendsNothing();
+    void clashOfAnEarlierReadToldOnSave();
     void anotherServerOrReloadReplacesEdits();
     void savedOnlyFromTheConnectedServersMapping();
     void entryFoundByWhatItHolds();
@@ -103,6 +109,17 @@ private slots:
     void exportWithoutRowsAndIntoMissingFolder();
 
 private:
+    // Answers the read that a save makes first with what the server holds; false when the
+    // save made none.
+    bool answerSaveRead(const Model::ModbusMapping &server)
+    {
+        const FakeCommunicator::Request read = m_comm->take(QStringLiteral("modbus_mapping"));
+        if (read.id.isEmpty() || read.document.method != JsonAPI::Request::Get)
+            return false;
+        m_comm->reply(read, mappingReply(server));
+        return true;
+    }
+
     std::unique_ptr<ModbusMappingListModel> m_model;
     std::unique_ptr<QAbstractItemModelTester> m_tester;
 };
@@ -285,6 +302,7 @@ void tst_ModbusMappingListModel::settingsOutsideTheirFieldsRefused()
         return;
     // Sending stores what the field shows.
     QVERIFY(m_model->save());
+    QVERIFY(answerSaveRead(Model::ModbusMapping()));
     const Model::ModbusMapping sent = sentRecords(m_comm->take(QStringLiteral("modbus_mapping")),
                                                   JsonAPI::ModbusMapping::fromVariant)
                                               .at(0);
@@ -482,18 +500,24 @@ Model::ModbusMapping threeItems()
 void tst_ModbusMappingListModel::readKeepsEdits_data()
 {
     QTest::addColumn<QString>("edit");
-    QTest::addColumn<bool>("serverChanged");
+    QTest::addColumn<QString>("server");
 
     for (const char *edit : {"port", "add", "change", "remove"}) {
-        QTest::addRow("%s, the server's map as it was", edit) << QString::fromLatin1(edit) << false;
-        QTest::addRow("%s, the server's map changed", edit) << QString::fromLatin1(edit) << true;
+        QTest::addRow("%s, the server's map as it was", edit) << QString::fromLatin1(edit) << u"same"_s;
+        QTest::addRow("%s, the server's map changed elsewhere", edit)
+                << QString::fromLatin1(edit) << u"elsewhere"_s;
+        QTest::addRow("%s, the server's map changed there too", edit)
+                << QString::fromLatin1(edit) << u"there"_s;
     }
 }
 
+// An edit of each kind, then a read. What the server changed elsewhere (a button added, the
+// unit id) is taken in beside the edit; what it changed where the edit is (the port, the
+// same register, the entry changed or removed here) keeps the edit, and the model says so.
 void tst_ModbusMappingListModel::readKeepsEdits()
 {
     QFETCH(QString, edit);
-    QFETCH(bool, serverChanged);
+    QFETCH(QString, server);
 
     m_model->update();
     m_comm->reply(m_comm->take(QStringLiteral("modbus_mapping")), mappingReply(threeItems()));
@@ -510,36 +534,58 @@ void tst_ModbusMappingListModel::readKeepsEdits()
         m_model->remove(2);
     QVERIFY(m_model->hasEdits());
     QCOMPARE(edits.size(), 1);
-    const Model::ModbusMapping edited = m_model->mapping();
+    Model::ModbusMapping expected = m_model->mapping();
 
-    Model::ModbusMapping server = threeItems();
-    if (serverChanged)
-        server.items.emplace_back(30, Model::ModbusMapping::ButtonItem(numberedUid(5)));
-    QSignalSpy reset(m_model.get(), &QAbstractItemModel::modelReset);
+    Model::ModbusMapping stored = threeItems();
+    if (server == u"elsewhere") {
+        stored.deviceId = 7;
+        stored.items.emplace_back(30, Model::ModbusMapping::ButtonItem(numberedUid(5)));
+        expected.deviceId = 7;
+        expected.items.emplace_back(30, Model::ModbusMapping::ButtonItem(numberedUid(5)));
+    } else if (server == u"there") {
+        if (edit == u"port")
+            stored.port = 1600;
+        else if (edit == u"add")
+            stored.items.emplace_back(20, Model::ModbusMapping::ZoneItem(numberedUid(6)));
+        else if (edit == u"change")
+            stored.items[0] = {1, Model::ModbusMapping::ZoneItem(numberedUid(6))};
+        else
+            stored.items[2] = {0, Model::ModbusMapping::ButtonItem(numberedUid(6))};
+    }
     QSignalSpy told(m_model.get(), &ModbusMappingListModel::serverChangedChanged);
     m_model->update();
-    m_comm->reply(m_comm->take(QStringLiteral("modbus_mapping")), mappingReply(server));
-    QVERIFY(reset.isEmpty());
+    m_comm->reply(m_comm->take(QStringLiteral("modbus_mapping")), mappingReply(stored));
     QVERIFY(m_model->hasEdits());
-    QCOMPARE(m_model->serverChanged(), serverChanged);
-    QCOMPARE(told.size(), serverChanged ? 1 : 0);
-    QCOMPARE(m_model->port(), edited.port);
-    QCOMPARE(m_model->rowCount(), int(edited.items.size()));
-    for (int row = 0; row < m_model->rowCount(); ++row)
+    QCOMPARE(m_model->serverChanged(), server == u"there");
+    QCOMPARE(told.size(), server == u"there" ? 1 : 0);
+    QCOMPARE(m_model->port(), expected.port);
+    QCOMPARE(m_model->deviceId(), expected.deviceId);
+    QCOMPARE(m_model->rowCount(), int(expected.items.size()));
+    for (int row = 0; row < m_model->rowCount(); ++row) {
         QCOMPARE(m_model->index(row).data(ModbusMappingListModel::AddressRole).toInt(),
-                 edited.items[size_t(row)].address);
+                 expected.items[size_t(row)].address);
+        QCOMPARE(m_model->index(row).data(ModbusMappingListModel::UidRole).toString(),
+                 std::visit([](const auto &target) { return target.uid.toString(); },
+                            expected.items[size_t(row)].item));
+    }
+
+    // The same read again: a clash stays told while the edit stands.
+    m_model->update();
+    m_comm->reply(m_comm->take(QStringLiteral("modbus_mapping")), mappingReply(stored));
+    QCOMPARE(m_model->serverChanged(), server == u"there");
 
     // The button takes the server's map; the next read shows it as it is.
+    QSignalSpy reset(m_model.get(), &QAbstractItemModel::modelReset);
     m_model->takeServerMapping();
     QCOMPARE(reset.size(), 1);
     QVERIFY(!m_model->hasEdits());
     QVERIFY(!m_model->serverChanged());
-    QCOMPARE(m_model->port(), 1502);
-    QCOMPARE(m_model->rowCount(), int(server.items.size()));
-    server.port = 1600;
+    QCOMPARE(m_model->port(), stored.port);
+    QCOMPARE(m_model->rowCount(), int(stored.items.size()));
+    stored.port = 1601;
     m_model->update();
-    m_comm->reply(m_comm->take(QStringLiteral("modbus_mapping")), mappingReply(server));
-    QCOMPARE(m_model->port(), 1600);
+    m_comm->reply(m_comm->take(QStringLiteral("modbus_mapping")), mappingReply(stored));
+    QCOMPARE(m_model->port(), 1601);
 }
 
 void tst_ModbusMappingListModel::editWhileSavingStaysAnEdit()
@@ -548,6 +594,7 @@ void tst_ModbusMappingListModel::editWhileSavingStaysAnEdit()
     m_comm->reply(m_comm->take(QStringLiteral("modbus_mapping")), mappingReply(threeItems()));
     m_model->setPort(1503);
     m_model->save();
+    QVERIFY(answerSaveRead(threeItems()));
     const FakeCommunicator::Request request = m_comm->take(QStringLiteral("modbus_mapping"));
     m_model->add(20, Type::TypeZone, numberedUid(4), {});
     m_comm->replyUids(request, {});
@@ -560,6 +607,123 @@ void tst_ModbusMappingListModel::editWhileSavingStaysAnEdit()
     // An edit undone is no edit.
     m_model->remove(3);
     QVERIFY(!m_model->hasEdits());
+}
+
+void tst_ModbusMappingListModel::saveSendsTheServersLatestBesideTheEdits_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<bool>("over");
+
+    // Station A added register 40; station B, since A's page read the map, set the address
+    // and added register 30.
+    QTest::addRow("another register and the address") << u"register"_s << false;
+    // Both changed the port: A's goes, and the model says so.
+    QTest::addRow("the same port") << u"port"_s << true;
+    // B removed the button A changed.
+    QTest::addRow("an entry removed there, changed here") << u"button"_s << true;
+    // A set the address too: A's goes.
+    QTest::addRow("the same address") << u"address"_s << true;
+    // A changed the property entry's multiplier.
+    QTest::addRow("an entry's multiplier") << u"multiplier"_s << false;
+}
+
+// The page's copy is older than the server's map, which another station saved meanwhile and
+// no read brought: the save reads it, and sends it with this station's edits on it.
+void tst_ModbusMappingListModel::saveSendsTheServersLatestBesideTheEdits()
+{
+    QFETCH(QString, edit);
+    QFETCH(bool, over);
+
+    m_model->update();
+    m_comm->reply(m_comm->take(QStringLiteral("modbus_mapping")), mappingReply(threeItems()));
+    Model::ModbusMapping latest = threeItems();
+    latest.bindAddress = u"127.0.0.1"_s;
+    latest.items.emplace_back(30, Model::ModbusMapping::ZoneItem(numberedUid(8)));
+    if (edit == u"register") {
+        m_model->add(40, Type::TypeZone, numberedUid(4), {});
+    } else if (edit == u"port") {
+        m_model->setPort(1503);
+        latest.port = 1600;
+    } else if (edit == u"address") {
+        m_model->setAddress(u"10.0.0.5"_s);
+    } else if (edit == u"multiplier") {
+        m_model->change(1, 10, Type::TypeProperty, numberedUid(2),
+                        {{u"property"_s, u"voltages"_s}, {u"arrayIndex"_s, 2},
+                         {u"cast"_s, int(ModbusMappingListModel::CastToFloat32)}, {u"multiplier"_s, 4.0}});
+    } else {
+        m_model->change(2, 0, Type::TypeButton, numberedUid(9), {});
+        latest.items.erase(latest.items.begin() + 2);
+    }
+    QSignalSpy overOther(m_model.get(), &ModbusMappingListModel::savedOverOtherStation);
+    QVERIFY(m_model->save());
+    QVERIFY(m_comm->requests.size() == 1);
+    QVERIFY(answerSaveRead(latest));
+    QCOMPARE(overOther.size(), over ? 1 : 0);
+    const Model::ModbusMapping sent = sentRecords(m_comm->take(QStringLiteral("modbus_mapping")),
+                                                  JsonAPI::ModbusMapping::fromVariant).at(0);
+    QCOMPARE(sent.bindAddress, edit == u"address" ? u"10.0.0.5"_s : u"127.0.0.1"_s);
+    QCOMPARE(sent.port, edit == u"port" ? 1503 : 1502);
+    const auto *property = std::get_if<Model::ModbusMapping::PropertyItem>(
+            &std::find_if(sent.items.begin(), sent.items.end(),
+                          [](const Model::ModbusMapping::MapItem &item) { return item.address == 10; })
+                     ->item);
+    QVERIFY(property);
+    QCOMPARE(property->conversion.multiplier, edit == u"multiplier" ? 4.0 : 0.5);
+    QStringList registers;
+    for (const Model::ModbusMapping::MapItem &item : sent.items)
+        registers << u"%1:%2 %3"_s.arg(int(item.type)).arg(item.address).arg(
+                std::visit([](const auto &target) { return target.uid.toString(); }, item.item));
+    registers.sort();
+    QStringList wanted{u"0:1 "_s + numberedUid(1).toString(), u"0:30 "_s + numberedUid(8).toString(),
+                       u"1:10 "_s + numberedUid(2).toString()};
+    wanted << (edit == u"button" ? u"2:0 "_s + numberedUid(9).toString()
+                                 : u"2:0 "_s + numberedUid(3).toString());
+    if (edit == u"register")
+        wanted << u"0:40 "_s + numberedUid(4).toString();
+    wanted.sort();
+    QCOMPARE(registers, wanted);
+    // The page shows what goes to the server.
+    QCOMPARE(m_model->address(), sent.bindAddress);
+    QCOMPARE(m_model->rowCount(), int(wanted.size()));
+}
+
+// A reading found another station's port over the one typed here; the save's own reading
+// finds nothing new, and still says that the edit goes over that change.
+void tst_ModbusMappingListModel::clashOfAnEarlierReadToldOnSave()
+{
+    m_model->update();
+    m_comm->reply(m_comm->take(QStringLiteral("modbus_mapping")), mappingReply(threeItems()));
+    m_model->setPort(1503);
+    Model::ModbusMapping latest = threeItems();
+    latest.port = 1600;
+    m_model->update();
+    m_comm->reply(m_comm->take(QStringLiteral("modbus_mapping")), mappingReply(latest));
+    QVERIFY(m_model->serverChanged());
+    QSignalSpy overOther(m_model.get(), &ModbusMappingListModel::savedOverOtherStation);
+    QVERIFY(m_model->save());
+    QVERIFY(answerSaveRead(latest));
+    QCOMPARE(overOther.size(), 1);
+    QCOMPARE(sentRecords(m_comm->take(QStringLiteral("modbus_mapping")), JsonAPI::ModbusMapping::fromVariant)
+                     .at(0).port,
+             1503);
+}
+
+void tst_ModbusMappingListModel::saveWhoseFirstReadFailsSendsNothing()
+{
+    m_model->update();
+    m_comm->reply(m_comm->take(QStringLiteral("modbus_mapping")), mappingReply(threeItems()));
+    m_model->setPort(1503);
+    QSignalSpy notSaved(m_model.get(), &ModbusMappingListModel::notSaved);
+    QSignalSpy saved(m_model.get(), &ModbusMappingListModel::saved);
+    QVERIFY(m_model->save());
+    m_comm->replyErrors(m_comm->take(QStringLiteral("modbus_mapping")),
+                        {{u"storage_error"_s, u"Не удалось прочитать"_s, QString()}});
+    QCOMPARE(notSaved.size(), 1);
+    QVERIFY(!notSaved.at(0).at(0).toString().isEmpty());
+    QVERIFY(saved.isEmpty());
+    QVERIFY(m_comm->requests.isEmpty());
+    QCOMPARE(m_model->port(), 1503);
+    QVERIFY(m_model->hasEdits());
 }
 
 void tst_ModbusMappingListModel::anotherServerOrReloadReplacesEdits()
@@ -622,6 +786,7 @@ void tst_ModbusMappingListModel::savedOnlyFromTheConnectedServersMapping()
     QCOMPARE(m_model->deviceId(), 9);
     QVERIFY(m_model->hasEdits());
     QVERIFY(m_model->save());
+    QVERIFY(answerSaveRead(threeItems()));
     const Model::ModbusMapping resent = sentRecords(m_comm->take(QStringLiteral("modbus_mapping")),
                                                     JsonAPI::ModbusMapping::fromVariant).at(0);
     QCOMPARE(resent.deviceId, 9);
@@ -655,6 +820,7 @@ void tst_ModbusMappingListModel::savedOnlyFromTheConnectedServersMapping()
     QVERIFY(m_model->received());
     m_model->setDeviceId(9);
     QVERIFY(m_model->save());
+    QVERIFY(answerSaveRead(other));
     const Model::ModbusMapping sent
             = sentRecords(m_comm->take(QStringLiteral("modbus_mapping")),
                           JsonAPI::ModbusMapping::fromVariant).at(0);
@@ -708,6 +874,7 @@ void tst_ModbusMappingListModel::refusedSaveKeepsEditsConfirmedSaveReadsBack()
     m_model->add(5, Type::TypeZone, numberedUid(1), {});
     m_model->add(5, Type::TypeZone, numberedUid(2), {});
     m_model->save();
+    QVERIFY(answerSaveRead(Model::ModbusMapping()));
     FakeCommunicator::Request request = m_comm->take(QStringLiteral("modbus_mapping"));
     QCOMPARE(request.document.method, JsonAPI::Request::Post);
     // Invalid items are sent as they are: the server is the one that refuses them.
@@ -721,6 +888,7 @@ void tst_ModbusMappingListModel::refusedSaveKeepsEditsConfirmedSaveReadsBack()
 
     m_model->remove(1);
     m_model->save();
+    QVERIFY(answerSaveRead(Model::ModbusMapping()));
     request = m_comm->take(QStringLiteral("modbus_mapping"));
     const Model::ModbusMapping sent = sentRecords(request, JsonAPI::ModbusMapping::fromVariant).at(0);
     QCOMPARE(sent.items.size(), 1u);
@@ -791,6 +959,7 @@ void tst_ModbusMappingListModel::savedOnlyWhereTheServerServesTheMap()
     QSignalSpy errorChanges(m_model.get(), &ModbusMappingListModel::serverErrorChanged);
     m_model->setPort(1503);
     QVERIFY(m_model->save());
+    QVERIFY(answerSaveRead(notServed));
     FakeCommunicator::Request request = m_comm->take(QStringLiteral("modbus_mapping"));
     const QVariantMap attributes = request.document.entity().attributes;
     QVERIFY(!attributes.contains(QStringLiteral("listening")));
@@ -809,6 +978,7 @@ void tst_ModbusMappingListModel::savedOnlyWhereTheServerServesTheMap()
 
     // Saved again once the port is free: served, and the reason goes.
     QVERIFY(m_model->save());
+    QVERIFY(answerSaveRead(stored));
     request = m_comm->take(QStringLiteral("modbus_mapping"));
     m_comm->replyUids(request, {});
     stored.serverState = {true, true, QString()};
@@ -820,6 +990,8 @@ void tst_ModbusMappingListModel::savedOnlyWhereTheServerServesTheMap()
     // Off is no failure, whatever the server says of its listening.
     m_model->setEnabled(false);
     QVERIFY(m_model->save());
+    stored.serverState = {true, true, QString()};
+    QVERIFY(answerSaveRead(stored));
     request = m_comm->take(QStringLiteral("modbus_mapping"));
     m_comm->replyUids(request, {});
     stored.enabled = false;
@@ -848,6 +1020,7 @@ void tst_ModbusMappingListModel::saveWhoseReadBackFailsIsToldAsSaved()
     QSignalSpy notReadBack(m_model.get(), &ModbusMappingListModel::savedNotReadBack);
     m_model->setPort(1503);
     QVERIFY(m_model->save());
+    QVERIFY(answerSaveRead(Model::ModbusMapping()));
     m_comm->replyUids(m_comm->take(QStringLiteral("modbus_mapping")), {});
     QVERIFY(notReadBack.isEmpty());
     const FakeCommunicator::Request reread = m_comm->take(QStringLiteral("modbus_mapping"));
@@ -861,6 +1034,9 @@ void tst_ModbusMappingListModel::saveWhoseReadBackFailsIsToldAsSaved()
 
     // A read back that comes says as before, and no more of the one that did not.
     QVERIFY(m_model->save());
+    Model::ModbusMapping held;
+    held.port = 1503;
+    QVERIFY(answerSaveRead(held));
     m_comm->replyUids(m_comm->take(QStringLiteral("modbus_mapping")), {});
     Model::ModbusMapping stored;
     stored.port = 1503;

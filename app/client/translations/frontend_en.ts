@@ -375,8 +375,8 @@
         <translation>Multiplier</translation>
     </message>
     <message>
-        <source>Настройки BACnet на сервере изменились. На странице остались несохраненные изменения: сохранение заменит ими настройки сервера.</source>
-        <translation>The BACnet settings on the server have changed. The page still holds unsaved changes: saving replaces the server&apos;s settings with them.</translation>
+        <source>Настройки BACnet изменены на другой станции в том, что вы правите. Ваши изменения остались; сохранение запишет их вместо изменений другой станции.</source>
+        <translation>The BACnet settings were changed at another station where you are editing them. Your changes are kept; saving writes them in place of the other station&apos;s changes.</translation>
     </message>
     <message>
         <source>Загрузить с сервера</source>
@@ -385,6 +385,10 @@
     <message>
         <source>Объект изменился на сервере, изменение не применено</source>
         <translation>The object changed on the server; the change was not applied</translation>
+    </message>
+    <message>
+        <source>Настройки BACnet: сохранено вместо изменений другой станции</source>
+        <translation>BACnet settings: saved in place of another station&apos;s changes</translation>
     </message>
 </context>
 <context>
@@ -646,6 +650,10 @@
         <source>Кнопка выполняет действия в ручном режиме: они меняют только зоны, которые в ручном режиме. Зону в автоматическом режиме кнопка не изменит, если первым действием не поставить «Перевести в ручной режим».</source>
         <translation>A button runs its actions in manual mode: they change only zones that are in manual mode. The button will not change a zone in automatic mode unless its first action is "Set manual mode".</translation>
     </message>
+    <message>
+        <source>Кнопка «%1»</source>
+        <translation>Button “%1”</translation>
+    </message>
 </context>
 <context>
     <name>ButtonTile</name>
@@ -861,6 +869,10 @@
     <message>
         <source>Позволяет заменить текст кнопки для этой камеры</source>
         <translation>Allows to override button text for this camera</translation>
+    </message>
+    <message>
+        <source>Камера «%1»</source>
+        <translation>Camera “%1”</translation>
     </message>
 </context>
 <context>
@@ -1463,6 +1475,10 @@
         <source>Рабочие данные</source>
         <translation>Working data</translation>
     </message>
+    <message>
+        <source>Устройство «%1»</source>
+        <translation>Device “%1”</translation>
+    </message>
 </context>
 <context>
     <name>DeviceFaults</name>
@@ -1763,6 +1779,29 @@
     </message>
 </context>
 <context>
+    <name>FieldMerge</name>
+    <message>
+        <source>%1: сохранено вместо изменений другой станции (%2)</source>
+        <translation>%1: saved in place of another station&apos;s changes (%2)</translation>
+    </message>
+    <message>
+        <source>%1: сохранено вместо изменений другой станции</source>
+        <translation>%1: saved in place of another station&apos;s changes</translation>
+    </message>
+    <message>
+        <source>%1: другая станция сохранила изменения, они показаны. Ваши несохранённые изменения остались.</source>
+        <translation>%1: another station saved changes, which are shown. Your unsaved changes are kept.</translation>
+    </message>
+    <message>
+        <source>%1: другая станция изменила то, что вы правите (%2). Ваши изменения остались; сохранение запишет их вместо изменений другой станции.</source>
+        <translation>%1: another station changed what you are editing (%2). Your changes are kept; saving writes them in place of the other station&apos;s changes.</translation>
+    </message>
+    <message>
+        <source>%1: другая станция изменила то, что вы правите. Ваши изменения остались; сохранение запишет их вместо изменений другой станции.</source>
+        <translation>%1: another station changed what you are editing. Your changes are kept; saving writes them in place of the other station&apos;s changes.</translation>
+    </message>
+</context>
+<context>
     <name>FrontendSettings</name>
     <message>
         <source>PIN-код читается: введите его</source>
@@ -1877,6 +1916,10 @@
         <source>Изображения нет на сервере: оно удалено или ещё не получено. Изменения не будут сохранены.</source>
         <translation>This image is not on the server: it was removed or has not arrived yet. Changes will not be saved.</translation>
     </message>
+    <message>
+        <source>Изображение «%1»</source>
+        <translation>Picture “%1”</translation>
+    </message>
 </context>
 <context>
     <name>ImagesListView</name>
@@ -1970,6 +2013,14 @@
     <message>
         <source>Индикатора нет на сервере: он удалён или ещё не получен. Изменения не будут сохранены.</source>
         <translation>This indicator is not on the server: it was removed or has not arrived yet. Changes will not be saved.</translation>
+    </message>
+    <message>
+        <source>Индикатор «%1»</source>
+        <translation>Indicator “%1”</translation>
+    </message>
+    <message>
+        <source>Иконка</source>
+        <translation>Icon</translation>
     </message>
 </context>
 <context>
@@ -3005,8 +3056,8 @@
         <translation>All values are interpreted as Big-Endian (byte order and register order).</translation>
     </message>
     <message>
-        <source>Карта Modbus на сервере изменилась. На странице остались несохраненные изменения: сохранение заменит ими карту сервера.</source>
-        <translation>The Modbus map on the server has changed. The page still holds unsaved changes: saving replaces the server&apos;s map with them.</translation>
+        <source>Карта Modbus изменена на другой станции в том, что вы правите. Ваши изменения остались; сохранение запишет их вместо изменений другой станции.</source>
+        <translation>The Modbus map was changed at another station where you are editing it. Your changes are kept; saving writes them in place of the other station&apos;s changes.</translation>
     </message>
     <message>
         <source>Загрузить с сервера</source>
@@ -3027,6 +3078,10 @@
     <message>
         <source>IPv4-адрес: четыре числа от 0 до 255 через точку</source>
         <translation>IPv4 address: four numbers from 0 to 255 separated by dots</translation>
+    </message>
+    <message>
+        <source>Карта Modbus: сохранено вместо изменений другой станции</source>
+        <translation>Modbus map: saved in place of another station&apos;s changes</translation>
     </message>
 </context>
 <context>
@@ -4621,6 +4676,10 @@
         <source>Не сохранено: дата или время указаны неверно</source>
         <translation>Not saved: the date or the time is not valid</translation>
     </message>
+    <message>
+        <source>Время и дата</source>
+        <translation>Time and date</translation>
+    </message>
 </context>
 <context>
     <name>TimePicker</name>
@@ -4795,6 +4854,14 @@
         <source>Доступ к изображениям</source>
         <translation>Images access</translation>
     </message>
+    <message>
+        <source>Пользователь «%1»</source>
+        <translation>User “%1”</translation>
+    </message>
+    <message>
+        <source>Пользователь «%1» не сохранён: сервер не прислал список пользователей</source>
+        <translation>User “%1” not saved: the server sent no list of users</translation>
+    </message>
 </context>
 <context>
     <name>VersionInfoDialog</name>
@@ -4943,6 +5010,14 @@
     <message>
         <source>Добавить</source>
         <translation>Add</translation>
+    </message>
+    <message>
+        <source>3D объект «%1»</source>
+        <translation>3D object “%1”</translation>
+    </message>
+    <message>
+        <source>Вращение</source>
+        <translation>Rotation</translation>
     </message>
 </context>
 <context>
@@ -5290,6 +5365,10 @@
         <source>Изображения (*.jpg *.png *.bmp *.jpeg *.svg)</source>
         <translation>Images (*.jpg *.png *.bmp *.jpeg *.svg)</translation>
     </message>
+    <message>
+        <source>Зона «%1»</source>
+        <translation>Zone “%1”</translation>
+    </message>
 </context>
 <context>
     <name>ZoneRectangleView</name>
@@ -5331,6 +5410,10 @@
     <message>
         <source>Название зоны</source>
         <translation>Zone name</translation>
+    </message>
+    <message>
+        <source>Зона «%1»</source>
+        <translation>Zone “%1”</translation>
     </message>
 </context>
 <context>

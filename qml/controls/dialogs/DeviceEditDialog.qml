@@ -12,8 +12,11 @@ import scripts
 
 // Edits one device, or several devices of one type at once: gateway, address (one device
 // only), parameters; runs the type's functions and shows the device's fault and live working
-// data. The content is built anew from the current row at each opening and sends one change
-// list when accepted. The host declares the `listEditDialog` that the form's list editors open.
+// data. The content is built anew from the current row at each opening; what another station
+// saves meanwhile reaches every field not edited here (of the first device where there are
+// several), and OK sends only the fields edited here, which the model puts onto each device
+// as the server last published it. The host declares the `listEditDialog` that the form's
+// list editors open.
 EM.Dialog {
     id: dialog
 
@@ -88,28 +91,64 @@ EM.Dialog {
                 propertiesEdit.setDeviceParameters(typeNow.parameters, Clone.clone(found.data ? found.data : {}));
             radioPicker.selector = found.radioUid !== undefined && found.radioUid !== null
                     ? String(found.radioUid) : "";
+            merge.start();
+        }
+
+        // The device's fields as the form shows them: the gateway, the address of one device,
+        // the parameters.
+        function recordOf(device) {
+            if (!device || device.uid === undefined)
+                return {};
+            const record = {
+                "radioUid": device.radioUid !== undefined && device.radioUid !== null ? String(device.radioUid) : "",
+                "data": Clone.clone(device.data ? device.data : {})
+            };
+            if (!several) {
+                const address = device.address !== undefined && device.address !== null ? device.address : "";
+                record.address = addressType === "integer" ? Number(address) || 0
+                               : addressType === "string" ? String(address) : null;
+            }
+            return record;
+        }
+
+        function shownFields() {
+            const shown = { "radioUid": radioPicker.selector, "data": propertiesEdit.shownData() };
+            if (!several)
+                shown.address = addressType === "integer" ? addressFieldNumber.value
+                              : addressType === "string" ? addressFieldText.text : null;
+            return shown;
+        }
+
+        function takeIn(values) {
+            if (values.radioUid !== undefined)
+                radioPicker.selector = String(values.radioUid);
+            if (values.address !== undefined && addressType === "integer")
+                addressFieldNumber.value = Number(values.address);
+            else if (values.address !== undefined && addressType === "string")
+                addressFieldText.text = String(values.address);
+            if (values.data === undefined)
+                return;
+            for (const key in values.data)
+                propertiesEdit.takeValue(key, values.data[key]);
         }
 
         // A device that is gone has no record to start from: nothing is sent.
         function accept() {
             if (!hasRow)
                 return;
-            const tmpData = Clone.clone(propertiesEdit.deviceData);
-            const selected = radioPicker.selectedItem;
-            const radioUid = selected && selected.uid !== undefined ? String(selected.uid) : "";
-            console.log("Device gateway:", JSON.stringify(radioUid));
-            const base = {"data": tmpData, "radioUid": radioUid};
-            if (dialog.uids.length === 1) {
-                if (addressFieldNumber.visible)
-                    base.address = addressFieldNumber.value;
-                else if (addressFieldText.visible)
-                    base.address = addressFieldText.text;
-                else
-                    base.address = null;
-            } else {
+            const base = merge.changes();
+            if (base.radioUid !== undefined) {
+                const selected = radioPicker.selectedItem;
+                base.radioUid = selected && selected.uid !== undefined ? String(selected.uid) : "";
+                console.log("Device gateway:", JSON.stringify(base.radioUid));
+            }
+            if (several && base.data !== undefined) {
                 for (let i = 0; i < addressExtensions.length; ++i)
                     delete base.data[addressExtensions[i]];
             }
+            if (Object.keys(base).length === 0)
+                return;
+            merge.noteSaving();
             const changes = [];
             for (let i = 0; i < dialog.uids.length; ++i) {
                 const change = Clone.clone(base);
@@ -155,6 +194,33 @@ EM.Dialog {
         }
 
         spacing: 16
+
+        FieldMerge {
+            id: merge
+
+            server: content.recordOf(rowObserver.item)
+            fields: content.shownFields
+            subject: qsTr("Устройство «%1»").arg(dialog.title)
+            labels: {
+                const names = { "radioUid": qsTr("Шлюз"), "address": qsTr("Адрес устройства") };
+                for (let i = 0; i < propertiesEdit.parameters.length; ++i) {
+                    const parameter = propertiesEdit.parameters[i];
+                    names["data." + parameter.identificator] = String(parameter.description);
+                }
+                return names;
+            }
+            onTakeIn: values => content.takeIn(values)
+        }
+
+        // The first device as the server last published it.
+        EM.ModelItemObserver {
+            id: rowObserver
+
+            sourceModel: content.hasRow ? dialog.devicesModel : null
+            followRoleName: "uid"
+            followValue: dialog.uids.length > 0 ? dialog.uids[0] : ""
+            roles: ["uid", "address", "radioUid", "data"]
+        }
 
         EM.ModelItemObserver {
             id: stateObserver

@@ -7,11 +7,14 @@ import QtCore
 import Fluid.Controls as FluidControls
 import VuraroduRozovedo as EM
 import ZonesListModel 1.0
+import controls
 import tiles 1.0
 
 // How one zone is drawn on its plan: name, shape and its parameters, the places of the texts
 // and of the fault marker, with a live preview whose boxes are dragged to place the texts.
-// Every opening starts again from the stored zone; Save sends one change, kept inside the plan.
+// Every opening starts again from the stored zone; what another station saves meanwhile
+// reaches every field not edited here. Save sends one change, kept inside the plan, with the
+// server's latest for every field not edited here.
 EM.Dialog {
     id: dialog
 
@@ -102,29 +105,128 @@ EM.Dialog {
         function accept() {
             if (!known)
                 return;
-            const preview = previewModel;
+            const shown = merge.record();
+            merge.noteSaving();
+            const parameters = { "rotation": shown.rotation };
+            if (shown.shape === ZonesListModel.ShapeDot) {
+                parameters.size = shown.size;
+                parameters.textColor = shown.textColor;
+            } else if (shown.shape === ZonesListModel.ShapeImage) {
+                parameters.hash = shown.hash;
+            }
             const item = {
-                "name": preview.name,
-                "shape": preview.shape,
-                "textShape": preview.textShape,
-                "labelGeometry": preview.labelGeometry,
-                "infoGeometry": preview.infoGeometry,
-                "faultsPosition": preview.faultsPosition,
-                "shapeParameters": preview.shapeParameters,
-                "maxTextSize": preview.maxTextSize
+                "name": shown.name,
+                "shape": shown.shape,
+                "textShape": shown.textShape,
+                "labelGeometry": Qt.rect(shown.label.x, shown.label.y, shown.label.width, shown.label.height),
+                "infoGeometry": Qt.rect(shown.info.x, shown.info.y, shown.info.width, shown.info.height),
+                "faultsPosition": Qt.point(shown.faults.x, shown.faults.y),
+                "shapeParameters": parameters,
+                "maxTextSize": shown.maxTextSize
             };
-            const x = Number(model.x), y = Number(model.y);
-            if (x + zoneWidth > 4096)
-                item.x = 4096 - zoneWidth;
+            // Where the zone stands now: another station may have moved it meanwhile.
+            const zone = liveZone.item && liveZone.item.uid !== undefined ? liveZone.item : model;
+            const x = Number(zone.x), y = Number(zone.y);
+            const width = Number(zone.width), height = Number(zone.height);
+            if (x + width > 4096)
+                item.x = 4096 - width;
             else if (x < 0)
                 item.x = 0;
-            if (y + zoneHeight > 4096)
-                item.y = 4096 - zoneHeight;
+            if (y + height > 4096)
+                item.y = 4096 - height;
             else if (y < 0)
                 item.y = 0;
-            if (preview.shape === ZonesListModel.ShapeImage && chosenImage !== "")
+            if (shown.shape === ZonesListModel.ShapeImage && chosenImage !== "")
                 item.imagePath = chosenImage;
             ZonesListModel.changeZone(String(model.uid), item);
+        }
+
+        // The zone's fields as the dialog shows them, defaults where the zone holds none.
+        function recordOf(zone) {
+            if (!zone || zone.uid === undefined)
+                return {};
+            const width = Number(zone.width), height = Number(zone.height);
+            const parameters = zone.shapeParameters ? zone.shapeParameters : {};
+            const label = zone.labelGeometry ? zone.labelGeometry : Qt.rect(0, 0, 0, 0);
+            const info = zone.infoGeometry ? zone.infoGeometry : Qt.rect(0, 0, 0, 0);
+            const faults = zone.faultsPosition ? zone.faultsPosition : Qt.point(0, 0);
+            return {
+                "name": String(zone.name),
+                "shape": Number(zone.shape),
+                "textShape": Number(zone.textShape),
+                "rotation": parameters.rotation !== undefined ? Number(parameters.rotation) : 0,
+                "size": parameters.size !== undefined ? Number(parameters.size) : 16,
+                "textColor": parameters.textColor !== undefined ? String(parameters.textColor) : "#313c43",
+                "hash": parameters.hash !== undefined ? String(parameters.hash) : "",
+                "label": {
+                    "x": Number(label.x), "y": Number(label.y),
+                    "width": label.width > 0 ? Number(label.width) : width,
+                    "height": label.height > 0 ? Number(label.height) : height / 2
+                },
+                "info": {
+                    "x": Number(info.x), "y": Number(info.y),
+                    "width": info.width > 0 ? Number(info.width) : width / 2,
+                    "height": info.height > 0 ? Number(info.height) : Math.max(height / 4, 16)
+                },
+                "faults": { "x": Number(faults.x), "y": Number(faults.y) },
+                "maxTextSize": Number(zone.maxTextSize)
+            };
+        }
+
+        function shownFields() {
+            return {
+                "name": nameField.text,
+                "shape": currentShape,
+                "textShape": currentTextShape,
+                "rotation": rotationField.value,
+                "size": sizeField.value,
+                "textColor": String(textColor),
+                "hash": storedParameters.hash !== undefined ? String(storedParameters.hash) : "",
+                "label": {
+                    "x": labelXField.value, "y": labelYField.value,
+                    "width": labelWidthField.value, "height": labelHeightField.value
+                },
+                "info": {
+                    "x": infoXField.value, "y": infoYField.value,
+                    "width": infoWidthField.value, "height": infoHeightField.value
+                },
+                "faults": { "x": faultsXField.value, "y": faultsYField.value },
+                "maxTextSize": textSizeField.value
+            };
+        }
+
+        function takeIn(values) {
+            if (values.name !== undefined)
+                nameField.text = values.name;
+            if (values.shape !== undefined)
+                shapeField.selectedIndex = indexOfValue(shapeEntries, values.shape);
+            if (values.textShape !== undefined)
+                textShapeField.selectedIndex = indexOfValue(textShapeEntries, values.textShape);
+            if (values.rotation !== undefined)
+                rotationField.value = values.rotation;
+            if (values.size !== undefined)
+                sizeField.value = values.size;
+            if (values.textColor !== undefined)
+                textColor = values.textColor;
+            if (values.maxTextSize !== undefined)
+                textSizeField.value = values.maxTextSize;
+            const boxes = [[values.label, labelXField, labelYField, labelWidthField, labelHeightField],
+                           [values.info, infoXField, infoYField, infoWidthField, infoHeightField],
+                           [values.faults, faultsXField, faultsYField, null, null]];
+            for (let i = 0; i < boxes.length; ++i) {
+                const box = boxes[i][0];
+                if (box === undefined)
+                    continue;
+                // The size first: the place's limits follow it.
+                if (box.width !== undefined)
+                    boxes[i][3].value = box.width;
+                if (box.height !== undefined)
+                    boxes[i][4].value = box.height;
+                if (box.x !== undefined)
+                    boxes[i][1].value = box.x;
+                if (box.y !== undefined)
+                    boxes[i][2].value = box.y;
+            }
         }
 
         function indexOfValue(entries, value) {
@@ -153,7 +255,34 @@ EM.Dialog {
             if (known) {
                 shapeField.selectedIndex = indexOfValue(shapeEntries, Number(model.shape));
                 textShapeField.selectedIndex = indexOfValue(textShapeEntries, Number(model.textShape));
+                merge.start();
             }
+        }
+
+        FieldMerge {
+            id: merge
+
+            server: content.recordOf(liveZone.item)
+            fields: content.shownFields
+            subject: qsTr("Зона «%1»").arg(content.known ? String(content.model.name) : "")
+            labels: ({
+                "name": qsTr("Название"), "shape": qsTr("Форма"), "textShape": qsTr("Расположение текста"),
+                "rotation": qsTr("Поворот"), "size": qsTr("Размер"), "textColor": qsTr("Цвет текста"),
+                "label": qsTr("Название и режим"), "info": qsTr("Информация"),
+                "faults": qsTr("Оповещения"), "maxTextSize": qsTr("Размер текста")
+            })
+            onTakeIn: values => content.takeIn(values)
+        }
+
+        // The zone as the server last published it.
+        EM.ModelItemObserver {
+            id: liveZone
+
+            sourceModel: ZonesListModel
+            followRoleName: "uid"
+            followValue: content.known ? String(content.model.uid) : ""
+            roles: ["uid", "name", "x", "y", "width", "height", "shape", "textShape", "shapeParameters",
+                    "labelGeometry", "infoGeometry", "faultsPosition", "maxTextSize"]
         }
 
         RowLayout {

@@ -6,8 +6,8 @@ import screens
 // The parameter form of a device type or of a device function: one editor per declaration,
 // the values in one map keyed by identificator, editors shown by each declaration's visibility
 // rule, and the identificators of the editors in error in `errors`. The form sends nothing;
-// whoever holds it reads `deviceData`. The list and choice editors open the host's
-// `listEditDialog`.
+// whoever holds it reads `deviceData`, and puts another station's value in with takeValue().
+// The list and choice editors open the host's `listEditDialog`.
 Column {
     id: form
 
@@ -16,6 +16,8 @@ Column {
     property var errors: []
     readonly property bool hasErrors: errors.length > 0
     property var hiddenFields: []
+    // Counts the values taken in without notifying `deviceData`.
+    property int shownRevision: 0
 
     // The form is emptied before new values and declarations go in, so that no editor ever
     // sees old declarations with new values or the reverse. The errors of the old editors go
@@ -43,6 +45,38 @@ Column {
         }
         deviceData = data;
         parameters = declarations;
+    }
+
+    // Another station's value of a parameter that is not edited here: its editor is made
+    // anew on it, whatever the editor holds of its first value. The other editors are left
+    // alone (a notified `deviceData` would give each its stored value again, over text typed
+    // and not yet finished); only the visibility rules are evaluated again.
+    function takeValue(identificator, value) {
+        deviceData[identificator] = value;
+        for (let i = 0; i < editors.count; ++i) {
+            const editor = editors.itemAt(i);
+            if (!editor || editor.identificator !== identificator)
+                continue;
+            editor.currentValue = value;
+            editor.active = false;
+            editor.active = true;
+            editor.currentValue = Qt.binding(() => form.deviceData ? form.deviceData[editor.identificator] : undefined);
+        }
+        ++shownRevision;
+    }
+
+    // The values as the editors show them: `deviceData`, and the text of a text editor that
+    // has not yet reported it (it does when its editing finishes).
+    function shownData() {
+        const shown = {};
+        for (const key in deviceData)
+            shown[key] = deviceData[key];
+        for (let i = 0; i < editors.count; ++i) {
+            const editor = editors.itemAt(i);
+            if (editor && editor.item && editor.item.reportsWhenFinished === true)
+                shown[editor.identificator] = editor.item.text;
+        }
+        return shown;
     }
 
     function registerError(id) {
@@ -135,8 +169,8 @@ Column {
             required property var modelData
             readonly property string identificator: modelData.identificator
             readonly property var definition: modelData.definition ? modelData.definition : ({})
-            readonly property var currentValue: form.deviceData ? form.deviceData[identificator]
-                                                                : undefined
+            // Set by takeValue() while the editor is made anew.
+            property var currentValue: form.deviceData ? form.deviceData[identificator] : undefined
 
             function editorFor(declaration) {
                 const definition = declaration.definition ? declaration.definition : {};
@@ -188,7 +222,10 @@ Column {
 
             objectName: "parameter " + identificator
             width: form.width
-            visible: form.isShown(modelData, form.deviceData, form.hiddenFields)
+            visible: {
+                form.shownRevision;
+                return form.isShown(modelData, form.deviceData, form.hiddenFields);
+            }
             baselineOffset: item ? item.baselineOffset : 0
             sourceComponent: editorFor(modelData)
 
@@ -258,6 +295,8 @@ Column {
                 id: stringEditor
 
                 TileFieldString {
+                    readonly property bool reportsWhenFinished: true
+
                     width: editorLoader.width
                     fieldValue: editorLoader.currentValue
                     definition: editorLoader.definition
@@ -273,6 +312,8 @@ Column {
                 id: networkAddressEditor
 
                 TileFieldString {
+                    readonly property bool reportsWhenFinished: true
+
                     objectName: "networkAddressEditor"
                     width: editorLoader.width
                     fieldValue: editorLoader.currentValue

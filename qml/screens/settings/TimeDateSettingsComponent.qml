@@ -4,12 +4,15 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Fluid.Controls as FluidControls
 import VuraroduRozovedo as EM
+import controls 1.0
 
 // A machine's clock, time zone and internet time: its state, and new values to set. Whose
 // clock it is the host decides: it supplies `time` and `timeInfo`, applies `timeSet` and
-// answers `refresh` by reading the time information again. Nothing is saved before the
-// machine's time information has come (`saveEnabled`), nor while the date or the time field
-// shows an error; a save refused says why through `refused`.
+// answers `refresh` by reading the time information again. Each reading takes the machine's
+// zone and internet time into the fields not edited here, never over an edit (another
+// station may have set them), and the save says when it writes an edit over such a change.
+// Nothing is saved before the machine's time information has come (`saveEnabled`), nor while
+// the date or the time field shows an error; a save refused says why through `refused`.
 ColumnLayout {
     id: root
 
@@ -83,6 +86,7 @@ ColumnLayout {
         const zone = d.zonePicked || root.machineZone === "" ? zoneField.selectedText : root.machineZone
         const before = { "date": d.sentDateText, "time": d.sentTimeText, "zone": d.sentZone,
                          "ntp": d.sentNtp }
+        merge.noteSaving()
         d.sentDateText = dateField.text
         d.sentTimeText = timeField.text
         d.sentZone = zone
@@ -127,10 +131,52 @@ ColumnLayout {
         ntpBox.checked = !!root.timeInfo.ntp
     }
 
+    function showZone(zone) {
+        const index = root.zoneList.indexOf(zone)
+        if (index >= 0 && !d.zonePicked)
+            zoneField.selectedIndex = index
+    }
+
+    // The zone and the internet time as the machine holds them, in the fields' form.
+    function timeRecord() {
+        return root.timeInfo ? { "zone": root.machineZone, "ntp": !!root.timeInfo.ntp } : {}
+    }
+
+    function takeIn(values) {
+        if (values.zone !== undefined) {
+            d.zonePicked = false
+            d.sentZone = values.zone
+            // Later: the menu takes the reading's list of zones first, which sets it anew.
+            Qt.callLater(root.showZone, values.zone)
+        }
+        if (values.ntp !== undefined) {
+            d.sentNtp = values.ntp
+            ntpBox.checked = values.ntp
+        }
+    }
+
     objectName: "timeDateSettings"
     spacing: 16
 
-    onTimeInfoChanged: followTimeInfo()
+    // The first reading fills the fields; the later ones reach them through the merge.
+    onTimeInfoChanged: {
+        if (merge.begun || !root.timeInfo)
+            return
+        followTimeInfo()
+        merge.begin(timeRecord(), merge.fields())
+    }
+
+    FieldMerge {
+        id: merge
+
+        server: root.timeRecord()
+        // The menu tells its text later than its choice: a zone not chosen here is the one
+        // the page shows for the machine.
+        fields: () => ({ "zone": d.zonePicked ? zoneField.selectedText : d.sentZone, "ntp": ntpBox.checked })
+        subject: qsTr("Время и дата")
+        labels: ({ "zone": qsTr("Часовой пояс"), "ntp": qsTr("Интернет время") })
+        onTakeIn: values => root.takeIn(values)
+    }
 
     Component.onCompleted: {
         const opened = validDate(root.time)
@@ -141,6 +187,8 @@ ColumnLayout {
         d.sentDateText = dateField.text
         d.sentTimeText = timeField.text
         followTimeInfo()
+        if (root.timeInfo)
+            merge.begin(timeRecord(), merge.fields())
         root.refresh()
     }
 

@@ -12,7 +12,9 @@ import blueprints 1.0
 // the view (target, distance, pitch, yaw, field of view) previewed at once on the scene camera,
 // the limits operators may move in while the point is active, its parent, and the zones, model
 // opacities, indicators and buttons bound to it. Nothing is stored until "Сохранить", which
-// sends the whole point in one change; any other way of closing stores nothing.
+// sends the whole point in one change, with the server's latest for every field not edited
+// here (each list whole); any other way of closing stores nothing. What another station
+// saves meanwhile reaches every field not edited here.
 Controls.Drawer {
     id: drawer
     objectName: "cameraEditDrawer"
@@ -499,38 +501,107 @@ Controls.Drawer {
                                                         targetZField.value))
             }
 
+            readonly property var listNames: ["zones", "opacityOverrides", "indicators", "buttons"]
+
+            // The point as the fields show it, a limit as typed; each list whole, as its text.
+            function shownFields() {
+                const shown = {
+                    "name": nameField.text,
+                    "targetX": targetXField.value,
+                    "targetY": targetYField.value,
+                    "targetZ": targetZField.value,
+                    "distance": distanceRow.valueField.value,
+                    "minDistance": distanceRow.minimumField.value,
+                    "maxDistance": distanceRow.maximumField.value,
+                    "pitch": pitchRow.valueField.value,
+                    "minPitch": pitchRow.minimumField.value,
+                    "maxPitch": pitchRow.maximumField.value,
+                    "yaw": yawRow.valueField.value,
+                    "minYaw": yawRow.minimumField.value,
+                    "maxYaw": yawRow.maximumField.value,
+                    "fov": fovRow.valueField.value,
+                    "overshoot": overshootRow.valueField.value,
+                    "parentCameraUid": parentCameraField.chosen ? parentCameraField.selectedUid
+                                                                : parentCameraField.storedParent
+                }
+                for (const name of listNames)
+                    shown[name] = JSON.stringify(drawer[name])
+                return shown
+            }
+
+            // The stored point in the same form.
+            function recordOf(point) {
+                if (!point || point.uid === undefined)
+                    return {}
+                const record = {}
+                for (const key of ["targetX", "targetY", "targetZ", "distance", "minDistance", "maxDistance",
+                                   "pitch", "minPitch", "maxPitch", "yaw", "minYaw", "maxYaw", "fov", "overshoot"])
+                    record[key] = Number(point[key])
+                record.name = String(point.name ?? "")
+                record.parentCameraUid = point.parentCameraUid ? String(point.parentCameraUid) : ""
+                for (const name of listNames)
+                    record[name] = JSON.stringify(drawer.copyList(point[name]))
+                return record
+            }
+
+            function takeIn(values) {
+                if (values.name !== undefined)
+                    nameField.text = values.name
+                const fields = { "targetX": targetXField, "targetY": targetYField, "targetZ": targetZField,
+                                 "distance": distanceRow.valueField, "pitch": pitchRow.valueField,
+                                 "yaw": yawRow.valueField, "fov": fovRow.valueField,
+                                 "overshoot": overshootRow.valueField }
+                // The limits first: they bound the values.
+                const limits = { "minDistance": [distanceRow, "minimum"], "maxDistance": [distanceRow, "maximum"],
+                                 "minPitch": [pitchRow, "minimum"], "maxPitch": [pitchRow, "maximum"],
+                                 "minYaw": [yawRow, "minimum"], "maxYaw": [yawRow, "maximum"] }
+                for (const key in limits) {
+                    if (values[key] !== undefined)
+                        limits[key][0][limits[key][1]] = values[key]
+                }
+                for (const key in fields) {
+                    if (values[key] !== undefined)
+                        fields[key].value = values[key]
+                }
+                for (const name of listNames) {
+                    if (values[name] !== undefined)
+                        drawer[name] = JSON.parse(values[name])
+                }
+                if (values.parentCameraUid !== undefined) {
+                    parentCameraField.storedParent = values.parentCameraUid
+                    parentCameraField.selectStored()
+                }
+            }
+
             // The whole point as "Сохранить" sends it; a limit still being typed counts, as if
             // its field had been left.
             function editedPoint() {
                 distanceRow.commitLimits()
                 pitchRow.commitLimits()
                 yawRow.commitLimits()
-                return {
-                    "name": nameField.text,
-                    "targetX": targetXField.value,
-                    "targetY": targetYField.value,
-                    "targetZ": targetZField.value,
-                    "distance": distanceRow.valueField.value,
-                    "minDistance": distanceRow.minimum,
-                    "maxDistance": distanceRow.maximum,
-                    "pitch": pitchRow.valueField.value,
-                    "minPitch": pitchRow.minimum,
-                    "maxPitch": pitchRow.maximum,
-                    "yaw": yawRow.valueField.value,
-                    "minYaw": yawRow.minimum,
-                    "maxYaw": yawRow.maximum,
-                    "fov": fovRow.valueField.value,
-                    "overshoot": overshootRow.valueField.value,
-                    "zones": drawer.zones,
-                    "opacityOverrides": drawer.opacityOverrides,
-                    "indicators": drawer.indicators,
-                    "buttons": drawer.buttons,
-                    "parentCameraUid": parentCameraField.selectedUid
-                }
+                const point = merge.record()
+                for (const name of listNames)
+                    point[name] = JSON.parse(point[name])
+                return point
             }
 
             function save() {
-                view3DCameraPointsListModel.change(drawer.uid, editedPoint())
+                const point = editedPoint()
+                merge.noteSaving()
+                view3DCameraPointsListModel.change(drawer.uid, point)
+            }
+
+            FieldMerge {
+                id: merge
+
+                server: cameraEditColumn.recordOf(drawer.model)
+                fields: cameraEditColumn.shownFields
+                subject: qsTr("Камера «%1»").arg(cameraEditColumn.record.name ?? "")
+                labels: ({ "name": qsTr("Название"), "targetX": qsTr("Центр X"), "targetY": qsTr("Центр Y"),
+                           "targetZ": qsTr("Центр Z"), "distance": qsTr("Дистанция"), "pitch": qsTr("Наклон"),
+                           "yaw": qsTr("Поворот"), "fov": qsTr("Угол обзора"), "overshoot": qsTr("Допуск ограничений"),
+                           "parentCameraUid": qsTr("Родительская камера") })
+                onTakeIn: values => cameraEditColumn.takeIn(values)
             }
 
             width: parent ? parent.width : implicitWidth
@@ -542,15 +613,8 @@ Controls.Drawer {
                 drawer.camera.setPitch(pitchRow.valueField.value)
                 drawer.camera.setYaw(yawRow.valueField.value)
                 drawer.camera.setFov(fovRow.valueField.value)
-            }
-
-            // The name follows the stored point whenever a new version of it comes.
-            Connections {
-                target: drawer
-                function onModelChanged() {
-                    if (drawer.model)
-                        nameField.text = drawer.model.name
-                }
+                // The rows clamp their values once they are complete.
+                Qt.callLater(merge.start)
             }
 
             EM.TextField {
@@ -668,8 +732,9 @@ Controls.Drawer {
                 // Until the operator chooses, the stored parent is looked for again as rows
                 // come, so a list still filling never reads as "no parent".
                 property bool chosen: false
-                readonly property string storedParent: cameraEditColumn.record.parentCameraUid
-                                                       ? String(cameraEditColumn.record.parentCameraUid) : ""
+                // Another station's parent replaces it while none is chosen here.
+                property string storedParent: cameraEditColumn.record.parentCameraUid
+                                              ? String(cameraEditColumn.record.parentCameraUid) : ""
                 readonly property string selectedUid: selectedIndex >= 0 && selectedIndex < count
                                                       ? String(get(selectedIndex).uid) : ""
 

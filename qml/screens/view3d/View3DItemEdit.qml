@@ -9,8 +9,10 @@ import controls 1.0
 import QuaternionHelper 1.0
 
 // The properties of one 3D item: name, transform, opacity, its zone or button binding and
-// its press actions. Edits stay in the dialog; "Ок" sends them as one change, and the scene
-// follows when the server publishes the item.
+// its press actions. Edits stay in the dialog; what another station saves meanwhile reaches
+// every field not edited here, and "Ок" sends the fields edited here as one change (the
+// rotation, the binding and the press actions each whole). The scene follows when the server
+// publishes the item.
 EM.Dialog {
     id: dialog
     objectName: "view3DItemEdit"
@@ -89,28 +91,127 @@ EM.Dialog {
 
         function aboutToShow() {
             dialog.model = view3DItemsListModel.getByUid(dialog.uid)
+            merge.start()
         }
 
         function accept() {
+            const changes = merge.changes()
+            if (Object.keys(changes).length === 0)
+                return
+            merge.noteSaving()
+            const shown = shownFields()
+            const item = {}
+            for (const key of ["name", "opacity", "x", "y", "z", "scaleX", "scaleY", "scaleZ", "useProxyColor"]) {
+                if (changes[key] !== undefined)
+                    item[key] = shown[key]
+            }
+            if (changes.rotation !== undefined)
+                item.rotation = Quat.fromEulerAngles(Qt.vector3d(shown.rotation.x, shown.rotation.y, shown.rotation.z))
+            if (changes.proxy !== undefined) {
+                const proxy = JSON.parse(shown.proxy)
+                item.proxyType = proxy[0]
+                item.proxyUid = proxy[1]
+            }
+            if (changes.pressActions !== undefined)
+                item.pressActions = pressActionsRepeater.editableModel
+            view3DItemsListModel.change(dialog.uid, item)
+        }
+
+        // What the fields show of a number: as many decimals as they hold.
+        function rounded(value, decimals) {
+            return Number(Number(value ?? 0).toFixed(decimals))
+        }
+
+        function actionsOf(entries) {
+            return (entries ?? []).map(entry => ({ "name": entry.name ?? "", "parameters": entry.parameters ?? {} }))
+        }
+
+        // The item's fields as the dialog shows them.
+        function recordOf(item) {
+            if (!item || item.uid === undefined)
+                return {}
+            const angles = item.rotation ? Quat.getEulerAngles(item.rotation) : Qt.vector3d(0, 0, 0)
+            return {
+                "name": String(item.name ?? ""),
+                "opacity": rounded(item.opacity, 3),
+                "x": rounded(item.x, 6), "y": rounded(item.y, 6), "z": rounded(item.z, 6),
+                "scaleX": rounded(item.scaleX, 6), "scaleY": rounded(item.scaleY, 6), "scaleZ": rounded(item.scaleZ, 6),
+                "rotation": { "x": rounded(angles.x, 6), "y": rounded(angles.y, 6), "z": rounded(angles.z, 6) },
+                "proxy": JSON.stringify([String(item.proxyType ?? ""), item.proxyType ? String(item.proxyUid ?? "") : ""]),
+                "useProxyColor": !!item.useProxyColor,
+                "pressActions": JSON.stringify(actionsOf(item.pressActions))
+            }
+        }
+
+        function shownFields() {
             const target = proxyType !== "" && targetField.selectedIndex >= 0
                          ? targetField.get(targetField.selectedIndex) : null
-            view3DItemsListModel.change(dialog.uid, {
+            return {
                 "name": nameField.text,
                 "opacity": opacityField.value,
-                "x": positionRow.fields[0].value,
-                "y": positionRow.fields[1].value,
-                "z": positionRow.fields[2].value,
-                "scaleX": scaleRow.fields[0].value,
-                "scaleY": scaleRow.fields[1].value,
-                "scaleZ": scaleRow.fields[2].value,
-                "rotation": Quat.fromEulerAngles(Qt.vector3d(rotationRow.fields[0].value,
-                                                              rotationRow.fields[1].value,
-                                                              rotationRow.fields[2].value)),
-                "proxyType": proxyType,
-                "proxyUid": target ? String(target.uid) : "",
+                "x": positionRow.fields[0].value, "y": positionRow.fields[1].value, "z": positionRow.fields[2].value,
+                "scaleX": scaleRow.fields[0].value, "scaleY": scaleRow.fields[1].value, "scaleZ": scaleRow.fields[2].value,
+                "rotation": { "x": rotationRow.fields[0].value, "y": rotationRow.fields[1].value,
+                              "z": rotationRow.fields[2].value },
+                "proxy": JSON.stringify([proxyType, target ? String(target.uid) : ""]),
                 "useProxyColor": colourBox.checked,
-                "pressActions": pressActionsRepeater.editableModel
-            })
+                "pressActions": JSON.stringify(pressActionsRepeater.editableModel)
+            }
+        }
+
+        function takeIn(values) {
+            if (values.name !== undefined)
+                nameField.text = values.name
+            if (values.opacity !== undefined)
+                opacityField.value = values.opacity
+            const rows = [[positionRow, ["x", "y", "z"]], [scaleRow, ["scaleX", "scaleY", "scaleZ"]]]
+            for (const [row, keys] of rows) {
+                for (let i = 0; i < 3; ++i) {
+                    if (values[keys[i]] !== undefined)
+                        row.fields[i].value = values[keys[i]]
+                }
+            }
+            if (values.rotation !== undefined) {
+                const axes = ["x", "y", "z"]
+                for (let i = 0; i < 3; ++i) {
+                    if (values.rotation[axes[i]] !== undefined)
+                        rotationRow.fields[i].value = values.rotation[axes[i]]
+                }
+            }
+            if (values.proxy !== undefined) {
+                const proxy = JSON.parse(values.proxy)
+                proxyTypeField.selectedIndex = proxyIndexOf(proxy[0])
+                targetObserver.followValue = proxy[1]
+            }
+            if (values.useProxyColor !== undefined)
+                colourBox.checked = values.useProxyColor
+            if (values.pressActions !== undefined)
+                pressActionsRepeater.editableModel = JSON.parse(values.pressActions)
+        }
+
+        FieldMerge {
+            id: merge
+
+            server: content.recordOf(liveItem.item)
+            fields: content.shownFields
+            subject: qsTr("3D объект «%1»").arg(dialog.model.name ?? "")
+            labels: ({ "name": qsTr("Название"), "opacity": qsTr("Видимость"), "x": "X", "y": "Y", "z": "Z",
+                       "scaleX": qsTr("X масштаб"), "scaleY": qsTr("Y масштаб"), "scaleZ": qsTr("Z масштаб"),
+                       "rotation": qsTr("Вращение"), "proxy": qsTr("Ассоциация"),
+                       "useProxyColor": qsTr("Использовать цвет ассоциации"),
+                       "pressActions": qsTr("Действия при нажатии") })
+            onTakeIn: values => content.takeIn(values)
+        }
+
+        // The item as the server last published it.
+        EM.ModelItemObserver {
+            id: liveItem
+
+            sourceModel: view3DItemsListModel
+            followRoleName: "uid"
+            followValue: dialog.model.uid ?? ""
+            roles: ["uid", "name", "opacity", "x", "y", "z", "scaleX", "scaleY", "scaleZ", "rotation",
+                    "proxyType", "proxyUid", "useProxyColor", "pressActions"]
         }
 
         width: parent ? parent.width : implicitWidth

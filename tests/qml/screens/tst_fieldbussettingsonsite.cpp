@@ -127,6 +127,20 @@ private:
                 5000);
         return m_site->waitConnected();
     }
+    // The Modbus map's attributes with the multiplier of the property entry at that register.
+    static QVariantMap withMultiplier(QVariantMap map, int address, double multiplier)
+    {
+        QVariantList properties = map.value(u"device_properties"_s).toList();
+        for (QVariant &entry : properties) {
+            QVariantMap fields = entry.toMap();
+            if (fields.value(u"address"_s).toInt() == address) {
+                fields.insert(u"multiplier"_s, multiplier);
+                entry = fields;
+            }
+        }
+        map.insert(u"device_properties"_s, properties);
+        return map;
+    }
     // Whether the page says that the server's mapping changed under its unsaved edits.
     bool noteShown(const QString &page) const
     {
@@ -586,8 +600,9 @@ void tst_FieldbusSettingsOnSite::modbusAddressField()
     }
 }
 
-// Edits survive the reading the page makes when it is shown again. When the server's map
-// changed meanwhile the page says so, and its button takes the server's map.
+// Edits survive the reading the page makes when it is shown again. What another station
+// changed elsewhere in the map is taken in beside them; where it changed what is edited here
+// the page says so, and its button takes the server's map.
 void tst_FieldbusSettingsOnSite::modbusEditsKeptWhenShownAgain()
 {
     QVERIFY(modbusRow(u"300010"_s));
@@ -612,14 +627,26 @@ void tst_FieldbusSettingsOnSite::modbusEditsKeptWhenShownAgain()
              u"300021"_s);
     QVERIFY(!modbusRow(u"300010"_s));
 
-    // Another client changes the server's device id meanwhile.
+    // Another client changes the server's device id meanwhile, which is not edited here.
     const QVariantMap stored = mapping(u"modbus_mapping"_s);
     const int deviceId = stored.value(u"device_id"_s).toInt() == 7 ? 8 : 7;
     QVariantMap changed = stored;
     changed.insert(u"device_id"_s, deviceId);
     QVERIFY(postRecord(u"modbus_mapping"_s, changed));
 
-    // Another tab and back: the page reads the server's map again and keeps the edit.
+    // Another tab and back: the page reads the server's map again, takes the device id in and
+    // keeps the edit.
+    auto *deviceIdField = modbusPage()->property("deviceIdField").value<QQuickItem *>();
+    TARVIK_STEP(showPage(u"bacnet"_s));
+    TARVIK_STEP(showPage(u"modbus"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(deviceIdField->property("value").toInt(), deviceId, GuiSite::WaitMs);
+    QVERIFY(modbusRow(u"300020"_s));
+    QVERIFY(!modbusRow(u"300010"_s));
+    QVERIFY(!noteShown(u"modbus"_s));
+
+    // Now it changes the entry edited here: its multiplier.
+    changed = withMultiplier(mapping(u"modbus_mapping"_s), 10, 3.0);
+    QVERIFY(postRecord(u"modbus_mapping"_s, changed));
     TARVIK_STEP(showPage(u"bacnet"_s));
     TARVIK_STEP(showPage(u"modbus"_s));
     QTRY_VERIFY_WITH_TIMEOUT(noteShown(u"modbus"_s) || !modbusRow(u"300020"_s),
@@ -628,27 +655,28 @@ void tst_FieldbusSettingsOnSite::modbusEditsKeptWhenShownAgain()
     QVERIFY(!modbusRow(u"300010"_s));
     QVERIFY(noteShown(u"modbus"_s));
     QCOMPARE(m_site->text(u"modbusServerChangedText"_s),
-             u"Карта Modbus на сервере изменилась. На странице остались несохраненные изменения: "
-             "сохранение заменит ими карту сервера."_s);
+             u"Карта Modbus изменена на другой станции в том, что вы правите. Ваши изменения "
+             "остались; сохранение запишет их вместо изменений другой станции."_s);
     revealInPage(m_site->item(u"modbusServerChanged"_s));
     QVERIFY(m_site->waitForFrame());
     QVERIFY(!m_site->screenshot(u"modbus-settings-server-changed"_s).isEmpty());
     // Nothing reached the server.
-    QCOMPARE(mapping(u"modbus_mapping"_s).value(u"device_id"_s).toInt(), deviceId);
+    QStringList registers;
+    for (const QVariant &entry : mapping(u"modbus_mapping"_s).value(u"device_properties"_s).toList())
+        registers << entry.toMap().value(u"address"_s).toString();
+    QVERIFY2(registers.contains(u"10"_s) && !registers.contains(u"20"_s), qPrintable(registers.join(u' ')));
 
-    // The button takes the server's map: the edit goes, the new device id shows.
+    // The button takes the server's map: the edit goes, the server's entry shows.
     clickInPage(u"modbusTakeServer"_s);
     QTRY_VERIFY_WITH_TIMEOUT(modbusRow(u"300010"_s), GuiSite::WaitMs);
     QVERIFY(!modbusRow(u"300020"_s));
     QTRY_VERIFY_WITH_TIMEOUT(!noteShown(u"modbus"_s), GuiSite::WaitMs);
-    QCOMPARE(modbusPage()->property("deviceIdField").value<QQuickItem *>()->property("value").toInt(),
-             deviceId);
+    QCOMPARE(deviceIdField->property("value").toInt(), deviceId);
     QVERIFY(postRecord(u"modbus_mapping"_s, stored));
     // Without edits a reading shows the server's map as it is.
     QVERIFY(reconnectClient());
-    QTRY_COMPARE_WITH_TIMEOUT(
-            modbusPage()->property("deviceIdField").value<QQuickItem *>()->property("value").toInt(),
-            stored.value(u"device_id"_s).toInt(), GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(deviceIdField->property("value").toInt(),
+                              stored.value(u"device_id"_s).toInt(), GuiSite::WaitMs);
     QVERIFY(!noteShown(u"modbus"_s));
 }
 
@@ -683,16 +711,7 @@ void tst_FieldbusSettingsOnSite::modbusDialogEditsItsOwnEntry()
     QTRY_COMPARE_WITH_TIMEOUT(int(snacks().count(u"Сохранено"_s)), before + 1, GuiSite::WaitMs);
 
     // The server holds the map as read, that entry's multiplier alone changed.
-    QVariantMap expected = changed;
-    QVariantList properties = expected.value(u"device_properties"_s).toList();
-    for (QVariant &entry : properties) {
-        QVariantMap map = entry.toMap();
-        if (map.value(u"address"_s).toInt() == 10) {
-            map.insert(u"multiplier"_s, 2.0);
-            entry = map;
-        }
-    }
-    expected.insert(u"device_properties"_s, properties);
+    const QVariantMap expected = withMultiplier(changed, 10, 2.0);
     const QVariantMap saved = mapping(u"modbus_mapping"_s);
     QCOMPARE(saved.value(u"zones"_s), expected.value(u"zones"_s));
     QCOMPARE(saved.value(u"buttons"_s), expected.value(u"buttons"_s));
@@ -1206,23 +1225,32 @@ void tst_FieldbusSettingsOnSite::bacnetEditsKeptWhenShownAgain()
             m_site->item(u"bacnetRow %1"_s.arg(m_bacnetRow))->property("subText").toString(),
             u"Аналоговое значение [AV: 4343]"_s, GuiSite::WaitMs);
 
+    // Another client sets the location, which is not edited here: the page takes it in
+    // beside the edit when it is shown again.
     const QVariantMap stored = mapping(u"bacnet_mapping"_s);
     QVariantMap changed = stored;
     changed.insert(u"location"_s, u"Roof"_s);
     QVERIFY(postRecord(u"bacnet_mapping"_s, changed));
     TARVIK_STEP(showPage(u"modbus"_s));
     TARVIK_STEP(showPage(u"bacnet"_s));
-    QTRY_VERIFY_WITH_TIMEOUT(
-            noteShown(u"bacnet"_s)
-                    || m_site->item(u"bacnetRow %1"_s.arg(m_bacnetRow))->property("subText").toString()
-                            != u"Аналоговое значение [AV: 4343]"_s,
-            GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->text(u"bacnetLocation"_s), u"Roof"_s, GuiSite::WaitMs);
     QCOMPARE(m_site->item(u"bacnetRow %1"_s.arg(m_bacnetRow))->property("subText").toString(),
              u"Аналоговое значение [AV: 4343]"_s);
-    QVERIFY(noteShown(u"bacnet"_s));
+    QVERIFY(!noteShown(u"bacnet"_s));
+
+    // Now it changes the location again, and this station edits it too: the page says so.
+    QVERIFY(typeInto(m_site->item(u"bacnetLocation"_s), u"Cellar"_s, false));
+    changed.insert(u"location"_s, u"Attic"_s);
+    QVERIFY(postRecord(u"bacnet_mapping"_s, changed));
+    TARVIK_STEP(showPage(u"modbus"_s));
+    TARVIK_STEP(showPage(u"bacnet"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(noteShown(u"bacnet"_s), GuiSite::WaitMs);
+    QCOMPARE(m_site->text(u"bacnetLocation"_s), u"Cellar"_s);
+    QCOMPARE(m_site->item(u"bacnetRow %1"_s.arg(m_bacnetRow))->property("subText").toString(),
+             u"Аналоговое значение [AV: 4343]"_s);
     QCOMPARE(m_site->text(u"bacnetServerChangedText"_s),
-             u"Настройки BACnet на сервере изменились. На странице остались несохраненные "
-             "изменения: сохранение заменит ими настройки сервера."_s);
+             u"Настройки BACnet изменены на другой станции в том, что вы правите. Ваши "
+             "изменения остались; сохранение запишет их вместо изменений другой станции."_s);
     revealInPage(m_site->item(u"bacnetServerChanged"_s));
     QVERIFY(m_site->waitForFrame());
     QVERIFY(!m_site->screenshot(u"bacnet-settings-server-changed"_s).isEmpty());
@@ -1231,7 +1259,7 @@ void tst_FieldbusSettingsOnSite::bacnetEditsKeptWhenShownAgain()
     QTRY_COMPARE_WITH_TIMEOUT(
             m_site->item(u"bacnetRow %1"_s.arg(m_bacnetRow))->property("subText").toString(),
             storedText, GuiSite::WaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(m_site->text(u"bacnetLocation"_s), u"Roof"_s, GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->text(u"bacnetLocation"_s), u"Attic"_s, GuiSite::WaitMs);
     QVERIFY(!noteShown(u"bacnet"_s));
     QVERIFY(postRecord(u"bacnet_mapping"_s, stored));
 }

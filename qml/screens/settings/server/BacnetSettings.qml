@@ -11,14 +11,17 @@ import Errors 1.0
 // The server's BACnet/IP server and the BACnet objects through which it shows zones, buttons
 // and device values. Every edit lands in the shared BacnetMappingListModel at once and stays
 // local until onSave() (or a confirmed reset, which saves at once). The readings the page
-// makes by itself (on creation, when shown again, on reconnection) keep unsaved edits, and the
-// page says when the server's mapping changed meanwhile, with a button that takes the
-// server's; the host's refresh takes the server's mapping in any case. `saved()` follows only
-// the server's acceptance, never the sending, and only where its BACnet/IP device then serves
-// the mapping: one it took but cannot serve is said as an error, and the page shows why beside
-// the settings; that, a map not read back and a refused or unanswered save end in `failed()`.
-// Saving and the reset wait for the connected server's first mapping, and saving refuses a
-// settings number out of its range, which stays in its field as an edit of the page. The object
+// makes by itself (on creation, when shown again, on reconnection) and the save's own reading
+// take what another station saved into every setting and object not edited here and keep the
+// unsaved edits; the page says when the server's mapping changed in what is edited here, with
+// a button that takes the server's, and the save says when it writes an edit over another
+// station's change. The host's refresh takes the server's mapping in any case. `saved()`
+// follows only the server's acceptance, never the sending, and only where its BACnet/IP device
+// then serves the mapping: one it took but cannot serve is said as an error, and the page
+// shows why beside the settings; that, a map not read back and a refused or unanswered save
+// end in `failed()`. Saving and the reset wait for the connected server's first mapping, and
+// saving refuses a settings number out of its range, which stays in its field as an edit of
+// the page. The object
 // dialog's OK waits for an object id that is one.
 Column {
     id: page
@@ -167,6 +170,10 @@ Column {
             page.failed("");
         }
         function onSaveRefused() { page.failed(""); }
+        function onSavedOverOtherStation() {
+            if (typeof snackbar !== "undefined" && snackbar)
+                snackbar.open(qsTr("Настройки BACnet: сохранено вместо изменений другой станции"), 8000);
+        }
         function onPortChanged() { portField.setValue(BacnetMappingListModel.port); }
         function onDeviceIdChanged() { deviceIdField.setValue(BacnetMappingListModel.deviceId); }
         function onDeviceNameChanged() { deviceNameField.text = BacnetMappingListModel.deviceName; }
@@ -206,7 +213,7 @@ Column {
             width: parent.width - serverChangedIcon.width - takeServerButton.width - 2 * parent.spacing
             anchors.verticalCenter: parent.verticalCenter
             wrapMode: Text.Wrap
-            text: qsTr("Настройки BACnet на сервере изменились. На странице остались несохраненные изменения: сохранение заменит ими настройки сервера.")
+            text: qsTr("Настройки BACnet изменены на другой станции в том, что вы правите. Ваши изменения остались; сохранение запишет их вместо изменений другой станции.")
         }
         Controls.Button {
             id: takeServerButton

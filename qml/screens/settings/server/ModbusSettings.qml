@@ -12,9 +12,11 @@ import FrontendSettings 1.0
 
 // The server's Modbus TCP server and its register map. Every edit lands in the shared
 // ModbusMappingListModel at once and stays local until onSave(). The readings the page makes
-// by itself (on creation, when shown again, on reconnection) keep unsaved edits, and the page
-// says when the server's map changed meanwhile, with a button that takes the server's; the
-// host's refresh takes the server's map in any case. `saved()` follows only the server's
+// by itself (on creation, when shown again, on reconnection) and the save's own reading take
+// what another station saved into every field and entry not edited here and keep the unsaved
+// edits; the page says when the server's map changed in what is edited here, with a button
+// that takes the server's, and the save says when it writes an edit over another station's
+// change. The host's refresh takes the server's map in any case. `saved()` follows only the server's
 // acceptance, never the sending, and only where its Modbus TCP server then serves the map: a
 // map it took but cannot listen for is said as an error, and the page shows why beside the
 // settings; that, a map not read back and a refused or unanswered save end in `failed()`.
@@ -216,6 +218,14 @@ Column {
         target: ModbusMappingListModel
 
         function onSaved() { page.saved(); }
+        function onSavedOverOtherStation() {
+            if (typeof snackbar !== "undefined" && snackbar)
+                snackbar.open(qsTr("Карта Modbus: сохранено вместо изменений другой станции"), 8000);
+        }
+        function onNotSaved(reason) {
+            Errors.logError("modbus_not_saved", reason);
+            page.failed("");
+        }
         function onSavedNotServed(error) {
             Errors.logError("modbus_not_listening",
                             qsTr("Настройки Modbus сохранены, но не действуют. %1").arg(error));
@@ -274,7 +284,7 @@ Column {
             width: parent.width - serverChangedIcon.width - takeServerButton.width - 2 * parent.spacing
             anchors.verticalCenter: parent.verticalCenter
             wrapMode: Text.Wrap
-            text: qsTr("Карта Modbus на сервере изменилась. На странице остались несохраненные изменения: сохранение заменит ими карту сервера.")
+            text: qsTr("Карта Modbus изменена на другой станции в том, что вы правите. Ваши изменения остались; сохранение запишет их вместо изменений другой станции.")
         }
         Controls.Button {
             id: takeServerButton

@@ -9,8 +9,11 @@ import controls 1.0
 
 // The user accounts of the connected server: added, edited (password, access level, object
 // whitelist) and removed through the users controller, which reads the list again after each
-// change the server confirms. The server checks every request's rights; this tab keeps no
-// user data of its own.
+// change the server confirms. The server publishes no accounts: the save of an edited account
+// reads the list anew and sends the account as the server holds it now with the fields
+// changed here on it (the access level, and each object of the whitelist), saying so where
+// another station changed one of them too. The server checks every request's rights; this tab
+// keeps no user data of its own.
 ListView {
     id: usersView
 
@@ -49,6 +52,59 @@ ListView {
         })
     }
 
+    // The account's fields as the dialog shows them: the access level, whether the objects
+    // are restricted, and the objects allowed (a set, merged object by object).
+    function recordOf(account) {
+        if (!account || account.login === undefined)
+            return {}
+        const zones = account.zonesWhitelist
+        const whitelist = {}
+        if (zones !== undefined && zones !== null) {
+            for (const uid of Array.from(zones))
+                whitelist[String(uid)] = true
+        }
+        return { "group": String(account.role), "restricted": zones !== undefined && zones !== null,
+                 "whitelist": whitelist }
+    }
+
+    // The account's row as the list last came; an empty map when it has none.
+    function accountOf(login) {
+        for (let row = 0; row < usersModel.count; ++row) {
+            if (String(usersModel.get(row, "login")) === login)
+                return { "login": login, "role": usersModel.get(row, "role"),
+                         "zonesWhitelist": usersModel.get(row, "zonesWhitelist") }
+        }
+        return {}
+    }
+
+    // Sends the edited account once the list read anew has come (`save`: the login, the
+    // password or null, the fields shown, and the merge's records).
+    function saveAccount(save) {
+        pendingSave = save
+        pendingTimer.restart()
+        usersController.requestUserList()
+    }
+
+    function sendPendingSave() {
+        const save = pendingSave
+        if (!save)
+            return
+        pendingSave = null
+        pendingTimer.stop()
+        pendingMerge.subject = qsTr("Пользователь «%1»").arg(save.login)
+        pendingMerge.begin(save.server, save.began)
+        pendingMerge.fields = () => save.shown
+        const latest = recordOf(accountOf(save.login))
+        pendingMerge.noteSaving(latest)
+        const account = pendingMerge.merged(latest, save.shown)
+        pendingMerge.end()
+        const whitelist = account.restricted ? Object.keys(account.whitelist || {}) : null
+        usersController.changeUser(save.login, save.password, account.group, whitelist, null)
+    }
+
+    // An account whose save waits for the list.
+    property var pendingSave: null
+
     // Whether a row of the list holds that login.
     function hasLogin(login) {
         for (let row = 0; row < usersModel.count; ++row) {
@@ -65,6 +121,36 @@ ListView {
     model: usersModel
 
     Component.onCompleted: usersController.requestUserList()
+
+    Connections {
+        target: usersController
+
+        // Later: the list model takes the rows first.
+        function onUsersListUpdated() {
+            Qt.callLater(usersView.sendPendingSave)
+        }
+    }
+
+    FieldMerge {
+        id: pendingMerge
+
+        active: false
+        labels: ({ "group": qsTr("Уровень доступа"), "restricted": qsTr("Ограниченный доступ к объектам"),
+                   "whitelist": qsTr("Доступ к объектам") })
+    }
+
+    // The list did not come: nothing is sent, and the operator is told.
+    Timer {
+        id: pendingTimer
+
+        interval: 15000
+        onTriggered: {
+            const save = usersView.pendingSave
+            usersView.pendingSave = null
+            if (save && typeof snackbar !== "undefined" && snackbar)
+                snackbar.open(qsTr("Пользователь «%1» не сохранён: сервер не прислал список пользователей").arg(save.login))
+        }
+    }
 
     SortFilterProxyModel {
         id: usersModel
@@ -188,7 +274,12 @@ ListView {
             // Whether the password field still holds the marker it opened with.
             property bool markerPending: false
 
-            Component.onCompleted: markerPending = passwordField.text === userEditDialog.fakePassword
+            Component.onCompleted: {
+                markerPending = passwordField.text === userEditDialog.fakePassword
+                // The lists tick their rows as they make them.
+                if (userEditDialog.existingUser)
+                    Qt.callLater(merge.start)
+            }
 
             function accept() {
                 let whitelist = null
@@ -199,10 +290,58 @@ ListView {
                 }
                 const password = passwordField.text === userEditDialog.fakePassword ? null : passwordField.text
                 const group = accessLevelField.selectedItem ? String(accessLevelField.selectedItem.role) : userEditDialog.role
-                if (userEditDialog.existingUser)
+                if (userEditDialog.existingUser && merge.begun)
+                    usersView.saveAccount({ "login": loginField.text, "password": password, "shown": shownFields(),
+                                            "server": merge.serverRecord(), "began": merge.beganRecord() })
+                else if (userEditDialog.existingUser)
                     usersController.changeUser(loginField.text, password, group, whitelist, null)
                 else
                     usersController.addUser(loginField.text, password, group, whitelist, null)
+            }
+
+            function shownFields() {
+                const whitelist = {}
+                if (restrictionBox.checked) {
+                    for (const list of lists) {
+                        for (const uid of list.getSelectedUids())
+                            whitelist[uid] = true
+                    }
+                }
+                return { "group": accessLevelField.selector, "restricted": restrictionBox.checked,
+                         "whitelist": whitelist }
+            }
+
+            function takeIn(values, account) {
+                if (values.group !== undefined)
+                    accessLevelField.selector = values.group
+                if (values.restricted !== undefined)
+                    restrictionBox.checked = values.restricted
+                if (values.whitelist !== undefined) {
+                    const uids = Object.keys(account.whitelist || {})
+                    for (const list of lists)
+                        list.updateSelectedUids(uids)
+                }
+            }
+
+            FieldMerge {
+                id: merge
+
+                server: usersView.recordOf(liveAccount.item)
+                fields: form.shownFields
+                subject: qsTr("Пользователь «%1»").arg(userEditDialog.username)
+                labels: ({ "group": qsTr("Уровень доступа"), "restricted": qsTr("Ограниченный доступ к объектам"),
+                           "whitelist": qsTr("Доступ к объектам") })
+                onTakeIn: (values, account) => form.takeIn(values, account)
+            }
+
+            // The account as the server last published it.
+            EM.ModelItemObserver {
+                id: liveAccount
+
+                sourceModel: userEditDialog.existingUser ? usersListModel : null
+                followRoleName: "login"
+                followValue: userEditDialog.username
+                roles: ["login", "role", "zonesWhitelist"]
             }
 
             spacing: 16

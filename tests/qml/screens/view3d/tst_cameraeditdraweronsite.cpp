@@ -10,12 +10,14 @@
 #include "bundlezip.h"
 #include "guisite.h"
 #include "quickitems.h"
+#include "sitesteps.h"
 #include "view3dscreentest.h"
 
 #include "model/indicator.h"
 #include "model/view3dcamerapoint.h"
 
 #include <QFile>
+#include <QJsonValue>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -67,6 +69,8 @@ private slots:
     void parentListLeavesOutTheFamily();
     void listsAreSavedAndReachThePanels();
     void closingWithoutSaveLeavesNothing();
+    void savedBesideAnotherStation_data();
+    void savedBesideAnotherStation();
 
 private:
     QObject *drawer() { return screenObject(u"cameraEditDrawer"_s); }
@@ -866,6 +870,66 @@ void tst_CameraEditDrawerOnSite::closingWithoutSaveLeavesNothing()
     QCOMPARE(drawer()->property("zones").toList().size(), zonesBefore);
     QCOMPARE(drawer()->property("buttons").toList().size(), buttonsBefore);
     QVERIFY(closeByEscape());
+}
+
+void tst_CameraEditDrawerOnSite::savedBesideAnotherStation_data()
+{
+    QTest::addColumn<bool>("sameField");
+    QTest::addRow("another field") << false;
+    QTest::addRow("the same field") << true;
+}
+
+// Two stations: A (this window) types the point's name in the drawer; B, the server's API
+// client, saves the point with another pitch, or another name. A's save keeps B's pitch, and
+// where both named it A's name is stored and A is told.
+void tst_CameraEditDrawerOnSite::savedBesideAnotherStation()
+{
+    QFETCH(bool, sameField);
+    SnackRecorder snacks(m_site->object(u"snackbar"_s));
+    QVERIFY(snacks.valid());
+    const QVariantMap stored = serverPoint(m_detail);
+    QVERIFY(!stored.isEmpty());
+    const QString typed = stored.value(u"name"_s).toString() + u" A"_s;
+    const QString other = stored.value(u"name"_s).toString() + u" B"_s;
+    const double pitch = stored.value(u"pitch"_s).toDouble() == 30 ? 35 : 30;
+    QVERIFY(openFor(m_detail));
+    TARVIK_STEP(typeInto(columnItem(u"nameField"_s), typed));
+    QTRY_COMPARE_WITH_TIMEOUT(inColumn(u"nameField.text"_s).toString(), typed, GuiSite::WaitMs);
+
+    QVariantMap attributes = stored;
+    if (sameField)
+        attributes.insert(u"name"_s, other);
+    else
+        attributes.insert(u"pitch"_s, pitch);
+    const std::optional<QVariantMap> reply = m_site->api(
+            u"POST"_s, u"view_3d_camera_points"_s,
+            QJsonDocument::fromVariant(QVariantMap{{u"type"_s, u"view_3d_camera_point"_s},
+                                                   {u"id"_s, QUuid::fromString(m_detail).toString(QUuid::WithoutBraces)},
+                                                   {u"attributes"_s, attributes}})
+                    .toVariant());
+    QVERIFY2(reply && !reply->contains(u"errors"_s), reply ? QJsonDocument::fromVariant(*reply).toJson().constData() : "no reply");
+    const QString clash = u"Камера «%1»: другая станция изменила то, что вы правите (Название). Ваши изменения "
+                          "остались; сохранение запишет их вместо изменений другой станции."_s
+                                  .arg(stored.value(u"name"_s).toString());
+    if (sameField) {
+        QVERIFY(snacks.waitFor(0, clash));
+        QVERIFY(waitForShownMessage(clash));
+        QVERIFY(!m_site->screenshot(u"CameraEditDrawerTwoStations"_s).isEmpty());
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(near(inColumn(u"pitchRow.valueField.value"_s).toDouble(), pitch),
+                                 GuiSite::WaitMs);
+    }
+    QCOMPARE(inColumn(u"nameField.text"_s).toString(), typed);
+
+    m_site->click(qobject_cast<QQuickItem *>(drawer()->property("saveButton").value<QObject *>()));
+    QTRY_COMPARE_WITH_TIMEOUT(serverPoint(m_detail).value(u"name"_s).toString(), typed, GuiSite::WaitMs);
+    const QVariantMap saved = serverPoint(m_detail);
+    QVERIFY(near(saved.value(u"pitch"_s).toDouble(), sameField ? stored.value(u"pitch"_s).toDouble() : pitch));
+    QCOMPARE(snacks.texts.contains(clash), sameField);
+    if (sameField)
+        QVERIFY(snacks.waitFor(0, u"Камера «%1»: сохранено вместо изменений другой станции (Название)"_s
+                                          .arg(stored.value(u"name"_s).toString())));
+    QTRY_VERIFY_WITH_TIMEOUT(!drawer()->property("visible").toBool() || closeByEscape(), GuiSite::WaitMs);
 }
 
 TARVIK_GUI_TEST_MAIN(tst_CameraEditDrawerOnSite)

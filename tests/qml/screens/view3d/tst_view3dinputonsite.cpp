@@ -70,6 +70,8 @@ private slots:
     void addModelsFromTheFileDialog();
     void removeAsksThenRemovesZoneAndModel();
     void itemEditKeepsTheRotation();
+    void itemEditBesideAnotherStation_data();
+    void itemEditBesideAnotherStation();
     void zonePanelAndBrightnessSheet();
     void indicatorsAndButtonsPanels();
     void pickedZoneShowsItsName();
@@ -896,14 +898,9 @@ void tst_View3DInputOnSite::itemEditKeepsTheRotation()
                      - quarter.z())
                     < 1e-6,
             GuiSite::WaitMs);
-    setEditing(true);
-    inScreen(u"selectModel(\"%1\")"_s.arg(m_secondBox));
-    QVERIFY(inScreen(u"editEnabled"_s).toBool());
-    inScreen(u"editSelected()"_s);
-    QObject *dialog = screenObject(u"view3DItemEdit"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(dialog->property("opened").toBool(), GuiSite::WaitMs);
-    QObject *content = dialog->property("item").value<QObject *>();
+    QObject *content = openItemEdit(m_secondBox);
     QVERIFY(content);
+    QObject *dialog = screenObject(u"view3DItemEdit"_s);
     const auto field = [this, content](const QString &row, int index) {
         return m_site->evaluate(u"%1.fields[%2]"_s.arg(row).arg(index), content).value<QObject *>();
     };
@@ -952,6 +949,86 @@ void tst_View3DInputOnSite::itemEditKeepsTheRotation()
             m_secondBox, before.value(u"name"_s).toString()));
     QTRY_COMPARE_WITH_TIMEOUT(serverItem(m_secondBox).value(u"name"_s).toString(),
                               before.value(u"name"_s).toString(), GuiSite::WaitMs);
+}
+
+void tst_View3DInputOnSite::itemEditBesideAnotherStation_data()
+{
+    QTest::addColumn<bool>("sameField");
+    QTest::addRow("another field") << false;
+    QTest::addRow("the same field") << true;
+}
+
+// Two stations: A (this window) types the item's name in its dialog; B, the server's API
+// client, saves the item with another opacity, or another name. A's save keeps B's opacity,
+// and where both named it A's name is stored and A is told.
+void tst_View3DInputOnSite::itemEditBesideAnotherStation()
+{
+    QFETCH(bool, sameField);
+    SnackRecorder snacks(m_site->object(u"snackbar"_s));
+    QVERIFY(snacks.valid());
+    QVariantMap entry;
+    const std::optional<QVariantMap> scene = m_site->api(u"GET"_s, u"view_3d_items"_s);
+    QVERIFY(scene);
+    const QVariant data = scene->value(u"data"_s);
+    for (const QVariant &record : data.typeId() == QMetaType::QVariantList ? data.toList() : QVariantList{data}) {
+        for (const QVariant &item : record.toMap().value(u"attributes"_s).toMap().value(u"items"_s).toList()) {
+            if (QUuid::fromString(item.toMap().value(u"id"_s).toString()) == QUuid::fromString(m_secondBox))
+                entry = item.toMap();
+        }
+    }
+    QVERIFY(!entry.isEmpty());
+    const QVariantMap stored = entry.value(u"attributes"_s).toMap();
+    const QString typed = stored.value(u"name"_s).toString() + u" A"_s;
+    const double opacity = std::abs(stored.value(u"opacity"_s).toDouble() - 0.5) < 1e-6 ? 0.75 : 0.5;
+
+    QObject *content = openItemEdit(m_secondBox);
+    QVERIFY(content);
+    QObject *dialog = screenObject(u"view3DItemEdit"_s);
+    auto *name = content->property("nameField").value<QQuickItem *>();
+    QVERIFY(name);
+    m_site->click(name);
+    QTRY_VERIFY_WITH_TIMEOUT(name->hasActiveFocus(), GuiSite::WaitMs);
+    m_site->pressKey(Qt::Key_A, Qt::ControlModifier);
+    m_site->typeText(typed);
+    QCOMPARE(name->property("text").toString(), typed);
+
+    QVariantMap attributes = stored;
+    if (sameField)
+        attributes.insert(u"name"_s, stored.value(u"name"_s).toString() + u" B"_s);
+    else
+        attributes.insert(u"opacity"_s, opacity);
+    entry.insert(u"attributes"_s, attributes);
+    const std::optional<QVariantMap> reply
+            = m_site->api(u"POST"_s, u"view_3d_items"_s, QJsonDocument::fromVariant(entry).toVariant());
+    QVERIFY2(reply && !reply->contains(u"errors"_s), reply ? QJsonDocument::fromVariant(*reply).toJson().constData() : "no reply");
+    const QString clash = u"3D объект «%1»: другая станция изменила то, что вы правите (Название). Ваши "
+                          "изменения остались; сохранение запишет их вместо изменений другой станции."_s
+                                  .arg(stored.value(u"name"_s).toString());
+    auto *opacityField = content->property("opacityField").value<QObject *>();
+    if (sameField) {
+        QVERIFY(snacks.waitFor(0, clash));
+        QVERIFY(waitForShownMessage(clash));
+        QVERIFY(!m_site->screenshot(u"View3DItemEditTwoStations"_s).isEmpty());
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(opacityField->property("value").toDouble() - opacity) < 1e-6,
+                                 GuiSite::WaitMs);
+    }
+    QCOMPARE(name->property("text").toString(), typed);
+
+    QQuickItem *ok = dialog->property("positiveButton").value<QQuickItem *>();
+    QVERIFY(ok->isEnabled());
+    m_site->click(ok);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("opened").toBool(), GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(serverItem(m_secondBox).value(u"name"_s).toString(), typed, GuiSite::WaitMs);
+    QVERIFY(std::abs(serverItem(m_secondBox).value(u"opacity"_s).toDouble()
+                     - (sameField ? stored.value(u"opacity"_s).toDouble() : opacity)) < 1e-6);
+    QCOMPARE(snacks.texts.contains(clash), sameField);
+
+    // Its own name and opacity again for the cases after.
+    entry.insert(u"attributes"_s, stored);
+    QVERIFY(m_site->api(u"POST"_s, u"view_3d_items"_s, QJsonDocument::fromVariant(entry).toVariant()));
+    QTRY_COMPARE_WITH_TIMEOUT(serverItem(m_secondBox).value(u"name"_s).toString(),
+                              stored.value(u"name"_s).toString(), GuiSite::WaitMs);
 }
 
 void tst_View3DInputOnSite::zonePanelAndBrightnessSheet()

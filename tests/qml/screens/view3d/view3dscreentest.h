@@ -75,6 +75,45 @@ protected:
                 },
                 GuiSite::WaitMs);
     }
+    // Until the main window's snack bar shows `text` (the messages before it have gone), so
+    // that a screenshot shows it; false, with a failure, when it does not.
+    bool waitForShownMessage(const QString &text)
+    {
+        QObject *popup = m_site->object<QObject>(QStringLiteral("snackbarPopup"));
+        if (!popup) {
+            QTest::qFail("the main window has no snack bar", __FILE__, __LINE__);
+            return false;
+        }
+        if (!QTest::qWaitFor(
+                    [&] {
+                        return popup->property("opened").toBool()
+                               && m_site->evaluate(QStringLiteral("snackbar.queueTop.text")).toString() == text;
+                    },
+                    GuiSite::WaitMs)) {
+            QTest::qFail("the snack bar did not show the message", __FILE__, __LINE__);
+            return false;
+        }
+        return m_site->waitForFrame();
+    }
+    // Selects the model and opens its properties dialog through the screen, as the sidebar's
+    // "Редактировать" does; its content, or null with a failure.
+    QObject *openItemEdit(const QString &uid)
+    {
+        setEditing(true);
+        inScreen(QStringLiteral("selectModel(\"%1\")").arg(uid));
+        if (!inScreen(QStringLiteral("editEnabled")).toBool()) {
+            QTest::qFail("the selected model cannot be edited", __FILE__, __LINE__);
+            return nullptr;
+        }
+        inScreen(QStringLiteral("editSelected()"));
+        QObject *dialog = screenObject(QStringLiteral("view3DItemEdit"));
+        if (!QTest::qWaitFor([dialog] { return dialog->property("opened").toBool(); }, GuiSite::WaitMs)) {
+            QTest::qFail("the item's dialog did not open", __FILE__, __LINE__);
+            return nullptr;
+        }
+        return dialog->property("item").value<QObject *>();
+    }
+
     // The window pixel where a scene point shows.
     QPoint windowPoint(const QVector3D &point)
     {

@@ -1,0 +1,113 @@
+import QtQuick
+import controls
+
+// What every editor of a stored record holds against the saves of other stations, field by
+// field. The editor gives the record as the server holds it now (`server`, in the form its
+// fields show it, kept current by a binding on the live row) and a function that reads its
+// fields (`fields`); once its fields are filled it calls begin(). From then on a save of
+// another station reaches the fields the operator left alone (`takeIn` hands their new
+// values to the editor, which writes them into its fields), never a field being edited; a
+// field that both changed keeps the edit, and the operator is told at once and again when
+// saving (noteSaving()). The save sends `changes()` (the fields changed here: the model puts
+// them onto the row as the server last published it) or `record()` (the whole record, the
+// server's latest for every field not edited here).
+FieldMergeState {
+    id: merge
+
+    objectName: "fieldMerge"
+
+    // The record as the server holds it now, in the form the fields show it.
+    property var server: ({})
+    // The fields as shown now, in the form of `server`.
+    property var fields: function () {
+        return {}
+    }
+    // Off while the editor is closed: the server's changes are not taken in then.
+    property bool active: true
+    // The record in the notices, as "Зона «Переговорная»".
+    property string subject: ""
+    // The field names the notices give, by path ("name", "data.pollInterval"), or by the
+    // first key of the path.
+    property var labels: ({})
+
+    // The fields of `values` (nested as in the record) are to show these values; `record` is
+    // the whole record as merged, for a field that a list of entries stands for.
+    signal takeIn(var values, var record)
+
+    function start() {
+        begin(server, fields())
+    }
+
+    // Begins where some of the fields settle only later, on values that `shown` already
+    // holds (as a rule the server's record).
+    function startFrom(shown) {
+        begin(server, shown)
+    }
+
+    function changes() {
+        return edits(fields())
+    }
+
+    function record() {
+        return merged(server, fields())
+    }
+
+    function hasEdits() {
+        return edited(fields())
+    }
+
+    function labelsOf(paths) {
+        const names = []
+        for (let i = 0; i < paths.length; ++i) {
+            const path = String(paths[i])
+            const first = path.split(".")[0]
+            const name = labels[path] !== undefined ? labels[path] : labels[first]
+            if (name !== undefined && names.indexOf(String(name)) < 0)
+                names.push(String(name))
+        }
+        return names.join(", ")
+    }
+
+    // A clash stays longer than a short message: the operator is to read it through while
+    // typing.
+    function tell(text, timeout) {
+        if (typeof snackbar !== "undefined" && snackbar)
+            snackbar.open(text, timeout === undefined ? 8000 : timeout)
+    }
+
+    // Says so when the save writes this station's edits over another station's change;
+    // `latest` is the server's record at the save when the editor has not taken it in. True
+    // when it does.
+    function noteSaving(latest) {
+        const clashed = clashesIn(fields(), latest === undefined ? {} : latest)
+        if (clashed.length === 0)
+            return false
+        const names = labelsOf(clashed)
+        tell(names !== ""
+             ? qsTr("%1: сохранено вместо изменений другой станции (%2)").arg(subject).arg(names)
+             : qsTr("%1: сохранено вместо изменений другой станции").arg(subject), 4000)
+        return true
+    }
+
+    onServerChanged: {
+        if (!active || !begun)
+            return
+        const values = take(server, fields())
+        if (Object.keys(values).length > 0)
+            takeIn(values, merged(server, fields()))
+    }
+    onActiveChanged: {
+        if (!active)
+            end()
+    }
+    onChangedElsewhere: clashes => {
+        if (clashes.length === 0) {
+            tell(qsTr("%1: другая станция сохранила изменения, они показаны. Ваши несохранённые изменения остались.").arg(subject), 4000)
+            return
+        }
+        const names = labelsOf(clashes)
+        tell(names !== ""
+             ? qsTr("%1: другая станция изменила то, что вы правите (%2). Ваши изменения остались; сохранение запишет их вместо изменений другой станции.").arg(subject).arg(names)
+             : qsTr("%1: другая станция изменила то, что вы правите. Ваши изменения остались; сохранение запишет их вместо изменений другой станции.").arg(subject))
+    }
+}

@@ -1,0 +1,104 @@
+#include "fieldmergestate.h"
+
+#include "models/fieldmerge.h"
+
+FieldMergeState::FieldMergeState(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void FieldMergeState::begin(const QVariantMap &server, const QVariantMap &shown)
+{
+    m_server = server;
+    m_began = shown;
+    setClashes({});
+    if (!m_begun) {
+        m_begun = true;
+        emit begunChanged();
+    }
+}
+
+void FieldMergeState::end()
+{
+    m_server.clear();
+    m_began.clear();
+    setClashes({});
+    if (m_begun) {
+        m_begun = false;
+        emit begunChanged();
+    }
+}
+
+QVariantMap FieldMergeState::take(const QVariantMap &latest, const QVariantMap &shown)
+{
+    if (!m_begun || FieldMerge::same(latest, m_server))
+        return {};
+    const FieldMerge::Outcome outcome = FieldMerge::merge(m_server, m_began, shown, latest);
+    QVariantMap values;
+    for (const QString &path : outcome.taken) {
+        const QVariant value = FieldMerge::valueAt(latest, path);
+        FieldMerge::setValueAt(values, path, value);
+        FieldMerge::setValueAt(m_began, path, value);
+    }
+    // Changed here to what the server now holds: no edit any more.
+    for (const QString &path : outcome.agreed)
+        FieldMerge::setValueAt(m_began, path, FieldMerge::valueAt(latest, path));
+    m_server = latest;
+    QStringList clashes = m_clashes;
+    for (const QString &path : outcome.clashes) {
+        if (!clashes.contains(path))
+            clashes.append(path);
+    }
+    clashes.removeIf([&outcome](const QString &path) {
+        return outcome.taken.contains(path) || outcome.agreed.contains(path);
+    });
+    setClashes(clashes);
+    // The fields as the editor is to show them once it has taken the values in.
+    QVariantMap after = shown;
+    for (const QString &path : outcome.taken)
+        FieldMerge::setValueAt(after, path, FieldMerge::valueAt(latest, path));
+    if (!outcome.clashes.isEmpty())
+        emit changedElsewhere(outcome.clashes);
+    else if (!outcome.taken.isEmpty() && edited(after))
+        emit changedElsewhere({});
+    return values;
+}
+
+QVariantMap FieldMergeState::edits(const QVariantMap &shown) const
+{
+    return FieldMerge::edits(m_began, shown);
+}
+
+bool FieldMergeState::edited(const QVariantMap &shown) const
+{
+    return !FieldMerge::same(m_began, shown);
+}
+
+QVariantMap FieldMergeState::merged(const QVariantMap &latest, const QVariantMap &shown) const
+{
+    return FieldMerge::merge(m_server, m_began, shown, latest).merged;
+}
+
+QStringList FieldMergeState::clashesIn(const QVariantMap &shown, const QVariantMap &latest) const
+{
+    QStringList still;
+    for (const QString &path : m_clashes) {
+        if (!FieldMerge::same(FieldMerge::valueAt(shown, path), FieldMerge::valueAt(m_began, path)))
+            still.append(path);
+    }
+    if (latest.isEmpty())
+        return still;
+    for (const QString &path : FieldMerge::merge(m_server, m_began, shown, latest).clashes) {
+        if (!still.contains(path))
+            still.append(path);
+    }
+    return still;
+}
+
+void FieldMergeState::setClashes(const QStringList &clashes)
+{
+    if (clashes == m_clashes)
+        return;
+    m_clashes = clashes;
+    emit clashesChanged();
+}

@@ -1,0 +1,68 @@
+// The state behind an editor's FieldMerge: for one record, the server's values as last taken
+// in, the values the editor's fields began with (or last took from the server), and the
+// fields that another station changed while they were edited here. The editor hands in its
+// fields as a map (see models/fieldmerge.h for how maps merge); FieldMerge.qml is the type
+// editors use. GUI thread.
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+class FieldMergeState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    // Whether `begin` was called since the last `end`.
+    Q_PROPERTY(bool begun READ begun NOTIFY begunChanged)
+    // The fields that another station changed while they were edited here, as the last
+    // server record taken in left them; `clashesIn` tells which of them are edited still.
+    Q_PROPERTY(QStringList clashes READ clashes NOTIFY clashesChanged)
+
+public:
+    explicit FieldMergeState(QObject *parent = nullptr);
+
+    bool begun() const { return m_begun; }
+    QStringList clashes() const { return m_clashes; }
+
+    // The editor shows `shown`, filled from the server's `server`.
+    Q_INVOKABLE void begin(const QVariantMap &server, const QVariantMap &shown);
+    Q_INVOKABLE void end();
+    // The server now holds `latest`: the fields left as they were here that the editor is to
+    // show anew, with the server's values, nested as in the record. A field edited here and
+    // changed differently on the server is a clash; `changedElsewhere` tells of them, or of
+    // the fields taken in while the editor holds edits.
+    Q_INVOKABLE QVariantMap take(const QVariantMap &latest, const QVariantMap &shown);
+    // What the operator changed: the fields of `shown` that differ from what they began with.
+    Q_INVOKABLE QVariantMap edits(const QVariantMap &shown) const;
+    Q_INVOKABLE bool edited(const QVariantMap &shown) const;
+    // The record to save: the edited fields of `shown`, and the server's `latest` for every
+    // other field.
+    Q_INVOKABLE QVariantMap merged(const QVariantMap &latest, const QVariantMap &shown) const;
+    // What `begin` and `take` hold: the server's record as last taken in, and the fields as
+    // they began; with them another merge goes on where this one's editor is gone.
+    Q_INVOKABLE QVariantMap serverRecord() const { return m_server; }
+    Q_INVOKABLE QVariantMap beganRecord() const { return m_began; }
+    // The fields a save of `shown` writes over another station's change: the clashes whose
+    // fields `shown` still holds edited, and those where `latest` differs from what was last
+    // taken in (none when `latest` is what was).
+    Q_INVOKABLE QStringList clashesIn(const QVariantMap &shown,
+                                      const QVariantMap &latest = {}) const;
+
+signals:
+    void begunChanged();
+    void clashesChanged();
+    // Another station saved the record while it was edited here; `clashes` are the fields it
+    // changed that are edited here too (none: what it changed was taken in beside the edits).
+    void changedElsewhere(const QStringList &clashes);
+
+private:
+    void setClashes(const QStringList &clashes);
+
+    bool m_begun = false;
+    QVariantMap m_server;
+    QVariantMap m_began;
+    QStringList m_clashes;
+};

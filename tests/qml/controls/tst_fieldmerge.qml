@@ -1,0 +1,162 @@
+import QtQuick
+import QtTest
+import controls 1.0
+
+// What every editor's FieldMerge does with the server's record as it changes under the
+// fields: a field left alone takes each new value, and again after taking one; an edited
+// field keeps the edit and the clash is told, until the server comes round to the same
+// value; the save's record and its edits alone; the notice on saving over a change; and
+// nothing taken before the start or while the editor is closed.
+TestCase {
+    id: testCase
+    name: "FieldMerge"
+
+    // The main window's snack bar, as the merge reaches it by name.
+    QtObject {
+        id: snackbar
+
+        property var texts: []
+
+        function open(text, timeout) {
+            texts = texts.concat([text])
+        }
+    }
+
+    Component {
+        id: editorComponent
+
+        Item {
+            id: editor
+
+            // The record as the server holds it, and the fields of the editor.
+            property var stored: ({ "name": "Переговорная", "rotation": 0, "data": { "repeat": 15000, "poll": true } })
+            // Filled once, as an editor's fields are.
+            property string name
+            property real rotation
+            property var parameters: ({ "repeat": 15000, "poll": true })
+            property var taken: []
+            readonly property alias merge: merge
+
+            Component.onCompleted: {
+                name = stored.name
+                rotation = stored.rotation
+            }
+
+            FieldMerge {
+                id: merge
+
+                server: editor.stored
+                fields: () => ({ "name": editor.name, "rotation": editor.rotation, "data": editor.parameters })
+                subject: "Зона «Переговорная»"
+                labels: ({ "name": "Название", "data": "Параметры" })
+                onTakeIn: values => {
+                    editor.taken = editor.taken.concat([JSON.stringify(values)])
+                    if (values.name !== undefined)
+                        editor.name = values.name
+                    if (values.rotation !== undefined)
+                        editor.rotation = values.rotation
+                    if (values.data !== undefined) {
+                        const parameters = Object.assign({}, editor.parameters)
+                        for (const key in values.data)
+                            parameters[key] = values.data[key]
+                        editor.parameters = parameters
+                    }
+                }
+            }
+        }
+    }
+
+    function publish(editor, changes) {
+        const record = JSON.parse(JSON.stringify(editor.stored))
+        for (const key in changes)
+            record[key] = changes[key]
+        editor.stored = record
+    }
+
+    function init() {
+        snackbar.texts = []
+    }
+
+    function test_leftAloneTakesEachValue() {
+        const editor = createTemporaryObject(editorComponent, testCase)
+        editor.merge.start()
+        publish(editor, { "name": "Meeting A" })
+        compare(editor.name, "Meeting A")
+        // Taken once, the field follows the server still: the second value is no clash.
+        publish(editor, { "name": "Meeting B" })
+        compare(editor.name, "Meeting B")
+        compare(editor.taken.length, 2)
+        verify(!editor.merge.hasEdits())
+        compare(snackbar.texts, [])
+        compare(editor.merge.changes(), {})
+    }
+
+    function test_editKeptBesideATakenField() {
+        const editor = createTemporaryObject(editorComponent, testCase)
+        editor.merge.start()
+        editor.rotation = 15
+        publish(editor, { "name": "Meeting A" })
+        compare(editor.name, "Meeting A")
+        compare(editor.rotation, 15)
+        compare(editor.merge.changes(), { "rotation": 15 })
+        const record = editor.merge.record()
+        compare(record.name, "Meeting A")
+        compare(record.rotation, 15)
+        compare(snackbar.texts, ["Зона «Переговорная»: другая станция сохранила изменения, они показаны. Ваши несохранённые изменения остались."])
+        // Nothing went over another station's change.
+        verify(!editor.merge.noteSaving())
+        compare(snackbar.texts.length, 1)
+    }
+
+    function test_clashToldUntilTheServerAgrees() {
+        const editor = createTemporaryObject(editorComponent, testCase)
+        editor.merge.start()
+        editor.name = "Meeting A"
+        publish(editor, { "name": "Meeting B" })
+        compare(editor.name, "Meeting A")
+        compare(editor.taken, [])
+        compare(editor.merge.clashes, ["name"])
+        compare(snackbar.texts, ["Зона «Переговорная»: другая станция изменила то, что вы правите (Название). Ваши изменения остались; сохранение запишет их вместо изменений другой станции."])
+        verify(editor.merge.noteSaving())
+        compare(snackbar.texts[1], "Зона «Переговорная»: сохранено вместо изменений другой станции (Название)")
+        compare(editor.merge.record().name, "Meeting A")
+        // The server comes to the same name: no edit, no clash any more.
+        publish(editor, { "name": "Meeting A" })
+        compare(editor.merge.clashes, [])
+        verify(!editor.merge.hasEdits())
+        verify(!editor.merge.noteSaving())
+    }
+
+    function test_parametersByKey() {
+        const editor = createTemporaryObject(editorComponent, testCase)
+        editor.merge.start()
+        editor.parameters = { "repeat": 15000, "poll": false }
+        publish(editor, { "data": { "repeat": 20000, "poll": true } })
+        compare(editor.parameters.repeat, 20000)
+        compare(editor.parameters.poll, false)
+        compare(editor.merge.changes(), { "data": { "poll": false } })
+        // A save whose latest the editor has not taken in tells the clash it finds.
+        const latest = { "name": "Переговорная", "rotation": 0, "data": { "repeat": 20000, "poll": true } }
+        verify(!editor.merge.noteSaving(latest))
+        latest.data.poll = "off"
+        verify(editor.merge.noteSaving(latest))
+        compare(snackbar.texts[snackbar.texts.length - 1], "Зона «Переговорная»: сохранено вместо изменений другой станции (Параметры)")
+    }
+
+    function test_nothingTakenBeforeTheStartOrWhileClosed() {
+        const editor = createTemporaryObject(editorComponent, testCase)
+        publish(editor, { "name": "Before" })
+        compare(editor.taken, [])
+        editor.merge.start()
+        editor.merge.active = false
+        verify(!editor.merge.begun)
+        publish(editor, { "name": "Closed" })
+        compare(editor.taken, [])
+        // Begun while closed, as an editor that merges a save of its own does: still nothing.
+        editor.merge.start()
+        verify(editor.merge.begun)
+        publish(editor, { "name": "Still closed" })
+        compare(editor.taken, [])
+        compare(snackbar.texts, [])
+    }
+}

@@ -1,0 +1,875 @@
+// Two stations on one server, each with the same record open: station A is a window of the
+// client on the demonstration site, station B the server's API client. For a table of the
+// editors of stored records, A edits one field by mouse and keys while B saves a change of
+// another field, then of the same one; A saves. A's save keeps what B saved in the other
+// field, and where both changed the same field A's value is stored and A is told, before or
+// when it saves. Every effect is read back from the server.
+#include "settingspagestest.h"
+
+#include "apitestsupport.h"
+#include "conversion/jsonapiuserinfo.h"
+#include "conversion/jsonapizone.h"
+#include "model/jsonapientity.h"
+
+#include <QJsonDocument>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString bare(QString uid)
+{
+    return uid.remove(u'{').remove(u'}');
+}
+
+// The messages that say another station changed the same field, by the text they begin
+// with after the record's name.
+bool tellsOfClash(const QStringList &snacks)
+{
+    for (const QString &text : snacks) {
+        if (text.contains(u"другая станция изменила то, что вы правите"_s)
+            || text.contains(u"сохранено вместо изменений другой станции"_s)
+            || text.contains(u"изменена на другой станции в том, что вы правите"_s))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class tst_TwoStationsOnSite : public SettingsPagesTest
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void savedBesideAnotherStation_data();
+    void savedBesideAnotherStation();
+
+private:
+    // One editor of the table: opens it on its record, edits a field here, has station B
+    // change a field (`sameField`: the one edited here), saves, and checks at the server.
+    struct Editor
+    {
+        std::function<bool()> open;
+        std::function<bool(bool sameField)> editHere;
+        std::function<bool(bool sameField)> otherStation;
+        std::function<bool()> save;
+        std::function<void(bool sameField)> check;
+        // Whether the editor shows what B saved in the other field: once B's save has come,
+        // or (`shownAfterSave`, an editor that no publication reaches) once A saved.
+        std::function<bool()> showsOther;
+        bool shownAfterSave = false;
+        // The editor's FieldMerge, where it has one of its own.
+        std::function<QObject *()> merge;
+        // False where the same field cannot be changed two ways (a choice of two): both
+        // stations then change it alike, which is no clash.
+        bool clashes = true;
+    };
+    static std::function<QObject *()> mergeIn(const std::function<QObject *()> &dialog)
+    {
+        return [dialog] {
+            QQuickItem *form = content(dialog());
+            return form ? form->findChild<QObject *>(u"fieldMerge"_s) : nullptr;
+        };
+    }
+
+    QVariantList records(const QString &resource)
+    {
+        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, resource);
+        return reply ? reply->value(u"data"_s).toList() : QVariantList();
+    }
+    QVariantMap entity(const QString &resource, const QString &uid)
+    {
+        for (const QVariant &record : records(resource)) {
+            const QVariantMap found = record.toMap();
+            if (bare(found.value(u"id"_s).toString()) == bare(uid))
+                return found;
+        }
+        return {};
+    }
+    // Stores the entity as station B, as another client would; true once the server took it.
+    bool post(const QString &resource, const QVariantMap &entity)
+    {
+        const QVariant plain = QJsonDocument::fromVariant(entity).toVariant();
+        const std::optional<QVariantMap> reply = m_site->api(u"POST"_s, resource, plain);
+        if (!reply || reply->contains(u"errors"_s)) {
+            qWarning().noquote() << "station B's change refused:"
+                                 << (reply ? QJsonDocument::fromVariant(*reply).toJson() : "no reply");
+            return false;
+        }
+        return true;
+    }
+    QObject *dialogOf(const char *name) const
+    {
+        return m_window->property(name).value<QObject *>();
+    }
+    static bool isShown(QObject *dialog) { return dialog->property("visible").toBool(); }
+    bool opened(QObject *dialog)
+    {
+        return QTest::qWaitFor([dialog] { return dialog->property("opened").toBool() && content(dialog); },
+                               GuiSite::WaitMs)
+               && m_site->waitForFrame();
+    }
+    bool closed(QObject *dialog)
+    {
+        return QTest::qWaitFor([dialog] { return !isShown(dialog); }, GuiSite::WaitMs);
+    }
+    // Until this station's data holds what `done` waits for: B's publication has come.
+    bool arrived(const std::function<bool()> &done)
+    {
+        return QTest::qWaitFor(done, GuiSite::WaitMs) && m_site->waitForFrame();
+    }
+
+    // A screenshot of the editor with the notice of the clash, once the messages of the cases
+    // before have gone.
+    void pictureOfTheNotice(const QString &editor, qsizetype from)
+    {
+        QObject *bar = m_window->property("snackbar").value<QObject *>();
+        QObject *popup = bar ? bar->findChild<QObject *>(u"snackbarPopup"_s) : nullptr;
+        QVERIFY(popup);
+        QString notice;
+        QVERIFY(QTest::qWaitFor(
+                [&] {
+                    for (const QString &text : told().mid(from)) {
+                        if (tellsOfClash({text}))
+                            notice = text;
+                    }
+                    return !notice.isEmpty();
+                },
+                GuiSite::WaitMs));
+        QVERIFY(QTest::qWaitFor(
+                [&] {
+                    return popup->property("opened").toBool()
+                           && m_site->evaluate(u"snackbar.queueTop.text"_s, m_window).toString() == notice;
+                },
+                GuiSite::WaitMs));
+        QVERIFY(waitForStillPicture(*m_site));
+        QVERIFY(!m_site->screenshot(u"two-stations-"_s + QString(editor).replace(u' ', u'-')).isEmpty());
+    }
+
+    // The page's save button, as the settings screen's; true once "Сохранено" follows.
+    bool savePage()
+    {
+        const qsizetype before = told().size();
+        return m_site->click(m_site->item(u"saveButton"_s)) && toldOnce(u"Сохранено"_s, before);
+    }
+
+    void addModbus();
+    void addBacnet();
+    void addDevice();
+    void addPresentation();
+    void addZoneName();
+    void addGateway();
+    void addUser();
+    // A form of a plan item in its dialog: the same field is a text field (`textField`, the
+    // record's `textKey`), which B changes in either case; in the other case A makes the
+    // edit `editOther` instead, which `otherSaved` finds in the server's attributes.
+    void addPlanForm(const QString &name, const char *dialogName, const QString &resource,
+                     const std::function<QString()> &uid, const QString &textField,
+                     const QString &textKey, const std::function<bool(QQuickItem *form)> &editOther,
+                     const std::function<bool(const QVariantMap &attributes)> &otherSaved);
+
+    QStringList told() const { return m_snacks ? m_snacks->texts : QStringList(); }
+    bool toldOnce(const QString &text, qsizetype from)
+    {
+        return QTest::qWaitFor([&] { return told().mid(from).contains(text); }, GuiSite::WaitMs);
+    }
+
+    std::unique_ptr<SnackRecorder> m_snacks;
+    std::map<QString, Editor> m_editors;
+    QString m_zoneUid;
+    QString m_zoneName;
+};
+
+void tst_TwoStationsOnSite::initTestCase()
+{
+    m_site = std::make_unique<GuiSite>();
+    QVERIFY(m_site->window());
+    QVERIFY(m_site->waitConnected());
+    QVERIFY(GuiSite::waitForRows(m_site->shell().models()->devices, int(records(u"devices"_s).size())));
+    m_window = m_site->showWindow(QUrl::fromLocalFile(u"" TARVIK_TEST_QML_DIR "/TwoStationsSite.qml"_s));
+    QVERIFY(m_window);
+    m_snacks = std::make_unique<SnackRecorder>(m_window->property("snackbar").value<QObject *>());
+    QVERIFY(m_snacks->valid());
+    // The zone whose lamp and presentation the cases edit.
+    for (const QVariant &zone : records(u"zones"_s)) {
+        const QVariantMap found = zone.toMap();
+        if (found.value(u"attributes"_s).toMap().value(u"name"_s) == u"Сборочный участок"_s)
+            m_zoneUid = u"{%1}"_s.arg(bare(found.value(u"id"_s).toString()));
+    }
+    QVERIFY(!m_zoneUid.isEmpty());
+    addModbus();
+    addBacnet();
+    addDevice();
+    addPresentation();
+    addZoneName();
+    addGateway();
+    addUser();
+    const BackendDataCache &cache = m_site->communicator().cache();
+    QVERIFY(!cache.buttons().empty() && !cache.indicators().empty() && !cache.imageItems().empty());
+    // Each its own: the flags a person ticks, read back as the server holds them.
+    auto ticked = std::make_shared<QMap<QString, bool>>();
+    const auto tick = [this, ticked](const QString &box, const QString &key) {
+        return [this, ticked, box, key](QQuickItem *form) {
+            QQuickItem *item = findIn(form, box);
+            if (!item)
+                return false;
+            const bool wanted = !item->property("checked").toBool();
+            (*ticked)[key] = wanted;
+            return m_site->click(item)
+                   && QTest::qWaitFor([item, wanted] { return item->property("checked").toBool() == wanted; },
+                                      GuiSite::WaitMs);
+        };
+    };
+    const auto saved = [ticked](const QString &key) {
+        return [ticked, key](const QVariantMap &attributes) {
+            return attributes.value(key).toBool() == ticked->value(key);
+        };
+    };
+    addPlanForm(u"button form"_s, "buttonDialog", u"buttons"_s,
+                [this] { return m_site->communicator().cache().buttons().front().uid.toString(); },
+                u"nameField"_s, u"name"_s, tick(u"toggleCheckbox"_s, u"toggle"_s), saved(u"toggle"_s));
+    addPlanForm(u"picture form"_s, "imageDialog", u"image_items"_s,
+                [this] { return m_site->communicator().cache().imageItems().front().uid.toString(); },
+                u"nameField"_s, u"name"_s, tick(u"onTopCheckbox"_s, u"on_top"_s), saved(u"on_top"_s));
+    auto alignment = std::make_shared<int>(0);
+    addPlanForm(
+            u"indicator form"_s, "indicatorDialog", u"indicators"_s,
+            [this] { return m_site->communicator().cache().indicators().front().uid.toString(); },
+            u"labelField"_s, u"label"_s,
+            [this, alignment](QQuickItem *form) {
+                QQuickItem *field = findIn(form, u"alignmentField"_s);
+                if (!field)
+                    return false;
+                *alignment = field->property("selectedIndex").toInt() == 2 ? 1 : 2;
+                return ::pickInMenu(*m_site, field, *alignment == 2 ? u"По центру"_s : u"По правому краю"_s);
+            },
+            [alignment](const QVariantMap &attributes) {
+                return attributes.value(u"horizontal_alignment"_s).toInt() == *alignment;
+            });
+}
+
+void tst_TwoStationsOnSite::addPlanForm(const QString &name, const char *dialogName,
+                                        const QString &resource, const std::function<QString()> &uid,
+                                        const QString &textField, const QString &textKey,
+                                        const std::function<bool(QQuickItem *form)> &editOther,
+                                        const std::function<bool(const QVariantMap &attributes)> &otherSaved)
+{
+    auto texts = std::make_shared<std::pair<QString, QString>>();
+    const QByteArray dialogProperty(dialogName);
+    const auto dialog = [this, dialogProperty] { return dialogOf(dialogProperty.constData()); };
+    const auto attributes = [this, resource, uid] {
+        return entity(resource, uid()).value(u"attributes"_s).toMap();
+    };
+    Editor editor;
+    editor.open = [this, dialog, uid] {
+        dialog()->setProperty("uid", uid());
+        QMetaObject::invokeMethod(dialog(), "open");
+        return opened(dialog());
+    };
+    editor.editHere = [this, dialog, texts, attributes, textField, textKey, editOther](bool sameField) {
+        const QString stored = attributes().value(textKey).toString();
+        *texts = {stored + u" A"_s, stored + u" B"_s};
+        if (!sameField)
+            return editOther(content(dialog()));
+        return ::typeInto(*m_site, findIn(content(dialog()), textField), texts->first);
+    };
+    editor.otherStation = [this, resource, uid, texts, textKey](bool) {
+        QVariantMap changed = entity(resource, uid());
+        QVariantMap values = changed.value(u"attributes"_s).toMap();
+        values.insert(textKey, texts->second);
+        changed.insert(u"attributes"_s, values);
+        if (!post(resource, changed))
+            return false;
+        // This station has it once its form shows it, or tells of the clash.
+        return true;
+    };
+    editor.save = [this, dialog] {
+        return m_site->click(dialog()->property("positiveButton").value<QQuickItem *>()) && closed(dialog());
+    };
+    editor.check = [texts, attributes, textKey, otherSaved](bool sameField) {
+        QTRY_COMPARE_WITH_TIMEOUT(attributes().value(textKey).toString(),
+                                  sameField ? texts->first : texts->second, GuiSite::WaitMs);
+        if (!sameField)
+            QTRY_VERIFY_WITH_TIMEOUT(otherSaved(attributes()), GuiSite::WaitMs);
+    };
+    editor.showsOther = [this, dialog, texts, textField] {
+        return QTest::qWaitFor(
+                [&] { return findIn(content(dialog()), textField)->property("text").toString() == texts->second; },
+                GuiSite::WaitMs);
+    };
+    editor.merge = mergeIn(dialog);
+    m_editors.emplace(name, editor);
+}
+
+// Modbus map: A types the unit id; B, whose save no reading of A's page brings, sets the
+// address and adds register 30 (another field), or sets the unit id too.
+void tst_TwoStationsOnSite::addModbus()
+{
+    auto typed = std::make_shared<int>(0);
+    Editor editor;
+    editor.open = [this] {
+        m_window->setProperty("page", u"modbus"_s);
+        QQuickItem *page = m_window->property("modbusPage").value<QQuickItem *>();
+        // The page reads the server's map when shown: A's copy is the map as it is now.
+        QMetaObject::invokeMethod(page, "refresh");
+        return QTest::qWaitFor([page] { return page->property("saveEnabled").toBool(); }, GuiSite::WaitMs)
+               && m_site->waitForFrame();
+    };
+    editor.editHere = [this, typed](bool) {
+        QQuickItem *page = m_window->property("modbusPage").value<QQuickItem *>();
+        auto *field = page->property("deviceIdField").value<QQuickItem *>();
+        *typed = field->property("value").toInt() == 9 ? 10 : 9;
+        return typeInto(field, QString::number(*typed), false)
+               && QTest::qWaitFor([page] { return page->property("hasUnsavedEdits").toBool(); },
+                                  GuiSite::WaitMs);
+    };
+    editor.otherStation = [this, typed](bool sameField) {
+        QVariantMap attributes = record(u"modbus_mapping"_s);
+        if (sameField) {
+            attributes.insert(u"device_id"_s, *typed + 3);
+        } else {
+            attributes.insert(u"bind_address"_s, u"127.0.0.1"_s);
+            QVariantList zones = attributes.value(u"zones"_s).toList();
+            zones.append(QVariantMap{{u"zone"_s, bare(m_zoneUid)}, {u"address"_s, 30}});
+            attributes.insert(u"zones"_s, zones);
+        }
+        return post(u"modbus_mapping"_s, QVariantMap{{u"type"_s, u"modbus_mapping"_s},
+                                                     {u"id"_s, u"1"_s},
+                                                     {u"attributes"_s, attributes}});
+    };
+    editor.save = [this] { return savePage(); };
+    editor.check = [this, typed](bool sameField) {
+        const QVariantMap stored = record(u"modbus_mapping"_s);
+        QCOMPARE(stored.value(u"device_id"_s).toInt(), *typed);
+        if (sameField)
+            return;
+        QCOMPARE(stored.value(u"bind_address"_s).toString(), u"127.0.0.1"_s);
+        QStringList zones;
+        for (const QVariant &zone : stored.value(u"zones"_s).toList())
+            zones << zone.toMap().value(u"address"_s).toString();
+        QVERIFY2(zones.contains(u"30"_s), qPrintable(zones.join(u' ')));
+        // Back as it was for the next case.
+        QVariantMap restored = stored;
+        restored.insert(u"bind_address"_s, u"0.0.0.0"_s);
+        QVariantList kept;
+        for (const QVariant &zone : stored.value(u"zones"_s).toList()) {
+            if (zone.toMap().value(u"address"_s).toInt() != 30)
+                kept << zone;
+        }
+        restored.insert(u"zones"_s, kept);
+        QVERIFY(post(u"modbus_mapping"_s, QVariantMap{{u"type"_s, u"modbus_mapping"_s},
+                                                      {u"id"_s, u"1"_s},
+                                                      {u"attributes"_s, restored}}));
+    };
+    editor.showsOther = [this] {
+        QQuickItem *page = m_window->property("modbusPage").value<QQuickItem *>();
+        return page->property("addressField").value<QQuickItem *>()->property("text").toString()
+               == u"127.0.0.1"_s;
+    };
+    editor.shownAfterSave = true;
+    m_editors.emplace(u"Modbus map"_s, editor);
+}
+
+// BACnet settings: A types the location; B, whose save no reading of A's page brings, sets
+// the device name (another field), or the location too.
+void tst_TwoStationsOnSite::addBacnet()
+{
+    auto texts = std::make_shared<std::pair<QString, QString>>();
+    auto name = std::make_shared<QString>();
+    const auto page = [this] { return m_window->property("bacnetPage").value<QQuickItem *>(); };
+    Editor editor;
+    editor.open = [this, page] {
+        m_window->setProperty("page", u"bacnet"_s);
+        QMetaObject::invokeMethod(page(), "refresh");
+        return QTest::qWaitFor([page] { return page()->property("saveEnabled").toBool(); }, GuiSite::WaitMs)
+               && m_site->waitForFrame();
+    };
+    editor.editHere = [this, texts, page](bool) {
+        const QString held = record(u"bacnet_mapping"_s).value(u"location"_s).toString();
+        *texts = {held + u" A"_s, held + u" B"_s};
+        return typeInto(findIn(page(), u"bacnetLocation"_s), texts->first, false)
+               && QTest::qWaitFor([page] { return page()->property("hasUnsavedEdits").toBool(); },
+                                  GuiSite::WaitMs);
+    };
+    editor.otherStation = [this, texts, name](bool sameField) {
+        QVariantMap attributes = record(u"bacnet_mapping"_s);
+        if (sameField) {
+            attributes.insert(u"location"_s, texts->second);
+        } else {
+            *name = attributes.value(u"device_name"_s).toString() + u" B"_s;
+            attributes.insert(u"device_name"_s, *name);
+        }
+        return post(u"bacnet_mapping"_s, QVariantMap{{u"type"_s, u"bacnet_mapping"_s},
+                                                     {u"id"_s, u"1"_s},
+                                                     {u"attributes"_s, attributes}});
+    };
+    editor.save = [this] { return savePage(); };
+    editor.check = [this, texts, name](bool sameField) {
+        QTRY_COMPARE_WITH_TIMEOUT(record(u"bacnet_mapping"_s).value(u"location"_s).toString(), texts->first,
+                                  GuiSite::WaitMs);
+        if (!sameField)
+            QCOMPARE(record(u"bacnet_mapping"_s).value(u"device_name"_s).toString(), *name);
+    };
+    editor.showsOther = [page, name] {
+        return findIn(page(), u"bacnetDeviceName"_s)->property("text").toString() == *name;
+    };
+    editor.shownAfterSave = true;
+    m_editors.emplace(u"BACnet settings"_s, editor);
+}
+
+// Device form: A switches the lamp's status polling or types its repeat interval; B sets the
+// repeat interval.
+void tst_TwoStationsOnSite::addDevice()
+{
+    auto lamp = std::make_shared<QString>();
+    auto polling = std::make_shared<bool>(false);
+    auto intervals = std::make_shared<std::pair<qlonglong, qlonglong>>();
+    const auto dialog = [this] {
+        return m_window->property("zoneScreen").value<QObject *>()->property("deviceEditDialog").value<QObject *>();
+    };
+    const auto parameter = [dialog](const QString &name) {
+        QQuickItem *loader = findIn(content(dialog()), u"parameter "_s + name);
+        return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+    };
+    const auto stored = [this, lamp] {
+        return entity(u"devices"_s, *lamp).value(u"attributes"_s).toMap().value(u"persistent_data"_s).toMap();
+    };
+    Editor editor;
+    editor.open = [this, lamp, dialog, stored] {
+        m_window->setProperty("zoneUid", m_zoneUid);
+        m_window->setProperty("page", u"zone"_s);
+        for (const QVariant &record : records(u"devices"_s)) {
+            const QVariantMap found = record.toMap();
+            const QVariantMap attributes = found.value(u"attributes"_s).toMap();
+            if (attributes.value(u"url"_s) == u"Lamp.qml"_s
+                && bare(attributes.value(u"zone_uid"_s).toString()) == bare(m_zoneUid)) {
+                *lamp = u"{%1}"_s.arg(bare(found.value(u"id"_s).toString()));
+                break;
+            }
+        }
+        if (lamp->isEmpty() || stored().isEmpty())
+            return false;
+        QQuickItem *screen = m_window->property("zoneScreen").value<QQuickItem *>();
+        return openPopupBy(*m_site,
+                           [screen, lamp] { return findIn(findIn(screen, u"zoneTile "_s + *lamp), u"cardHeader"_s); },
+                           dialog())
+               && opened(dialog());
+    };
+    editor.editHere = [this, parameter, polling, intervals, stored](bool sameField) {
+        const QVariantMap data = stored();
+        // Whole seconds, as the field is to show them, and each another than the stored one.
+        const qlonglong held = data.value(u"repeatInterval"_s).toLongLong();
+        intervals->first = held < 3000000 ? (held / 1000 + 1) * 1000 : 2000000;
+        intervals->second = intervals->first + 1000;
+        if (!sameField) {
+            *polling = !data.value(u"pollingEnabled"_s).toBool();
+            return ::pickInMenu(*m_site, parameter(u"pollingEnabled"_s), *polling ? u"Да"_s : u"Нет"_s);
+        }
+        QQuickItem *interval = parameter(u"repeatInterval"_s);
+        if (!interval)
+            return false;
+        auto *unit = interval->property("unitField").value<QQuickItem *>();
+        if (unit->property("selectedText").toString() != u"Секунды"_s
+            && !::pickInMenu(*m_site, unit, u"Секунды"_s))
+            return false;
+        revealInDialog(interval);
+        return ::typeInto(*m_site, interval->property("valueField").value<QQuickItem *>(),
+                          QString::number(intervals->first / 1000))
+               && QTest::qWaitFor(
+                       [interval, intervals] {
+                           return interval->property("milliseconds").toLongLong() == intervals->first;
+                       },
+                       GuiSite::WaitMs);
+    };
+    editor.otherStation = [this, lamp, intervals](bool) {
+        QVariantMap device = entity(u"devices"_s, *lamp);
+        QVariantMap attributes = device.value(u"attributes"_s).toMap();
+        QVariantMap data = attributes.value(u"persistent_data"_s).toMap();
+        data.insert(u"repeatInterval"_s, intervals->second);
+        attributes.insert(u"persistent_data"_s, data);
+        device.insert(u"attributes"_s, attributes);
+        if (!post(u"devices"_s, device))
+            return false;
+        const EndDevicesListModel &devices = m_site->shell().models()->devices;
+        const int uidRole = devices.roleNames().key("uid");
+        const int dataRole = devices.roleNames().key("data");
+        return arrived([&] {
+            for (int row = 0; row < devices.rowCount(); ++row) {
+                const QModelIndex index = devices.index(row);
+                if (index.data(uidRole).toString() == *lamp)
+                    return index.data(dataRole).toMap().value(u"repeatInterval"_s).toLongLong() == intervals->second;
+            }
+            return false;
+        });
+    };
+    editor.save = [this, dialog] {
+        return m_site->click(dialog()->property("positiveButton").value<QQuickItem *>()) && closed(dialog());
+    };
+    editor.check = [this, stored, polling, intervals](bool sameField) {
+        // The change reaches the server after the dialog closed.
+        const qlonglong wanted = sameField ? intervals->first : intervals->second;
+        QTRY_COMPARE_WITH_TIMEOUT(stored().value(u"repeatInterval"_s).toLongLong(), wanted, GuiSite::WaitMs);
+        if (!sameField)
+            QTRY_COMPARE_WITH_TIMEOUT(stored().value(u"pollingEnabled"_s).toBool(), *polling, GuiSite::WaitMs);
+    };
+    editor.showsOther = [parameter, intervals] {
+        QQuickItem *interval = parameter(u"repeatInterval"_s);
+        return interval && interval->property("milliseconds").toLongLong() == intervals->second;
+    };
+    editor.merge = mergeIn(dialog);
+    m_editors.emplace(u"device form"_s, editor);
+}
+
+// Zone presentation dialog: A types the rotation or the name; B renames the zone.
+void tst_TwoStationsOnSite::addPresentation()
+{
+    auto names = std::make_shared<std::pair<QString, QString>>();
+    auto rotation = std::make_shared<int>(0);
+    const auto dialog = [this] { return dialogOf("presentationDialog"); };
+    const auto zone = [this] {
+        return JsonAPI::Zone::fromVariant(JsonAPI::Entity::fromVariant(entity(u"zones"_s, m_zoneUid)));
+    };
+    Editor editor;
+    editor.open = [this, dialog] {
+        dialog()->setProperty("uid", m_zoneUid);
+        QMetaObject::invokeMethod(dialog(), "open");
+        return opened(dialog());
+    };
+    editor.editHere = [this, dialog, names, rotation, zone](bool sameField) {
+        const Model::Zone stored = zone();
+        *names = {stored.name + u" A"_s, stored.name + u" B"_s};
+        if (sameField)
+            return ::typeInto(*m_site, findIn(content(dialog()), u"nameField"_s), names->first);
+        *rotation = stored.shapeParams.value(u"rotation"_s).toInt() == 15 ? 20 : 15;
+        QQuickItem *field = findIn(content(dialog()), u"rotationField"_s);
+        revealInDialog(field);
+        return ::typeInto(*m_site, field, QString::number(*rotation))
+               && QTest::qWaitFor([field, rotation] { return field->property("value").toInt() == *rotation; },
+                                  GuiSite::WaitMs);
+    };
+    editor.otherStation = [this, names, zone](bool) {
+        Model::Zone renamed = zone();
+        renamed.name = names->second;
+        if (!post(u"zones"_s, JsonAPI::Zone::toVariant(renamed).toMap()))
+            return false;
+        return arrived([&] {
+            for (const Model::Zone &held : m_site->communicator().cache().zones()) {
+                if (held.uid == renamed.uid)
+                    return held.name == names->second;
+            }
+            return false;
+        });
+    };
+    editor.save = [this, dialog] {
+        return m_site->click(dialog()->property("positiveButton").value<QQuickItem *>()) && closed(dialog());
+    };
+    editor.check = [names, rotation, zone](bool sameField) {
+        QTRY_COMPARE_WITH_TIMEOUT(zone().name, sameField ? names->first : names->second, GuiSite::WaitMs);
+        if (!sameField)
+            QCOMPARE(zone().shapeParams.value(u"rotation"_s).toInt(), *rotation);
+    };
+    editor.showsOther = [dialog, names] {
+        return findIn(content(dialog()), u"nameField"_s)->property("text").toString() == names->second;
+    };
+    editor.merge = mergeIn(dialog);
+    m_editors.emplace(u"zone presentation"_s, editor);
+}
+
+// The zone screen's name dialog: A types the name; B moves the zone on its plan (another
+// field) or renames it.
+void tst_TwoStationsOnSite::addZoneName()
+{
+    auto names = std::make_shared<std::pair<QString, QString>>();
+    auto place = std::make_shared<double>(0);
+    const auto dialog = [this] {
+        return m_window->property("zoneScreen").value<QObject *>()->property("zoneNameDialog").value<QObject *>();
+    };
+    const auto zone = [this] {
+        return JsonAPI::Zone::fromVariant(JsonAPI::Entity::fromVariant(entity(u"zones"_s, m_zoneUid)));
+    };
+    Editor editor;
+    editor.open = [this, dialog] {
+        m_window->setProperty("zoneUid", m_zoneUid);
+        m_window->setProperty("page", u"zone"_s);
+        QQuickItem *screen = m_window->property("zoneScreen").value<QQuickItem *>();
+        return openPopupBy(*m_site, [screen] { return findIn(screen, u"zoneNameHeader"_s); }, dialog())
+               && opened(dialog());
+    };
+    editor.editHere = [this, dialog, names, zone](bool) {
+        const QString stored = zone().name;
+        *names = {stored + u" A"_s, stored + u" B"_s};
+        return ::typeInto(*m_site, content(dialog()), names->first);
+    };
+    editor.otherStation = [this, names, place, zone](bool sameField) {
+        Model::Zone changed = zone();
+        if (sameField) {
+            changed.name = names->second;
+        } else {
+            *place = changed.x + 8;
+            changed.x = *place;
+        }
+        return post(u"zones"_s, JsonAPI::Zone::toVariant(changed).toMap())
+               && arrived([&] {
+                      for (const Model::Zone &held : m_site->communicator().cache().zones()) {
+                          if (held.uid == changed.uid)
+                              return held.name == changed.name && held.x == changed.x;
+                      }
+                      return false;
+                  });
+    };
+    editor.save = [this, dialog] {
+        return m_site->click(dialog()->property("positiveButton").value<QQuickItem *>()) && closed(dialog());
+    };
+    editor.check = [names, place, zone](bool sameField) {
+        QTRY_COMPARE_WITH_TIMEOUT(zone().name, names->first, GuiSite::WaitMs);
+        if (!sameField)
+            QCOMPARE(zone().x, *place);
+    };
+    // The zone's place is on no field of the dialog: the typed name stays.
+    editor.showsOther = [dialog, names] {
+        return content(dialog())->property("text").toString() == names->first;
+    };
+    editor.merge = [dialog] {
+        QQuickItem *field = content(dialog());
+        return field ? field->findChild<QObject *>(u"fieldMerge"_s) : nullptr;
+    };
+    m_editors.emplace(u"zone name"_s, editor);
+}
+
+// The gateway form, on a Modbus TCP gateway of the test's own: A types its name; B sets its
+// reply time-out (another field) or its name.
+void tst_TwoStationsOnSite::addGateway()
+{
+    const std::optional<QVariantMap> added = m_site->api(
+            u"POST"_s, u"router_devices"_s,
+            QVariantMap{{u"type"_s, u"device"_s},
+                        {u"id"_s, u"new"_s},
+                        {u"attributes"_s,
+                         QVariantMap{{u"url"_s, u"ModbusTCPRouter.qml"_s},
+                                     {u"version"_s, 1},
+                                     {u"persistent_data"_s,
+                                      QVariantMap{{u"name"_s, u"Щит станций"_s},
+                                                  {u"networkAddress"_s, u"127.0.0.1:9"_s},
+                                                  {u"timeout"_s, 1000}}}}}});
+    QVERIFY(added && !added->contains(u"errors"_s));
+    auto gateway = std::make_shared<QString>(u"{%1}"_s.arg(bare(ApiTest::reportedIds(*added, u"added"_s).value(0))));
+    QVERIFY(gateway->size() > 2);
+    auto names = std::make_shared<std::pair<QString, QString>>();
+    auto timeout = std::make_shared<int>(0);
+    QQuickItem *tab = m_window->property("gatewaysTab").value<QQuickItem *>();
+    const auto dialog = [tab] { return tab->findChild<QObject *>(u"gatewayEditDialog"_s); };
+    const auto stored = [this, gateway] {
+        return entity(u"router_devices"_s, *gateway).value(u"attributes"_s).toMap().value(u"persistent_data"_s).toMap();
+    };
+    const auto nameField = [dialog] {
+        QQuickItem *loader = findIn(content(dialog()), u"parameter name"_s);
+        return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+    };
+    Editor editor;
+    editor.open = [this, tab, gateway, dialog] {
+        m_window->setProperty("page", u"gateways"_s);
+        const auto card = [tab, gateway] { return findIn(findIn(tab, u"gateway "_s + *gateway), u"cardHeader"_s); };
+        if (!QTest::qWaitFor([&] { return card() != nullptr; }, GuiSite::WaitMs))
+            return false;
+        // The cards above it grow and shrink as the gateways' faults come and go: each try
+        // scrolls to it and clicks where it stands then.
+        for (int attempt = 0; attempt < 3 && !isShown(dialog()); ++attempt) {
+            if (!m_site->waitUntilSettled())
+                return false;
+            QMetaObject::invokeMethod(m_window, "scrollToTop", Q_ARG(QVariant, QVariant::fromValue(card())));
+            if (!m_site->waitForFrame() || !m_site->clickAt(GuiSite::centreOf(card())))
+                return false;
+            (void)QTest::qWaitFor([&] { return isShown(dialog()); }, 3000);
+        }
+        return opened(dialog());
+    };
+    editor.editHere = [this, names, stored, nameField](bool) {
+        const QString held = stored().value(u"name"_s).toString();
+        *names = {held + u" A"_s, held + u" B"_s};
+        return ::typeInto(*m_site, nameField(), names->first)
+               && QTest::qWaitFor([&] { return nameField()->property("text").toString() == names->first; },
+                                  GuiSite::WaitMs);
+    };
+    editor.otherStation = [this, gateway, names, timeout](bool sameField) {
+        QVariantMap record = entity(u"router_devices"_s, *gateway);
+        QVariantMap attributes = record.value(u"attributes"_s).toMap();
+        QVariantMap data = attributes.value(u"persistent_data"_s).toMap();
+        if (sameField) {
+            data.insert(u"name"_s, names->second);
+        } else {
+            *timeout = data.value(u"timeout"_s).toInt() + 1000;
+            data.insert(u"timeout"_s, *timeout);
+        }
+        attributes.insert(u"persistent_data"_s, data);
+        record.insert(u"attributes"_s, attributes);
+        record.insert(u"type"_s, u"device"_s);
+        return post(u"router_devices"_s, record);
+    };
+    editor.save = [this, dialog] {
+        return m_site->click(dialog()->property("positiveButton").value<QQuickItem *>()) && closed(dialog());
+    };
+    editor.check = [stored, names, timeout](bool sameField) {
+        QTRY_COMPARE_WITH_TIMEOUT(stored().value(u"name"_s).toString(), names->first, GuiSite::WaitMs);
+        if (!sameField)
+            QCOMPARE(stored().value(u"timeout"_s).toInt(), *timeout);
+    };
+    editor.showsOther = [dialog, timeout] {
+        return QTest::qWaitFor(
+                [&] {
+                    QQuickItem *loader = findIn(content(dialog()), u"parameter timeout"_s);
+                    QQuickItem *field = loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+                    return field && field->property("milliseconds").toInt() == *timeout;
+                },
+                GuiSite::WaitMs);
+    };
+    editor.merge = mergeIn(dialog);
+    m_editors.emplace(u"gateway form"_s, editor);
+}
+
+// The account form: A makes the account an administrator; B restricts its objects to one
+// zone (another field), or makes it an administrator as well.
+void tst_TwoStationsOnSite::addUser()
+{
+    Model::UserInfo account;
+    account.login = u"station"_s;
+    account.password = u"station-secret"_s;
+    account.group = u"user"_s;
+    const std::optional<QVariantMap> added
+            = m_site->api(u"POST"_s, u"users"_s, QVariantList{JsonAPI::UserInfo::toVariantWithPassword(account)});
+    QVERIFY(added && !added->contains(u"errors"_s));
+    const auto stored = [this] {
+        for (const QVariant &record : records(u"users"_s)) {
+            const Model::UserInfo user = JsonAPI::UserInfo::fromVariant(JsonAPI::Entity::fromVariant(record));
+            if (user.login == u"station"_s)
+                return user;
+        }
+        return Model::UserInfo();
+    };
+    QQuickItem *tab = m_window->property("usersTab").value<QQuickItem *>();
+    const auto dialog = [tab] { return tab->property("userEditDialog").value<QObject *>(); };
+    Editor editor;
+    editor.open = [this, tab, dialog, stored] {
+        // Each case starts from a plain account.
+        Model::UserInfo plain = stored();
+        plain.group = u"user"_s;
+        plain.zonesWhitelist.reset();
+        const std::optional<QVariantMap> reset
+                = m_site->api(u"POST"_s, u"users"_s, QVariantList{JsonAPI::UserInfo::toVariant(plain)});
+        if (!reset)
+            return false;
+        m_window->setProperty("page", u"users"_s);
+        // The server publishes no accounts: the tab reads the list when asked, as on its
+        // opening.
+        UsersListModel &users = m_site->shell().models()->users;
+        users.usersController()->requestUserList();
+        if (!arrived([&] {
+                for (int row = 0; row < users.rowCount(); ++row) {
+                    const QModelIndex index = users.index(row);
+                    if (index.data(users.roleNames().key("login")).toString() == u"station"_s)
+                        return index.data(users.roleNames().key("role")).toString() == u"user"_s
+                               && !index.data(users.roleNames().key("zonesWhitelist")).isValid();
+                }
+                return false;
+            }))
+            return false;
+        return openPopupBy(*m_site, [tab] { return findIn(tab, u"userRow station"_s); }, dialog())
+               && opened(dialog())
+               // The whitelist's lists tick their rows a moment after the dialog opened.
+               && QTest::qWaitFor([this, dialog] { return mergeIn(dialog)() && mergeIn(dialog)()->property("begun").toBool(); },
+                                  GuiSite::WaitMs);
+    };
+    editor.editHere = [this, dialog](bool) {
+        return ::pickInMenu(*m_site, findIn(content(dialog()), u"accessLevelField"_s), u"Администратор"_s);
+    };
+    editor.otherStation = [this, stored](bool sameField) {
+        Model::UserInfo changed = stored();
+        if (sameField)
+            changed.group = u"admin"_s;
+        else
+            changed.zonesWhitelist = QSet<QUuid>{QUuid::fromString(m_zoneUid)};
+        return m_site->api(u"POST"_s, u"users"_s, QVariantList{JsonAPI::UserInfo::toVariant(changed)}).has_value();
+    };
+    editor.save = [this, dialog] {
+        return m_site->click(dialog()->property("positiveButton").value<QQuickItem *>()) && closed(dialog());
+    };
+    editor.check = [this, stored](bool sameField) {
+        QTRY_COMPARE_WITH_TIMEOUT(stored().group, u"admin"_s, GuiSite::WaitMs);
+        if (sameField)
+            return;
+        QVERIFY(stored().zonesWhitelist.has_value());
+        QCOMPARE(*stored().zonesWhitelist, QSet<QUuid>{QUuid::fromString(m_zoneUid)});
+    };
+    // The list read for the save shows B's restriction.
+    editor.showsOther = [this] {
+        const UsersListModel &users = m_site->shell().models()->users;
+        return QTest::qWaitFor(
+                [&] {
+                    for (int row = 0; row < users.rowCount(); ++row) {
+                        const QModelIndex index = users.index(row);
+                        if (index.data(users.roleNames().key("login")).toString() == u"station"_s)
+                            return index.data(users.roleNames().key("zonesWhitelist")).toStringList()
+                                   == QStringList{QUuid::fromString(m_zoneUid).toString()};
+                    }
+                    return false;
+                },
+                GuiSite::WaitMs);
+    };
+    editor.shownAfterSave = true;
+    editor.merge = mergeIn(dialog);
+    editor.clashes = false;
+    m_editors.emplace(u"account form"_s, editor);
+}
+
+void tst_TwoStationsOnSite::savedBesideAnotherStation_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<bool>("sameField");
+    for (const char *editor : {"Modbus map", "BACnet settings", "device form", "gateway form", "zone presentation",
+                               "zone name", "button form", "indicator form", "picture form",
+                               "account form"}) {
+        QTest::addRow("%s, another field", editor) << QString::fromUtf8(editor) << false;
+        QTest::addRow("%s, the same field", editor) << QString::fromUtf8(editor) << true;
+    }
+}
+
+void tst_TwoStationsOnSite::savedBesideAnotherStation()
+{
+    QFETCH(QString, editor);
+    QFETCH(bool, sameField);
+    QVERIFY(m_editors.count(editor));
+    const Editor &driver = m_editors.at(editor);
+    QVERIFY2(driver.open(), "the editor did not open");
+    // Opening is no edit: a field the editor shows as the server holds it follows the server.
+    if (QObject *merge = driver.merge ? driver.merge() : nullptr) {
+        QVariant edited;
+        QVERIFY(QMetaObject::invokeMethod(merge, "hasEdits", Q_RETURN_ARG(QVariant, edited)));
+        QVERIFY2(!edited.toBool(), "the editor counts fields it was opened with as edited");
+    }
+    QVERIFY2(driver.editHere(sameField), "the field was not edited");
+    const qsizetype before = told().size();
+    QVERIFY2(driver.otherStation(sameField), "station B's change did not arrive");
+    if (!sameField && !driver.shownAfterSave)
+        QVERIFY2(driver.showsOther(), "the editor does not show station B's change");
+    if (sameField && driver.clashes && !driver.shownAfterSave)
+        TARVIK_STEP(pictureOfTheNotice(editor, before));
+    if (!driver.save()) {
+        m_site->screenshot(u"two-stations-save-failed"_s);
+        QFAIL("the save did not go");
+    }
+    driver.check(sameField);
+    if (QTest::currentTestFailed())
+        return;
+    if (!sameField && driver.shownAfterSave)
+        QVERIFY2(driver.showsOther(), "the editor does not show station B's change");
+    if (sameField && driver.clashes && driver.shownAfterSave)
+        TARVIK_STEP(pictureOfTheNotice(editor, before));
+    const QStringList messages = told().mid(before);
+    QVERIFY2(tellsOfClash(messages) == (sameField && driver.clashes), qPrintable(messages.join(u" | ")));
+}
+
+TARVIK_GUI_TEST_MAIN(tst_TwoStationsOnSite)
+#include "tst_twostationsonsite.moc"
