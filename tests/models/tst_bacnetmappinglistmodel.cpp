@@ -117,6 +117,8 @@ private slots:
     void saveWhoseReadBackFailsIsToldAsSaved();
     void saveRefusedOrUnansweredTold_data();
     void saveRefusedOrUnansweredTold();
+    void saveWhoseFirstReadFailsSendsNothing_data();
+    void saveWhoseFirstReadFailsSendsNothing();
     void resetEntriesEmptiesUntilTheServerAnswers();
     void confirmationAfterTheModelIsGone();
     void readingKeepsEdits_data();
@@ -401,6 +403,7 @@ void tst_BacnetMappingListModel::savedOnlyWhereTheDeviceServesTheMapping()
     QSignalSpy errorChanges(m_model.get(), &BacnetMappingListModel::serverErrorChanged);
     m_model->setPort(47809);
     QVERIFY(m_model->save());
+    QVERIFY(answerSaveRead(notServed));
     FakeCommunicator::Request request = m_comm->take(QStringLiteral("bacnet_mapping"));
     const QVariantMap attributes = request.document.entity().attributes;
     QVERIFY(!attributes.contains(QStringLiteral("listening")));
@@ -420,6 +423,7 @@ void tst_BacnetMappingListModel::savedOnlyWhereTheDeviceServesTheMapping()
     // Saved again once the port is free: served, and the reason goes, whatever text the
     // server leaves beside it.
     QVERIFY(m_model->save());
+    QVERIFY(answerSaveRead(stored));
     request = m_comm->take(QStringLiteral("bacnet_mapping"));
     m_comm->replyUids(request, {});
     stored.serverState = {true, true, QStringLiteral("Port 47809 was held")};
@@ -431,6 +435,7 @@ void tst_BacnetMappingListModel::savedOnlyWhereTheDeviceServesTheMapping()
     // Off is no failure, whatever the server says of its device.
     m_model->setEnabled(false);
     QVERIFY(m_model->save());
+    QVERIFY(answerSaveRead(stored));
     request = m_comm->take(QStringLiteral("bacnet_mapping"));
     m_comm->replyUids(request, {});
     stored.enabled = false;
@@ -463,6 +468,7 @@ void tst_BacnetMappingListModel::saveWhoseReadBackFailsIsToldAsSaved()
     QSignalSpy notReadBack(m_model.get(), &BacnetMappingListModel::savedNotReadBack);
     m_model->setPort(47809);
     QVERIFY(m_model->save());
+    QVERIFY(answerSaveRead());
     m_comm->replyUids(m_comm->take(QStringLiteral("bacnet_mapping")), {});
     QVERIFY(notReadBack.isEmpty());
     const FakeCommunicator::Request reread = m_comm->take(QStringLiteral("bacnet_mapping"));
@@ -475,10 +481,11 @@ void tst_BacnetMappingListModel::saveWhoseReadBackFailsIsToldAsSaved()
     QVERIFY(!m_model->hasEdits());
 
     // A reading back that comes says as before, and no more of the one that did not.
-    QVERIFY(m_model->save());
-    m_comm->replyUids(m_comm->take(QStringLiteral("bacnet_mapping")), {});
     Mapping stored = serverMapping();
     stored.port = 47809;
+    QVERIFY(m_model->save());
+    QVERIFY(answerSaveRead(stored));
+    m_comm->replyUids(m_comm->take(QStringLiteral("bacnet_mapping")), {});
     m_comm->reply(m_comm->take(QStringLiteral("bacnet_mapping")), mappingReply(stored));
     QCOMPARE(saved.size(), 1);
     QCOMPARE(notReadBack.size(), 1);
@@ -506,6 +513,7 @@ void tst_BacnetMappingListModel::saveRefusedOrUnansweredTold()
     QSignalSpy refused(m_model.get(), &BacnetMappingListModel::saveRefused);
     QSignalSpy saved(m_model.get(), &BacnetMappingListModel::saved);
     QVERIFY(m_model->save());
+    QVERIFY(answerSaveRead());
     const FakeCommunicator::Request request = m_comm->take(QStringLiteral("bacnet_mapping"));
     if (answer == QStringLiteral("stored")) {
         m_comm->replyUids(request, {});
@@ -522,6 +530,38 @@ void tst_BacnetMappingListModel::saveRefusedOrUnansweredTold()
     QCOMPARE(refused.size(), refusals);
     QCOMPARE(saved.size(), saves);
     QCOMPARE(m_model->hasEdits(), refusals > 0);
+}
+
+void tst_BacnetMappingListModel::saveWhoseFirstReadFailsSendsNothing_data()
+{
+    readingsThatFailData();
+}
+
+// The save's first reading brings no mapping: the copy alone is not sent, since it could undo
+// another station's save, and the page waiting for the save's end learns that it did not go.
+void tst_BacnetMappingListModel::saveWhoseFirstReadFailsSendsNothing()
+{
+    QFETCH(QString, readBack);
+    readServerMapping();
+    m_model->setLocation(QStringLiteral("Roof"));
+    QSignalSpy refused(m_model.get(), &BacnetMappingListModel::saveRefused);
+    QSignalSpy saved(m_model.get(), &BacnetMappingListModel::saved);
+    QVERIFY(m_model->save());
+    const FakeCommunicator::Request read = m_comm->take(QStringLiteral("bacnet_mapping"));
+    QCOMPARE(read.document.method, JsonAPI::Request::Get);
+    failReading(*m_comm, read, readBack);
+    QCOMPARE(refused.size(), 1);
+    QVERIFY(saved.isEmpty());
+    QVERIFY(m_comm->take(QStringLiteral("bacnet_mapping")).id.isEmpty());
+    QVERIFY(m_model->hasEdits());
+    QCOMPARE(m_model->location(), QStringLiteral("Roof"));
+    // The next save goes as any.
+    QVERIFY(m_model->save());
+    QVERIFY(answerSaveRead());
+    const Mapping sent = sentRecords(m_comm->take(QStringLiteral("bacnet_mapping")),
+                                     JsonAPI::BacnetMapping::fromVariant)
+                                 .at(0);
+    QCOMPARE(sent.location, QStringLiteral("Roof"));
 }
 
 void tst_BacnetMappingListModel::resetEntriesEmptiesUntilTheServerAnswers()

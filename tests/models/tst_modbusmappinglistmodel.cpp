@@ -928,7 +928,12 @@ void tst_ModbusMappingListModel::saveRefusedOrUnansweredTold()
     QSignalSpy refused(m_model.get(), &ModbusMappingListModel::saveRefused);
     m_model->setDeviceId(9);
     QVERIFY(m_model->save());
+    // The save reads the server's map first and puts the edit on it.
+    const FakeCommunicator::Request read = m_comm->take(QStringLiteral("modbus_mapping"));
+    QCOMPARE(read.document.method, JsonAPI::Request::Get);
+    m_comm->reply(read, mappingReply(Model::ModbusMapping()));
     const FakeCommunicator::Request request = m_comm->take(QStringLiteral("modbus_mapping"));
+    QCOMPARE(request.document.method, JsonAPI::Request::Post);
     QVERIFY(refused.isEmpty());
     if (answer == QStringLiteral("stored"))
         m_comm->replyUids(request, {});

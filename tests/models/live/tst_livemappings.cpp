@@ -192,9 +192,12 @@ void tst_LiveMappings::bacnetMapping()
     QCOMPARE(model.apduRetries(), 3);
 
     // Resetting the entries: the server generates them again in their default numbers.
+    // Done once the server's generated list is read back, however many times the list was
+    // made anew on the way (the save's own reading of the server's mapping among them).
+    QSignalSpy resetSaved(&model, &BacnetMappingListModel::saved);
     model.resetEntries();
     QCOMPARE(model.rowCount(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(reset.size(), 4, LiveServer::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(resetSaved.size(), 1, LiveServer::WaitMs);
     QVERIFY(model.rowCount() > 0);
     QCOMPARE(model.index(rowOf(model, m_zones[1], Mapping::EntryZonePower))
                      .data(BacnetMappingListModel::DescriptionRole)

@@ -286,12 +286,18 @@ TestCase {
         const form = findChild(editDialog.item, "editPropertiesEdit");
         verify(!findChild(form, "parameter rsAddress").visible);
         verify(findChild(form, "parameter pollingInterval").visible);
-        form.deviceData.name = "Счётчик цеха";
+        // Typed as an operator types it: the form sends the fields edited in it.
+        const name = findChild(form, "parameter name").item;
+        verify(name && name.visible);
+        name.textInput.forceActiveFocus();
+        name.textInput.selectAll();
+        keyClick(Qt.Key_Delete);
+        typeKeys("Shop meter");
         mouseClick(editDialog.positiveButton);
         tryVerify(function() { return !editDialog.visible; }, TestSupport.waitMs);
 
         for (let i = 0; i < 2; ++i) {
-            tryVerify(function() { return devicesListModel.getByUid(uids[i]).data.name === "Счётчик цеха"; }, TestSupport.waitMs);
+            tryVerify(function() { return devicesListModel.getByUid(uids[i]).data.name === "Shop meter"; }, TestSupport.waitMs);
             const row = devicesListModel.getByUid(uids[i]);
             compare(row.radioUid, gateway);
             compare(row.data.rsAddress, rsAddresses[i]);

@@ -235,8 +235,12 @@ void tst_RunningPeriodOnSite::chartsShowTheMinuteMeans()
         QVERIFY(m_site->clickWhenStill([this] { return shown(u"previousButton"_s); },
                                        [&] { return timeRow->property("from").toDateTime() == stepHour; }));
     TARVIK_STEP(checkChart(u"hour-of-the-step"_s));
+    // Up to the seeded step's last minute: what the running site does after its start (a
+    // schedule of the demonstration site may switch the lamp on at this hour) is no part of it.
     const QVariantList points = rowOf(powerChart())->property("points").toList();
-    QCOMPARE(*std::max_element(points.cbegin(), points.cend(),
+    const qsizetype seeded = stepHour.secsTo(m_stepEnd) / 60 + 2;
+    QVERIFY(seeded <= points.size());
+    QCOMPARE(*std::max_element(points.cbegin(), points.cbegin() + seeded,
                                [](const QVariant &a, const QVariant &b) { return a.toDouble() < b.toDouble(); }),
              QVariant(85.0));
     // The hour before it, over.
