@@ -245,7 +245,9 @@ private:
         return QTest::qWaitFor(
                 [&] {
                     const qsizetype now = asked() + answered();
-                    const bool settled = now == before && asked() == m_networkReports;
+                    // A stale answer the connection took after it came back is one more report.
+                    const bool settled
+                            = now == before && asked() - m_readsDropped <= m_networkReports;
                     before = now;
                     // Quiet for a while: only a bounded wait shows that no request follows.
                     QTest::qWait(500);
@@ -266,13 +268,25 @@ private:
     // host again.
     bool useTestConfigurator()
     {
+        const QUrl peer(u"http://127.0.0.2:%1"_s.arg(m_peer->port()));
+        // Away from the peer, the connection takes no answer of it: a read of the peer still
+        // on its way when the connection left never reaches the page.
+        if (configurator().address() != peer)
+            m_readsDropped = m_peer->lines().count(u"GET /api/ru_RU/network"_s) - m_networkReports;
         configurator().setUsername(u"admin"_s);
         configurator().setPassword(u"rpjda"_s);
-        configurator().setAddress(QUrl(u"http://127.0.0.2:%1"_s.arg(m_peer->port())));
+        configurator().setAddress(peer);
+        // Logged in again only where the connection gave up: a login made while one is on its
+        // way asks for every reading once more.
         return QTest::qWaitFor(
                 [this] {
-                    return configurator().status() == ConfiguratorConnection::Connected
-                            || (configurator().reconnect(), false);
+                    const auto status = configurator().status();
+                    if (status == ConfiguratorConnection::Connected)
+                        return true;
+                    if (status == ConfiguratorConnection::Disconnected
+                        || status == ConfiguratorConnection::AuthFailed)
+                        configurator().reconnect();
+                    return false;
                 },
                 GuiSite::WaitMs);
     }
@@ -313,6 +327,8 @@ private:
     std::unique_ptr<ConfiguratorPeer> m_peer;
     // The network documents the configurator has taken, all of them the peer's.
     qsizetype m_networkReports = 0;
+    // The peer's network reads that were on their way when the connection left the peer.
+    qsizetype m_readsDropped = 0;
     std::unique_ptr<SnackRecorder> m_snacks;
     const QString m_machineZone = QString::fromUtf8(QTimeZone::systemTimeZone().id());
 };
