@@ -3,6 +3,7 @@
 #pragma once
 
 #include "model/messageheader.h"
+#include "testports.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -28,48 +29,16 @@
 
 namespace ApiTest {
 
-// The first of `count` consecutive ports that nothing listens on right now.
-//
-// The ports are drawn below the kernel's ephemeral range: a port handed out by "bind to any"
-// comes from that range, and between choosing it and the server binding it, any outgoing
-// connection of a test running beside this one can take it as its local port. Below the range
-// only another test's explicit choice can collide, and a random draw makes that rare.
+// The first of `count` consecutive free ports, reserved for this program (testports.h).
 inline quint16 freePortRun(int count)
 {
-    int ephemeralLow = 32768;
-    if (FILE *range = std::fopen("/proc/sys/net/ipv4/ip_local_port_range", "r")) {
-        int low = 0;
-        int high = 0;
-        if (std::fscanf(range, "%d %d", &low, &high) == 2 && low > 0)
-            ephemeralLow = low;
-        std::fclose(range);
-    }
-    const int first = 20000;
-    const int last = std::max(first + 1000, ephemeralLow) - count;
-    zmq::context_t context;
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        const int port = int(QRandomGenerator::global()->bounded(first, last));
-        std::vector<zmq::socket_t> probes;
-        bool free = true;
-        for (int next = 0; next < count && free; ++next) {
-            probes.emplace_back(context, zmq::socket_type::router);
-            probes.back().set(zmq::sockopt::linger, 0);
-            try {
-                probes.back().bind("tcp://127.0.0.1:" + std::to_string(port + next));
-            } catch (const zmq::error_t &) {
-                free = false;
-            }
-        }
-        if (free)
-            return quint16(port);
-    }
-    qFatal("no %d consecutive free ports", count);
+    return TestPorts::freePortRun(count);
 }
 
-// Two consecutive ports that nothing listens on right now.
+// Two consecutive free ports.
 inline quint16 freePortPair()
 {
-    return freePortRun(2);
+    return TestPorts::freePortPair();
 }
 
 // Whether a socket of this process listens on the TCP port, at any address. Tests running

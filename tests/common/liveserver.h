@@ -1,5 +1,5 @@
 // A real server for model tests: one embedded instance on 127.0.0.1, a free pair of ports
-// and a temporary data folder that starts empty, is seeded by the test before `start`, or
+// (another when a program holds them at the start) and a temporary data folder that starts empty, is seeded by the test before `start`, or
 // is loaded from an archive such as the demonstration preset. `connect` gives a
 // `JsonBackendCommunicator` logged in as "admin" or as "user" (group "user", added by the
 // administrator first), Connected, with the first publications received; `connectAs` logs
@@ -30,7 +30,7 @@ public:
         : m_server(QCoreApplication::applicationDirPath())
         , m_port(ApiTest::freePortPair())
     {
-        m_server.addInstance(QStringLiteral("live"), QDir(dataFolder()), m_port);
+        m_server.addInstance(Name, QDir(dataFolder()), m_port);
     }
     ~LiveServer() { stop(); }
 
@@ -48,18 +48,35 @@ public:
     {
         QSignalSpy loaded(&m_server, &EmbeddedBackendServer::loadFromFileSuccess);
         QSignalSpy failed(&m_server, &EmbeddedBackendServer::loadFromFileFailure);
-        m_server.loadFromFile(QStringLiteral("live"), fileName);
+        m_server.loadFromFile(Name, fileName);
         return QTest::qWaitFor([&] { return !loaded.isEmpty() || !failed.isEmpty(); }, WaitMs)
                 && !loaded.isEmpty();
     }
 
-    // Blocks until the instance runs.
+    // Blocks until the instance runs; false when it could not start. A program that is no
+    // test can hold the ports drawn (testports.h keeps only tests apart): the instance is then
+    // made anew on another pair, so `port` and `address` hold once this has returned true.
     bool start()
     {
-        m_server.start(QStringLiteral("live"));
-        return m_server.isRunning(QStringLiteral("live"));
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            int busyPort = 0;
+            const QMetaObject::Connection failure = QObject::connect(
+                    &m_server, &EmbeddedBackendServer::instanceStartFailure,
+                    [&busyPort](const QString &, int port, const QString &) { busyPort = port; });
+            m_server.start(Name);
+            QObject::disconnect(failure);
+            if (m_server.isRunning(Name))
+                return true;
+            if (busyPort == 0)
+                return false;
+            m_server.removeInstance(Name);
+            m_port = ApiTest::freePortPair();
+            if (!m_server.addInstance(Name, QDir(dataFolder()), m_port))
+                return false;
+        }
+        return false;
     }
-    void stop() { m_server.stop(QStringLiteral("live")); }
+    void stop() { m_server.stop(Name); }
 
     // A communicator Connected as `login`, its first publications in; null (with the test
     // failed) when any step does not come.
@@ -109,6 +126,8 @@ public:
     }
 
 private:
+    static inline const QString Name = QStringLiteral("live");
+
     QTemporaryDir m_folder;
     EmbeddedBackendServer m_server;
     quint16 m_port = 0;

@@ -5,11 +5,11 @@
 // server, waits until it listens, tells its process id and ends that way.
 #include "childprocess.h"
 #include "tarviktest.h"
+#include "testports.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,19 +28,11 @@ namespace {
 constexpr int WaitMs = 60000;
 const char *const HelperSwitch = "--start-backend-and-end";
 
-// A port whose successor is free too, as the server binds both.
+// A port whose successor is free too, as the server binds both: reserved for this program
+// (testports.h), below the ports that outgoing connections are given.
 quint16 freePortPair()
 {
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        QTcpServer first;
-        if (!first.listen(QHostAddress::LocalHost, 0))
-            continue;
-        QTcpServer second;
-        if (first.serverPort() < 65534
-            && second.listen(QHostAddress::LocalHost, first.serverPort() + 1))
-            return first.serverPort();
-    }
-    return 0;
+    return TestPorts::freePortPair();
 }
 
 // Whether the process still runs: a zombie that nobody reaps (the process it was handed to

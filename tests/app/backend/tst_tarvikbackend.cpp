@@ -2,11 +2,11 @@
 #include "smallfilesystem.h"
 #include "sqlitefile.h"
 #include "tarviktest.h"
+#include "testports.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
@@ -18,18 +18,11 @@ namespace {
 
 const QString program = QStringLiteral(TARVIK_BACKEND_PROGRAM);
 
-// A port whose successor is free too, as the server binds both.
+// A port whose successor is free too, as the server binds both: reserved for this program
+// (testports.h), below the ports that outgoing connections are given.
 quint16 freePortPair()
 {
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        QTcpServer first;
-        if (!first.listen(QHostAddress::Any, 0))
-            continue;
-        QTcpServer second;
-        if (first.serverPort() < 65534 && second.listen(QHostAddress::Any, first.serverPort() + 1))
-            return first.serverPort();
-    }
-    return 0;
+    return TestPorts::freePortPair();
 }
 
 // The program's combined output so far.

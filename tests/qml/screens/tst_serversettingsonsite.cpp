@@ -355,6 +355,11 @@ void tst_ServerSettingsOnSite::initTestCase()
     connect(&configurator(), &ConfiguratorConnection::networkChanged, this,
             [this] { ++m_networkReports; });
     QVERIFY(useTestConfigurator());
+    // Its first reading in before a case reconnects to the server: a new connection points the
+    // configurator at the server's host again, and a reading still on its way from the peer
+    // (a loaded machine answers late) would be dropped then, never told, while the peer
+    // counted it asked, and no later case would see the network settle.
+    QVERIFY(networkSettled());
 
     m_snacks = std::make_unique<SnackRecorder>(m_site->object(u"snackbar"_s));
     QVERIFY(m_snacks->valid());

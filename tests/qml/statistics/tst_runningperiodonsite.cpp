@@ -235,12 +235,15 @@ void tst_RunningPeriodOnSite::chartsShowTheMinuteMeans()
         QVERIFY(m_site->clickWhenStill([this] { return shown(u"previousButton"_s); },
                                        [&] { return timeRow->property("from").toDateTime() == stepHour; }));
     TARVIK_STEP(checkChart(u"hour-of-the-step"_s));
-    // Up to the seeded step's last minute: what the running site does after its start (a
-    // schedule of the demonstration site may switch the lamp on at this hour) is no part of it.
+    // Of the minutes seeded, none shows more than the step. The minutes after them are the
+    // server's own: one that ended while it ran (on a loaded machine the start takes long
+    // enough) holds the site's lamps as they are, lit.
     const QVariantList points = rowOf(powerChart())->property("points").toList();
-    const qsizetype seeded = stepHour.secsTo(m_stepEnd) / 60 + 2;
-    QVERIFY(seeded <= points.size());
-    QCOMPARE(*std::max_element(points.cbegin(), points.cbegin() + seeded,
+    const qint64 step = stepHour.secsTo(m_stepEnd) / 60;
+    QVERIFY2(step < points.size(), qPrintable(QString::number(points.size())));
+    // The last seeded minute is the step's next, unless that one begins the next hour.
+    const QVariantList seeded = points.mid(0, int(std::min<qint64>(step + 2, points.size())));
+    QCOMPARE(*std::max_element(seeded.cbegin(), seeded.cend(),
                                [](const QVariant &a, const QVariant &b) { return a.toDouble() < b.toDouble(); }),
              QVariant(85.0));
     // The hour before it, over.

@@ -321,8 +321,10 @@ private slots:
         f.stick.setPlugged(false);
         QTRY_COMPARE(f.recorder.detached, detachedBefore + 1);
         QVERIFY(!f.port.isOpen());
-        // Missing stick: the next look is 5 s later on the clock, not sooner.
-        QVERIFY(f.clock.settle(1));
+        // Missing stick: the next look is 5 s later on the clock, not sooner. The worker starts
+        // over from the port's thread, this one, once its run has ended, which can be after the
+        // detach was told: the restart is let in until the new run sleeps on the clock.
+        QTRY_VERIFY(f.clock.settle(1, 0));
         f.stick.setPlugged(true);
         f.clock.advance(std::chrono::milliseconds(4999));
         QVERIFY(f.clock.settle(1));

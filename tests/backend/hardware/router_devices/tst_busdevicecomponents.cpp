@@ -8,20 +8,21 @@
 #include "componentfixture.h"
 #include "daliunitpeer.h"
 #include "tarviktest.h"
+#include "testports.h"
 
 #include <QModbusTcpServer>
 #include <QSignalSpy>
-#include <QTcpServer>
 
 namespace {
 
 constexpr int slaveAddress = 17;
 
+// The Modbus slave's port: reserved for this program (testports.h), below the ports that
+// outgoing connections are given, so that no test beside this one takes it before the slave
+// listens.
 quint16 freeTcpPort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
+    return TestPorts::freePortRun(1);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "hardware/router_devices/modbus/tcp/modbustcprouterdevice.h"
 #include "manualclock.h"
 #include "pseudoterminal.h"
+#include "testports.h"
 
 #include <QModbusRtuSerialClient>
 #include <QModbusRtuSerialServer>
@@ -15,7 +16,6 @@
 #include <QSerialPort>
 #include <QSignalSpy>
 #include <QSocketNotifier>
-#include <QTcpServer>
 #include <QTest>
 
 #include <memory>
@@ -83,11 +83,12 @@ private:
     std::unique_ptr<QSocketNotifier> secondNotifier;
 };
 
+// The Modbus slave's port: reserved for this program (testports.h), below the ports that
+// outgoing connections are given, so that no test beside this one takes it before the slave
+// listens.
 quint16 freeTcpPort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
+    return TestPorts::freePortRun(1);
 }
 
 std::unique_ptr<QModbusServer> slaveWithRegisters(QModbusServer *server)
