@@ -2,6 +2,7 @@
 
 #include "communicator/abstractbackendcommunicator.h"
 
+#include <QList>
 #include <QPointer>
 #include <QSet>
 
@@ -503,10 +504,33 @@ void BacnetMappingListModel::takeMapping(const Model::BacnetMapping &mapping)
 
 void BacnetMappingListModel::setCopy(const Model::BacnetMapping &mapping)
 {
-    beginResetModel();
-    m_mapping = mapping;
-    rebuildDuplicates();
-    endResetModel();
+    // The same objects in the same order (the reading after every save, an object another
+    // station changed): the rows stay, and those that changed are told. Made anew, every row
+    // would stand at the top of the list until it is laid out again, and a click that came
+    // meanwhile would open another object than the one under the pointer.
+    const auto sameObject = [](const Model::BacnetMapping::Entry &a,
+                               const Model::BacnetMapping::Entry &b) {
+        return Model::BacnetMapping::objectPath(a) == Model::BacnetMapping::objectPath(b);
+    };
+    if (std::equal(m_mapping.entries.begin(), m_mapping.entries.end(), mapping.entries.begin(),
+                   mapping.entries.end(), sameObject)) {
+        QList<int> changed;
+        for (std::size_t row = 0; row < mapping.entries.size(); ++row) {
+            if (!sameEntry(m_mapping.entries[row], mapping.entries[row]))
+                changed.append(int(row));
+        }
+        m_mapping = mapping;
+        rebuildDuplicates();
+        for (const int row : std::as_const(changed))
+            emit dataChanged(index(row), index(row));
+        if (!changed.isEmpty())
+            emit dataChanged(index(0), index(rowCount() - 1), {DuplicateRole});
+    } else {
+        beginResetModel();
+        m_mapping = mapping;
+        rebuildDuplicates();
+        endResetModel();
+    }
     emit availableInterfacesChanged();
     emit enabledChanged();
     emit deviceNameChanged();

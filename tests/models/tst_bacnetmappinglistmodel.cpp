@@ -7,6 +7,7 @@
 // change told, its mapping taken on request), dropped for another server and by a reload; an
 // entry found by its key after a reading moved it.
 #include "clientmodelfixture.h"
+#include "modelnotifications.h"
 #include "rangedsetting.h"
 
 #include "conversion/jsonapibacnetmapping.h"
@@ -131,6 +132,7 @@ private slots:
     void savedOnlyFromTheConnectedServersMapping();
     void reloadReplacesEdits();
     void entryFoundByItsKey();
+    void readingOfTheSameObjectsKeepsTheRows();
 
 private:
     // The model reads the server's mapping.
@@ -652,7 +654,8 @@ void tst_BacnetMappingListModel::readingKeepsEdits()
     QSignalSpy reset(m_model.get(), &QAbstractItemModel::modelReset);
     QSignalSpy told(m_model.get(), &BacnetMappingListModel::serverChangedChanged);
     readServerMapping(stored);
-    QCOMPARE(reset.size(), server == u"elsewhere" ? 1 : 0);
+    // The same objects: the rows stay, whatever changed in them.
+    QVERIFY(reset.isEmpty());
     QVERIFY(m_model->hasEdits());
     QCOMPARE(m_model->serverChanged(), clash);
     QCOMPARE(told.size(), clash ? 1 : 0);
@@ -675,10 +678,10 @@ void tst_BacnetMappingListModel::readingKeepsEdits()
     QCOMPARE(sent.entries.at(1).instanceId, entryEdited ? 8u : 7u);
     QCOMPARE(sent.deviceName, stored.deviceName);
 
-    // Or the server's mapping is taken instead.
+    // Or the server's mapping is taken instead: the same objects, so the rows stay.
     reset.clear();
     m_model->takeServerMapping();
-    QCOMPARE(reset.size(), 1);
+    QVERIFY(reset.isEmpty());
     QVERIFY(!m_model->hasEdits());
     QVERIFY(!m_model->serverChanged());
     QCOMPARE(m_model->location(), stored.location);
@@ -911,6 +914,52 @@ void tst_BacnetMappingListModel::entryFoundByItsKey()
     QCOMPARE(m_model->rowOfKey(key), -1);
     QCOMPARE(m_model->rowOfKey(m_model->index(1).data(BacnetMappingListModel::KeyRole).toString()), 1);
     QCOMPARE(m_model->rowOfKey(QString()), -1);
+}
+
+// A reading of the same objects (the one that follows every save, an object another station
+// changed) keeps the rows: made anew they would all stand at the list's top until laid out
+// again, and a click meanwhile would open another object than the one under the pointer. The
+// rows that changed are told, with the duplicate marks; other objects, or the same ones in
+// another order, are a new list.
+void tst_BacnetMappingListModel::readingOfTheSameObjectsKeepsTheRows()
+{
+    readServerMapping();
+    ModelNotifications notifications(m_model.get());
+    readServerMapping();
+    QCOMPARE(notifications.lines, QStringList());
+
+    Mapping changed = serverMapping();
+    changed.entries[3].description = QStringLiteral("Boiler");
+    readServerMapping(changed);
+    const QString duplicates
+            = QStringLiteral("change 0 5 [%1]").arg(int(BacnetMappingListModel::DuplicateRole));
+    QCOMPARE(notifications.lines, (QStringList{QStringLiteral("change 3 1 []"), duplicates}));
+    QCOMPARE(m_model->index(3).data(BacnetMappingListModel::DescriptionRole).toString(),
+             QStringLiteral("Boiler"));
+
+    // The last row turned into the first two's object: its own mark changes, and so would
+    // theirs.
+    notifications.lines.clear();
+    changed.entries[4].objectType = Mapping::ObjectAnalogInput;
+    readServerMapping(changed);
+    QCOMPARE(notifications.lines, (QStringList{QStringLiteral("change 4 1 []"), duplicates}));
+    QCOMPARE(::duplicates(*m_model), (QList<bool>{true, true, true, true, true}));
+    QVERIFY(!m_model->hasEdits());
+
+    notifications.lines.clear();
+    Mapping fewer = changed;
+    fewer.entries.pop_back();
+    readServerMapping(fewer);
+    QCOMPARE(notifications.lines, QStringList{QStringLiteral("reset")});
+    QCOMPARE(m_model->rowCount(), 4);
+
+    notifications.lines.clear();
+    Mapping reordered = fewer;
+    std::swap(reordered.entries[0], reordered.entries[1]);
+    readServerMapping(reordered);
+    QCOMPARE(notifications.lines, QStringList{QStringLiteral("reset")});
+    QCOMPARE(m_model->index(0).data(BacnetMappingListModel::NameRole).toString(),
+             QStringLiteral("Entry 2"));
 }
 
 TARVIK_TEST_MAIN(tst_BacnetMappingListModel)
