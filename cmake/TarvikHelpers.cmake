@@ -304,13 +304,18 @@ function(tarvik_test_headers_file variable)
     file(CONFIGURE OUTPUT ${file} CONTENT "${content}")
 endfunction()
 
-# tarvik_add_test_folder(LIBS <libs>... [LABEL unit|integration|gui] [LOCAL_TIME <tests>...])
+# tarvik_add_test_folder(LIBS <libs>... [LABEL unit|integration|gui] [LOCAL_TIME <tests>...]
+#                        [PCH <headers>...])
 # Every tst_<feature>.cpp in the calling folder becomes one test executable of
 # that single source; tests that need more sources call tarvik_add_test themselves
 # and are named so that the glob skips them (no "tst_" prefix on extra files).
 # The tests named in LOCAL_TIME also run in Europe/Berlin (see tarvik_add_test).
+# PCH adds the fixtures and project headers that most of the folder's tests include to the
+# folder's precompiled header, as the screen tests' header holds GuiSite: parsing them and
+# instantiating what they declare was the larger part of each of those tests' compile. Each test
+# still includes what it uses (a build with -DTARVIK_TEST_PCH=OFF compiles them without).
 function(tarvik_add_test_folder)
-    cmake_parse_arguments(ARG "" "LABEL" "LIBS;LOCAL_TIME" ${ARGN})
+    cmake_parse_arguments(ARG "" "LABEL" "LIBS;LOCAL_TIME;PCH" ${ARGN})
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
     if(NOT tests)
         return()
@@ -329,7 +334,7 @@ function(tarvik_add_test_folder)
         add_library(${pch} OBJECT ${CMAKE_CURRENT_BINARY_DIR}/${pch}.cpp)
         target_link_libraries(${pch} PRIVATE Qt6::Test ${ARG_LIBS})
         target_include_directories(${pch} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
-        target_precompile_headers(${pch} PRIVATE ${TARVIK_TEST_PCH_HEADERS})
+        target_precompile_headers(${pch} PRIVATE ${TARVIK_TEST_PCH_HEADERS} ${ARG_PCH})
         set_target_properties(${pch} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
         tarvik_set_warnings(${pch})
     endif()
