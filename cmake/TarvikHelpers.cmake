@@ -67,6 +67,25 @@ function(tarvik_add_library name)
     tarvik_set_warnings(${name})
 endfunction()
 
+# tarvik_core_pch(<target> <pch target>)
+# <target> takes the Qt headers that the libraries precompile (TARVIK_PCH_HEADERS) from one
+# header made for the calling folder, <pch target>, on first use. Made with Qt Core's
+# definitions alone, it fits every target of the folder whatever else it links (the compiler
+# takes a header whose definitions are a part of the target's). For the benchmarks and the fuzz
+# harnesses, one or a few sources each, which parsed those headers every one.
+function(tarvik_core_pch target pch)
+    if(NOT TARGET ${pch})
+        file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${pch}.cpp
+            CONTENT "// Compiles the precompiled header of the folder's executables.\n")
+        add_library(${pch} OBJECT ${CMAKE_CURRENT_BINARY_DIR}/${pch}.cpp)
+        target_link_libraries(${pch} PRIVATE Qt6::Core)
+        target_precompile_headers(${pch} PRIVATE ${TARVIK_PCH_HEADERS})
+        set_target_properties(${pch} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+        tarvik_set_warnings(${pch})
+    endif()
+    target_precompile_headers(${target} REUSE_FROM ${pch})
+endfunction()
+
 # tarvik_automoc_new_files(<target> <sources>)
 # Automoc reruns only when a file its last run read has changed, so a header that arrives new
 # (a checkout, a rebase, a merge) would never be moc'ed, and the library would link without its
