@@ -615,6 +615,13 @@ function(tarvik_check_target_sources_alone target)
     else()
         get_target_property(headers ${target} PRECOMPILE_HEADERS)
     endif()
+    # The QML modules precompile the libraries' list, but link other Qt modules, whose
+    # definitions the one header made for that list would lack: their sources are checked
+    # without it.
+    get_target_property(uri ${target} QT_QML_MODULE_URI)
+    if(uri)
+        set(headers "")
+    endif()
     set(pchDepends "")
     set(pchFlags "")
     if(headers)
