@@ -67,6 +67,25 @@ function(tarvik_add_library name)
     tarvik_set_warnings(${name})
 endfunction()
 
+# tarvik_core_pch(<target> <pch target>)
+# <target> takes the Qt headers that the libraries precompile (TARVIK_PCH_HEADERS) from one
+# header made for the calling folder, <pch target>, on first use. Made with Qt Core's
+# definitions alone, it fits every target of the folder whatever else it links (the compiler
+# takes a header whose definitions are a part of the target's). For the benchmarks and the fuzz
+# harnesses, one or a few sources each, which parsed those headers every one.
+function(tarvik_core_pch target pch)
+    if(NOT TARGET ${pch})
+        file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${pch}.cpp
+            CONTENT "// Compiles the precompiled header of the folder's executables.\n")
+        add_library(${pch} OBJECT ${CMAKE_CURRENT_BINARY_DIR}/${pch}.cpp)
+        target_link_libraries(${pch} PRIVATE Qt6::Core)
+        target_precompile_headers(${pch} PRIVATE ${TARVIK_PCH_HEADERS})
+        set_target_properties(${pch} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+        tarvik_set_warnings(${pch})
+    endif()
+    target_precompile_headers(${target} REUSE_FROM ${pch})
+endfunction()
+
 # tarvik_automoc_new_files(<target> <sources>)
 # Automoc reruns only when a file its last run read has changed, so a header that arrives new
 # (a checkout, a rebase, a merge) would never be moc'ed, and the library would link without its
@@ -304,13 +323,18 @@ function(tarvik_test_headers_file variable)
     file(CONFIGURE OUTPUT ${file} CONTENT "${content}")
 endfunction()
 
-# tarvik_add_test_folder(LIBS <libs>... [LABEL unit|integration|gui] [LOCAL_TIME <tests>...])
+# tarvik_add_test_folder(LIBS <libs>... [LABEL unit|integration|gui] [LOCAL_TIME <tests>...]
+#                        [PCH <headers>...])
 # Every tst_<feature>.cpp in the calling folder becomes one test executable of
 # that single source; tests that need more sources call tarvik_add_test themselves
 # and are named so that the glob skips them (no "tst_" prefix on extra files).
 # The tests named in LOCAL_TIME also run in Europe/Berlin (see tarvik_add_test).
+# PCH adds the fixtures and project headers that most of the folder's tests include to the
+# folder's precompiled header, as the screen tests' header holds GuiSite: parsing them and
+# instantiating what they declare was the larger part of each of those tests' compile. Each test
+# still includes what it uses (a build with -DTARVIK_TEST_PCH=OFF compiles them without).
 function(tarvik_add_test_folder)
-    cmake_parse_arguments(ARG "" "LABEL" "LIBS;LOCAL_TIME" ${ARGN})
+    cmake_parse_arguments(ARG "" "LABEL" "LIBS;LOCAL_TIME;PCH" ${ARGN})
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
     if(NOT tests)
         return()
@@ -329,7 +353,7 @@ function(tarvik_add_test_folder)
         add_library(${pch} OBJECT ${CMAKE_CURRENT_BINARY_DIR}/${pch}.cpp)
         target_link_libraries(${pch} PRIVATE Qt6::Test ${ARG_LIBS})
         target_include_directories(${pch} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
-        target_precompile_headers(${pch} PRIVATE ${TARVIK_TEST_PCH_HEADERS})
+        target_precompile_headers(${pch} PRIVATE ${TARVIK_TEST_PCH_HEADERS} ${ARG_PCH})
         set_target_properties(${pch} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
         tarvik_set_warnings(${pch})
     endif()
@@ -590,6 +614,13 @@ function(tarvik_check_target_sources_alone target)
         get_target_property(headers ${reuse} PRECOMPILE_HEADERS)
     else()
         get_target_property(headers ${target} PRECOMPILE_HEADERS)
+    endif()
+    # The QML modules precompile the libraries' list, but link other Qt modules, whose
+    # definitions the one header made for that list would lack: their sources are checked
+    # without it.
+    get_target_property(uri ${target} QT_QML_MODULE_URI)
+    if(uri)
+        set(headers "")
     endif()
     set(pchDepends "")
     set(pchFlags "")
