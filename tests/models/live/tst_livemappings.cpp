@@ -181,8 +181,11 @@ void tst_LiveMappings::bacnetMapping()
     model.setLocation(QStringLiteral("Building 2"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("out of range")));
     model.setApduRetries(300);
+    QSignalSpy saved(&model, &BacnetMappingListModel::saved);
     model.save();
-    QTRY_COMPARE_WITH_TIMEOUT(reset.size(), 2, LiveServer::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, LiveServer::WaitMs);
+    // The same objects read back: the rows stayed, and those that changed were told.
+    QCOMPARE(reset.size(), 1);
     const int office = rowOf(model, m_zones[1], Mapping::EntryZonePower);
     QCOMPARE(model.index(office).data(BacnetMappingListModel::InstanceIdRole).toUInt(),
              freeInstance);
