@@ -30,4 +30,6 @@ runner=()
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
     runner=(xvfb-run -a -s "-screen 0 1920x1080x24")
 fi
-"${runner[@]}" ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+# Two tests more than cores: many tests spend part of their time waiting on a peer, a time-out
+# or the display, and a core left idle then is time the command waits for.
+"${runner[@]}" ctest --test-dir "$build" --output-on-failure -j "$(($(nproc) + 2))"
