@@ -1625,7 +1625,9 @@ void tst_ServerSettingsOnSite::deviceSettingsBesideAnotherStation()
 
     QVERIFY(useTestConfigurator());
     // Whatever the case leaves, the next one finds the device as it was.
-    const auto restore = qScopeGuard([this] {
+    const auto restore = qScopeGuard([this, path] {
+        m_peer->holdAnswers("POST", path, false);
+        m_peer->releaseHeld();
         m_peer->setDocument(u"/api/ru_RU/network"_s, networkDocument);
         m_peer->script("GET", u"/api/ru_RU/autobackups"_s, {404, {}, {}});
         m_peer->unscript("POST", u"/autobackup_settings"_s);
@@ -1659,6 +1661,8 @@ void tst_ServerSettingsOnSite::deviceSettingsBesideAnotherStation()
         m_peer->setDocument(u"/api/ru_RU/autobackups"_s,
                             sameField ? autobackupsAt(u"06:00:00"_s) : autobackupsAt(u"03:30:00"_s, 500));
     const qsizetype sent = peerBodies(path).size();
+    // The device answers once it holds what A's save makes of B's.
+    m_peer->holdAnswers("POST", path);
     if (network)
         TARVIK_STEP(clickInPage(u"dnsSaveButton"_s));
     else
@@ -1674,6 +1678,14 @@ void tst_ServerSettingsOnSite::deviceSettingsBesideAnotherStation()
         QCOMPARE(body.value(u"interval_days"_s).toInt(), 3);
         QCOMPARE(body.value(u"enabled"_s).toBool(), true);
     }
+    QTRY_COMPARE_WITH_TIMEOUT(m_peer->heldCount(), 1, GuiSite::WaitMs);
+    if (network)
+        m_peer->setDocument(u"/api/ru_RU/network"_s,
+                            withDns({sameField ? u"10.0.0.53"_s : u"10.0.0.54"_s, typed}));
+    else
+        m_peer->setDocument(u"/api/ru_RU/autobackups"_s, autobackupsAt(u"05:45:00"_s, sameField ? 250 : 500));
+    m_peer->holdAnswers("POST", path, false);
+    QCOMPARE(m_peer->releaseHeld(), 1);
     QVERIFY(m_snacks->waitFor(before, network ? u"Настройки DNS сохранены"_s
                                               : u"Настройки автоматических резервных копий сохранены"_s));
     if (sameField)
@@ -1681,12 +1693,16 @@ void tst_ServerSettingsOnSite::deviceSettingsBesideAnotherStation()
                                      u"device "_s + editor));
     const QStringList messages = m_snacks->texts.mid(before);
     QVERIFY2(tellsOfClash(messages) == sameField, qPrintable(messages.join(u" | "_s)));
-    // B's change of the other field is on the page too.
-    if (!sameField && network)
-        QTRY_COMPARE_WITH_TIMEOUT(dnsTexts().value(0), u"10.0.0.54"_s, GuiSite::WaitMs);
-    if (!sameField && !network)
-        QTRY_COMPARE_WITH_TIMEOUT(findIn(page(), u"autobackupLimit"_s)->property("value").toInt(), 500,
+    // The page shows what the device holds then: A's value, beside B's change of the other field.
+    if (network)
+        QTRY_COMPARE_WITH_TIMEOUT(dnsTexts(),
+                                  (QStringList{sameField ? u"10.0.0.53"_s : u"10.0.0.54"_s, typed, QString()}),
                                   GuiSite::WaitMs);
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(findIn(page(), u"autobackupTime"_s)->property("text").toString() == u"05:45:00"_s
+                                         && findIn(page(), u"autobackupLimit"_s)->property("value").toInt()
+                                                    == (sameField ? 250 : 500),
+                                 GuiSite::WaitMs);
     // Kept by the device, the page holds no edit, and its tab is left without a question.
     QTRY_VERIFY_WITH_TIMEOUT(!page()->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
     if (!network)
