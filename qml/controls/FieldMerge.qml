@@ -76,10 +76,19 @@ FieldMergeState {
     }
 
     // Says so when the save writes this station's edits over another station's change;
-    // `latest` is the server's record at the save when the editor has not taken it in. True
-    // when it does.
-    function noteSaving(latest) {
-        const clashed = clashesIn(fields(), latest === undefined ? {} : latest)
+    // `latest` is the server's record at the save when the editor has not taken it in, and
+    // `within` the paths of the part of the record that the save sends, where it sends only
+    // part (a group saved on its own); the whole record when not given. True when it does.
+    function noteSaving(latest, within) {
+        const clashed = clashesIn(fields(), latest === undefined ? {} : latest).filter(path => {
+            if (within === undefined)
+                return true
+            for (const part of within) {
+                if (path === part || path.startsWith(part + "."))
+                    return true
+            }
+            return false
+        })
         if (clashed.length === 0)
             return false
         const names = labelsOf(clashed)
@@ -94,7 +103,7 @@ FieldMergeState {
             return
         const values = take(server, fields())
         if (Object.keys(values).length > 0)
-            takeIn(values, merged(server, fields()))
+            takeIn(values, takenRecord())
     }
     onActiveChanged: {
         if (!active)

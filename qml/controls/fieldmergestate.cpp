@@ -16,17 +16,20 @@ void FieldMergeState::begin(const QVariantMap &server, const QVariantMap &shown)
         m_begun = true;
         emit begunChanged();
     }
+    moved();
 }
 
 void FieldMergeState::end()
 {
     m_server.clear();
     m_began.clear();
+    m_taken.clear();
     setClashes({});
     if (m_begun) {
         m_begun = false;
         emit begunChanged();
     }
+    moved();
 }
 
 QVariantMap FieldMergeState::take(const QVariantMap &latest, const QVariantMap &shown)
@@ -34,6 +37,7 @@ QVariantMap FieldMergeState::take(const QVariantMap &latest, const QVariantMap &
     if (!m_begun || FieldMerge::same(latest, m_server))
         return {};
     const FieldMerge::Outcome outcome = FieldMerge::merge(m_server, m_began, shown, latest);
+    m_taken = outcome.merged;
     QVariantMap values;
     for (const QString &path : outcome.taken) {
         const QVariant value = FieldMerge::valueAt(latest, path);
@@ -53,6 +57,7 @@ QVariantMap FieldMergeState::take(const QVariantMap &latest, const QVariantMap &
         return outcome.taken.contains(path) || outcome.agreed.contains(path);
     });
     setClashes(clashes);
+    moved();
     // The fields as the editor is to show them once it has taken the values in.
     QVariantMap after = shown;
     for (const QString &path : outcome.taken)
@@ -62,6 +67,23 @@ QVariantMap FieldMergeState::take(const QVariantMap &latest, const QVariantMap &
     else if (!outcome.taken.isEmpty() && edited(after))
         emit changedElsewhere({});
     return values;
+}
+
+void FieldMergeState::settle(const QVariantMap &values)
+{
+    if (!m_begun || values.isEmpty())
+        return;
+    QStringList clashes = m_clashes;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        FieldMerge::setValueAt(m_server, it.key(), it.value());
+        FieldMerge::setValueAt(m_began, it.key(), it.value());
+        const QString under = it.key() + u'.';
+        clashes.removeIf([&it, &under](const QString &path) {
+            return path == it.key() || path.startsWith(under);
+        });
+    }
+    setClashes(clashes);
+    moved();
 }
 
 QVariantMap FieldMergeState::edits(const QVariantMap &shown) const
@@ -93,6 +115,12 @@ QStringList FieldMergeState::clashesIn(const QVariantMap &shown, const QVariantM
             still.append(path);
     }
     return still;
+}
+
+void FieldMergeState::moved()
+{
+    ++m_revision;
+    emit revisionChanged();
 }
 
 void FieldMergeState::setClashes(const QStringList &clashes)

@@ -20,12 +20,16 @@ class FieldMergeState : public QObject
     // The fields that another station changed while they were edited here, as the last
     // server record taken in left them; `clashesIn` tells which of them are edited still.
     Q_PROPERTY(QStringList clashes READ clashes NOTIFY clashesChanged)
+    // Counts the changes of what the fields began with (begin, end, take, settle): a binding
+    // on `edited` reads it, since the fields alone do not tell when their beginning moved.
+    Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
 
 public:
     explicit FieldMergeState(QObject *parent = nullptr);
 
     bool begun() const { return m_begun; }
     QStringList clashes() const { return m_clashes; }
+    int revision() const { return m_revision; }
 
     // The editor shows `shown`, filled from the server's `server`.
     Q_INVOKABLE void begin(const QVariantMap &server, const QVariantMap &shown);
@@ -35,6 +39,15 @@ public:
     // changed differently on the server is a clash; `changedElsewhere` tells of them, or of
     // the fields taken in while the editor holds edits.
     Q_INVOKABLE QVariantMap take(const QVariantMap &latest, const QVariantMap &shown);
+    // The whole record as the last `take` merged it: the server's values for the fields taken
+    // in (or removed there), the edits for the others; what the fields show once the editor has
+    // taken the values in.
+    Q_INVOKABLE QVariantMap takenRecord() const { return m_taken; }
+    // The server kept what a save of this editor sent: `values` maps paths (as in `clashes`)
+    // to the values sent, in the form of the fields. They count as the server's and as what
+    // the fields began with, no clash stands on them any more, and the server's next record
+    // shows them anew in its own form (a number written otherwise) without any question.
+    Q_INVOKABLE void settle(const QVariantMap &values);
     // What the operator changed: the fields of `shown` that differ from what they began with.
     Q_INVOKABLE QVariantMap edits(const QVariantMap &shown) const;
     Q_INVOKABLE bool edited(const QVariantMap &shown) const;
@@ -57,12 +70,16 @@ signals:
     // Another station saved the record while it was edited here; `clashes` are the fields it
     // changed that are edited here too (none: what it changed was taken in beside the edits).
     void changedElsewhere(const QStringList &clashes);
+    void revisionChanged();
 
 private:
     void setClashes(const QStringList &clashes);
+    void moved();
 
     bool m_begun = false;
     QVariantMap m_server;
     QVariantMap m_began;
+    QVariantMap m_taken;
     QStringList m_clashes;
+    int m_revision = 0;
 };

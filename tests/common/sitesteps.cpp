@@ -483,3 +483,46 @@ bool SnackRecorder::waitFor(qsizetype from, const QString &text) const
 {
     return QTest::qWaitFor([&] { return texts.mid(from).contains(text); }, GuiSite::WaitMs);
 }
+
+bool tellsOfClash(const QStringList &messages)
+{
+    for (const QString &text : messages) {
+        if (text.contains(u"другая станция изменила то, что вы правите"_s)
+            || text.contains(u"сохранено вместо изменений другой станции"_s)
+            || text.contains(u"изменена на другой станции в том, что вы правите"_s))
+            return true;
+    }
+    return false;
+}
+
+bool pictureOfClashNotice(GuiSite &site, const SnackRecorder &snacks, qsizetype from,
+                          QObject *snackbar, QObject *scope, const QString &name)
+{
+    if (QTest::currentTestFailed())
+        return false;
+    QObject *popup = snackbar ? snackbar->findChild<QObject *>(u"snackbarPopup"_s) : nullptr;
+    if (!popup)
+        return notDone(u"the window has no snack bar"_s);
+    QString notice;
+    const bool told = QTest::qWaitFor(
+            [&] {
+                for (const QString &text : snacks.texts.mid(from)) {
+                    if (tellsOfClash({text}))
+                        notice = text;
+                }
+                return !notice.isEmpty();
+            },
+            GuiSite::WaitMs);
+    if (!told)
+        return notDone(u"no notice of the clash among: "_s + snacks.texts.mid(from).join(u" | "_s));
+    const bool shown = QTest::qWaitFor(
+            [&] {
+                return popup->property("opened").toBool()
+                       && site.evaluate(u"snackbar.queueTop.text"_s, scope).toString() == notice;
+            },
+            GuiSite::WaitMs);
+    if (!shown)
+        return notDone(u"the snack bar never showed: "_s + notice);
+    return waitForStillPicture(site)
+           && !site.screenshot(u"two-stations-"_s + QString(name).replace(u' ', u'-')).isEmpty();
+}

@@ -134,3 +134,14 @@ private:
     QAbstractItemModel *m_queue;
     QMetaObject::Connection m_recording;
 };
+
+// Whether one of the messages says that another station changed what this one edits, in the
+// wording the editors share (the text after the record's name).
+bool tellsOfClash(const QStringList &messages);
+
+// A screenshot named "two-stations-<name>" (spaces as dashes) of the window with the last
+// notice of a clash among the messages from the `from`th on, once the snack bar (`snackbar`,
+// evaluated in the context of `scope`, the window's when null) shows it and the picture is
+// still. False, with a failure, when no such notice came or the bar never showed it.
+bool pictureOfClashNotice(GuiSite &site, const SnackRecorder &snacks, qsizetype from,
+                          QObject *snackbar, QObject *scope, const QString &name);

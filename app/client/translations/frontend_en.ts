@@ -188,6 +188,14 @@
         <source>Настройки автоматических резервных копий не сохранены: время создания не является временем суток</source>
         <translation>Automatic backup settings not saved: the backup time is not a time of day</translation>
     </message>
+    <message>
+        <source>устройство не прислало текущие настройки</source>
+        <translation>the device did not send its current settings</translation>
+    </message>
+    <message>
+        <source>Автоматические резервные копии</source>
+        <translation>Automatic backups</translation>
+    </message>
 </context>
 <context>
     <name>BacnetInterfacesMenu</name>
@@ -3251,6 +3259,22 @@
     <message>
         <source>Добавить IP</source>
         <translation>Add IP</translation>
+    </message>
+    <message>
+        <source>Настройки сети</source>
+        <translation>Network settings</translation>
+    </message>
+    <message>
+        <source>IP-адреса</source>
+        <translation>IP addresses</translation>
+    </message>
+    <message>
+        <source>устройство не сообщило эти настройки</source>
+        <translation>the device did not report these settings</translation>
+    </message>
+    <message>
+        <source>устройство не прислало текущие настройки сети</source>
+        <translation>the device did not send its current network settings</translation>
     </message>
 </context>
 <context>

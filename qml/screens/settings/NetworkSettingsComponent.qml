@@ -4,14 +4,19 @@ import QtQuick.Controls.Material
 import Fluid.Controls as FluidControls
 import VuraroduRozovedo as EM
 import LocalhostConfigurator 1.0
+import controls 1.0
 
 // A controller device's network through its configurator service: the DNS servers, the
 // default gateway and each interface (managed or not, up, DHCP or static addresses, and for
 // wireless ones the network, passphrase and access point). Each group is sent on its own; the
-// address through which this client reaches the service cannot be edited or removed. A group
+// address through which this client reaches the service cannot be edited or removed. Another
+// station (another client of the same device) may change the network meanwhile: each report
+// of the device takes its values into the fields not edited here, field by field, and a save
+// reads the network anew first and sends the device's latest for the fields of the group not
+// edited here, saying so where it writes an edit over another station's change. A group
 // counts as saved only once the device has answered that it kept it: a refusal is said with
-// its reason and leaves the group's values typed and unsaved. The device's reports (one
-// follows every answer) replace the fields of the groups that hold no such values.
+// its reason and leaves the group's values typed and unsaved. The device's reports follow
+// every answer.
 Flow {
     id: root
 
@@ -38,6 +43,7 @@ Flow {
     readonly property string host: configurator && configurator.host ? String(configurator.host) : ""
     readonly property alias interfacesModel: interfacesModel
     readonly property alias gatewayField: gatewayField
+    readonly property alias fieldMerge: merge
     readonly property bool dnsError: {
         // Read for the dependency: the fields are made anew with each list.
         void d.dnsRevision
@@ -49,34 +55,19 @@ Flow {
         return false
     }
 
-    // Typed and not sent: a DNS server, the gateway or an interface's fields differ from what
-    // the device reported.
-    readonly property bool dnsEdited: {
-        void d.dnsRevision
-        const held = d.sentDns !== null ? d.sentDns : root.heldDns()
-        const texts = root.dnsTexts()
-        for (let i = 0; i < texts.length; ++i) {
-            if (texts[i] !== (held[i] !== undefined ? held[i] : ""))
-                return true
-        }
-        return false
+    // The fields edited here and not saved, nested as in `networkRecord`: none before the
+    // device's first report filled them.
+    readonly property var edits: {
+        void merge.revision
+        return merge.begun ? merge.changes() : ({})
     }
-    readonly property bool gatewayEdited: !!d.shownNetwork
-                                          && gatewayField.text !== (d.sentGateway !== null ? d.sentGateway
-                                                                                           : root.heldGateway())
-    readonly property bool interfacesEdited: {
-        void interfacesRepeater.count
-        void d.cardsRevision
-        for (let i = 0; i < interfacesRepeater.count; ++i) {
-            const card = interfacesRepeater.itemAt(i)
-            if (card && card.edited)
-                return true
-        }
-        return false
-    }
+    // Typed and not kept by the device: a DNS server, the gateway or an interface's fields.
+    readonly property bool dnsEdited: root.edits.dns !== undefined
+    readonly property bool gatewayEdited: root.edits.gateway !== undefined
+    readonly property bool interfacesEdited: root.edits.interfaces !== undefined
     readonly property bool hasUnsavedEdits: dnsEdited || gatewayEdited || interfacesEdited
-    // The groups sent and not answered yet.
-    readonly property int pendingSaves: Object.keys(d.pending).length
+    // The groups sent (or waiting for the network read before their send) and not answered yet.
+    readonly property int pendingSaves: Object.keys(d.pending).length + d.toRead.length
 
     // Sends each group that was edited; false, sending nothing, while one of them shows an
     // error. `done(saved, message)`, when given, is called once the device has answered every
@@ -110,21 +101,6 @@ Flow {
             snackbar.open(text)
     }
 
-    // The device's values as the fields were last filled with them.
-    function heldDns() {
-        const network = d.shownNetwork
-        const dns = network && network.dns ? Array.from(network.dns) : []
-        let list = dns.map(server => String(server))
-        while (list.length < 3)
-            list.push("")
-        return list
-    }
-
-    function heldGateway() {
-        const network = d.shownNetwork
-        return network && network.defaultGateway ? String(network.defaultGateway) : ""
-    }
-
     function dnsTexts() {
         let texts = []
         for (let i = 0; i < dnsRepeater.count; ++i) {
@@ -151,16 +127,11 @@ Flow {
             "wifiSsid": String(entry.ssid || ""),
             "wifiPsk": String(entry.psk || ""),
             "wifiAPEnabled": !!entry["wifi-ap-enabled"],
-            "wifiAPChannel": Number(entry["wifi-ap-channel"]) || 1,
+            // As the channel menu can show it.
+            "wifiAPChannel": Math.max(1, Math.min(14, Number(entry["wifi-ap-channel"]) || 1)),
             "addresses": addressList(iface.addressEntries),
             "actualAddresses": addressList(iface.currentAddresses)
         }
-    }
-
-    function heldInterface(row) {
-        const network = d.shownNetwork
-        const connections = network && network.connections ? Array.from(network.connections) : []
-        return row >= 0 && row < connections.length ? interfaceEntry(connections[row]) : null
     }
 
     function addressList(list) {
@@ -178,88 +149,206 @@ Flow {
         return entries
     }
 
-    function applyNetwork() {
-        if (!root.network)
-            return
-        // Typed values the device has not taken (a save refused or on its way, an edit not
-        // sent) stay; every other field shows what the device reports now. Read against the
-        // report the fields were filled from, before it is replaced.
-        const typedDns = root.dnsTexts()
-        const shownDns = d.sentDns !== null ? d.sentDns : heldDns()
-        const keptGateway = root.gatewayEdited ? gatewayField.text : null
-        let keptCards = {}
-        for (let i = 0; i < interfacesRepeater.count; ++i) {
-            const card = interfacesRepeater.itemAt(i)
-            if (card && card.edited)
-                keptCards[card.model.name] = card.form()
-        }
-        d.shownNetwork = root.network
-        d.sentDns = null
-        d.sentGateway = null
-        interfacesModel.clear()
-        const connections = root.network.connections ? Array.from(root.network.connections) : []
-        for (let i = 0; i < connections.length; ++i) {
-            const row = interfaceEntry(connections[i])
-            interfacesModel.append(keptCards.hasOwnProperty(row.name) ? typedInterface(row, keptCards[row.name])
-                                                                      : row)
-        }
-        // The received servers alone, padded to three fields: entries of an older, longer list
-        // are no servers of the device any more, unless one of them is typed here.
-        let dns = heldDns()
-        for (let i = 0; i < typedDns.length; ++i) {
-            if (typedDns[i] !== (shownDns[i] !== undefined ? shownDns[i] : "")) {
-                while (dns.length <= i)
-                    dns.push("")
-                dns[i] = typedDns[i]
-            }
-        }
-        root.dnsList = dns
-        // A list like the last one makes no fields anew: they are given the texts here.
-        for (let i = 0; i < dnsRepeater.count; ++i) {
-            const field = dnsRepeater.itemAt(i)
-            const text = dns[i] !== undefined ? dns[i] : ""
-            if (field && field.text !== text)
-                field.text = text
-        }
-        gatewayField.text = keptGateway !== null ? keptGateway : heldGateway()
+    // The key of an interface in the record: its name, whose dots (a VLAN's "eth0.10") would
+    // read as steps of a path.
+    function interfaceKey(name) {
+        return String(name).replace(/%/g, "%25").replace(/\./g, "%2E")
     }
 
-    // The row of an interface as reported, with what its card held typed.
-    function typedInterface(row, form) {
+    // What an interface's card edits, from a row of the page's form.
+    function interfaceFields(row) {
+        return {
+            "managable": row.managable,
+            "up": row.up,
+            "dhcp": row.dhcp,
+            "ssid": row.wifiSsid,
+            "psk": row.wifiPsk,
+            "apEnabled": row.wifiAPEnabled,
+            "apChannel": row.wifiAPChannel,
+            // The list as a whole: an address is told apart only by its place.
+            "addresses": Array.from(row.addresses, address => ({ "ip": String(address.ip),
+                                                                 "netmask": String(address.netmask) }))
+        }
+    }
+
+    // A network report in the form of the page's fields: the DNS servers by their place in the
+    // list (at least three, as the fields show them), the gateway, and each interface by its
+    // key. Empty without a report.
+    function networkRecord(network) {
+        if (!network)
+            return {}
+        let servers = network.dns ? Array.from(network.dns, server => String(server)) : []
+        while (servers.length < 3)
+            servers.push("")
+        let dns = {}
+        for (let i = 0; i < servers.length; ++i)
+            dns[String(i)] = servers[i]
+        let interfaces = {}
+        const connections = network.connections ? Array.from(network.connections) : []
+        for (let i = 0; i < connections.length; ++i) {
+            const row = interfaceEntry(connections[i])
+            interfaces[interfaceKey(row.name)] = interfaceFields(row)
+        }
+        return { "dns": dns,
+                 "gateway": network.defaultGateway ? String(network.defaultGateway) : "",
+                 "interfaces": interfaces }
+    }
+
+    // The fields as shown now, in the form of `networkRecord`.
+    function shownRecord() {
+        // Read for the dependencies: the fields and cards are made anew with the lists.
+        void d.dnsRevision
+        void d.cardsRevision
+        void interfacesRepeater.count
+        let dns = {}
+        const texts = dnsTexts()
+        for (let i = 0; i < texts.length; ++i)
+            dns[String(i)] = texts[i]
+        let interfaces = {}
+        for (let i = 0; i < interfacesRepeater.count; ++i) {
+            const card = interfacesRepeater.itemAt(i)
+            if (card)
+                interfaces[interfaceKey(card.model.name)] = card.fields()
+        }
+        return { "dns": dns, "gateway": gatewayField.text, "interfaces": interfaces }
+    }
+
+    // The DNS servers of a record in their order.
+    function dnsServers(dns) {
+        const places = Object.keys(dns || {}).map(Number).filter(place => place >= 0).sort((a, b) => a - b)
+        return places.map(place => String(dns[String(place)]))
+    }
+
+    // Shows the groups of `record` named in `groups` (all three when not given): the record is
+    // the device's report, or the merge's record, which holds the edits made here.
+    function fill(record, groups) {
+        const all = groups === undefined
+        if (all || groups.dns !== undefined) {
+            const dns = dnsServers(record.dns)
+            // New fields only for a list of another length: a field being typed in keeps its
+            // place and its focus.
+            if (dns.length !== dnsRepeater.count)
+                root.dnsList = dns
+            for (let i = 0; i < dnsRepeater.count; ++i) {
+                const field = dnsRepeater.itemAt(i)
+                if (field && field.text !== dns[i])
+                    field.text = dns[i]
+            }
+        }
+        if ((all || groups.gateway !== undefined) && gatewayField.text !== record.gateway)
+            gatewayField.text = record.gateway
+        if (all || groups.interfaces !== undefined) {
+            // The cards of the interfaces the device reports, with the fields the record holds.
+            const shown = record.interfaces || {}
+            const connections = root.network && root.network.connections ? Array.from(root.network.connections) : []
+            interfacesModel.clear()
+            for (let i = 0; i < connections.length; ++i) {
+                let row = interfaceEntry(connections[i])
+                const fields = shown[interfaceKey(row.name)]
+                if (fields)
+                    row = typedInterface(row, fields)
+                interfacesModel.append(row)
+            }
+        }
+    }
+
+    // The row of an interface as reported, with the fields of the record.
+    function typedInterface(row, fields) {
         let typed = Object.assign({}, row)
-        typed.managable = form.managable
-        typed.up = form.enabled
-        typed.dhcp = form.dhcp
-        typed.wifiSsid = form.ssid
-        typed.wifiPsk = form.psk
-        typed.wifiAPEnabled = form.wifi_ap_enabled
-        typed.wifiAPChannel = form.wifi_ap_channel
-        typed.addresses = form.addresses.map(address => ({ "ip": address.ip, "netmask": address.netmask,
-                                                             "prefix": 0 }))
+        typed.managable = !!fields.managable
+        typed.up = !!fields.up
+        typed.dhcp = !!fields.dhcp
+        typed.wifiSsid = String(fields.ssid || "")
+        typed.wifiPsk = String(fields.psk || "")
+        typed.wifiAPEnabled = !!fields.apEnabled
+        typed.wifiAPChannel = Number(fields.apChannel) || 1
+        typed.addresses = Array.from(fields.addresses || [], address => ({ "ip": address.ip, "netmask": address.netmask,
+                                                                           "prefix": 0 }))
         return typed
     }
 
-    // Each returns the group it sent.
+    // An interface's fields as the device's save takes them.
+    function interfaceForm(name, fields) {
+        return {
+            "ifname": name,
+            "addresses": Array.from(fields.addresses || [], address => ({ "ip": address.ip, "netmask": address.netmask })),
+            "enabled": !!fields.up,
+            "managable": !!fields.managable,
+            "dhcp": !!fields.dhcp,
+            "psk": String(fields.psk || ""),
+            "ssid": String(fields.ssid || ""),
+            "wifi_ap_enabled": !!fields.apEnabled,
+            "wifi_ap_channel": Number(fields.apChannel) || 1
+        }
+    }
+
+    // The first report fills the fields; the later ones reach them through the merge.
+    function firstReport() {
+        if (merge.begun || !root.network)
+            return
+        const record = networkRecord(root.network)
+        fill(record)
+        merge.begin(record, record)
+    }
+
+    // Each returns the group it will send once the network read anew has come.
     function saveDns() {
-        const servers = root.dnsTexts()
-        configurator.saveDns({ "dns": servers })
-        return d.sending("dns", servers)
+        return d.save("dns")
     }
 
     function saveGateway() {
-        const gateway = gatewayField.text
-        configurator.saveGateway({ "gateway": gateway })
-        return d.sending("gateway", gateway)
+        return d.save("gateway")
     }
 
     objectName: "networkSettings"
     spacing: 8
 
-    onNetworkChanged: applyNetwork()
+    onNetworkChanged: {
+        firstReport()
+        // A device that has no network to report (or none yet) changes no field.
+        if (root.network)
+            d.deviceRecord = networkRecord(root.network)
+    }
     Component.onCompleted: {
-        applyNetwork()
+        firstReport()
+        if (root.network)
+            d.deviceRecord = networkRecord(root.network)
         if (configurator)
             configurator.requestNetwork()
+    }
+
+    FieldMerge {
+        id: merge
+
+        server: d.deviceRecord
+        fields: () => root.shownRecord()
+        subject: qsTr("Настройки сети")
+        labels: {
+            let names = { "dns": qsTr("Настройки DNS"), "gateway": qsTr("Шлюз по умолчанию") }
+            for (let i = 0; i < root.dnsList.length; ++i)
+                names["dns." + i] = qsTr("DNS %1").arg(i + 1)
+            const fieldNames = { "managable": qsTr("Управлять подключением"), "up": qsTr("Поднимать соединение"),
+                                 "dhcp": qsTr("Использовать DHCP"), "ssid": qsTr("Wi-Fi SSID"),
+                                 "psk": qsTr("Wi-Fi пароль"), "apEnabled": qsTr("Режим точки доступа Wi-Fi"),
+                                 "apChannel": qsTr("Канал Wi-Fi точки доступа"), "addresses": qsTr("IP-адреса") }
+            for (let i = 0; i < interfacesModel.count; ++i) {
+                const name = String(interfacesModel.get(i).name)
+                const key = "interfaces." + root.interfaceKey(name)
+                names[key] = name
+                for (const field in fieldNames)
+                    names[key + "." + field] = "%1: %2".arg(name).arg(fieldNames[field])
+            }
+            return names
+        }
+        onTakeIn: (values, record) => root.fill(record, values)
+    }
+
+    // The network read anew for a save did not come.
+    Timer {
+        id: readTimer
+
+        interval: 15000
+        onTriggered: d.readFailed()
     }
 
     QtObject {
@@ -267,16 +356,77 @@ Flow {
 
         property int dnsRevision: 0
         property int cardsRevision: 0
-        // The network report the fields were last filled from.
-        property var shownNetwork: null
-        // What the device kept of each group's last save, until it reports its network again.
-        property var sentDns: null
-        property var sentGateway: null
-        // Group -> what its save sent, while the device has not answered it.
+        // The device's last report, in the form of the fields.
+        property var deviceRecord: ({})
+        // The groups whose save waits for the network read anew.
+        property var toRead: []
+        // Group -> what its save sent ("path" in the record and "value" in its form), while the
+        // device has not answered it.
         property var pending: ({})
         // The callers of saveEdits waiting for answers: the groups still unanswered, whether
         // all were kept so far, the messages of those that were not.
         property var waits: []
+
+        // The group's save goes once the device has said what it holds now: the fields not
+        // edited here are to send its latest, which another station may have changed.
+        function save(group) {
+            if (d.toRead.indexOf(group) < 0)
+                d.toRead = d.toRead.concat([group])
+            readTimer.restart()
+            root.configurator.requestNetwork()
+            return group
+        }
+
+        function pathOf(group) {
+            return group === "dns" || group === "gateway" ? group
+                                                          : "interfaces." + root.interfaceKey(group.substring(10))
+        }
+
+        // The network read anew has come: each group waiting for it is sent, the device's
+        // latest merged with the edits made here.
+        function sendRead() {
+            const groups = d.toRead
+            if (groups.length === 0)
+                return
+            d.toRead = []
+            readTimer.stop()
+            const latest = root.networkRecord(root.network)
+            const record = merge.merged(latest, merge.fields())
+            for (const group of groups) {
+                const path = d.pathOf(group)
+                const value = group === "dns" || group === "gateway" ? record[group]
+                                                                     : (record.interfaces || {})[root.interfaceKey(group.substring(10))]
+                if (value === undefined || !root.network) {
+                    d.refuse(group, qsTr("устройство не сообщило эти настройки"))
+                    continue
+                }
+                merge.noteSaving(latest, [path])
+                if (group === "dns")
+                    root.configurator.saveDns({ "dns": root.dnsServers(value) })
+                else if (group === "gateway")
+                    root.configurator.saveGateway({ "gateway": value })
+                else
+                    root.configurator.saveInterface(root.interfaceForm(group.substring(10), value))
+                d.sending(group, { "path": path, "value": value })
+            }
+        }
+
+        function readFailed() {
+            const groups = d.toRead
+            d.toRead = []
+            for (const group of groups)
+                d.refuse(group, qsTr("устройство не прислало текущие настройки сети"))
+        }
+
+        function refuse(group, reason) {
+            if (group === "dns")
+                d.answered(group, false, qsTr("Настройки DNS не сохранены: %1").arg(reason))
+            else if (group === "gateway")
+                d.answered(group, false, qsTr("Настройки шлюза по умолчанию не сохранены: %1").arg(reason))
+            else
+                d.answered(group, false, qsTr("Настройки сетевого интерфейса %1 не сохранены: %2")
+                           .arg(group.substring(10)).arg(reason))
+        }
 
         function sending(group, value) {
             let pending = Object.assign({}, d.pending)
@@ -295,14 +445,19 @@ Flow {
             d.waits = d.waits.concat([{ "groups": groups.slice(), "saved": true, "messages": [], "done": done }])
         }
 
-        // The device answered the group's save; the value it had sent, undefined when this
-        // page sent none.
+        // The device answered the group's save. Kept, what the save sent counts as the
+        // device's and no edit any more, until its next report shows it in its own form.
         function answered(group, saved, message) {
-            const value = d.pending[group]
-            if (value !== undefined) {
+            const sent = d.pending[group]
+            if (sent !== undefined) {
                 let pending = Object.assign({}, d.pending)
                 delete pending[group]
                 d.pending = pending
+                if (saved) {
+                    let values = {}
+                    values[sent.path] = sent.value
+                    merge.settle(values)
+                }
             }
             root.showMessage(message)
             root.saveAnswered(group, saved, message)
@@ -324,16 +479,6 @@ Flow {
             d.waits = waiting
             for (const wait of finished)
                 wait.done(wait.saved, wait.messages.join("\n"))
-            return value
-        }
-
-        function cardNamed(name) {
-            for (let i = 0; i < interfacesRepeater.count; ++i) {
-                const card = interfacesRepeater.itemAt(i)
-                if (card && card.model.name === name)
-                    return card
-            }
-            return null
         }
     }
 
@@ -341,31 +486,27 @@ Flow {
         target: root.configurator ? root.configurator : null
         ignoreUnknownSignals: true
 
+        // Later: the merge takes the report in first.
+        function onNetworkChanged() {
+            Qt.callLater(d.sendRead)
+        }
         function onDnsSaveFinished() {
-            const sent = d.answered("dns", true, qsTr("Настройки DNS сохранены"))
-            if (sent !== undefined)
-                d.sentDns = sent
+            d.answered("dns", true, qsTr("Настройки DNS сохранены"))
         }
         function onDnsSaveFailed(reason) {
-            d.answered("dns", false, qsTr("Настройки DNS не сохранены: %1").arg(reason))
+            d.refuse("dns", reason)
         }
         function onGatewaySaveFinished() {
-            const sent = d.answered("gateway", true, qsTr("Настройки шлюза по умолчанию сохранены"))
-            if (sent !== undefined)
-                d.sentGateway = sent
+            d.answered("gateway", true, qsTr("Настройки шлюза по умолчанию сохранены"))
         }
         function onGatewaySaveFailed(reason) {
-            d.answered("gateway", false, qsTr("Настройки шлюза по умолчанию не сохранены: %1").arg(reason))
+            d.refuse("gateway", reason)
         }
         function onInterfaceSaveFinished(ifname) {
-            const sent = d.answered("interface " + ifname, true, qsTr("Настройки сетевого интерфейса сохранены"))
-            const card = d.cardNamed(ifname)
-            if (sent !== undefined && card)
-                card.sent = sent
+            d.answered("interface " + ifname, true, qsTr("Настройки сетевого интерфейса сохранены"))
         }
         function onInterfaceSaveFailed(ifname, reason) {
-            d.answered("interface " + ifname, false,
-                       qsTr("Настройки сетевого интерфейса %1 не сохранены: %2").arg(ifname).arg(reason))
+            d.refuse("interface " + ifname, reason)
         }
     }
 
@@ -576,36 +717,9 @@ Flow {
                                              || (addressRepeater.count === 0 && !dhcpBox.checked)
                                              || (addressRepeater.count === 0 && apMode)
             property int addressRevision: 0
-            // The card's fields differ from the interface as the device reported it.
-            // What the device kept of the card's last save, as text; empty before (the card is
-            // made anew with each report of the device).
-            property string sent: ""
-            readonly property bool edited: {
-                void addressRepeater.count
-                void card.addressRevision
-                if (card.sent !== "")
-                    return JSON.stringify(card.form()) !== card.sent
-                const held = root.heldInterface(card.index)
-                if (!held)
-                    return false
-                if (manageBox.checked !== held.managable || upBox.checked !== held.up
-                        || dhcpBox.checked !== held.dhcp)
-                    return true
-                if (card.model.bearer === "WLAN"
-                        && (ssidField.text !== held.wifiSsid || pskField.text !== held.wifiPsk
-                            || apBox.checked !== held.wifiAPEnabled
-                            || (apBox.checked && channelField.selectedIndex + 1 !== held.wifiAPChannel)))
-                    return true
-                if (addressRepeater.count !== held.addresses.length)
-                    return true
-                for (let i = 0; i < addressRepeater.count; ++i) {
-                    const row = addressRepeater.itemAt(i)
-                    if (!row || row.ipText !== held.addresses[i].ip
-                            || row.netmaskText !== held.addresses[i].netmask)
-                        return true
-                }
-                return false
-            }
+            // The card's fields hold edits not kept by the device.
+            readonly property bool edited: !!root.edits.interfaces
+                                           && root.edits.interfaces[root.interfaceKey(card.model.name)] !== undefined
             property bool animateHeight: false
 
             function addAddress() {
@@ -618,7 +732,11 @@ Flow {
                 addressModel.remove(row)
             }
 
-            function form() {
+            // The card's fields in the form of the page's record.
+            function fields() {
+                // Read for the dependency: the rows are made anew with the list.
+                void addressRepeater.count
+                void card.addressRevision
                 let addresses = []
                 for (let i = 0; i < addressRepeater.count; ++i) {
                     const row = addressRepeater.itemAt(i)
@@ -626,24 +744,19 @@ Flow {
                         addresses.push({ "ip": row.ipText, "netmask": row.netmaskText })
                 }
                 return {
-                    "ifname": model.name,
-                    "addresses": addresses,
-                    "enabled": upBox.checked,
                     "managable": manageBox.checked,
+                    "up": upBox.checked,
                     "dhcp": dhcpBox.checked,
-                    "psk": pskField.text,
                     "ssid": ssidField.text,
-                    "wifi_ap_enabled": apBox.checked,
-                    "wifi_ap_channel": channelField.selectedIndex + 1
+                    "psk": pskField.text,
+                    "apEnabled": apBox.checked,
+                    "apChannel": channelField.selectedIndex + 1,
+                    "addresses": addresses
                 }
             }
 
             function save() {
-                const sending = form()
-                root.configurator.saveInterface(sending)
-                // The card counts as saved once the device has answered that it kept this.
-                card.sent = ""
-                return d.sending("interface " + card.model.name, JSON.stringify(sending))
+                return d.save("interface " + card.model.name)
             }
 
             objectName: "interfaceCard " + model.name

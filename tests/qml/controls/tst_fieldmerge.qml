@@ -35,6 +35,8 @@ TestCase {
             property real rotation
             property var parameters: ({ "repeat": 15000, "poll": true })
             property var taken: []
+            // The whole record the last take-in handed over.
+            property var takenRecord: null
             readonly property alias merge: merge
 
             Component.onCompleted: {
@@ -49,8 +51,9 @@ TestCase {
                 fields: () => ({ "name": editor.name, "rotation": editor.rotation, "data": editor.parameters })
                 subject: "Зона «Переговорная»"
                 labels: ({ "name": "Название", "data": "Параметры" })
-                onTakeIn: values => {
+                onTakeIn: (values, record) => {
                     editor.taken = editor.taken.concat([JSON.stringify(values)])
+                    editor.takenRecord = record
                     if (values.name !== undefined)
                         editor.name = values.name
                     if (values.rotation !== undefined)
@@ -99,6 +102,10 @@ TestCase {
         compare(editor.name, "Meeting A")
         compare(editor.rotation, 15)
         compare(editor.merge.changes(), { "rotation": 15 })
+        // The record handed over with the values is what the fields show once they took them:
+        // the server's name beside the edit.
+        compare(editor.takenRecord.name, "Meeting A")
+        compare(editor.takenRecord.rotation, 15)
         const record = editor.merge.record()
         compare(record.name, "Meeting A")
         compare(record.rotation, 15)
@@ -158,5 +165,66 @@ TestCase {
         publish(editor, { "name": "Still closed" })
         compare(editor.taken, [])
         compare(snackbar.texts, [])
+    }
+
+    // A save the server kept: the values sent count as the server's and as the fields began,
+    // so its next record, which writes a value in its own form, is taken in without a word, and
+    // no clash stands on them; the fields not settled keep their edits and their clashes.
+    function test_settledSaveTakesTheServersForm() {
+        const editor = createTemporaryObject(editorComponent, testCase)
+        editor.merge.start()
+        editor.name = "Meeting 01"
+        editor.parameters = { "repeat": 15000, "poll": false }
+        publish(editor, { "name": "Meeting B", "data": { "repeat": 15000, "poll": "off" } })
+        compare(editor.merge.clashes.slice().sort(), ["data.poll", "name"])
+        const revision = editor.merge.revision
+        editor.merge.settle({ "name": "Meeting 01" })
+        verify(editor.merge.revision > revision)
+        compare(editor.merge.clashes, ["data.poll"])
+        compare(editor.merge.changes(), { "data": { "poll": false } })
+        snackbar.texts = []
+        publish(editor, { "name": "Meeting 1" })
+        compare(editor.name, "Meeting 1")
+        compare(editor.parameters.poll, false)
+        // Taken beside the edit that stays: the operator is told of it, and of no clash.
+        compare(snackbar.texts, ["Зона «Переговорная»: другая станция сохранила изменения, они показаны. Ваши несохранённые изменения остались."])
+        compare(editor.merge.changes(), { "data": { "poll": false } })
+    }
+
+    // The revision moves with each change of what the fields began with, so that a binding on
+    // the edits follows the merge: begin, a record taken in, a settled save, the end.
+    function test_revisionFollowsTheBeginning() {
+        const editor = createTemporaryObject(editorComponent, testCase)
+        let revision = editor.merge.revision
+        editor.merge.start()
+        verify(editor.merge.revision > revision)
+        revision = editor.merge.revision
+        publish(editor, { "name": "Meeting A" })
+        verify(editor.merge.revision > revision)
+        revision = editor.merge.revision
+        editor.merge.settle({ "rotation": 5 })
+        verify(editor.merge.revision > revision)
+        revision = editor.merge.revision
+        editor.merge.active = false
+        verify(editor.merge.revision > revision)
+    }
+
+    // A save of a part of the record tells only of the clashes in that part.
+    function test_noticeOfAPartSaved() {
+        const editor = createTemporaryObject(editorComponent, testCase)
+        editor.merge.start()
+        editor.name = "Meeting A"
+        editor.parameters = { "repeat": 16000, "poll": true }
+        publish(editor, { "name": "Meeting B" })
+        snackbar.texts = []
+        verify(!editor.merge.noteSaving(undefined, ["data"]))
+        compare(snackbar.texts, [])
+        const latest = { "name": "Meeting B", "rotation": 0, "data": { "repeat": 17000, "poll": true } }
+        verify(editor.merge.noteSaving(latest, ["data"]))
+        compare(snackbar.texts, ["Зона «Переговорная»: сохранено вместо изменений другой станции (Параметры)"])
+        // A path that only begins like the part's is no part of it.
+        verify(!editor.merge.noteSaving(undefined, ["nam"]))
+        verify(editor.merge.noteSaving(undefined, ["name"]))
+        compare(snackbar.texts[1], "Зона «Переговорная»: сохранено вместо изменений другой станции (Название)")
     }
 }

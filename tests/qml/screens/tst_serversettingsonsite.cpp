@@ -85,11 +85,12 @@ QByteArray withSecondNetmask(const QString &netmask)
     return QJsonDocument::fromVariant(document).toJson(QJsonDocument::Compact);
 }
 
-QByteArray autobackupsAt(const QString &time)
+QByteArray autobackupsAt(const QString &time, int limitMb = 250)
 {
     return uR"({"backups":[],
-               "settings":{"enabled":true,"interval_days":3,"limit_mb":250,"backup_time":"%1"}})"_s
+               "settings":{"enabled":true,"interval_days":3,"limit_mb":%2,"backup_time":"%1"}})"_s
             .arg(time)
+            .arg(limitMb)
             .toUtf8();
 }
 
@@ -120,6 +121,10 @@ private slots:
     void deviceAnswersEachSave_data();
     void deviceAnswersEachSave();
     void saveStepAnswersOnceEveryGroupIs();
+    void deviceSettingsBesideAnotherStation_data();
+    void deviceSettingsBesideAnotherStation();
+    void firstReadingOfTheDeviceIsNoEdit_data();
+    void firstReadingOfTheDeviceIsNoEdit();
     void networkCellWidth_data();
     void networkCellWidth();
     void dateAndTimeFieldsSideBySide_data();
@@ -312,6 +317,28 @@ private:
                 return texts;
             texts << field->property("text").toString();
         }
+    }
+    // Whether the page's FieldMerge counts any field as edited here.
+    bool hasEdits() const
+    {
+        QObject *merge = page()->property("fieldMerge").value<QObject *>();
+        QVariant edited;
+        if (!merge || !QMetaObject::invokeMethod(merge, "hasEdits", Q_RETURN_ARG(QVariant, edited)))
+            QTest::qFail("the page has no FieldMerge", __FILE__, __LINE__);
+        return edited.toBool();
+    }
+    // The backup tab made anew (its tab left and chosen again) with the automatic backups
+    // shown as the device holds them, and their time field.
+    QQuickItem *openAutobackups()
+    {
+        if (!openTab(1))
+            return nullptr;
+        m_peer->unscript("GET", u"/api/ru_RU/autobackups"_s);
+        if (!openTab(0)
+            || !QTest::qWaitFor([this] { return page()->property("autobackupsVisible").toBool(); },
+                                GuiSite::WaitMs))
+            return nullptr;
+        return findIn(page(), u"autobackupTime"_s);
     }
     QStringList runnerLines(const QString &start) const
     {
@@ -1571,6 +1598,174 @@ void tst_ServerSettingsOnSite::modbusNumberThatIsNoneLeavesTheStoredOne()
     TARVIK_STEP(clickSave());
     QVERIFY(m_snacks->waitFor(snacks, u"Сохранено"_s));
     QCOMPARE(stored(attribute), before);
+}
+
+void tst_ServerSettingsOnSite::deviceSettingsBesideAnotherStation_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<bool>("sameField");
+    for (const char *editor : {"network settings", "backup schedule"}) {
+        QTest::addRow("%s, another field", editor) << QString::fromUtf8(editor) << false;
+        QTest::addRow("%s, the same field", editor) << QString::fromUtf8(editor) << true;
+    }
+}
+
+// Two stations on one controller device: station A is this window, station B another client
+// of the device, whose save changes what the device holds (the peer's document) while A edits
+// the second DNS server of the network page, or the time of the backup schedule. B changes
+// another field of the group A saves (the first DNS server, the space limit), then the same
+// field. A's save reads the device anew and sends B's change beside A's edit; where both
+// changed the same field, A's value is sent and A is told, before or when it saves.
+void tst_ServerSettingsOnSite::deviceSettingsBesideAnotherStation()
+{
+    QFETCH(QString, editor);
+    QFETCH(bool, sameField);
+    const bool network = editor == u"network settings"_s;
+    const QString path = network ? u"/dns"_s : u"/autobackup_settings"_s;
+
+    QVERIFY(useTestConfigurator());
+    // Whatever the case leaves, the next one finds the device as it was.
+    const auto restore = qScopeGuard([this, path] {
+        m_peer->holdAnswers("POST", path, false);
+        m_peer->releaseHeld();
+        m_peer->setDocument(u"/api/ru_RU/network"_s, networkDocument);
+        m_peer->script("GET", u"/api/ru_RU/autobackups"_s, {404, {}, {}});
+        m_peer->unscript("POST", u"/autobackup_settings"_s);
+        configurator().requestNetwork();
+        configurator().requestAutobackups();
+    });
+    QQuickItem *field = nullptr;
+    if (network) {
+        QVERIFY(openTab(4));
+        QVERIFY(networkSettled());
+        field = findIn(page(), u"dnsField 1"_s);
+    } else {
+        m_peer->setDocument(u"/api/ru_RU/autobackups"_s, autobackupsAt(u"03:30:00"_s));
+        m_peer->script("POST", path, {200, {}, {}});
+        field = openAutobackups();
+        QVERIFY(field);
+        QTRY_COMPARE_WITH_TIMEOUT(field->property("text").toString(), u"03:30:00"_s, GuiSite::WaitMs);
+    }
+    QVERIFY(field);
+    QVERIFY(!hasEdits());
+    const QString typed = network ? u"10.0.0.77"_s : u"05:45"_s;
+    QVERIFY(typeIntoPage(field, typed));
+    QVERIFY(hasEdits());
+
+    const qsizetype before = m_snacks->texts.size();
+    // Station B's save, as the device holds it from then on.
+    if (network)
+        m_peer->setDocument(u"/api/ru_RU/network"_s,
+                            sameField ? withDns({u"10.0.0.53"_s, u"10.0.0.99"_s}) : withDns({u"10.0.0.54"_s}));
+    else
+        m_peer->setDocument(u"/api/ru_RU/autobackups"_s,
+                            sameField ? autobackupsAt(u"06:00:00"_s) : autobackupsAt(u"03:30:00"_s, 500));
+    const qsizetype sent = peerBodies(path).size();
+    // The device answers once it holds what A's save makes of B's.
+    m_peer->holdAnswers("POST", path);
+    if (network)
+        TARVIK_STEP(clickInPage(u"dnsSaveButton"_s));
+    else
+        TARVIK_STEP(clickSave());
+    QTRY_COMPARE_WITH_TIMEOUT(peerBodies(path).size(), sent + 1, GuiSite::WaitMs);
+    const QVariantMap body = json(peerBodies(path).last());
+    if (network) {
+        QCOMPARE(body.value(u"dns"_s).toStringList(),
+                 (QStringList{sameField ? u"10.0.0.53"_s : u"10.0.0.54"_s, typed, QString()}));
+    } else {
+        QCOMPARE(body.value(u"backup_time"_s).toString(), u"05:45:00"_s);
+        QCOMPARE(body.value(u"limit_mb"_s).toInt(), sameField ? 250 : 500);
+        QCOMPARE(body.value(u"interval_days"_s).toInt(), 3);
+        QCOMPARE(body.value(u"enabled"_s).toBool(), true);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_peer->heldCount(), 1, GuiSite::WaitMs);
+    if (network)
+        m_peer->setDocument(u"/api/ru_RU/network"_s,
+                            withDns({sameField ? u"10.0.0.53"_s : u"10.0.0.54"_s, typed}));
+    else
+        m_peer->setDocument(u"/api/ru_RU/autobackups"_s, autobackupsAt(u"05:45:00"_s, sameField ? 250 : 500));
+    m_peer->holdAnswers("POST", path, false);
+    QCOMPARE(m_peer->releaseHeld(), 1);
+    QVERIFY(m_snacks->waitFor(before, network ? u"Настройки DNS сохранены"_s
+                                              : u"Настройки автоматических резервных копий сохранены"_s));
+    if (sameField)
+        QVERIFY(pictureOfClashNotice(*m_site, *m_snacks, before, m_site->object(u"snackbar"_s), nullptr,
+                                     u"device "_s + editor));
+    const QStringList messages = m_snacks->texts.mid(before);
+    QVERIFY2(tellsOfClash(messages) == sameField, qPrintable(messages.join(u" | "_s)));
+    // The page shows what the device holds then: A's value, beside B's change of the other field.
+    if (network)
+        QTRY_COMPARE_WITH_TIMEOUT(dnsTexts(),
+                                  (QStringList{sameField ? u"10.0.0.53"_s : u"10.0.0.54"_s, typed, QString()}),
+                                  GuiSite::WaitMs);
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(findIn(page(), u"autobackupTime"_s)->property("text").toString() == u"05:45:00"_s
+                                         && findIn(page(), u"autobackupLimit"_s)->property("value").toInt()
+                                                    == (sameField ? 250 : 500),
+                                 GuiSite::WaitMs);
+    // Kept by the device, the page holds no edit, and its tab is left without a question.
+    QTRY_VERIFY_WITH_TIMEOUT(!page()->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
+    if (!network)
+        QVERIFY(openTab(1));
+}
+
+void tst_ServerSettingsOnSite::firstReadingOfTheDeviceIsNoEdit_data()
+{
+    QTest::addColumn<bool>("network");
+    QTest::addRow("network settings") << true;
+    QTest::addRow("backup schedule") << false;
+}
+
+// A page opens with what the connection last read of the device and reads it again: a newer
+// reading reaches every field, and neither counts as an edit of the operator's; nothing is
+// said of another station.
+void tst_ServerSettingsOnSite::firstReadingOfTheDeviceIsNoEdit()
+{
+    QFETCH(bool, network);
+
+    QVERIFY(useTestConfigurator());
+    const auto restore = qScopeGuard([this] {
+        m_peer->setDocument(u"/api/ru_RU/network"_s, networkDocument);
+        m_peer->script("GET", u"/api/ru_RU/autobackups"_s, {404, {}, {}});
+        configurator().requestNetwork();
+        configurator().requestAutobackups();
+    });
+    // Away from the page, the connection reads what the device held before.
+    QVERIFY(openTab(1));
+    const QString document = network ? u"/api/ru_RU/network"_s : u"/api/ru_RU/autobackups"_s;
+    m_peer->unscript("GET", document);
+    m_peer->setDocument(document, network ? networkDocument : autobackupsAt(u"03:30:00"_s));
+    if (network) {
+        configurator().requestNetwork();
+        QVERIFY(networkSettled());
+    } else {
+        configurator().requestAutobackups();
+        QTRY_VERIFY_WITH_TIMEOUT(configurator().autobackups().toMap().contains(u"settings"_s), GuiSite::WaitMs);
+    }
+    // The device holds another gateway and DNS list, or another schedule, once the page asks.
+    m_peer->setDocument(document, network ? withGateway(u"192.168.10.9"_s) : autobackupsAt(u"07:10:00"_s, 400));
+    const qsizetype before = m_snacks->texts.size();
+    if (network) {
+        QVERIFY(openTab(4));
+        QVERIFY(networkSettled());
+        QTRY_COMPARE_WITH_TIMEOUT(findIn(page(), u"gatewayField"_s)->property("text").toString(),
+                                  u"192.168.10.9"_s, GuiSite::WaitMs);
+        QCOMPARE(dnsTexts(), (QStringList{u"10.0.0.53"_s, QString(), QString()}));
+    } else {
+        QQuickItem *field = openAutobackups();
+        QVERIFY(field);
+        QTRY_COMPARE_WITH_TIMEOUT(field->property("text").toString(), u"07:10:00"_s, GuiSite::WaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(findIn(page(), u"autobackupLimit"_s)->property("value").toInt(), 400,
+                                  GuiSite::WaitMs);
+    }
+    QVERIFY(m_site->waitUntilSettled());
+    QVERIFY(!page()->property("hasUnsavedEdits").toBool());
+    QVERIFY(!hasEdits());
+    const QStringList messages = m_snacks->texts.mid(before);
+    QVERIFY2(!tellsOfClash(messages) && messages.filter(u"другая станция"_s).isEmpty(),
+             qPrintable(messages.join(u" | "_s)));
+    if (!network)
+        QVERIFY(openTab(1));
 }
 
 TARVIK_GUI_TEST_MAIN(tst_ServerSettingsOnSite)

@@ -7,6 +7,7 @@
 #include "settingspagestest.h"
 
 #include "apitestsupport.h"
+#include "sitesteps.h"
 #include "conversion/jsonapiuserinfo.h"
 #include "conversion/jsonapizone.h"
 #include "model/jsonapientity.h"
@@ -22,19 +23,6 @@ namespace {
 QString bare(QString uid)
 {
     return uid.remove(u'{').remove(u'}');
-}
-
-// The messages that say another station changed the same field, by the text they begin
-// with after the record's name.
-bool tellsOfClash(const QStringList &snacks)
-{
-    for (const QString &text : snacks) {
-        if (text.contains(u"другая станция изменила то, что вы правите"_s)
-            || text.contains(u"сохранено вместо изменений другой станции"_s)
-            || text.contains(u"изменена на другой станции в том, что вы правите"_s))
-            return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -127,27 +115,8 @@ private:
     // before have gone.
     void pictureOfTheNotice(const QString &editor, qsizetype from)
     {
-        QObject *bar = m_window->property("snackbar").value<QObject *>();
-        QObject *popup = bar ? bar->findChild<QObject *>(u"snackbarPopup"_s) : nullptr;
-        QVERIFY(popup);
-        QString notice;
-        QVERIFY(QTest::qWaitFor(
-                [&] {
-                    for (const QString &text : told().mid(from)) {
-                        if (tellsOfClash({text}))
-                            notice = text;
-                    }
-                    return !notice.isEmpty();
-                },
-                GuiSite::WaitMs));
-        QVERIFY(QTest::qWaitFor(
-                [&] {
-                    return popup->property("opened").toBool()
-                           && m_site->evaluate(u"snackbar.queueTop.text"_s, m_window).toString() == notice;
-                },
-                GuiSite::WaitMs));
-        QVERIFY(waitForStillPicture(*m_site));
-        QVERIFY(!m_site->screenshot(u"two-stations-"_s + QString(editor).replace(u' ', u'-')).isEmpty());
+        QVERIFY(pictureOfClashNotice(*m_site, *m_snacks, from, m_window->property("snackbar").value<QObject *>(),
+                                     m_window, editor));
     }
 
     // The page's save button, as the settings screen's; true once "Сохранено" follows.

@@ -17,6 +17,10 @@ import controls 1.0
 // updater) says why, and the restore offers no file to pick; a restore is said started only
 // once the server has taken it. The automatic backups' settings count as saved only once the
 // device has answered that it kept them; a refusal is said with its reason and leaves them typed.
+// Another station (another client of the same device) may change the schedule meanwhile: each
+// report of the device takes its values into the fields not edited here, field by field, and a
+// save reads the settings anew first and sends the device's latest for the fields not edited
+// here, saying so where it writes an edit over another station's change.
 Flow {
     id: root
 
@@ -42,34 +46,64 @@ Flow {
     readonly property alias qmlFileDialog: qmlFileDialog
     readonly property alias resetDialog: resetDialog
     readonly property alias backupMenu: backupMenu
-    // The automatic backups' fields differ from what was last sent or, since the device last
-    // reported its settings, from those (a time typed that is no time included).
+    readonly property alias fieldMerge: merge
+    // The automatic backups' fields hold edits the device has not kept (a time typed that is
+    // no time included).
     readonly property bool hasUnsavedEdits: {
-        const held = root.autobackupSettings
-        if (!held)
+        void merge.revision
+        if (!merge.begun)
             return false
-        if (timeField.hasError)
-            return true
-        const shown = JSON.stringify(root.autobackupForm())
-        if (root.sentAutobackup !== "")
-            return shown !== root.sentAutobackup
-        return shown !== JSON.stringify({
-                                            "enabled": !!held.enabled,
-                                            "backup_time": String(held.backup_time),
-                                            "limit_mb": Number(held.limit_mb),
-                                            "interval_days": Number(held.interval_days)
-                                        })
+        return timeField.hasError || merge.hasEdits()
     }
-    // The settings the device last kept, as text; empty until a save, and again once the
-    // device reports.
-    property string sentAutobackup: ""
-    // The settings sent and not answered yet, as text; empty while none are.
-    property string pendingAutobackup: ""
-    readonly property bool savePending: pendingAutobackup !== ""
+    // The settings sent and not answered yet, in the form of the fields; null while none are.
+    property var pendingAutobackup: null
+    // A save waits for the settings read anew.
+    readonly property bool savePending: pendingAutobackup !== null || readTimer.running
     // The step a save of unsaved edits calls once the device answered it (see saveEdits).
     property var pendingSave: null
 
-    onAutobackupSettingsChanged: sentAutobackup = ""
+    // The device's settings in the form of the fields; empty without them.
+    function autobackupRecord(settings) {
+        if (!settings)
+            return {}
+        // As the time field shows it: with its seconds and leading zeros.
+        const time = timeOf(String(settings.backup_time))
+        return {
+            "enabled": !!settings.enabled,
+            "backup_time": isNaN(time.getTime()) ? String(settings.backup_time) : Qt.formatTime(time, "HH:mm:ss"),
+            "limit_mb": Number(settings.limit_mb),
+            "interval_days": Number(settings.interval_days)
+        }
+    }
+
+    function timeOf(text) {
+        return Date.fromLocaleString(Qt.locale("C"), "2010-01-01 " + text, "yyyy-MM-dd HH:mm:ss")
+    }
+
+    // Shows the fields of `values` (all of them when it is the whole record).
+    function fillAutobackup(values) {
+        if (values.enabled !== undefined)
+            enabledBox.checked = values.enabled
+        if (values.interval_days !== undefined)
+            intervalField.value = values.interval_days
+        if (values.limit_mb !== undefined)
+            limitField.value = values.limit_mb
+        if (values.backup_time !== undefined)
+            timeField.selectedTime = timeOf(values.backup_time)
+    }
+
+    // The first report fills the fields; the later ones reach them through the merge. A device
+    // that has no settings to report (or none yet) changes no field.
+    onAutobackupSettingsChanged: {
+        if (!autobackupSettings)
+            return
+        const record = autobackupRecord(autobackupSettings)
+        if (!merge.begun) {
+            fillAutobackup(record)
+            merge.begin(record, record)
+        }
+        d.deviceRecord = record
+    }
 
     function autobackupForm() {
         return {
@@ -110,7 +144,8 @@ Flow {
         return true
     }
 
-    // True once sent.
+    // True once the save is on its way: it goes once the device has said what it holds now, so
+    // that the fields not edited here send its latest, which another station may have changed.
     function sendAutobackup() {
         // Without received settings the card shows placeholders, which must not overwrite the
         // device's own.
@@ -122,10 +157,35 @@ Flow {
             showMessage(qsTr("Настройки автоматических резервных копий не сохранены: время создания не является временем суток"))
             return false
         }
-        const form = autobackupForm()
-        configurator.saveAutobackupSettings(form)
-        pendingAutobackup = JSON.stringify(form)
+        readTimer.restart()
+        configurator.requestAutobackups()
         return true
+    }
+
+    // The settings read anew for a save have come.
+    function sendRead() {
+        if (!readTimer.running)
+            return
+        readTimer.stop()
+        if (!autobackupSettings) {
+            refuseSave(qsTr("устройство не прислало текущие настройки"))
+            return
+        }
+        const latest = autobackupRecord(autobackupSettings)
+        merge.noteSaving(latest)
+        const record = merge.merged(latest, merge.fields())
+        configurator.saveAutobackupSettings(record)
+        pendingAutobackup = record
+    }
+
+    function refuseSave(reason) {
+        const message = qsTr("Настройки автоматических резервных копий не сохранены: %1").arg(reason)
+        showMessage(message)
+        saveAnswered(false, message)
+        const done = pendingSave
+        pendingSave = null
+        if (typeof done === "function")
+            done(false)
     }
 
     function humanFileSize(bytes, si, dp) {
@@ -192,10 +252,46 @@ Flow {
     objectName: "backupRestoreSettings"
     spacing: 8
 
-    Component.onCompleted: refresh()
+    Component.onCompleted: {
+        if (autobackupSettings) {
+            const record = autobackupRecord(autobackupSettings)
+            fillAutobackup(record)
+            merge.begin(record, record)
+            d.deviceRecord = record
+        }
+        refresh()
+    }
     onVisibleChanged: {
         if (visible)
             refresh()
+    }
+
+    FieldMerge {
+        id: merge
+
+        server: d.deviceRecord
+        fields: () => root.autobackupForm()
+        subject: qsTr("Автоматические резервные копии")
+        labels: ({ "enabled": qsTr("Автоматические резервные копии включены"),
+                   "interval_days": qsTr("Интервал сохранения, дни"),
+                   "limit_mb": qsTr("Лимит занимаемого места, МиБ"),
+                   "backup_time": qsTr("Время создания резервных копий") })
+        onTakeIn: values => root.fillAutobackup(values)
+    }
+
+    QtObject {
+        id: d
+
+        // The device's last report, in the form of the fields.
+        property var deviceRecord: ({})
+    }
+
+    // The settings read anew for a save did not come.
+    Timer {
+        id: readTimer
+
+        interval: 15000
+        onTriggered: root.refuseSave(qsTr("устройство не прислало текущие настройки"))
     }
 
     Connections {
@@ -220,10 +316,16 @@ Flow {
         target: root.configurator ? root.configurator : null
         ignoreUnknownSignals: true
 
+        // Later: the merge takes the report in first.
+        function onAutobackupsChanged() {
+            Qt.callLater(root.sendRead)
+        }
+        // What the save sent counts as the device's and no edit any more, until its next
+        // report shows it in its own form.
         function onAutobackupsSettingsSaveFinished() {
-            if (root.pendingAutobackup !== "")
-                root.sentAutobackup = root.pendingAutobackup
-            root.pendingAutobackup = ""
+            if (root.pendingAutobackup !== null)
+                merge.settle(root.pendingAutobackup)
+            root.pendingAutobackup = null
             const message = qsTr("Настройки автоматических резервных копий сохранены")
             root.showMessage(message)
             root.saveAnswered(true, message)
@@ -233,17 +335,9 @@ Flow {
             if (typeof done === "function")
                 done(true)
         }
-        // No read follows: the card's fields follow every report of the device, which would
-        // drop what the operator typed.
         function onAutobackupsSettingsSaveFailed(reason) {
-            root.pendingAutobackup = ""
-            const message = qsTr("Настройки автоматических резервных копий не сохранены: %1").arg(reason)
-            root.showMessage(message)
-            root.saveAnswered(false, message)
-            const done = root.pendingSave
-            root.pendingSave = null
-            if (typeof done === "function")
-                done(false)
+            root.pendingAutobackup = null
+            root.refuseSave(reason)
         }
         function onAutobackupsRemoveFinished() {
             root.showMessage(qsTr("Резервная копия удалена"))
@@ -337,7 +431,6 @@ Flow {
                 objectName: "autobackupEnabled"
                 width: parent.width
                 text: qsTr("Автоматические резервные копии включены")
-                checked: root.autobackupSettings ? !!root.autobackupSettings.enabled : false
             }
             EM.Spinbox {
                 id: intervalField
@@ -347,7 +440,7 @@ Flow {
                 label: qsTr("Интервал сохранения, дни")
                 minimumValue: 1
                 maximumValue: 30
-                value: root.autobackupSettings ? root.autobackupSettings.interval_days : 1
+                value: 1
                 EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
             }
             EM.Spinbox {
@@ -356,7 +449,7 @@ Flow {
                 objectName: "autobackupLimit"
                 width: parent.width
                 label: qsTr("Лимит занимаемого места, МиБ")
-                value: root.autobackupSettings ? root.autobackupSettings.limit_mb : 100
+                value: 100
                 EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
             }
             EM.TimePicker {
@@ -365,10 +458,7 @@ Flow {
                 objectName: "autobackupTime"
                 width: parent.width
                 label: qsTr("Время создания резервных копий")
-                selectedTime: root.autobackupSettings
-                              ? Date.fromLocaleString(Qt.locale("C"), "2010-01-01 " + root.autobackupSettings.backup_time,
-                                                      "yyyy-MM-dd HH:mm:ss")
-                              : new Date(2010, 0, 1, 0, 0, 0)
+                selectedTime: new Date(2010, 0, 1, 0, 0, 0)
                 EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
             }
         }
