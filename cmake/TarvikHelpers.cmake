@@ -75,15 +75,28 @@ endfunction()
 # harnesses, one or a few sources each, which parsed those headers every one.
 function(tarvik_core_pch target pch)
     if(NOT TARGET ${pch})
-        file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${pch}.cpp
-            CONTENT "// Compiles the precompiled header of the folder's executables.\n")
-        add_library(${pch} OBJECT ${CMAKE_CURRENT_BINARY_DIR}/${pch}.cpp)
-        target_link_libraries(${pch} PRIVATE Qt6::Core)
-        target_precompile_headers(${pch} PRIVATE ${TARVIK_PCH_HEADERS})
-        set_target_properties(${pch} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
-        tarvik_set_warnings(${pch})
+        tarvik_add_pch_target(${pch} "the folder's executables" LIBS Qt6::Core
+            HEADERS ${TARVIK_PCH_HEADERS})
     endif()
     target_precompile_headers(${target} REUSE_FROM ${pch})
+endfunction()
+
+# tarvik_add_pch_target(<name> <what> LIBS <libs>... HEADERS <headers>... [TEST_COMMON])
+# An object library whose only work is the precompiled header that the targets of <what> reuse
+# (REUSE_FROM). It links <libs>, and so has the flags and definitions of those targets: the
+# compiler ignores a header made with others. TEST_COMMON: it finds the tests' shared fixtures.
+function(tarvik_add_pch_target name what)
+    cmake_parse_arguments(ARG "TEST_COMMON" "" "LIBS;HEADERS" ${ARGN})
+    file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp
+        CONTENT "// Compiles the precompiled header of ${what}.\n")
+    add_library(${name} OBJECT ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    if(ARG_TEST_COMMON)
+        target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
+    endif()
+    target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    tarvik_set_warnings(${name})
 endfunction()
 
 # tarvik_automoc_new_files(<target> <sources>)
@@ -271,21 +284,15 @@ function(tarvik_screen_test_pch variable)
     if(TARGET ${pch})
         return()
     endif()
-    file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${pch}.cpp
-        CONTENT "// Compiles the precompiled header of the screen tests.\n")
-    add_library(${pch} OBJECT ${CMAKE_CURRENT_BINARY_DIR}/${pch}.cpp)
-    target_link_libraries(${pch} PRIVATE Qt6::Test tarvik_client)
-    target_include_directories(${pch} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
-    tarvik_screen_test_definitions(${pch})
-    tarvik_screen_test_folders(${pch})
-    target_precompile_headers(${pch} PRIVATE ${TARVIK_TEST_PCH_HEADERS}
+    tarvik_add_pch_target(${pch} "the screen tests" TEST_COMMON LIBS Qt6::Test tarvik_client
+        HEADERS ${TARVIK_TEST_PCH_HEADERS}
         <QtCore/QDir> <QtCore/QFileInfo> <QtCore/QPointer> <QtCore/QAbstractItemModel>
         <QtGui/QKeyEvent> <QtGui/QDesktopServices> <QtWidgets/QApplication>
         <QtQml/QJSValue> <QtQml/QQmlComponent> <QtQml/QQmlContext> <QtQml/QQmlExpression>
         <QtQuick/QQuickItem> <QtQuick/QQuickWindow>
         ${PROJECT_SOURCE_DIR}/tests/common/guisite.h)
-    set_target_properties(${pch} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
-    tarvik_set_warnings(${pch})
+    tarvik_screen_test_definitions(${pch})
+    tarvik_screen_test_folders(${pch})
 endfunction()
 
 # What every screen test is told (see tarvik_add_screen_test), also given to their header.
@@ -348,14 +355,8 @@ function(tarvik_add_test_folder)
         # definitions, as the folder's tests; otherwise the compiler ignores it.
         file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
         string(MAKE_C_IDENTIFIER "${folder}_pch" pch)
-        file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${pch}.cpp
-            CONTENT "// Compiles the precompiled header of the tests in ${folder}.\n")
-        add_library(${pch} OBJECT ${CMAKE_CURRENT_BINARY_DIR}/${pch}.cpp)
-        target_link_libraries(${pch} PRIVATE Qt6::Test ${ARG_LIBS})
-        target_include_directories(${pch} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
-        target_precompile_headers(${pch} PRIVATE ${TARVIK_TEST_PCH_HEADERS} ${ARG_PCH})
-        set_target_properties(${pch} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
-        tarvik_set_warnings(${pch})
+        tarvik_add_pch_target(${pch} "the tests in ${folder}" TEST_COMMON
+            LIBS Qt6::Test ${ARG_LIBS} HEADERS ${TARVIK_TEST_PCH_HEADERS} ${ARG_PCH})
     endif()
     foreach(source ${tests})
         get_filename_component(name ${source} NAME_WE)

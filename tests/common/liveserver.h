@@ -1,10 +1,10 @@
 // A real server for model tests: one embedded instance on 127.0.0.1, a free pair of ports
-// (another when a program holds them at the start) and a temporary data folder that starts empty, is seeded by the test before `start`, or
-// is loaded from an archive such as the demonstration preset. `connect` gives a
-// `JsonBackendCommunicator` logged in as "admin" or as "user" (group "user", added by the
-// administrator first), Connected, with the first publications received; `connectAs` logs
-// a given communicator in as any login. The instance runs
-// every service of a complete server (actions, Modbus, BACnet): the shared assembly offers
+// (another when a program holds them at the start) and a temporary data folder that starts
+// empty, is seeded by the test before `start`, or is loaded from an archive such as the
+// demonstration preset. `connect` gives a `JsonBackendCommunicator` logged in as "admin" or as
+// "user" (group "user", added by the administrator first), Connected, with the first
+// publications received; `connectAs` logs a given communicator in as any login. The instance
+// runs every service of a complete server (actions, Modbus, BACnet): the shared assembly offers
 // no choice among them. GUI thread; link tarvik_embedded and tarvik_communicator.
 #pragma once
 

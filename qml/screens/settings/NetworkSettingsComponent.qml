@@ -282,13 +282,17 @@ Flow {
         }
     }
 
-    // The first report fills the fields; the later ones reach them through the merge.
-    function firstReport() {
-        if (merge.begun || !root.network)
+    // The first report fills the fields; the later ones reach them through the merge. A
+    // device that has no network to report (or none yet) changes no field.
+    function takeReport() {
+        if (!root.network)
             return
         const record = networkRecord(root.network)
-        fill(record)
-        merge.begin(record, record)
+        if (!merge.begun) {
+            fill(record)
+            merge.begin(record, record)
+        }
+        d.deviceRecord = record
     }
 
     // Each returns the group it will send once the network read anew has come.
@@ -303,16 +307,9 @@ Flow {
     objectName: "networkSettings"
     spacing: 8
 
-    onNetworkChanged: {
-        firstReport()
-        // A device that has no network to report (or none yet) changes no field.
-        if (root.network)
-            d.deviceRecord = networkRecord(root.network)
-    }
+    onNetworkChanged: takeReport()
     Component.onCompleted: {
-        firstReport()
-        if (root.network)
-            d.deviceRecord = networkRecord(root.network)
+        takeReport()
         if (configurator)
             configurator.requestNetwork()
     }
@@ -377,9 +374,14 @@ Flow {
             return group
         }
 
+        // The interface an "interface <name>" group saves.
+        function interfaceOf(group) {
+            return group.substring("interface ".length)
+        }
+
         function pathOf(group) {
             return group === "dns" || group === "gateway" ? group
-                                                          : "interfaces." + root.interfaceKey(group.substring(10))
+                                                          : "interfaces." + root.interfaceKey(d.interfaceOf(group))
         }
 
         // The network read anew has come: each group waiting for it is sent, the device's
@@ -390,12 +392,13 @@ Flow {
                 return
             d.toRead = []
             readTimer.stop()
-            const latest = root.networkRecord(root.network)
-            const record = merge.merged(latest, merge.fields())
+            // The report has been taken in: the merge's server is the device's latest.
+            const latest = d.deviceRecord
+            const record = merge.record()
             for (const group of groups) {
                 const path = d.pathOf(group)
                 const value = group === "dns" || group === "gateway" ? record[group]
-                                                                     : (record.interfaces || {})[root.interfaceKey(group.substring(10))]
+                                                                     : (record.interfaces || {})[root.interfaceKey(d.interfaceOf(group))]
                 if (value === undefined || !root.network) {
                     d.refuse(group, qsTr("устройство не сообщило эти настройки"))
                     continue
@@ -406,7 +409,7 @@ Flow {
                 else if (group === "gateway")
                     root.configurator.saveGateway({ "gateway": value })
                 else
-                    root.configurator.saveInterface(root.interfaceForm(group.substring(10), value))
+                    root.configurator.saveInterface(root.interfaceForm(d.interfaceOf(group), value))
                 d.sending(group, { "path": path, "value": value })
             }
         }
@@ -425,7 +428,7 @@ Flow {
                 d.answered(group, false, qsTr("Настройки шлюза по умолчанию не сохранены: %1").arg(reason))
             else
                 d.answered(group, false, qsTr("Настройки сетевого интерфейса %1 не сохранены: %2")
-                           .arg(group.substring(10)).arg(reason))
+                           .arg(d.interfaceOf(group)).arg(reason))
         }
 
         function sending(group, value) {

@@ -94,7 +94,7 @@ Flow {
 
     // The first report fills the fields; the later ones reach them through the merge. A device
     // that has no settings to report (or none yet) changes no field.
-    onAutobackupSettingsChanged: {
+    function takeReport() {
         if (!autobackupSettings)
             return
         const record = autobackupRecord(autobackupSettings)
@@ -104,6 +104,8 @@ Flow {
         }
         d.deviceRecord = record
     }
+
+    onAutobackupSettingsChanged: takeReport()
 
     function autobackupForm() {
         return {
@@ -171,9 +173,9 @@ Flow {
             refuseSave(qsTr("устройство не прислало текущие настройки"))
             return
         }
-        const latest = autobackupRecord(autobackupSettings)
-        merge.noteSaving(latest)
-        const record = merge.merged(latest, merge.fields())
+        // The report has been taken in: the merge's server is the device's latest.
+        merge.noteSaving(d.deviceRecord)
+        const record = merge.record()
         configurator.saveAutobackupSettings(record)
         pendingAutobackup = record
     }
@@ -253,12 +255,7 @@ Flow {
     spacing: 8
 
     Component.onCompleted: {
-        if (autobackupSettings) {
-            const record = autobackupRecord(autobackupSettings)
-            fillAutobackup(record)
-            merge.begin(record, record)
-            d.deviceRecord = record
-        }
+        takeReport()
         refresh()
     }
     onVisibleChanged: {
