@@ -183,7 +183,9 @@ public:
     // Clicks the item that `find` gives once it stands still in the window (its centre the
     // same over two frames), and again, as a person would, while `done` does not follow within
     // `waitMs`: a loaded machine can move a sliding page or a row being laid out just as the
-    // click goes. False when the item never stood still or `done` never held.
+    // click goes. False when the item never stood still or `done` never held. `find` is asked
+    // anew on every frame and must give an item that stands at that moment: one it found
+    // before waiting for a frame of its own may have been made anew meanwhile.
     bool clickWhenStill(const std::function<QQuickItem *()> &find,
                         const std::function<bool()> &done, int attempts = 3, int waitMs = 3000);
     static QPoint centreOf(const QQuickItem *item);

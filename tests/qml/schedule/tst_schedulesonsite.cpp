@@ -219,7 +219,8 @@ private:
         QQuickItem *button = find(u"addPointButton"_s, editor);
         if (!button)
             return false;
-        revealInScreen(button);
+        if (!revealInScreen(button))
+            return false;
         m_site->click(button);
         return QTest::qWaitFor(
                 [&] { return dialog()->property("opened").toBool() && dialogContent(); }, GuiSite::WaitMs);
@@ -233,7 +234,8 @@ private:
         QQuickItem *row1 = find(u"pointRow 1"_s, editor);
         if (!row0 || !row1)
             return false;
-        revealInScreen(row0);
+        if (!revealInScreen(row0))
+            return false;
         QQuickWindow *window = m_site->window();
         const QPoint from = row0->mapToScene(QPointF(row0->width() / 2, row0->height() / 2)).toPoint();
         const QPoint to = row1->mapToScene(QPointF(row1->width() / 2, row1->height() / 2)).toPoint();
@@ -250,8 +252,13 @@ private:
         QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, to, 15);
         return true;
     }
-    void revealInScreen(QQuickItem *item)
+    // Scrolls the editor's view so that the item stands in its upper third, and waits for the
+    // frame. False when that item is gone after the frame: a publication of the day (the
+    // answer to a save) makes its point rows anew, and the row found before it must be found
+    // again.
+    [[nodiscard]] bool revealInScreen(QQuickItem *item)
     {
+        const QPointer<QQuickItem> kept(item);
         QQuickItem *current = screen()->property("currentItem").value<QQuickItem *>();
         auto *flick = current->property("flickable").value<QQuickItem *>();
         QQuickItem *content = flick->property("contentItem").value<QQuickItem *>();
@@ -259,6 +266,14 @@ private:
         const qreal maxY = qMax(0.0, flick->property("contentHeight").toReal() - flick->height());
         flick->setProperty("contentY", qBound(0.0, top - flick->height() / 3, maxY));
         m_site->waitForFrame();
+        return !kept.isNull();
+    }
+    // The point row at that place in the shown day, brought into view; null while the frame
+    // made it anew.
+    QQuickItem *revealedPoint(int place)
+    {
+        QQuickItem *row = find(u"pointRow %1"_s.arg(place), editorItem());
+        return row && revealInScreen(row) ? row : nullptr;
     }
     // The controls of the shown editor that lie, where the editor's view shows them, under its
     // floating save button, each named by its object name or text.
@@ -616,12 +631,12 @@ void tst_SchedulesOnSite::dayLeftWithEditsAsks()
     QVERIFY(typeInto(*m_site, editor->property("dayNameField").value<QQuickItem *>(), renamed));
     QQuickItem *ticked = find(u"dayBox %1"_s.arg(tickedDay), editor);
     QVERIFY(ticked);
-    revealInScreen(ticked);
+    QVERIFY(revealInScreen(ticked));
     QVERIFY(m_site->click(ticked));
     QTRY_VERIFY_WITH_TIMEOUT(ticked->property("checked").toBool(), GuiSite::WaitMs);
     QQuickItem *zone = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((zone = find(u"scheduleZone "_s + m_zoneName, editor)), GuiSite::WaitMs);
-    revealInScreen(zone);
+    QVERIFY(revealInScreen(zone));
     QVERIFY(m_site->click(zone));
     QTRY_VERIFY_WITH_TIMEOUT(zone->property("checked").toBool(), GuiSite::WaitMs);
 
@@ -728,7 +743,7 @@ void tst_SchedulesOnSite::dayLeftWithOneEditAsks()
 
     const auto tick = [&](QQuickItem *box) {
         QVERIFY(box);
-        revealInScreen(box);
+        QVERIFY(revealInScreen(box));
         QVERIFY(m_site->click(box));
         QTRY_VERIFY_WITH_TIMEOUT(box->property("checked").toBool(), GuiSite::WaitMs);
     };
@@ -753,7 +768,7 @@ void tst_SchedulesOnSite::dayLeftWithOneEditAsks()
     } else if (edit == u"point time"_s) {
         QQuickItem *row = find(u"pointRow 1"_s, editor);
         QVERIFY(row);
-        revealInScreen(row);
+        QVERIFY(revealInScreen(row));
         QVERIFY(m_site->click(row));
         QTRY_VERIFY_WITH_TIMEOUT(dialog()->property("opened").toBool() && dialogContent(), GuiSite::WaitMs);
         QVERIFY(typeInto(*m_site, dialogContent()->property("timePicker").value<QQuickItem *>(), u"13:00:00"_s));
@@ -1039,12 +1054,7 @@ void tst_SchedulesOnSite::actionTimeStoredAsTheServerReadsIt()
     // again where a click went nowhere.
     const auto openPoint = [&] {
         return m_site->clickWhenStill(
-                [&] {
-                    QQuickItem *shown = find(u"pointRow 0"_s, editorItem());
-                    if (shown)
-                        revealInScreen(shown);
-                    return shown;
-                },
+                [&] { return revealedPoint(0); },
                 [&] { return dialog()->property("opened").toBool() && dialogContent(); }, 3,
                 GuiSite::WaitMs);
     };
@@ -1183,7 +1193,7 @@ void tst_SchedulesOnSite::pointCopiedAndPasted()
     QVERIFY(row);
     QCOMPARE(find(u"pointTime"_s, row)->property("text").toString(), u"08:00:00"_s);
     QQuickItem *menuButton = find(u"pointMenuButton"_s, row);
-    revealInScreen(menuButton);
+    QVERIFY(revealInScreen(menuButton));
     QGuiApplication::clipboard()->setText(u"before"_s);
     QTRY_VERIFY(!find(u"pastePointButton"_s, editor));
     m_site->click(menuButton);
@@ -1200,7 +1210,7 @@ void tst_SchedulesOnSite::pointCopiedAndPasted()
 
     QQuickItem *paste = nullptr;
     QTRY_VERIFY((paste = find(u"pastePointButton"_s, editor)));
-    revealInScreen(paste);
+    QVERIFY(revealInScreen(paste));
     m_site->click(paste);
     QTRY_VERIFY(dialog()->property("opened").toBool() && dialogContent());
     QCOMPARE(dialogContent()
@@ -1329,22 +1339,22 @@ void tst_SchedulesOnSite::zoneHeldByAnotherSchedule()
     QVERIFY(monday->property("checked").toBool());
     QCOMPARE(zone->property("subText").toString(), u"Используется: Other"_s);
     QVERIFY(!zone->isEnabled());
-    revealInScreen(zone);
+    QVERIFY(revealInScreen(zone));
     QVERIFY(!m_site->screenshot(u"schedules-screen-zones"_s).isEmpty());
     m_site->click(zone);
     QVERIFY(!zone->property("checked").toBool());
 
-    revealInScreen(monday);
+    QVERIFY(revealInScreen(monday));
     m_site->click(monday);
     QTRY_VERIFY(!monday->property("checked").toBool());
     QTRY_VERIFY(zone->isEnabled());
     QCOMPARE(zone->property("subText").toString(), QString());
-    revealInScreen(zone);
+    QVERIFY(revealInScreen(zone));
     m_site->click(zone);
     QTRY_VERIFY(zone->property("checked").toBool());
     // Monday checked again: the zone now checked here shows the conflict in red, and stays
     // enabled so that it can be unchecked.
-    revealInScreen(monday);
+    QVERIFY(revealInScreen(monday));
     m_site->click(monday);
     QTRY_COMPARE(zone->property("subText").toString(), u"Используется: Other"_s);
     QVERIFY(zone->isEnabled());
@@ -1468,13 +1478,13 @@ void tst_SchedulesOnSite::editsKeptWhileAnotherStationSaves()
     QQuickItem *wednesday = find(u"dayBox 2"_s, editor);
     QVERIFY(friday && wednesday);
     if (!zoneAloneHere) {
-        revealInScreen(friday);
+        QVERIFY(revealInScreen(friday));
         QVERIFY(m_site->click(friday));
         QTRY_VERIFY_WITH_TIMEOUT(friday->property("checked").toBool(), GuiSite::WaitMs);
     }
     QQuickItem *zone = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((zone = find(u"scheduleZone "_s + m_zoneName, editor)), GuiSite::WaitMs);
-    revealInScreen(zone);
+    QVERIFY(revealInScreen(zone));
     QVERIFY2(zone->isEnabled(), qPrintable(zone->property("subText").toString()));
     QVERIFY(m_site->click(zone));
     QTRY_VERIFY_WITH_TIMEOUT(zone->property("checked").toBool(), GuiSite::WaitMs);
@@ -1493,7 +1503,7 @@ void tst_SchedulesOnSite::editsKeptWhileAnotherStationSaves()
     const std::vector<Model::ScheduleDayPoint> pointsHere = shownPoints();
     auto *field = editor->property("dayNameField").value<QQuickItem *>();
     if (!zoneAloneHere) {
-        revealInScreen(field);
+        QVERIFY(revealInScreen(field));
         QVERIFY(typeInto(*m_site, field, typed));
     }
     auto *input = field->property("textInput").value<QQuickItem *>();
@@ -1655,12 +1665,7 @@ void tst_SchedulesOnSite::pointDialogChangesThePointItWasOpenedOn()
     };
     QTRY_COMPARE_WITH_TIMEOUT(shown(), (QStringList{u"00:00 20"_s, u"12:00 60"_s}), GuiSite::WaitMs);
     QVERIFY(m_site->clickWhenStill(
-            [&]() -> QQuickItem * {
-                QQuickItem *row = find(u"pointRow 1"_s, editorItem());
-                if (row)
-                    revealInScreen(row);
-                return row;
-            },
+            [&] { return revealedPoint(1); },
             [&] { return dialog()->property("opened").toBool() && dialogContent(); }));
     QVERIFY(typeInto(*m_site, dialogContent()->property("timePicker").value<QQuickItem *>(), u"13:00:00"_s));
     QQuickItem *ok = dialog()->property("positiveButton").value<QQuickItem *>();
