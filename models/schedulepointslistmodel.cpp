@@ -98,7 +98,13 @@ QHash<int, QByteArray> SchedulePointsListModel::roleNames() const
 
 void SchedulePointsListModel::assignPoints(const std::vector<Model::ScheduleDayPoint> &points)
 {
-    resetItems(timelineOf(points));
+    const std::vector<Model::ScheduleDayPoint> timeline = timelineOf(points);
+    // The timeline the rows already lay out (this station's own save coming back from the
+    // server) keeps them: rows made anew would lose a click on a point as the answer comes.
+    // (Compared row for row: the comparison puts a midnight point in front of rows that lack
+    // one, so no rows at all would read as a bare midnight point.)
+    if (m_items.size() != timeline.size() || !sameTimeline(timeline, getPoints()))
+        resetItems(timeline);
     emit pointsChanged();
 }
 

@@ -107,6 +107,8 @@ private slots:
     void sameTimeline_data();
     void sameTimeline();
     void propertiesRedescribeRows();
+    void pointsTakenAgain_data();
+    void pointsTakenAgain();
     void add_data();
     void add();
     void remove_data();
@@ -421,6 +423,54 @@ void tst_SchedulePointsListModel::propertiesRedescribeRows()
     QCOMPARE(descriptionOf(0), text);
     QVERIFY(colorOf(0) != plain);
     QCOMPARE(notifications.lines, QStringList{toldOf(0)});
+}
+
+void tst_SchedulePointsListModel::pointsTakenAgain_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("taken");
+    QTest::addColumn<bool>("rowsKept");
+    QTest::addColumn<QString>("expected");
+    QTest::addRow("the same timeline") << "00:00 A, 06:00 B" << "00:00 A, 06:00 B" << true
+                                       << "00:00 A, 06:00 B";
+    QTest::addRow("the same, in another order") << "00:00 A, 06:00 B" << "06:00 B, 00:00 A"
+                                                << true << "00:00 A, 06:00 B";
+    QTest::addRow("the same, without its midnight point") << "00:00 -, 06:00 B" << "06:00 B"
+                                                          << true << "00:00 -, 06:00 B";
+    QTest::addRow("another action") << "00:00 A, 06:00 B" << "00:00 A, 06:00 C" << false
+                                    << "00:00 A, 06:00 C";
+    QTest::addRow("the first point's action") << "00:00 A, 06:00 B" << "00:00 C, 06:00 B" << false
+                                              << "00:00 C, 06:00 B";
+    QTest::addRow("another time") << "00:00 A, 06:00 B" << "00:00 A, 06:00:01 B" << false
+                                  << "00:00 A, 06:00:01 B";
+    QTest::addRow("a point more at the end") << "00:00 A, 06:00 B" << "00:00 A, 06:00 B, 12:00 C"
+                                             << false << "00:00 A, 06:00 B, 12:00 C";
+    QTest::addRow("a point fewer") << "00:00 A, 06:00 B" << "00:00 A" << false << "00:00 A";
+    QTest::addRow("nothing shown yet, a bare midnight point") << "" << "00:00 -" << false
+                                                              << "00:00 -";
+}
+
+// The server's points taken in again: the same timeline as the rows lay out (the answer to
+// this station's own save) leaves the rows standing, so that a click on a point as the answer
+// comes is not lost; any other makes them anew. Either way the editor is told that the
+// server's points are in.
+void tst_SchedulePointsListModel::pointsTakenAgain()
+{
+    QFETCH(QString, shown);
+    QFETCH(QString, taken);
+    QFETCH(bool, rowsKept);
+    QFETCH(QString, expected);
+    if (!shown.isEmpty()) {
+        m_model->assignPoints(timeline(shown));
+        QCOMPARE(rows(), shown);
+    }
+    QSignalSpy points(m_model.get(), &SchedulePointsListModel::pointsChanged);
+    ModelNotifications notifications(m_model.get());
+
+    m_model->assignPoints(timeline(taken));
+    QCOMPARE(notifications.lines, rowsKept ? QStringList() : QStringList{QStringLiteral("reset")});
+    QCOMPARE(points.size(), 1);
+    QCOMPARE(rows(), expected);
 }
 
 void tst_SchedulePointsListModel::add_data()

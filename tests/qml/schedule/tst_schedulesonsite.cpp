@@ -1082,19 +1082,41 @@ void tst_SchedulesOnSite::actionTimeStoredAsTheServerReadsIt()
         // The field leaves Enter to its dialog, which takes the point as OK does. (A click on
         // OK after it went to a dialog already on its way out.)
         QVERIFY(m_site->pressKey(Qt::Key_Return));
-        QVERIFY(closeDialog(dialog()));
-        TARVIK_STEP(saveShownDay(dayName));
     } else {
-        TARVIK_STEP(acceptPointAndSave(dayName));
+        QQuickItem *ok = dialog()->property("positiveButton").value<QQuickItem *>();
+        QTRY_VERIFY_WITH_TIMEOUT(ok->isEnabled(), GuiSite::WaitMs);
+        QVERIFY(m_site->click(ok));
     }
+    QVERIFY(closeDialog(dialog()));
+    const QPointer<QQuickItem> rowBeforeSave = find(u"pointRow 0"_s, editorItem());
+    QVERIFY(rowBeforeSave);
+    TARVIK_STEP(saveShownDay(dayName));
+    const auto timeIn = [&](const std::vector<Model::ScheduleDayPoint> &points) {
+        if (points.size() != 1 || points[0].actions.size() != 1)
+            return QString();
+        const std::optional<Model::ExposedPropertyValue> value
+                = points[0].actions[0].propertyValue(time.globalName);
+        return value ? value->value.toPlainVariant().toString() : QString();
+    };
     const std::optional<Model::ScheduleDay> saved = stored(dayName);
     QVERIFY(saved);
-    QCOMPARE(saved->points.size(), std::size_t(1));
-    QCOMPARE(saved->points[0].actions.size(), std::size_t(1));
-    const std::optional<Model::ExposedPropertyValue> value
-            = saved->points[0].actions[0].propertyValue(time.globalName);
-    QVERIFY(value);
-    QCOMPARE(value->value.toPlainVariant().toString(), expected);
+    QCOMPARE(timeIn(saved->points), expected);
+    // The day as the server publishes it after the save, taken in by the client's list and so
+    // by the editor: the same timeline as the rows lay out leaves them standing (a row made
+    // anew would lose a click on it as the answer comes).
+    ScheduleDaysListModel &days = m_site->shell().models()->schedules;
+    QVERIFY(QTest::qWaitFor(
+            [&] {
+                const int row = days.getIndexByUid(saved->uid.toString(QUuid::WithBraces));
+                return row >= 0
+                    && timeIn(days.index(row, 0)
+                                      .data(ScheduleDaysListModel::PointsRole)
+                                      .value<std::vector<Model::ScheduleDayPoint>>())
+                    == expected;
+            },
+            GuiSite::WaitMs));
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY2(rowBeforeSave, "the point row was made anew when the saved day came back");
 
     // Opened again, the point's field shows the stored time, not an empty field in error.
     QVERIFY(openPoint());
