@@ -240,6 +240,18 @@ function(tarvik_add_test name)
     endif()
 endfunction()
 
+# tarvik_test_in_own_folder(<name>)
+# Builds the test program into a folder of its own. A test that puts a program beside its own
+# (the controller device's updater, which the embedded server looks for there) hands it to
+# every test program of its folder that runs meanwhile, and their servers take it for theirs.
+# The folder stands beside the test's folder, so that paths relative to the program lead where
+# they lead from there.
+function(tarvik_test_in_own_folder name)
+    get_filename_component(parent ${CMAKE_CURRENT_BINARY_DIR} DIRECTORY)
+    get_filename_component(folder ${CMAKE_CURRENT_BINARY_DIR} NAME)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${parent}/${folder}.${name})
+endfunction()
+
 # tarvik_add_screen_test(<name> [SOURCES <files>...] [LIBS <libs>...]
 #                        [DEFINITIONS <definitions>...])
 # A screen test (label gui) on the client: <name>.cpp unless SOURCES says otherwise, told the

@@ -12,6 +12,7 @@
 #include "pipereleaser.h"
 #include "recordingcommandrunner.h"
 #include "smallfilesystem.h"
+#include "updaterbesideprogram.h"
 
 #include "tarviktest.h"
 
@@ -94,29 +95,6 @@ public:
 
 private:
     const QString m_dataFolder;
-};
-
-// The updater is looked for beside the program; the file is there while this object lives.
-class UpdaterBesideProgram
-{
-public:
-    UpdaterBesideProgram()
-        : m_path(QCoreApplication::applicationDirPath() + u"/TarvikUpdater"_s)
-    {
-        QFile file(m_path);
-        // One left by a run that crashed serves as well.
-        m_made = !file.exists() && file.open(QIODevice::WriteOnly);
-    }
-    ~UpdaterBesideProgram()
-    {
-        if (m_made)
-            QFile::remove(m_path);
-    }
-    bool present() const { return QFileInfo(m_path).isFile(); }
-
-private:
-    const QString m_path;
-    bool m_made = false;
 };
 
 } // namespace
@@ -690,6 +668,9 @@ void tst_SettingsModel::liveServer()
     LiveServer server;
     UpdaterStandIn updater(server.dataFolder());
     server.embedded().setCommandRunner(&updater);
+    QVERIFY2(UpdaterBesideProgram::otherPrograms().isEmpty(),
+             qPrintable(u"the updater would be theirs too: "_s
+                        + UpdaterBesideProgram::otherPrograms().join(u", "_s)));
     const UpdaterBesideProgram besideProgram;
     QVERIFY(besideProgram.present());
     QVERIFY(server.start());

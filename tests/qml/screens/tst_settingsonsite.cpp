@@ -8,10 +8,10 @@
 
 #include "configuratorpeer.h"
 #include "system/configuratorconnection.h"
+#include "updaterbesideprogram.h"
 
 #include <QColor>
 #include <QFile>
-#include <QScopeGuard>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QRegularExpression>
@@ -647,13 +647,11 @@ void tst_SettingsOnSite::restoreSaysWhyItCannotRunBeforeAFileIsPicked()
 void tst_SettingsOnSite::restoreOfAFileGoneBeforeItIsReadSaysSo()
 {
     QVERIFY(!m_backupFile.isEmpty());
-    const QString updater = QCoreApplication::applicationDirPath() + u"/TarvikUpdater"_s;
-    {
-        QFile program(updater);
-        QVERIFY(program.open(QIODevice::WriteOnly));
-        QVERIFY(program.write("#!/bin/false\n") > 0);
-    }
-    const auto removeUpdater = qScopeGuard([&updater] { QFile::remove(updater); });
+    QVERIFY2(UpdaterBesideProgram::otherPrograms().isEmpty(),
+             qPrintable(u"the updater would be theirs too: "_s
+                        + UpdaterBesideProgram::otherPrograms().join(u", "_s)));
+    const UpdaterBesideProgram updater;
+    QVERIFY(updater.present());
     m_window->setProperty("page", u"radio"_s);
     m_window->setProperty("page", u"backup"_s);
     QTRY_VERIFY_WITH_TIMEOUT(settingsRestoreOffered(), GuiSite::WaitMs);
