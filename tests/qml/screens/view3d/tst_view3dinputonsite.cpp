@@ -1201,6 +1201,10 @@ void tst_View3DInputOnSite::indicatorsAndButtonsPanels()
     QVERIFY(button);
     QCOMPARE(button->property("text").toString(), u"Свет"_s);
     const int before = serverState();
+    // A message of an earlier case (a loaded machine keeps each on screen longer) stands over
+    // the panel at the bottom of the view, and a press under it reaches only the message: a
+    // person waits for it to go.
+    QTRY_COMPARE_WITH_TIMEOUT(snackbarText(), QString(), GuiSite::WaitMs);
     m_site->click(button);
     QTRY_COMPARE_WITH_TIMEOUT(serverState(), before ? 0 : 1, GuiSite::WaitMs);
     m_site->click(button);
