@@ -3,8 +3,8 @@
 //
 // Every test program of that folder finds it there while it lives, and their servers take it
 // for theirs: a backup "made" by it is never written, and the page offers a restore. A test that
-// puts one there is built into a folder of its own (`tarvik_test_in_own_folder`), and checks
-// with `otherPrograms()` that no other program shares it.
+// puts one there is built into a folder of its own (`tarvik_test_in_own_folder`); where another
+// program shares the folder none is put there, and `problem()` names them.
 #pragma once
 
 #include <QCoreApplication>
@@ -20,9 +20,15 @@ public:
     UpdaterBesideProgram()
         : m_path(QCoreApplication::applicationDirPath() + QStringLiteral("/TarvikUpdater"))
     {
+        const QStringList others = otherPrograms();
+        if (!others.isEmpty()) {
+            m_problem = QStringLiteral("the updater would be theirs too: ")
+                    + others.join(QStringLiteral(", "));
+            return;
+        }
         QFile file(m_path);
-        // One left by a run that crashed serves as well. It does nothing: a server that hands it
-        // a job is told the job failed.
+        // One left by a run that crashed serves as well. It makes nothing: a backup handed to it
+        // is never written, which the server reports as failed.
         m_made = !file.exists() && file.open(QIODevice::WriteOnly)
                 && file.write("#!/bin/false\n") > 0;
     }
@@ -34,8 +40,16 @@ public:
     UpdaterBesideProgram(const UpdaterBesideProgram &) = delete;
     UpdaterBesideProgram &operator=(const UpdaterBesideProgram &) = delete;
 
-    bool present() const { return QFileInfo(m_path).isFile(); }
+    bool present() const { return m_problem.isEmpty() && QFileInfo(m_path).isFile(); }
+    // Why none was put there; empty when it was.
+    QString problem() const
+    {
+        if (!m_problem.isEmpty() || present())
+            return m_problem;
+        return QStringLiteral("%1 could not be written").arg(m_path);
+    }
 
+private:
     // The other programs in this program's folder, each of which would find the updater too.
     static QStringList otherPrograms()
     {
@@ -46,7 +60,7 @@ public:
         return others;
     }
 
-private:
     const QString m_path;
+    QString m_problem;
     bool m_made = false;
 };

@@ -668,11 +668,8 @@ void tst_SettingsModel::liveServer()
     LiveServer server;
     UpdaterStandIn updater(server.dataFolder());
     server.embedded().setCommandRunner(&updater);
-    QVERIFY2(UpdaterBesideProgram::otherPrograms().isEmpty(),
-             qPrintable(u"the updater would be theirs too: "_s
-                        + UpdaterBesideProgram::otherPrograms().join(u", "_s)));
     const UpdaterBesideProgram besideProgram;
-    QVERIFY(besideProgram.present());
+    QVERIFY2(besideProgram.present(), qPrintable(besideProgram.problem()));
     QVERIFY(server.start());
     std::unique_ptr<JsonBackendCommunicator> communicator = server.connect();
     QVERIFY(communicator);

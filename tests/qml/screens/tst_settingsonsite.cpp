@@ -647,11 +647,8 @@ void tst_SettingsOnSite::restoreSaysWhyItCannotRunBeforeAFileIsPicked()
 void tst_SettingsOnSite::restoreOfAFileGoneBeforeItIsReadSaysSo()
 {
     QVERIFY(!m_backupFile.isEmpty());
-    QVERIFY2(UpdaterBesideProgram::otherPrograms().isEmpty(),
-             qPrintable(u"the updater would be theirs too: "_s
-                        + UpdaterBesideProgram::otherPrograms().join(u", "_s)));
     const UpdaterBesideProgram updater;
-    QVERIFY(updater.present());
+    QVERIFY2(updater.present(), qPrintable(updater.problem()));
     m_window->setProperty("page", u"radio"_s);
     m_window->setProperty("page", u"backup"_s);
     QTRY_VERIFY_WITH_TIMEOUT(settingsRestoreOffered(), GuiSite::WaitMs);
