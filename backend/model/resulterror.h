@@ -31,6 +31,17 @@ enum class ResultError : int {
     ButtonChangePartMissing, // shop_part_not_found, changing a button: "%1" the part uid
     IndicatorChangePartMissing, // shop_part_not_found, changing an indicator: "%1" the part uid
     ImageItemChangePartMissing, // shop_part_not_found, changing an image item: "%1" the part uid
+    CameraPointChangePartMissing, // shop_part_not_found, changing a camera point: "%1" the part uid
+    View3DItemChangePartMissing, // shop_part_not_found, changing a 3D item: "%1" the part uid
+    // A record names another that does not exist: "%1" the attribute, "%2" the uid or name.
+    ReferencedZoneMissing, // zone_not_found
+    ReferencedButtonMissing, // button_not_found
+    ReferencedIndicatorMissing, // label_not_found
+    ReferencedCameraPointMissing, // view_3d_camera_point_not_found
+    ReferencedView3DItemMissing, // view_3d_item_not_found
+    ReferencedModelMissing, // view_3d_model_not_found: "%2" the digest in hexadecimal
+    ReferencedMaterialMissing, // view_3d_material_not_found: "%2" the material's name
+    ReferencedDeviceMissing, // device_not_found
     ImageItemCreationFailed, // image_item_creation_failed
     View3DCameraPointCreationFailed, // view_3d_camera_point_creation_failed
     ModbusMappingConflict, // modbus_mapping_error

@@ -3,6 +3,8 @@
 #include "conversion/standardblueprints.h"
 #include "hardware/host_devices/serialportid.h"
 #include "model/resulterror.h"
+#include "model/view3ditem.h"
+#include "model/view3dmaterial.h"
 #include "state/backendmanager.h"
 #include "state/hostportfactories.h"
 #include "state/signalrelay.h"
@@ -11,9 +13,13 @@
 #include "storage/systemlogdatabase.h"
 
 #include <QCoreApplication>
+#include <QByteArray>
 #include <QDir>
+#include <QList>
+#include <QSet>
 #include <QThread>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <type_traits>
@@ -610,6 +616,170 @@ std::optional<Model::Result> missingPartOfChange(const ShopPartsController &part
     return Model::Result::makeError(error, {part.toString()});
 }
 
+// A record that names other records keeps naming the same kinds of thing after a change:
+// the zones, buttons, camera points, models and materials it names are there, or the
+// server would answer the change as made and its next clean-up would drop the reference
+// (journalling a removal nobody made) or the model or material the stored record held.
+// A change keeps what the stored record already names, dangling or not: the server leaves
+// some references so itself until a later clean-up (a point whose parent lay on a removed
+// part keeps it until points are next removed), and the record stays editable.
+template<typename Value>
+std::optional<Value> firstNewMissing(const QList<Value> &named, const QList<Value> &kept,
+                                     const std::function<bool(const Value &)> &exists)
+{
+    for (const Value &value : named) {
+        if (!kept.contains(value) && !exists(value))
+            return value;
+    }
+    return std::nullopt;
+}
+
+template<typename Entries, typename Project>
+QList<QUuid> uidsIn(const Entries &entries, Project project)
+{
+    QList<QUuid> uids;
+    for (const auto &entry : entries)
+        uids.append(project(entry));
+    return uids;
+}
+
+QList<QUuid> uidsIn(const std::vector<QUuid> &uids)
+{
+    return QList<QUuid>(uids.cbegin(), uids.cend());
+}
+
+// The refusal of a reference to `named` under `attribute`; a table that could not be read
+// says nothing about what exists, and refuses as the store's.
+Model::Result missingReferenceResult(Model::ResultError error, const QString &attribute,
+                                     const QString &named, bool loaded)
+{
+    if (!loaded)
+        return storeUnreadResult();
+    return Model::Result::makeError(error, {attribute, named});
+}
+
+// The first reference of `uids` (or of `names`) that is missing, as its refusal.
+struct ReferenceCheck
+{
+    Model::ResultError error;
+    QString attribute;
+    QList<QUuid> named;
+    QList<QUuid> kept;
+    std::function<bool(const QUuid &)> exists;
+    bool loaded = true;
+};
+
+std::optional<Model::Result> firstMissingReference(const std::vector<ReferenceCheck> &checks)
+{
+    for (const ReferenceCheck &check : checks) {
+        if (const auto missing = firstNewMissing(check.named, check.kept, check.exists))
+            return missingReferenceResult(check.error, check.attribute, missing->toString(),
+                                          check.loaded);
+    }
+    return std::nullopt;
+}
+
+// A parent that is the null uid is none.
+QList<QUuid> unlessNull(const QUuid &uid)
+{
+    return uid.isNull() ? QList<QUuid>() : QList<QUuid>{uid};
+}
+
+// The parent camera, the zones a point shows and its overlays and opacities: each is dropped
+// by the camera points' own clean-up once what it names is gone.
+std::optional<Model::Result> missingOfCameraPoint(
+        const Model::View3DCameraPoint &point, const Model::View3DCameraPoint &stored,
+        const QHash<QUuid, Model::View3DCameraPoint> &points, const ZonesController &zones,
+        const ButtonsController &buttons, const IndicatorsController &indicators,
+        const View3DItemsController &items)
+{
+    QSet<QUuid> itemUids;
+    for (const Model::View3DItem &item : items.bundle().items)
+        itemUids.insert(item.uid);
+    const auto overlay = [](const auto &entry) { return entry.uid; };
+    return firstMissingReference(
+            {{Model::ResultError::ReferencedCameraPointMissing, QStringLiteral("parent_camera_uid"),
+              unlessNull(point.parentCameraUid), unlessNull(stored.parentCameraUid),
+              [&points](const QUuid &uid) { return points.contains(uid); }},
+             {Model::ResultError::ReferencedZoneMissing, QStringLiteral("zones"),
+              uidsIn(point.zones), uidsIn(stored.zones),
+              [&zones](const QUuid &uid) { return zones.contains(uid); }, zones.isLoaded()},
+             {Model::ResultError::ReferencedIndicatorMissing, QStringLiteral("indicators"),
+              uidsIn(point.indicators, overlay), uidsIn(stored.indicators, overlay),
+              [&indicators](const QUuid &uid) { return indicators.contains(uid); },
+              indicators.isLoaded()},
+             {Model::ResultError::ReferencedButtonMissing, QStringLiteral("buttons"),
+              uidsIn(point.buttons, overlay), uidsIn(stored.buttons, overlay),
+              [&buttons](const QUuid &uid) { return buttons.contains(uid); }, buttons.isLoaded()},
+             {Model::ResultError::ReferencedView3DItemMissing, QStringLiteral("opacity_overrides"),
+              uidsIn(point.opacityOverrides, overlay), uidsIn(stored.opacityOverrides, overlay),
+              [&itemUids](const QUuid &uid) { return itemUids.contains(uid); }, items.isLoaded()}});
+}
+
+// What an item stands for is cleared by the scene's clean-up once it is gone; a model or
+// material no other item holds is dropped from the store by the next pruning, so that the
+// item would lose the one it had for good.
+std::optional<Model::Result> missingOfView3DItem(const Model::View3DItem &item,
+                                                 const Model::View3DItem &stored,
+                                                 const Model::View3DBundle &scene,
+                                                 const ZonesController &zones,
+                                                 const ButtonsController &buttons)
+{
+    using Item = Model::View3DItem;
+    const auto proxyOf = [](const Item &record, Item::ProxyType type) {
+        return record.proxyType == type ? unlessNull(record.proxyUid) : QList<QUuid>();
+    };
+    if (const auto refused = firstMissingReference(
+                {{Model::ResultError::ReferencedZoneMissing, QStringLiteral("zone_proxy"),
+                  proxyOf(item, Item::ProxyZone), proxyOf(stored, Item::ProxyZone),
+                  [&zones](const QUuid &uid) { return zones.contains(uid); }, zones.isLoaded()},
+                 {Model::ResultError::ReferencedButtonMissing, QStringLiteral("button_proxy"),
+                  proxyOf(item, Item::ProxyButton), proxyOf(stored, Item::ProxyButton),
+                  [&buttons](const QUuid &uid) { return buttons.contains(uid); },
+                  buttons.isLoaded()}}))
+        return refused;
+    QSet<QByteArray> models;
+    for (const Item &held : scene.items)
+        models.insert(held.modelHash);
+    const std::function<bool(const QByteArray &)> modelHeld = [&models](const QByteArray &hash) {
+        return models.contains(hash);
+    };
+    if (const auto model = firstNewMissing<QByteArray>({item.modelHash}, {stored.modelHash},
+                                                       modelHeld)) {
+        return Model::Result::makeError(Model::ResultError::ReferencedModelMissing,
+                                        {QStringLiteral("model_hash"),
+                                         QString::fromLatin1(model->toHex())});
+    }
+    QSet<QString> materials;
+    for (const Model::View3DMaterial &material : scene.materials)
+        materials.insert(material.name);
+    const std::function<bool(const QString &)> materialHeld = [&materials](const QString &name) {
+        return materials.contains(name);
+    };
+    if (const auto material = firstNewMissing<QString>(item.materials, stored.materials,
+                                                       materialHeld)) {
+        return Model::Result::makeError(Model::ResultError::ReferencedMaterialMissing,
+                                        {QStringLiteral("materials"), *material});
+    }
+    return std::nullopt;
+}
+
+// A day's zones are dropped by the schedules' clean-up once they are gone.
+std::optional<Model::Result> missingOfScheduleDay(const Model::ScheduleDay &day,
+                                                  const QSet<QUuid> &storedZones,
+                                                  const ZonesController &zones)
+{
+    const auto sorted = [](const QSet<QUuid> &uids) {
+        QList<QUuid> list(uids.cbegin(), uids.cend());
+        std::sort(list.begin(), list.end());
+        return list;
+    };
+    return firstMissingReference({{Model::ResultError::ReferencedZoneMissing,
+                                   QStringLiteral("zones"), sorted(day.zones), sorted(storedZones),
+                                   [&zones](const QUuid &uid) { return zones.contains(uid); },
+                                   zones.isLoaded()}});
+}
+
 Model::Result dayNotFoundResult(const QUuid &uid)
 {
     return Model::Result::makeError(Model::ResultError::ScheduleDayNotFound, {uid.toString()});
@@ -766,8 +936,11 @@ std::vector<Model::Result> BackendState::apiRemoveIndicators(
 std::vector<Model::Result> BackendState::apiAddScheduleDays(
         const std::vector<Model::ScheduleDay> &days)
 {
-    return eachItem(days,
-                    [&](const Model::ScheduleDay &day) { return addedResult(m_schedules.add(day)); });
+    return eachItem(days, [&](const Model::ScheduleDay &day) {
+        if (const auto refused = missingOfScheduleDay(day, {}, m_zones))
+            return *refused;
+        return addedResult(m_schedules.add(day));
+    });
 }
 
 std::vector<Model::Result> BackendState::apiChangeScheduleDays(
@@ -776,6 +949,15 @@ std::vector<Model::Result> BackendState::apiChangeScheduleDays(
     return eachItem(days, [&](const Model::ScheduleDay &day) {
         if (!m_schedules.isLoaded())
             return storeUnreadResult();
+        const std::vector<Model::ScheduleDay> stored = m_schedules.schedules();
+        const auto found = std::find_if(stored.cbegin(), stored.cend(),
+                                        [&day](const Model::ScheduleDay &held) {
+                                            return held.uid == day.uid;
+                                        });
+        if (found != stored.cend()) {
+            if (const auto refused = missingOfScheduleDay(day, found->zones, m_zones))
+                return *refused;
+        }
         return outcomeResult(m_schedules.change(day), Model::Result::changed(day.uid),
                              dayNotFoundResult(day.uid));
     });
@@ -837,6 +1019,21 @@ std::vector<Model::Result> BackendState::apiChangeView3DItems(
         const std::vector<Model::View3DItem> &items)
 {
     return eachItem(items, [&](const Model::View3DItem &item) {
+        if (!m_view3DItems.isLoaded() || !m_shopParts.isLoaded())
+            return storeUnreadResult();
+        const Model::View3DBundle scene = m_view3DItems.bundle();
+        const auto stored = std::find_if(scene.items.cbegin(), scene.items.cend(),
+                                         [&item](const Model::View3DItem &held) {
+                                             return held.uid == item.uid;
+                                         });
+        const bool exists = stored != scene.items.cend();
+        if (const auto refused = missingPartOfChange(m_shopParts, exists, item.partUid,
+                                                     Model::ResultError::View3DItemChangePartMissing))
+            return *refused;
+        if (exists) {
+            if (const auto refused = missingOfView3DItem(item, *stored, scene, m_zones, m_buttons))
+                return *refused;
+        }
         return outcomeResult(m_view3DItems.changeItems(item), Model::Result::changed(item.uid),
                              Model::Result::makeError(Model::ResultError::View3DItemNotFound));
     });
@@ -860,6 +1057,10 @@ std::vector<Model::Result> BackendState::apiAddView3DCameraPoints(
             return Model::Result::makeError(Model::ResultError::CameraPointPartMissing,
                                             {point.partUid.toString()});
         }
+        if (const auto refused = missingOfCameraPoint(point, Model::View3DCameraPoint(),
+                                                      m_cameraPoints.cameraPoints(), m_zones,
+                                                      m_buttons, m_indicators, m_view3DItems))
+            return *refused;
         const QUuid uid = m_cameraPoints.addCameraPoints(point);
         if (uid.isNull())
             return Model::Result::makeError(Model::ResultError::View3DCameraPointCreationFailed);
@@ -871,6 +1072,20 @@ std::vector<Model::Result> BackendState::apiChangeView3DCameraPoints(
         const std::vector<Model::View3DCameraPoint> &points)
 {
     return eachItem(points, [&](const Model::View3DCameraPoint &point) {
+        if (!m_cameraPoints.isLoaded() || !m_shopParts.isLoaded())
+            return storeUnreadResult();
+        const QHash<QUuid, Model::View3DCameraPoint> stored = m_cameraPoints.cameraPoints();
+        const auto found = stored.constFind(point.uid);
+        const bool exists = found != stored.cend();
+        if (const auto refused = missingPartOfChange(
+                    m_shopParts, exists, point.partUid,
+                    Model::ResultError::CameraPointChangePartMissing))
+            return *refused;
+        if (exists) {
+            if (const auto refused = missingOfCameraPoint(point, *found, stored, m_zones,
+                                                          m_buttons, m_indicators, m_view3DItems))
+                return *refused;
+        }
         return outcomeResult(
                 m_cameraPoints.changeCameraPoints(point), Model::Result::changed(point.uid),
                 Model::Result::makeError(Model::ResultError::View3DCameraPointNotFound));

@@ -88,6 +88,46 @@
         <translation>Attempt to move a zone to a nonexistent object (UID: %1)</translation>
     </message>
     <message>
+        <source>Попытка перенести 3D камеру в несуществующий объект (UID: %1)</source>
+        <translation>Attempt to move a 3D camera to a nonexistent object (UID: %1)</translation>
+    </message>
+    <message>
+        <source>Попытка перенести 3D объект в несуществующий объект (UID: %1)</source>
+        <translation>Attempt to move a 3D object to a nonexistent object (UID: %1)</translation>
+    </message>
+    <message>
+        <source>Поле &apos;%1&apos;: зона с uid %2 не найдена</source>
+        <translation>Field &apos;%1&apos;: the zone with uid %2 was not found</translation>
+    </message>
+    <message>
+        <source>Поле &apos;%1&apos;: кнопка с uid %2 не найдена</source>
+        <translation>Field &apos;%1&apos;: the button with uid %2 was not found</translation>
+    </message>
+    <message>
+        <source>Поле &apos;%1&apos;: индикатор с uid %2 не найден</source>
+        <translation>Field &apos;%1&apos;: the indicator with uid %2 was not found</translation>
+    </message>
+    <message>
+        <source>Поле &apos;%1&apos;: 3D камера с uid %2 не найдена</source>
+        <translation>Field &apos;%1&apos;: the 3D camera with uid %2 was not found</translation>
+    </message>
+    <message>
+        <source>Поле &apos;%1&apos;: 3D объект с uid %2 не найден</source>
+        <translation>Field &apos;%1&apos;: the 3D object with uid %2 was not found</translation>
+    </message>
+    <message>
+        <source>Поле &apos;%1&apos;: 3D модель &apos;%2&apos; не найдена</source>
+        <translation>Field &apos;%1&apos;: the 3D model &apos;%2&apos; was not found</translation>
+    </message>
+    <message>
+        <source>Поле &apos;%1&apos;: 3D материал &apos;%2&apos; не найден</source>
+        <translation>Field &apos;%1&apos;: the 3D material &apos;%2&apos; was not found</translation>
+    </message>
+    <message>
+        <source>Поле &apos;%1&apos;: устройство с uid %2 не найдено</source>
+        <translation>Field &apos;%1&apos;: the device with uid %2 was not found</translation>
+    </message>
+    <message>
         <source>Попытка перенести кнопку в несуществующий объект (UID: %1)</source>
         <translation>Attempt to move a button to a nonexistent object (UID: %1)</translation>
     </message>

@@ -6,10 +6,14 @@
 #include "actions/actionscontroller.h"
 #include "api/server/jsonapidispatcher.h"
 #include "conversion/jsonapibutton.h"
+#include "conversion/jsonapicamerapoint.h"
+#include "conversion/jsonapischeduleday.h"
 #include "conversion/standardblueprints.h"
 #include "devices/device.h"
 #include "devices/enddevicescontroller.h"
 #include "model/imageitem.h"
+#include "model/scheduleday.h"
+#include "model/view3dcamerapoint.h"
 #include "model/zone.h"
 #include "model/devicestate.h"
 #include "state/authcontroller.h"
@@ -21,9 +25,14 @@
 #include "state/zonescontroller.h"
 
 #include "apitestsupport.h"
+#include "bundlezip.h"
+#include "meshfiles.h"
 #include "tarviktest.h"
 
+#include <QCryptographicHash>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QTemporaryDir>
 
@@ -82,10 +91,34 @@ QVariantMap powerButton(const QUuid &part, const QUuid &zone, int power)
     return viaJson(JsonAPI::Button::toVariant(button)).toMap();
 }
 
-// The resource of each kind, and the attribute that names its parent.
-QString parentKey(const QString &resource)
+// One pump item on its mesh, painted with one textured material.
+QByteArray pumpArchive()
 {
-    return resource == u"devices"_s ? u"zone_uid"_s : u"part_uid"_s;
+    const QJsonObject manifest{
+            {u"textures"_s,
+             QJsonArray{QJsonObject{{u"name"_s, u"wood"_s}, {u"imageHash"_s, u"wood"_s}}}},
+            {u"materials"_s,
+             QJsonArray{QJsonObject{{u"name"_s, u"painted"_s}, {u"baseColor"_s, u"wood"_s}}}},
+            {u"items"_s,
+             QJsonArray{QJsonObject{{u"uid"_s, u"{11111111-1111-1111-1111-111111111111}"_s},
+                                    {u"name"_s, u"Pump"_s},
+                                    {u"modelHash"_s, u"pump"_s},
+                                    {u"materials"_s, QJsonArray{u"painted"_s}}}}}};
+    return BundleZip::zip({{u"manifest.json"_s, QJsonDocument(manifest).toJson()},
+                           {u"pump.mesh"_s, MeshFiles::balsamPlane()},
+                           {u"images/wood.png"_s, "\x89PNG wood"}});
+}
+
+QVariantMap archiveUpload(const QByteArray &part)
+{
+    return entity(u"binary_wrapper"_s, QString(),
+                  {{u"part_uid"_s, part}, {u"archive"_s, pumpArchive()}});
+}
+
+// The resource whose records a post to `resource` makes or changes.
+QString storedIn(const QString &resource)
+{
+    return resource == u"view_3d_bundle_archive"_s ? u"view_3d_items"_s : resource;
 }
 
 } // namespace
@@ -100,6 +133,9 @@ private slots:
 
     void parentThatDoesNotExistIsRefused_data();
     void parentThatDoesNotExistIsRefused();
+    void referencesThatExistAreTaken_data();
+    void referencesThatExistAreTaken();
+    void danglingReferenceOfTheStoredRecordKept();
     void zonePictureOntoNoPartRefused_data();
     void zonePictureOntoNoPartRefused();
     void movedDeviceActsInItsNewZone();
@@ -122,12 +158,38 @@ private:
                                             u"added"_s);
         return ids.size() == 1 ? QUuid::fromString(ids.first()) : QUuid();
     }
-    // Every record of the resource as the server answers it, by uid.
+    // Every record of the resource as the server answers it, by uid; of the 3D scene, its
+    // items.
     QMap<QUuid, QVariantMap> records(const QString &resource)
     {
         QMap<QUuid, QVariantMap> found;
-        for (const QVariant &listed : admin(u"GET"_s, resource).value(u"data"_s).toList())
-            found.insert(QUuid::fromString(listed.toMap().value(u"id"_s).toString()), listed.toMap());
+        QVariantList listed = admin(u"GET"_s, resource).value(u"data"_s).toList();
+        if (resource == u"view_3d_items"_s)
+            listed = scene().value(u"items"_s).toList();
+        for (const QVariant &record : listed)
+            found.insert(QUuid::fromString(record.toMap().value(u"id"_s).toString()), record.toMap());
+        return found;
+    }
+    QVariantMap scene()
+    {
+        return dataEntity(admin(u"GET"_s, u"view_3d_items"_s)).value(u"attributes"_s).toMap();
+    }
+    // What the server holds of the resource's kind, in an order of its own: the 3D scene
+    // with its materials and textures.
+    QVariantMap held(const QString &resource)
+    {
+        QVariantMap found;
+        if (resource == u"view_3d_items"_s) {
+            const QVariantMap attributes = scene();
+            for (const QString &list : {u"items"_s, u"materials"_s, u"textures"_s}) {
+                for (const QVariant &record : attributes.value(list).toList())
+                    found.insert(list + u'/' + record.toMap().value(u"id"_s).toString(), record);
+            }
+            return found;
+        }
+        const QMap<QUuid, QVariantMap> byUid = records(resource);
+        for (auto it = byUid.cbegin(); it != byUid.cend(); ++it)
+            found.insert(it.key().toString(), it.value());
         return found;
     }
     QUuid recordOf(const QString &resource) const;
@@ -163,6 +225,10 @@ private:
     QUuid m_button;
     QUuid m_indicator;
     QUuid m_image;
+    QUuid m_item; // a 3D item
+    QUuid m_parentCamera;
+    QUuid m_camera; // below the parent, naming the zone, the indicator, the button, the item
+    QUuid m_day; // a schedule day of the zone
 };
 
 bool tst_StoredAsAnswered::start()
@@ -213,8 +279,29 @@ void tst_StoredAsAnswered::initTestCase()
                         entity(u"indicator"_s, QString(),
                                {{u"part_uid"_s, text(m_part)}, {u"label"_s, u"T"_s}}));
     m_image = added(u"image_items"_s, imageUpload(m_part.toRfc4122()));
+    m_item = added(u"view_3d_bundle_archive"_s, archiveUpload(m_part.toRfc4122()));
+    Model::View3DCameraPoint point;
+    point.partUid = m_part;
+    point.name = u"Hall from above"_s;
+    m_parentCamera = added(u"view_3d_camera_points"_s,
+                           viaJson(JsonAPI::View3DCameraPoint::toVariant(point)).toMap());
+    point.name = u"Pump"_s;
+    point.parentCameraUid = m_parentCamera;
+    point.zones = {m_zone};
+    point.indicators = {{m_indicator, u"T "_s, u" °C"_s, QString()}};
+    point.buttons = {{m_button, QString(), u"Power"_s}};
+    point.opacityOverrides = {{m_item, 0.5}};
+    m_camera = added(u"view_3d_camera_points"_s,
+                     viaJson(JsonAPI::View3DCameraPoint::toVariant(point)).toMap());
+    Model::ScheduleDay day;
+    day.name = u"Workdays"_s;
+    day.daysOfWeek = {0, 1, 2, 3, 4};
+    day.zones = {m_zone};
+    m_day = added(u"schedule_days"_s, viaJson(JsonAPI::ScheduleDay::toVariant(day)).toMap());
     QVERIFY(!m_zone.isNull() && !m_otherZone.isNull() && !m_lamp.isNull()
-            && !m_button.isNull() && !m_indicator.isNull() && !m_image.isNull());
+            && !m_button.isNull() && !m_indicator.isNull() && !m_image.isNull()
+            && !m_item.isNull() && !m_parentCamera.isNull() && !m_camera.isNull()
+            && !m_day.isNull());
     QTRY_VERIFY_WITH_TIMEOUT(m_root->state().endDevicesController().getDevice(m_lamp), WaitMs);
 }
 
@@ -234,6 +321,12 @@ QUuid tst_StoredAsAnswered::recordOf(const QString &resource) const
         return m_button;
     if (resource == u"indicators"_s)
         return m_indicator;
+    if (resource == u"view_3d_camera_points"_s)
+        return m_camera;
+    if (resource == u"view_3d_items"_s || resource == u"view_3d_bundle_archive"_s)
+        return m_item;
+    if (resource == u"schedule_days"_s)
+        return m_day;
     return m_image;
 }
 
@@ -286,22 +379,93 @@ void tst_StoredAsAnswered::parentThatDoesNotExistIsRefused_data()
 {
     QTest::addColumn<QString>("resource");
     QTest::addColumn<bool>("change");
-    // Left out, the parent reads as the null uid.
+    QTest::addColumn<QString>("attribute");
+    // Left out, a uid reads as the null uid and a digest as none.
     QTest::addColumn<bool>("leftOut");
+    QTest::addColumn<QVariant>("sent");
     QTest::addColumn<QString>("code");
+    // What the error's title names: the attribute and what it named.
+    QTest::addColumn<QStringList>("named");
 
+    const QUuid unknown = QUuid::createUuid();
+    const QString missing = unknown.toString();
+    const QString none = QUuid().toString();
+    const auto row = [&](const QString &resource, bool change, const QString &attribute,
+                         bool leftOut, const QVariant &sent, const QString &code,
+                         const QStringList &named) {
+        QTest::addRow("%s, %s, %s%s", qPrintable(resource), change ? "change" : "add",
+                      qPrintable(attribute), leftOut ? " left out" : "")
+                << resource << change << attribute << leftOut << sent << code << named;
+    };
+    const auto bothWays = [&](const QString &resource, const QString &attribute,
+                              const QVariant &sent, const QString &code, const QStringList &named) {
+        row(resource, false, attribute, false, sent, code, named);
+        row(resource, true, attribute, false, sent, code, named);
+    };
+
+    // The parents: adds and changes, the parent unknown or left out. The adds of the plan's
+    // records say no uid; every change names it.
     for (const QString &resource : {u"devices"_s, u"zones"_s, u"buttons"_s, u"indicators"_s,
-                                    u"image_items"_s}) {
+                                    u"image_items"_s, u"view_3d_camera_points"_s}) {
+        const QString attribute = resource == u"devices"_s ? u"zone_uid"_s : u"part_uid"_s;
         const QString code = resource == u"devices"_s ? u"zone_not_found"_s
                                                       : u"shop_part_not_found"_s;
+        const bool addNamesIt = resource == u"devices"_s
+                || resource == u"view_3d_camera_points"_s;
         for (const bool change : {false, true}) {
             for (const bool leftOut : {false, true}) {
-                QTest::addRow("%s, %s, %s", qPrintable(resource), change ? "change" : "add",
-                              leftOut ? "parent left out" : "unknown parent")
-                        << resource << change << leftOut << code;
+                const QStringList named = change || addNamesIt
+                        ? QStringList{leftOut ? none : missing}
+                        : QStringList();
+                row(resource, change, attribute, leftOut, text(unknown), code, named);
             }
         }
     }
+    // A 3D item comes by archive only; the archive's error names nothing.
+    row(u"view_3d_bundle_archive"_s, false, u"part_uid"_s, false, unknown.toRfc4122(),
+        u"view_3d_bundle_archive_error"_s, {});
+    row(u"view_3d_bundle_archive"_s, false, u"part_uid"_s, true, QVariant(),
+        u"view_3d_bundle_archive_error"_s, {});
+    for (const bool leftOut : {false, true}) {
+        row(u"view_3d_items"_s, true, u"part_uid"_s, leftOut, text(unknown),
+            u"shop_part_not_found"_s, {leftOut ? none : missing});
+    }
+
+    // What a camera point names besides its part; the lists' later entries too.
+    const QString points = u"view_3d_camera_points"_s;
+    bothWays(points, u"parent_camera_uid"_s, text(unknown), u"view_3d_camera_point_not_found"_s,
+             {u"parent_camera_uid"_s, missing});
+    bothWays(points, u"zones"_s, QVariantList{text(m_zone), text(unknown)}, u"zone_not_found"_s,
+             {u"zones"_s, missing});
+    bothWays(points, u"indicators"_s,
+             QVariantList{QVariantList{text(m_indicator), u"T "_s, QString(), QString()},
+                          QVariantList{text(unknown), QString(), QString(), QString()}},
+             u"label_not_found"_s, {u"indicators"_s, missing});
+    bothWays(points, u"buttons"_s,
+             QVariantList{QVariantList{text(m_button), QString(), QString()},
+                          QVariantList{text(unknown), QString(), QString()}},
+             u"button_not_found"_s, {u"buttons"_s, missing});
+    bothWays(points, u"opacity_overrides"_s,
+             QVariantList{QVariantList{text(m_item), 0.5}, QVariantList{text(unknown), 0.25}},
+             u"view_3d_item_not_found"_s, {u"opacity_overrides"_s, missing});
+
+    // What a 3D item stands for, its model and its materials.
+    const QString items = u"view_3d_items"_s;
+    row(items, true, u"zone_proxy"_s, false, text(unknown), u"zone_not_found"_s,
+        {u"zone_proxy"_s, missing});
+    row(items, true, u"button_proxy"_s, false, text(unknown), u"button_not_found"_s,
+        {u"button_proxy"_s, missing});
+    const QByteArray digest = QCryptographicHash::hash("no such mesh", QCryptographicHash::Sha256);
+    row(items, true, u"model_hash"_s, false, QString::fromLatin1(digest.toHex()),
+        u"view_3d_model_not_found"_s, {u"model_hash"_s, QString::fromLatin1(digest.toHex())});
+    row(items, true, u"model_hash"_s, true, QVariant(), u"view_3d_model_not_found"_s,
+        {u"model_hash"_s});
+    row(items, true, u"materials"_s, false, u"No such material"_s,
+        u"view_3d_material_not_found"_s, {u"materials"_s, u"No such material"_s});
+
+    // A schedule day's zones, a relationship of its entity.
+    bothWays(u"schedule_days"_s, u"zones"_s, QVariantList{text(m_zone), text(unknown)},
+             u"zone_not_found"_s, {u"zones"_s, missing});
 }
 
 // Refused by name, as the addition is, and the stored record stays as it was; neither the
@@ -310,44 +474,157 @@ void tst_StoredAsAnswered::parentThatDoesNotExistIsRefused()
 {
     QFETCH(QString, resource);
     QFETCH(bool, change);
+    QFETCH(QString, attribute);
     QFETCH(bool, leftOut);
+    QFETCH(QVariant, sent);
     QFETCH(QString, code);
+    QFETCH(QStringList, named);
 
-    const QMap<QUuid, QVariantMap> before = records(resource);
-    QVERIFY(before.contains(recordOf(resource)));
-    const QUuid unknown = QUuid::createUuid();
+    const QString kind = storedIn(resource);
+    const QVariantMap before = held(kind);
+    const QMap<QUuid, QVariantMap> records = this->records(kind);
+    QVERIFY(records.contains(recordOf(resource)));
     QVariantMap posted;
-    if (change) {
-        posted = before.value(recordOf(resource));
-    } else if (resource == u"image_items"_s) {
+    if (resource == u"view_3d_bundle_archive"_s) {
+        posted = archiveUpload(sent.toByteArray());
+    } else if (resource == u"image_items"_s && !change) {
         // An image item comes into being by upload alone.
-        posted = imageUpload(unknown.toRfc4122());
+        posted = imageUpload(QUuid::fromString(sent.toString()).toRfc4122());
     } else {
-        posted = before.value(recordOf(resource));
-        posted.insert(u"id"_s, QString());
+        posted = records.value(recordOf(resource));
+        if (!change)
+            posted.insert(u"id"_s, QString());
     }
     QVariantMap attributes = posted.value(u"attributes"_s).toMap();
-    if (leftOut)
-        attributes.remove(parentKey(resource));
-    else if (posted.value(u"type"_s) != u"binary_wrapper"_s)
-        attributes.insert(parentKey(resource), text(unknown));
+    if (leftOut) {
+        attributes.remove(attribute);
+    } else if (attribute == u"materials"_s) {
+        QStringList materials = attributes.value(attribute).toStringList();
+        QVERIFY(!materials.isEmpty());
+        attributes.insert(attribute, materials << sent.toString());
+    } else if (resource == u"schedule_days"_s) {
+        QVariantList zones;
+        for (const QVariant &zone : sent.toList())
+            zones.append(QVariantMap{{u"type"_s, u"zone"_s}, {u"id"_s, zone}});
+        posted.insert(u"relationships"_s,
+                      QVariantMap{{attribute, QVariantMap{{u"data"_s, zones}}}});
+    } else if (posted.value(u"type"_s) != u"binary_wrapper"_s) {
+        attributes.insert(attribute, sent);
+    }
     posted.insert(u"attributes"_s, attributes);
 
     const QVariantMap reply = admin(u"POST"_s, resource, QVariantList{posted});
     QCOMPARE(errorCode(reply), code);
     QVERIFY(reportedIds(reply, u"added"_s).isEmpty());
     QVERIFY(reportedIds(reply, u"changed"_s).isEmpty());
-    // A change names the parent it was refused for.
-    if (change) {
-        const QString named = leftOut ? QUuid().toString() : unknown.toString();
-        QVERIFY2(errorTitle(reply).contains(named), qPrintable(errorTitle(reply)));
-    }
-    QCOMPARE(records(resource), before);
+    for (const QString &name : named)
+        QVERIFY2(errorTitle(reply).contains(name), qPrintable(errorTitle(reply)));
+    QCOMPARE(held(kind), before);
 
     QVERIFY(restart());
-    QCOMPARE(records(resource), before);
+    QCOMPARE(held(kind), before);
     QVERIFY(removeOthers());
-    QCOMPARE(records(resource), before);
+    QCOMPARE(held(kind), before);
+}
+
+void tst_StoredAsAnswered::referencesThatExistAreTaken_data()
+{
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<bool>("change");
+    // Attributes put into the stored record before it is sent.
+    QTest::addColumn<QVariantMap>("sent");
+
+    const QVariantMap renamed{{u"name"_s, u"Renamed"_s}};
+    for (const QString &resource : {u"view_3d_camera_points"_s, u"schedule_days"_s}) {
+        QTest::addRow("%s, add as stored", qPrintable(resource)) << resource << false << renamed;
+        QTest::addRow("%s, change as stored", qPrintable(resource)) << resource << true << renamed;
+    }
+    QTest::addRow("view_3d_items, change as stored") << u"view_3d_items"_s << true << renamed;
+    QTest::addRow("view_3d_camera_points, no parent")
+            << u"view_3d_camera_points"_s << true
+            << QVariantMap{{u"parent_camera_uid"_s, QUuid().toString()}};
+    QTest::addRow("view_3d_items, standing for a zone")
+            << u"view_3d_items"_s << true << QVariantMap{{u"zone_proxy"_s, m_otherZone.toString()}};
+    QTest::addRow("view_3d_items, standing for a button")
+            << u"view_3d_items"_s << true << QVariantMap{{u"button_proxy"_s, m_button.toString()}};
+    QTest::addRow("view_3d_items, no materials")
+            << u"view_3d_items"_s << true << QVariantMap{{u"materials"_s, QVariantList()}};
+}
+
+// The records as the server answers them, the references they hold being there, are taken
+// as they are (and "none" where a reference may be none), and then read back as sent.
+void tst_StoredAsAnswered::referencesThatExistAreTaken()
+{
+    QFETCH(QString, resource);
+    QFETCH(bool, change);
+    QFETCH(QVariantMap, sent);
+
+    const QVariantMap original = records(resource).value(recordOf(resource));
+    QVariantMap posted = original;
+    QVariantMap attributes = posted.value(u"attributes"_s).toMap();
+    attributes.insert(sent);
+    posted.insert(u"attributes"_s, attributes);
+    if (!change)
+        posted.insert(u"id"_s, QString());
+    const QVariantMap reply = admin(u"POST"_s, resource, QVariantList{posted});
+    QCOMPARE(errorCode(reply), QString());
+    const QStringList ids = reportedIds(reply, change ? u"changed"_s : u"added"_s);
+    QCOMPARE(ids.size(), 1);
+    const QVariantMap stored = records(resource).value(QUuid::fromString(ids.first()));
+    const QVariantMap storedAttributes = stored.value(u"attributes"_s).toMap();
+    for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
+        QVERIFY2(storedAttributes.value(it.key()) == it.value(),
+                 qPrintable(it.key() + u": "_s
+                            + QString::fromUtf8(QJsonDocument::fromVariant(
+                                                        QVariantMap{{it.key(), storedAttributes.value(it.key())}})
+                                                        .toJson(QJsonDocument::Compact))));
+    }
+    QCOMPARE(stored.value(u"relationships"_s), posted.value(u"relationships"_s));
+    if (!change)
+        return;
+    // The fixture's record as it was, for the other cases.
+    QCOMPARE(reportedIds(admin(u"POST"_s, resource, QVariantList{original}), u"changed"_s), ids);
+}
+
+// A point whose parent lay on a removed part keeps that parent until points are next
+// removed: it stays editable as it is, while a new point cannot name that parent.
+void tst_StoredAsAnswered::danglingReferenceOfTheStoredRecordKept()
+{
+    const QUuid annex = added(u"shop_parts"_s,
+                              entity(u"shop_part"_s, QString(), {{u"name"_s, u"Annex"_s}}));
+    QVERIFY(!annex.isNull());
+    Model::View3DCameraPoint point;
+    point.partUid = annex;
+    point.name = u"Annex from above"_s;
+    const QUuid parent = added(u"view_3d_camera_points"_s,
+                               viaJson(JsonAPI::View3DCameraPoint::toVariant(point)).toMap());
+    point.partUid = m_part;
+    point.name = u"Door"_s;
+    point.parentCameraUid = parent;
+    const QVariantMap child = viaJson(JsonAPI::View3DCameraPoint::toVariant(point)).toMap();
+    const QUuid door = added(u"view_3d_camera_points"_s, child);
+    QVERIFY(!parent.isNull() && !door.isNull());
+    QCOMPARE(reportedIds(admin(u"DELETE"_s, u"shop_parts/"_s + text(annex)), u"deleted"_s).size(),
+             1);
+    QTRY_VERIFY_WITH_TIMEOUT(!records(u"view_3d_camera_points"_s).contains(parent), WaitMs);
+
+    QVariantMap renamed = records(u"view_3d_camera_points"_s).value(door);
+    QVariantMap attributes = renamed.value(u"attributes"_s).toMap();
+    QCOMPARE(QUuid::fromString(attributes.value(u"parent_camera_uid"_s).toString()), parent);
+    attributes.insert(u"name"_s, u"Front door"_s);
+    renamed.insert(u"attributes"_s, attributes);
+    QCOMPARE(reportedIds(admin(u"POST"_s, u"view_3d_camera_points"_s, QVariantList{renamed}),
+                         u"changed"_s),
+             QStringList{door.toString()});
+    QCOMPARE(records(u"view_3d_camera_points"_s).value(door).value(u"attributes"_s).toMap(),
+             attributes);
+
+    const QVariantMap copy = admin(u"POST"_s, u"view_3d_camera_points"_s, QVariantList{child});
+    QCOMPARE(errorCode(copy), u"view_3d_camera_point_not_found"_s);
+    QVERIFY2(errorTitle(copy).contains(parent.toString()), qPrintable(errorTitle(copy)));
+    QCOMPARE(reportedIds(admin(u"DELETE"_s, u"view_3d_camera_points/"_s + text(door)),
+                         u"deleted"_s),
+             QStringList{door.toString()});
 }
 
 void tst_StoredAsAnswered::zonePictureOntoNoPartRefused_data()
