@@ -219,6 +219,21 @@ private:
         return replyDocument(call("admin", request(method, link, data, version)));
     }
     QUuid addLamp(const QUuid &zone, bool manual);
+    // The item as the scene lists it, with `attributes` put in: a change is a whole record.
+    QVariantMap sceneItem(const QUuid &uid, const QVariantMap &attributes)
+    {
+        const QVariantMap scene = dataEntity(admin(u"GET"_s, u"view_3d_items"_s));
+        for (const QVariant &listed : scene.value(u"attributes"_s).toMap().value(u"items"_s).toList()) {
+            QVariantMap item = listed.toMap();
+            if (QUuid::fromString(item.value(u"id"_s).toString()) != uid)
+                continue;
+            QVariantMap changed = item.value(u"attributes"_s).toMap();
+            changed.insert(attributes);
+            item.insert(u"attributes"_s, changed);
+            return item;
+        }
+        return {};
+    }
     QVariantMap lampState(const QUuid &lamp)
     {
         return dataEntity(admin(u"GET"_s, u"device_states/"_s + text(lamp)))
@@ -1042,7 +1057,8 @@ void TestSiteResources::bundleArchiveImportsAndDownloads()
     QCOMPARE(errorTitle(notFound), u"3D model not found 'abcd'"_s);
 
     // Changed and removed item by item.
-    QVariantMap item = entity(u"view_3d_item"_s, added[0], {{u"name"_s, u"Big pump"_s}});
+    const QVariantMap item = sceneItem(QUuid::fromString(added[0]), {{u"name"_s, u"Big pump"_s}});
+    QVERIFY(!item.isEmpty());
     QCOMPARE(reported(admin(u"POST"_s, u"view_3d_items"_s, item), u"changed"_s), added);
     QCOMPARE(reported(admin(u"DELETE"_s, u"view_3d_items/"_s + added[0]), u"deleted"_s), added);
 }
@@ -1130,8 +1146,8 @@ void TestSiteResources::unusableNumbersRefused()
 
     QVariantMap changed;
     if (resource == u"view_3d_items"_s) {
-        changed = entity(u"view_3d_item"_s, text(item),
-                         {{u"name"_s, u"Pump"_s}, {u"part_uid"_s, text(m_part)}, {key, value}});
+        changed = sceneItem(item, {{key, value}});
+        QVERIFY(!changed.isEmpty());
     } else {
         changed = dataEntity(admin(u"GET"_s, u"view_3d_camera_points/"_s + text(m_camera)));
         QVariantMap attributes = changed.value(u"attributes"_s).toMap();
