@@ -658,7 +658,8 @@ Model::Result missingReferenceResult(Model::ResultError error, const QString &at
     return Model::Result::makeError(error, {attribute, named});
 }
 
-// The first reference of `uids` (or of `names`) that is missing, as its refusal.
+// The uids one attribute of a record names, and how to tell whether each exists; `kept`
+// are those the stored record names (none for an addition).
 struct ReferenceCheck
 {
     Model::ResultError error;
@@ -669,6 +670,7 @@ struct ReferenceCheck
     bool loaded = true;
 };
 
+// The refusal of the first new reference of the checks, in their order, that names nothing.
 std::optional<Model::Result> firstMissingReference(const std::vector<ReferenceCheck> &checks)
 {
     for (const ReferenceCheck &check : checks) {
@@ -679,7 +681,7 @@ std::optional<Model::Result> firstMissingReference(const std::vector<ReferenceCh
     return std::nullopt;
 }
 
-// A parent that is the null uid is none.
+// A single reference that is the null uid names none, which it may.
 QList<QUuid> unlessNull(const QUuid &uid)
 {
     return uid.isNull() ? QList<QUuid>() : QList<QUuid>{uid};

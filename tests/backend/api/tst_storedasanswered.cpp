@@ -463,9 +463,11 @@ void tst_StoredAsAnswered::parentThatDoesNotExistIsRefused_data()
     row(items, true, u"materials"_s, false, u"No such material"_s,
         u"view_3d_material_not_found"_s, {u"materials"_s, u"No such material"_s});
 
-    // A schedule day's zones, a relationship of its entity.
-    bothWays(u"schedule_days"_s, u"zones"_s, QVariantList{text(m_zone), text(unknown)},
-             u"zone_not_found"_s, {u"zones"_s, missing});
+    // A schedule day's zones, a relationship of its entity: a set, looked at in uid order,
+    // where this uid comes last.
+    const QUuid last(u"ffffffff-ffff-4fff-bfff-ffffffffffff"_s);
+    bothWays(u"schedule_days"_s, u"zones"_s, QVariantList{text(m_zone), text(last)},
+             u"zone_not_found"_s, {u"zones"_s, last.toString()});
 }
 
 // Refused by name, as the addition is, and the stored record stays as it was; neither the
