@@ -230,6 +230,7 @@ private slots:
     void everyGatewayKindIsTabled();
     void gatewayWithoutItsConnectionRefused_data();
     void gatewayWithoutItsConnectionRefused();
+    void storedGatewayWithoutAddressKept();
 
 private:
     JsonAPIDispatcher::Reply call(const QByteArray &identity, const QVariantMap &document)
@@ -1381,6 +1382,48 @@ void TestSiteResources::gatewayWithoutItsConnectionRefused()
         QCOMPARE(gateways.deviceDescriptors().value(uid), stored);
     }
     QCOMPARE(reported(admin(u"DELETE"_s, u"router_devices/"_s + added[0]), u"deleted"_s), added);
+}
+
+// A gateway stored without its address, as an older server or a backup holds it, is kept and
+// listed; it is saved again only with one.
+void TestSiteResources::storedGatewayWithoutAddressKept()
+{
+    Model::DeviceDescriptor old;
+    old.url = QUrl(u"RS485TCPRouter.qml"_s);
+    old.version = 1;
+    old.persistentData = {{u"name"_s, u"Old line"_s}};
+    const std::vector<Model::Result> stored = m_root->state().apiAddRouterDevices({old});
+    QCOMPARE(stored.size(), 1u);
+    QVERIFY(!stored.front().error());
+    const QString uid = text(QUuid::fromString(stored.front().value().toString()));
+    const auto removeGateway = qScopeGuard([&] { admin(u"DELETE"_s, u"router_devices/"_s + uid); });
+    // It runs, idle.
+    QTRY_VERIFY(m_root->state().hostDevicesController().getDevice(QUuid::fromString(uid)));
+
+    QVariantMap listed = dataEntity(admin(u"GET"_s, u"router_devices/"_s + uid));
+    QCOMPARE(QUuid::fromString(listed.value(u"id"_s).toString()), QUuid::fromString(uid));
+    QVariantMap attributes = listed.value(u"attributes"_s).toMap();
+    QVariantMap data = attributes.value(u"persistent_data"_s).toMap();
+    QCOMPARE(data.value(u"networkAddress"_s).toString(), QString());
+
+    data.insert(u"name"_s, u"Renamed line"_s);
+    attributes.insert(u"persistent_data"_s, data);
+    listed.insert(u"attributes"_s, attributes);
+    const QVariantMap refused = admin(u"POST"_s, u"router_devices"_s, viaJson(listed));
+    QCOMPARE(errorCode(refused), u"invalid_value"_s);
+    QVERIFY2(errorTitle(refused).contains(u"persistent_data/networkAddress"_s),
+             qPrintable(errorTitle(refused)));
+    const QHash<QUuid, Model::DeviceDescriptor> gateways
+            = m_root->state().hostDevicesController().deviceDescriptors();
+    QCOMPARE(gateways.value(QUuid::fromString(uid)).persistentData.value(u"name"_s).toString(),
+             u"Old line"_s);
+
+    data.insert(u"networkAddress"_s, u"192.0.2.1"_s);
+    attributes.insert(u"persistent_data"_s, data);
+    listed.insert(u"attributes"_s, attributes);
+    const QVariantMap taken = admin(u"POST"_s, u"router_devices"_s, viaJson(listed));
+    QVERIFY2(errorCode(taken).isEmpty(), qPrintable(errorTitle(taken)));
+    QCOMPARE(reported(taken, u"changed"_s), QStringList{uid});
 }
 
 TARVIK_TEST_MAIN(TestSiteResources)
