@@ -104,7 +104,8 @@ QStringList unrunnableValues(const Entity &entity)
         const QTime time = Model::ScheduleDayPoint::timeFromText(text);
         if (!time.isValid() || times.contains(time))
             paths.append(u"points/%1/time"_s.arg(i));
-        times.insert(time);
+        else
+            times.insert(time);
     }
     const QVariantList weekDays = listFromVariant(entity.attributes.value(u"week_days"_s));
     for (qsizetype i = 0; i < weekDays.size(); ++i) {

@@ -89,9 +89,9 @@ struct RecordKind
     std::function<QStringList(const Record &)> invalidNumbers;
     // The values of an entity the server could keep but not run as they are meant (a
     // schedule point's time that is no time or another point's, a week day outside the week,
-    // a gateway's empty address), by their path in
-    // the entity: read into a record they would turn into another value or none. Such an
-    // entity is answered with an error naming them and never reaches the controller.
+    // a gateway's empty address), by their path in the entity: read into a record they would
+    // turn into another value or none, or into one that never works. Such an entity is
+    // answered with an error naming them and never reaches the controller.
     std::function<QStringList(const JsonAPI::Entity &)> invalidValues;
 };
 

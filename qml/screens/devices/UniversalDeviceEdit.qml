@@ -325,14 +325,13 @@ Column {
 
                 TileFieldString {
                     readonly property bool reportsWhenFinished: true
+                    readonly property bool missing: editorLoader.mustBeGiven && text.trim() === ""
 
                     objectName: "networkAddressEditor"
                     width: editorLoader.width
                     fieldValue: editorLoader.currentValue
                     definition: editorLoader.definition
                     description: editorLoader.modelData.description
-                    readonly property bool missing: editorLoader.mustBeGiven && text.trim() === ""
-
                     // Marked, never refused key by key: the field shows what was typed and
                     // says what is wrong with it.
                     hasError: (characterLimit > 0 && length > characterLimit) || !acceptableInput
