@@ -2,6 +2,9 @@
 
 #include "conversion/jsonapivalues.h"
 
+#include <QSet>
+#include <QTime>
+
 #include <algorithm>
 #include <cmath>
 
@@ -93,10 +96,16 @@ QStringList unrunnableValues(const Entity &entity)
 {
     QStringList paths;
     const QVariantList points = listFromVariant(entity.attributes.value(u"points"_s));
+    // A point ends the instances of the day's point before it: of two at one time, only one
+    // would be running once the other started. "08:00" and "08:00:00" are the same time.
+    QSet<QTime> times;
     for (qsizetype i = 0; i < points.size(); ++i) {
-        const QString time = points[i].toMap().value(u"time"_s).toString();
-        if (!Model::ScheduleDayPoint::timeFromText(time).isValid())
+        const QString text = points[i].toMap().value(u"time"_s).toString();
+        const QTime time = Model::ScheduleDayPoint::timeFromText(text);
+        if (!time.isValid() || times.contains(time))
             paths.append(u"points/%1/time"_s.arg(i));
+        else
+            times.insert(time);
     }
     const QVariantList weekDays = listFromVariant(entity.attributes.value(u"week_days"_s));
     for (qsizetype i = 0; i < weekDays.size(); ++i) {

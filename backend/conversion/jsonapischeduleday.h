@@ -18,8 +18,9 @@ QVariant toVariant(const Model::ScheduleDay &day);
 Model::ScheduleDay fromVariant(const Entity &entity);
 // The values of the entity a schedule cannot run, by their path in it, in the entity's
 // order: "points/2/time" for a point whose time is none of the forms
-// `Model::ScheduleDayPoint::timeFromText` reads, "week_days/0" for a week day that is no
-// whole number from 0 (Monday) to 6 (Sunday), a text included. Empty when all can run.
+// `Model::ScheduleDayPoint::timeFromText` reads or whose time (as read, to the millisecond)
+// an earlier point of the entity already has, "week_days/0" for a week day that is no whole
+// number from 0 (Monday) to 6 (Sunday), a text included. Empty when all can run.
 QStringList unrunnableValues(const Entity &entity);
 
 } // namespace JsonAPI::ScheduleDay

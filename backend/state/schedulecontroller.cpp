@@ -221,6 +221,10 @@ std::vector<ActionsService::ActionHandle> ScheduleController::updateTimers(const
             start = points.size() - 1;
         else if (timeOfDay < found->time)
             start -= 1;
+        // A day stored before two points at one time were refused may hold them: all the
+        // points of that time are in effect, not only the last.
+        while (start > 0 && points[start - 1].time == points[start].time)
+            --start;
         for (std::size_t p = start; p < points.size(); ++p) {
             if (!points[p].time.isValid())
                 continue;
@@ -258,14 +262,20 @@ void ScheduleController::onPointReached(std::size_t dayIndex, std::size_t pointI
         point = day.points[pointIndex];
         if (reached)
             m_seenUntil = std::max(m_seenUntil, QDateTime(m_eventsDate, point.time));
-        if (pointIndex > 0) {
-            const QTime previous = day.points[pointIndex - 1].time;
+        // The point ends what the day's latest earlier time started; points at its own time
+        // (kept from a day stored before they were refused) run beside it.
+        std::size_t earlier = pointIndex;
+        while (earlier > 0 && day.points[earlier - 1].time == point.time)
+            --earlier;
+        if (earlier > 0) {
+            const QTime previous = day.points[earlier - 1].time;
             for (auto it = m_runningPoints.find(previous);
-                 it != m_runningPoints.end() && it.key() == previous; ++it) {
+                 it != m_runningPoints.end() && it.key() == previous;) {
                 if (it->dayUid == day.uid) {
-                    stopped = it->handles;
-                    m_runningPoints.erase(it);
-                    break;
+                    stopped.insert(stopped.end(), it->handles.begin(), it->handles.end());
+                    it = m_runningPoints.erase(it);
+                } else {
+                    ++it;
                 }
             }
         }

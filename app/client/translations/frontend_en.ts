@@ -4768,6 +4768,14 @@
         <source>Не выбран</source>
         <translation>Not selected</translation>
     </message>
+    <message>
+        <source>Выберите порт, через который работает шлюз</source>
+        <translation>Choose the port the gateway works through</translation>
+    </message>
+    <message>
+        <source>Укажите сетевой адрес, к которому подключается шлюз</source>
+        <translation>Enter the network address the gateway connects to</translation>
+    </message>
 </context>
 <context>
     <name>UnsavedEditsDialog</name>

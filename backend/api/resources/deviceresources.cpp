@@ -8,8 +8,14 @@
 #include "conversion/recordnumbers.h"
 #include "devices/enddevicescontroller.h"
 #include "devices/hostdevicescontroller.h"
+#include "model/devicedescriptor.h"
 #include "state/backendstate.h"
 #include "storage/systemlogdatabase.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -91,6 +97,39 @@ DeviceList restoreSecrets(const DevicesControllerBase &devices, DeviceList incom
     return incoming;
 }
 
+// What each gateway kind cannot connect without, by its type url: the network address of the
+// peer it connects to, or the serial port of its bus. The USB stick is found by itself, the
+// LoRa modem is searched for on every free port when none is named, and the demonstration
+// gateway has nothing to connect to.
+const QHash<QString, QStringList> &connectionParameters()
+{
+    static const QHash<QString, QStringList> parameters{
+            {u"RS485TCPRouter.qml"_s, {u"networkAddress"_s}},
+            {u"DaliRouter.qml"_s, {u"networkAddress"_s}},
+            {u"ModbusTCPRouter.qml"_s, {u"networkAddress"_s}},
+            {u"SecurOSRouter.qml"_s, {u"networkAddress"_s}},
+            {u"RS485Router.qml"_s, {u"port"_s}},
+            {u"ModbusRTURouter.qml"_s, {u"port"_s}},
+    };
+    return parameters;
+}
+
+// The parameters the gateway of the entity cannot connect without and leaves empty (or
+// blank), by their path in the entity. One the record leaves out takes its type's default,
+// as it would be stored. A gateway stored without them (by an older server, or in a backup)
+// still loads and stays idle; it is not saved again so.
+QStringList missingConnection(const DevicesControllerBase &gateways, const JsonAPI::Entity &entity)
+{
+    const Model::DeviceDescriptor gateway = gateways.normalizeDescriptor(
+            JsonAPI::DeviceDescriptor::fromVariant(entity, JsonAPIDispatcher::serverVersion()));
+    QStringList paths;
+    for (const QString &parameter : connectionParameters().value(gateway.url.toString())) {
+        if (gateway.persistentData.value(parameter).toString().trimmed().isEmpty())
+            paths.append(u"persistent_data/"_s + parameter);
+    }
+    return paths;
+}
+
 // Read-only kinds of the end devices' live tables.
 template<typename Record>
 RecordResource::RecordKind<Record> liveTable(std::function<QHash<QUuid, Record>()> records,
@@ -149,6 +188,11 @@ RecordResource::RecordKind<Model::DeviceDescriptor> devices(const JsonAPIDispatc
         return RecordNumbers::invalid(
                 device, devices.getDeviceTypeInfo(device.url, DevicesControllerBase::defaultLocale()));
     };
+    if (kind == Kind::Gateways) {
+        records.invalidValues = [&devices](const JsonAPI::Entity &entity) {
+            return missingConnection(devices, entity);
+        };
+    }
     return records;
 }
 

@@ -129,7 +129,8 @@ RecordResource::RecordKind<Model::ScheduleDay> scheduleDays(const JsonAPIDispatc
         return RecordNumbers::invalid(day);
     };
     // The reader would make a point with no time that never runs, and a week day given as
-    // text Monday; a day outside the week would never match.
+    // text Monday; a day outside the week would never match, and of two points at one time
+    // only one would run.
     kind.invalidValues = JsonAPI::ScheduleDay::unrunnableValues;
     return kind;
 }

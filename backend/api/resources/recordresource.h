@@ -88,9 +88,10 @@ struct RecordKind
     // reaches the controller. Empty for kinds without such numbers.
     std::function<QStringList(const Record &)> invalidNumbers;
     // The values of an entity the server could keep but not run as they are meant (a
-    // schedule point's time that is no time, a week day outside the week), by their path in
-    // the entity: read into a record they would turn into another value or none. Such an
-    // entity is answered with an error naming them and never reaches the controller.
+    // schedule point's time that is no time or another point's, a week day outside the week,
+    // a gateway's empty address), by their path in the entity: read into a record they would
+    // turn into another value or none, or into one that never works. Such an entity is
+    // answered with an error naming them and never reaches the controller.
     std::function<QStringList(const JsonAPI::Entity &)> invalidValues;
 };
 

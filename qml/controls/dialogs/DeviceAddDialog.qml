@@ -12,6 +12,9 @@ EM.Dialog {
     property string uid: ""
     property var devicesModel: devicesListModel
     property var typesModel: deviceTypesListModel
+    // The parameters that must be given, by type url: a gateway's address it connects
+    // through.
+    property var requiredByType: ({})
 
     signal devicesAdded(var devices, string zoneUid)
 
@@ -36,6 +39,7 @@ EM.Dialog {
         objectName: "deviceAddScreen"
         width: parent ? parent.width : implicitWidth
         zoneUid: dialog.uid
+        requiredByType: dialog.requiredByType
         typesModel: dialog.typesModel
         onDevicesAdded: (devices, zoneUid) => dialog.devicesAdded(devices, zoneUid)
     }

@@ -24,6 +24,9 @@ EM.Dialog {
     property var proxyData
     property var devicesModel: devicesListModel
     property var typesModel: deviceTypesListModel
+    // The parameters that must be given, by type url: a gateway's address it connects
+    // through.
+    property var requiredByType: ({})
 
     function openDialog(uid) {
         if (typeof uid === "string") {
@@ -299,6 +302,8 @@ EM.Dialog {
             objectName: "editPropertiesEdit"
             width: content.width
             hiddenFields: content.several ? content.addressExtensions : []
+            requiredFields: content.hasRow && dialog.requiredByType && dialog.requiredByType[String(content.row.url)]
+                            ? dialog.requiredByType[String(content.row.url)] : []
             EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
         }
 

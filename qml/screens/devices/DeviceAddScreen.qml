@@ -14,6 +14,9 @@ Column {
     id: screen
 
     property string zoneUid: ""
+    // The parameters that must be given, by type url: a gateway's address it connects
+    // through.
+    property var requiredByType: ({})
     readonly property alias model: typePicker.selectedItem
     readonly property bool hasErrors: propertiesEdit.hasErrors
                                       || (addressField.visible && addressField.invalid)
@@ -184,5 +187,7 @@ Column {
 
         objectName: "propertiesEdit"
         width: screen.width
+        requiredFields: screen.model && screen.requiredByType && screen.requiredByType[String(screen.model.url)]
+                        ? screen.requiredByType[String(screen.model.url)] : []
     }
 }

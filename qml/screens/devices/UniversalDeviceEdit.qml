@@ -16,6 +16,10 @@ Column {
     property var errors: []
     readonly property bool hasErrors: errors.length > 0
     property var hiddenFields: []
+    // Identificators of the parameters that must be given: a gateway's network address or
+    // serial port, which the server refuses a gateway without. Their network address and
+    // serial port editors are in error while they are empty.
+    property var requiredFields: []
     // Counts the values taken in without notifying `deviceData`.
     property int shownRevision: 0
 
@@ -99,7 +103,7 @@ Column {
     // Whether the text is a gateway's network address as the server connects to it: a host,
     // optionally followed by ":" and a port. A host of digits and dots is an IPv4 address of
     // four numbers 0 to 255; any other is a host name or a bracketed IPv6 address. Empty is
-    // no address, which leaves the gateway idle, as its default does.
+    // no address: a form that needs one says so in `requiredFields`.
     function isNetworkAddress(text) {
         const value = String(text === undefined || text === null ? "" : text).trim();
         if (value === "")
@@ -171,6 +175,13 @@ Column {
             readonly property var definition: modelData.definition ? modelData.definition : ({})
             // Set by takeValue() while the editor is made anew.
             property var currentValue: form.deviceData ? form.deviceData[identificator] : undefined
+            readonly property bool shown: {
+                form.shownRevision;
+                return form.isShown(modelData, form.deviceData, form.hiddenFields);
+            }
+            // A hidden editor's value is not sent: only a shown one must be given.
+            readonly property bool mustBeGiven: shown && !!form.requiredFields
+                                                && Array.from(form.requiredFields).indexOf(identificator) >= 0
 
             function editorFor(declaration) {
                 const definition = declaration.definition ? declaration.definition : {};
@@ -222,10 +233,7 @@ Column {
 
             objectName: "parameter " + identificator
             width: form.width
-            visible: {
-                form.shownRevision;
-                return form.isShown(modelData, form.deviceData, form.hiddenFields);
-            }
+            visible: shown
             baselineOffset: item ? item.baselineOffset : 0
             sourceComponent: editorFor(modelData)
 
@@ -238,8 +246,12 @@ Column {
                     emptyPortName: qsTr("Не выбран")
                     initialPort: editorLoader.currentValue !== undefined && editorLoader.currentValue !== null
                                  ? String(editorLoader.currentValue) : ""
+                    hasError: editorLoader.mustBeGiven && selectedPort === ""
+                    errorText: qsTr("Выберите порт, через который работает шлюз")
                     EM.MaterialStyle.containerStyle: form.EM.MaterialStyle.containerStyle
                     onItemSelected: index => editorLoader.write(index > 0 ? String(get(index).text) : "")
+                    onHasErrorChanged: editorLoader.reportError(hasError)
+                    Component.onCompleted: editorLoader.reportError(hasError)
                 }
             }
 
@@ -313,6 +325,7 @@ Column {
 
                 TileFieldString {
                     readonly property bool reportsWhenFinished: true
+                    readonly property bool missing: editorLoader.mustBeGiven && text.trim() === ""
 
                     objectName: "networkAddressEditor"
                     width: editorLoader.width
@@ -322,8 +335,9 @@ Column {
                     // Marked, never refused key by key: the field shows what was typed and
                     // says what is wrong with it.
                     hasError: (characterLimit > 0 && length > characterLimit) || !acceptableInput
-                              || !form.isNetworkAddress(text)
-                    errorText: qsTr("IPv4-адрес или имя узла, после двоеточия может идти порт от 1 до 65535")
+                              || !form.isNetworkAddress(text) || missing
+                    errorText: missing ? qsTr("Укажите сетевой адрес, к которому подключается шлюз")
+                                       : qsTr("IPv4-адрес или имя узла, после двоеточия может идти порт от 1 до 65535")
                     EM.MaterialStyle.containerStyle: form.EM.MaterialStyle.containerStyle
                     onPropertyValueChanged: value => editorLoader.write(value)
                     onHasErrorChanged: editorLoader.reportError(hasError)

@@ -150,6 +150,8 @@ private slots:
     void scheduleValuesThatCannotRunRefused();
     void scheduleTimesInEveryStoredForm_data();
     void scheduleTimesInEveryStoredForm();
+    void schedulePointsAtOneTimeRefused_data();
+    void schedulePointsAtOneTimeRefused();
 
 private:
     void login(Dealer &dealer, const QString &user, const QString &password);
@@ -1065,6 +1067,84 @@ void TestPlanResources::scheduleTimesInEveryStoredForm()
         times.append(storedPoint.toMap().value("time").toString());
     QVERIFY2(times.contains(read), qPrintable(times.join(", ")));
     QCOMPARE(stored.value("week_days").toList(), QVariantList({0, 6}));
+}
+
+void TestPlanResources::schedulePointsAtOneTimeRefused_data()
+{
+    QTest::addColumn<bool>("change");
+    // The points' times in the entity's order.
+    QTest::addColumn<QStringList>("times");
+    // The paths the answer names; none when the day is taken.
+    QTest::addColumn<QStringList>("refused");
+
+    for (const bool change : {false, true}) {
+        const char *how = change ? "change" : "add";
+        QTest::addRow("%s, one time in two forms", how)
+                << change << QStringList{"08:00", "08:00:00"} << QStringList{"points/1/time"};
+        QTest::addRow("%s, one time among several", how)
+                << change << QStringList{"06:00", "08:00", "12:00", "08:00:00", "18:00"}
+                << QStringList{"points/3/time"};
+        // The first point has a later one's time, out of time order: the later is named.
+        QTest::addRow("%s, the first point's time again last", how)
+                << change << QStringList{"12:00", "08:00", "12:00:00.000"}
+                << QStringList{"points/2/time"};
+        QTest::addRow("%s, three points at one time", how)
+                << change << QStringList{"08:00:00.000", "07:00", "08:00", "08:00:00"}
+                << QStringList{"points/2/time", "points/3/time"};
+        QTest::addRow("%s, one millisecond apart", how)
+                << change << QStringList{"08:00:00", "08:00:00.001"} << QStringList{};
+    }
+}
+
+// A point stops the instances of the point before it, so of two at one time only one would
+// run, and a day answered "added" would not do what was sent: refused by name, on add and on
+// change, nothing stored or changed, and a sound day beside it still taken.
+void TestPlanResources::schedulePointsAtOneTimeRefused()
+{
+    QFETCH(bool, change);
+    QFETCH(QStringList, times);
+    QFETCH(QStringList, refused);
+
+    const QUuid stored = addRecord("schedule_days", workingDay("Working day"));
+    QVERIFY(!stored.isNull());
+    const QMap<QUuid, QVariantMap> before = scheduleDays();
+    QVERIFY(before.contains(stored));
+
+    QVariantMap day = before.value(stored);
+    if (!change)
+        day.insert("id", "");
+    QVariantMap attributes = day.value("attributes").toMap();
+    const QVariantMap pattern = attributes.value("points").toList().value(0).toMap();
+    QVariantList points;
+    for (const QString &time : std::as_const(times)) {
+        QVariantMap point = pattern;
+        point.insert("time", time);
+        points.append(point);
+    }
+    attributes.insert("points", points);
+    day.insert("attributes", attributes);
+
+    const QVariantMap reply
+            = adminCall("POST", "schedule_days", QVariantList{day, workingDay("Sound day")});
+    QMap<QUuid, QVariantMap> after = scheduleDays();
+    const QStringList added = reportedIds(reply, "added");
+    if (refused.isEmpty()) {
+        QVERIFY2(reply.value("errors").toList().isEmpty(), qPrintable(errorTitle(reply)));
+        QCOMPARE(added.size(), change ? 1 : 2);
+        QCOMPARE(reportedIds(reply, "changed").size(), change ? 1 : 0);
+        const QUuid uid = change ? stored : QUuid::fromString(added.first());
+        QCOMPARE(after.value(uid).value("attributes").toMap().value("points").toList().size(),
+                 times.size());
+        return;
+    }
+    QCOMPARE(errorCode(reply), QString("invalid_value"));
+    QCOMPARE(reply.value("errors").toList().size(), 1);
+    const QString title = errorTitle(reply);
+    QVERIFY2(title.contains("[" + refused.join(", ") + "]"), qPrintable(title));
+    QVERIFY(reportedIds(reply, "changed").isEmpty());
+    QCOMPARE(added.size(), 1);
+    QVERIFY(after.remove(QUuid::fromString(added.first())) == 1);
+    QCOMPARE(after, before);
 }
 
 TARVIK_TEST_MAIN(TestPlanResources)

@@ -9,6 +9,9 @@
 #include "conversion/jsonapidevice.h"
 #include "conversion/standardblueprints.h"
 #include "devices/device.h"
+#include "devices/hostdevicescontroller.h"
+#include "model/devicedescriptor.h"
+#include "model/devicetypeinfo.h"
 #include "model/keyvaluemessage.h"
 #include "state/authcontroller.h"
 #include "state/backendmanager.h"
@@ -28,6 +31,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
@@ -175,6 +179,22 @@ QVariantMap archiveUpload(const QUuid &part, const QByteArray &archive)
                   {{u"part_uid"_s, part.toRfc4122()}, {u"archive"_s, archive}});
 }
 
+// Every gateway kind the server knows, with the parameter it cannot connect without: the
+// network address of its peer or the serial port of its bus; none for the USB stick, which is
+// found by itself, for the LoRa modem, which is searched for on every free port when none is
+// named, and for the simulated gateway.
+const QList<std::pair<QString, QString>> gatewayConnections{
+        {u"MRFUSBRouter.qml"_s, QString()},
+        {u"SerialLoRaRouter.qml"_s, QString()},
+        {u"RS485Router.qml"_s, u"port"_s},
+        {u"RS485TCPRouter.qml"_s, u"networkAddress"_s},
+        {u"DemoRouter.qml"_s, QString()},
+        {u"DaliRouter.qml"_s, u"networkAddress"_s},
+        {u"ModbusRTURouter.qml"_s, u"port"_s},
+        {u"ModbusTCPRouter.qml"_s, u"networkAddress"_s},
+        {u"SecurOSRouter.qml"_s, u"networkAddress"_s},
+};
+
 } // namespace
 
 class TestSiteResources : public QObject
@@ -207,6 +227,10 @@ private slots:
     void unusableNumbersRefused();
     void unreadBlueprintsRefuseChangesAsUnread();
     void refusedBlueprintWriteIsNoUnreadStore();
+    void everyGatewayKindIsTabled();
+    void gatewayWithoutItsConnectionRefused_data();
+    void gatewayWithoutItsConnectionRefused();
+    void storedGatewayWithoutAddressKept();
 
 private:
     JsonAPIDispatcher::Reply call(const QByteArray &identity, const QVariantMap &document)
@@ -1291,6 +1315,131 @@ void TestSiteResources::refusedBlueprintWriteIsNoUnreadStore()
     QVERIFY(reported(report, u"added"_s).isEmpty());
     QCOMPARE(file.value(u"SELECT count(*) FROM ActionBlueprints"_s).toInt(), stored);
     QCOMPARE(admin(u"GET"_s, u"blueprints"_s).value(u"data"_s).toList().size(), listed);
+}
+
+// The table below speaks for every gateway kind: a kind added without a row fails here.
+void TestSiteResources::everyGatewayKindIsTabled()
+{
+    QSet<QString> known;
+    for (const Model::DeviceTypeInfo &type : m_root->state().hostDevicesController().getDeviceTypes(
+                 DevicesControllerBase::defaultLocale()))
+        known.insert(type.url.toString());
+    known.remove(u"ApiGateway.qml"_s);
+    QSet<QString> tabled;
+    for (const auto &[url, parameter] : gatewayConnections)
+        tabled.insert(url);
+    QCOMPARE(known, tabled);
+}
+
+void TestSiteResources::gatewayWithoutItsConnectionRefused_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("parameter");
+    for (const auto &[url, parameter] : gatewayConnections)
+        QTest::addRow("%s", qPrintable(url)) << url << parameter;
+}
+
+// A gateway stored without the address its kind connects through would be answered "added"
+// and never reach anything: refused by name on add and on change, whether the value is left
+// out, empty or blank, with nothing stored or changed. The same gateway with the value is
+// taken, and a kind that needs none is taken without it.
+void TestSiteResources::gatewayWithoutItsConnectionRefused()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, parameter);
+    HostDevicesController &gateways = m_root->state().hostDevicesController();
+    // Nothing answers there: the gateway is gone again before it would have given up.
+    const QString value = parameter == u"port"_s ? u"ttyTarvikNone"_s : u"192.0.2.1"_s;
+    const auto gatewayEntity = [&url](const QString &id, const QVariantMap &data) {
+        return entity(u"device"_s, id,
+                      {{u"url"_s, url}, {u"version"_s, 1}, {u"persistent_data"_s, data}});
+    };
+    const QVariantMap named{{u"name"_s, u"Line"_s}};
+    const QList<std::pair<const char *, QVariantMap>> without{
+            {"left out", named},
+            {"empty", QVariantMap{{u"name"_s, u"Line"_s}, {parameter, QString()}}},
+            {"blank", QVariantMap{{u"name"_s, u"Line"_s}, {parameter, u" \t "_s}}}};
+
+    const qsizetype before = gateways.deviceDescriptors().size();
+    if (parameter.isEmpty()) {
+        const QStringList added
+                = reported(admin(u"POST"_s, u"router_devices"_s, gatewayEntity(u"new"_s, named)),
+                           u"added"_s);
+        QCOMPARE(added.size(), 1);
+        QCOMPARE(reported(admin(u"DELETE"_s, u"router_devices/"_s + added[0]), u"deleted"_s),
+                 added);
+        return;
+    }
+    for (const auto &[how, data] : without) {
+        const QVariantMap reply
+                = admin(u"POST"_s, u"router_devices"_s, gatewayEntity(u"new"_s, data));
+        QVERIFY2(errorCode(reply) == u"invalid_value"_s, how);
+        QVERIFY2(errorTitle(reply).contains(u"[persistent_data/"_s + parameter + u"]"_s),
+                 qPrintable(errorTitle(reply)));
+        QVERIFY2(reported(reply, u"added"_s).isEmpty(), how);
+        QCOMPARE(gateways.deviceDescriptors().size(), before);
+    }
+
+    QVariantMap sound = named;
+    sound.insert(parameter, value);
+    const QStringList added = reported(
+            admin(u"POST"_s, u"router_devices"_s, gatewayEntity(u"new"_s, sound)), u"added"_s);
+    QCOMPARE(added.size(), 1);
+    const QUuid uid = QUuid::fromString(added[0]);
+    const Model::DeviceDescriptor stored = gateways.deviceDescriptors().value(uid);
+    QCOMPARE(stored.persistentData.value(parameter).toString(), value);
+    for (const auto &[how, data] : without) {
+        const QVariantMap reply
+                = admin(u"POST"_s, u"router_devices"_s, gatewayEntity(added[0], data));
+        QVERIFY2(errorCode(reply) == u"invalid_value"_s, how);
+        QVERIFY2(errorTitle(reply).contains(u"[persistent_data/"_s + parameter + u"]"_s),
+                 qPrintable(errorTitle(reply)));
+        QVERIFY2(reported(reply, u"changed"_s).isEmpty(), how);
+        QCOMPARE(gateways.deviceDescriptors().value(uid), stored);
+    }
+    QCOMPARE(reported(admin(u"DELETE"_s, u"router_devices/"_s + added[0]), u"deleted"_s), added);
+}
+
+// A gateway stored without its address, as an older server or a backup holds it, is kept and
+// listed; it is saved again only with one.
+void TestSiteResources::storedGatewayWithoutAddressKept()
+{
+    Model::DeviceDescriptor old;
+    old.url = QUrl(u"RS485TCPRouter.qml"_s);
+    old.version = 1;
+    old.persistentData = {{u"name"_s, u"Old line"_s}};
+    const std::vector<Model::Result> stored = m_root->state().apiAddRouterDevices({old});
+    QCOMPARE(stored.size(), 1u);
+    QVERIFY(!stored.front().error());
+    const QString uid = text(QUuid::fromString(stored.front().value().toString()));
+    const auto removeGateway = qScopeGuard([&] { admin(u"DELETE"_s, u"router_devices/"_s + uid); });
+    // It runs, idle.
+    QTRY_VERIFY(m_root->state().hostDevicesController().getDevice(QUuid::fromString(uid)));
+
+    QVariantMap listed = dataEntity(admin(u"GET"_s, u"router_devices/"_s + uid));
+    QCOMPARE(QUuid::fromString(listed.value(u"id"_s).toString()), QUuid::fromString(uid));
+    QVariantMap attributes = listed.value(u"attributes"_s).toMap();
+    QVariantMap data = attributes.value(u"persistent_data"_s).toMap();
+    QCOMPARE(data.value(u"networkAddress"_s).toString(), QString());
+
+    data.insert(u"name"_s, u"Renamed line"_s);
+    attributes.insert(u"persistent_data"_s, data);
+    listed.insert(u"attributes"_s, attributes);
+    const QVariantMap refused = admin(u"POST"_s, u"router_devices"_s, viaJson(listed));
+    QCOMPARE(errorCode(refused), u"invalid_value"_s);
+    QVERIFY2(errorTitle(refused).contains(u"persistent_data/networkAddress"_s),
+             qPrintable(errorTitle(refused)));
+    const QHash<QUuid, Model::DeviceDescriptor> gateways
+            = m_root->state().hostDevicesController().deviceDescriptors();
+    QCOMPARE(gateways.value(QUuid::fromString(uid)).persistentData.value(u"name"_s).toString(),
+             u"Old line"_s);
+
+    data.insert(u"networkAddress"_s, u"192.0.2.1"_s);
+    attributes.insert(u"persistent_data"_s, data);
+    listed.insert(u"attributes"_s, attributes);
+    const QVariantMap taken = admin(u"POST"_s, u"router_devices"_s, viaJson(listed));
+    QVERIFY2(errorCode(taken).isEmpty(), qPrintable(errorTitle(taken)));
+    QCOMPARE(reported(taken, u"changed"_s), QStringList{uid});
 }
 
 TARVIK_TEST_MAIN(TestSiteResources)

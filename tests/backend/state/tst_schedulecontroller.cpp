@@ -110,6 +110,8 @@ private slots:
     void dayNotAppliedTodayArmsNothing();
     void nextPointStopsThePreviousOne();
     void nextPointStopsOnlyItsOwnDaysInstance();
+    void storedPointsAtOneTimeRunTogether_data();
+    void storedPointsAtOneTimeRunTogether();
     void midnightStopsYesterdayAndArmsToday();
     void changeRebuildsAndJournals();
     void unknownUidIsNotFound();
@@ -227,6 +229,56 @@ void tst_ScheduleController::nextPointStopsOnlyItsOwnDaysInstance()
     QTRY_COMPARE(s.started(s.evening).size(), 1);
     QCOMPARE(s.actions.deactivations().mid(stoppedBefore), QList<QUuid>({workshopMorning}));
     QVERIFY(!s.actions.deactivations().contains(storeMorning));
+}
+
+void tst_ScheduleController::storedPointsAtOneTimeRunTogether_data()
+{
+    QTest::addColumn<QTime>("now");
+    QTest::addColumn<QTime>("together");
+    QTest::addColumn<QTime>("next");
+    QTest::addRow("in effect at the start") << QTime(17, 59, 30) << QTime(8, 0) << QTime(18, 0);
+    QTest::addRow("reached at their time") << QTime(7, 59, 30) << QTime(7, 59, 50) << QTime(8, 0);
+}
+
+// The server no longer takes a day with two points at one time, but one stored before may
+// hold them: both points are kept, both run, neither stops the other, and the next point
+// stops both.
+void tst_ScheduleController::storedPointsAtOneTimeRunTogether()
+{
+    QFETCH(QTime, now);
+    QFETCH(QTime, together);
+    QFETCH(QTime, next);
+    Schedules s(QDateTime(noon.date(), now));
+    ManualClock::ReleaseOnExit release{s.clock};
+    const QUuid late = s.actions.addBlueprint(Model::ActionBlueprint());
+    Model::ScheduleDay stored = day(u"День"_s, {wednesday}, {s.zoneA},
+                                    {point(together, {s.morning}), point(together, {s.evening}),
+                                     point(next, {late})});
+    stored.uid = QUuid::createUuid();
+    {
+        auto first = s.make();
+        QVERIFY(first->load({{stored.uid, stored}}));
+    }
+    s.actions.takeCalls();
+    auto controller = s.make();
+    QVERIFY(controller->load({}));
+    QCOMPARE(controller->schedules().size(), 1u);
+    QCOMPARE(controller->schedules().front().points.size(), 3u);
+
+    const QTime start = std::max(now, together);
+    if (together > now)
+        s.runFor(*controller, now.secsTo(together));
+    QTRY_VERIFY(!s.started(s.morning).isEmpty() && !s.started(s.evening).isEmpty());
+    const QUuid morning = s.started(s.morning).constLast();
+    const QUuid evening = s.started(s.evening).constLast();
+    QVERIFY(!s.actions.deactivations().contains(morning));
+    QVERIFY(!s.actions.deactivations().contains(evening));
+
+    s.runFor(*controller, start.secsTo(next));
+    QTRY_VERIFY(!s.started(late).isEmpty());
+    QVERIFY(s.actions.deactivations().contains(s.started(s.morning).constLast()));
+    QVERIFY(s.actions.deactivations().contains(s.started(s.evening).constLast()));
+    QVERIFY(!s.actions.deactivations().contains(s.started(late).constLast()));
 }
 
 // Across midnight: the instance yesterday's last point started stops, today's point at

@@ -1,13 +1,16 @@
 // The device screens in a window of the client on the demonstration site: the zone screen
 // (cards, rename, the add dialog with a typed address list, several lamps edited at once, a
 // device function, removal and selection, the empty zone) and the gateways tab (a
-// demonstration gateway added, edited and removed; a password shown only as a mask). Every
-// effect is read back from the server.
+// demonstration gateway added, edited and removed; a password shown only as a mask; no gateway
+// added or saved without the address or port its kind connects through). Every effect is read
+// back from the server.
 #include "guisite.h"
 #include "sitesteps.h"
 #include "quickitems.h"
 
+#include "app/client/clientmodels.h"
 #include "conversion/jsonapizone.h"
+#include "models/radiodeviceslistmodel.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -71,6 +74,8 @@ private slots:
     void gatewayAddedEditedRemoved();
     void gatewayNetworkAddress_data();
     void gatewayNetworkAddress();
+    void gatewayAddedOnlyWithItsConnection_data();
+    void gatewayAddedOnlyWithItsConnection();
     void gatewayAddedByEnter();
     void gatewayIntervalByKeys();
 
@@ -773,6 +778,7 @@ void tst_DeviceScreensOnSite::gatewaysTabShowsCards()
     const QString video = addRecord(u"router_devices"_s,
                                     deviceEntity(u"SecurOSRouter.qml"_s, {}, {}, {},
                                                  {{u"name"_s, u"Видео"_s},
+                                                  {u"networkAddress"_s, u"127.0.0.1:9"_s},
                                                   {u"login"_s, u"operator"_s},
                                                   {u"password"_s, u"tajna-42"_s}}));
     QVERIFY(!video.isEmpty());
@@ -888,6 +894,9 @@ void tst_DeviceScreensOnSite::gatewayNetworkAddress_data()
     QTest::addRow("no port after the colon") << u"10.0.0.7:"_s << false;
     QTest::addRow("port at the top") << u"10.0.0.7:65535"_s << true;
     QTest::addRow("host name, port 1") << u"plc-1.local:1"_s << true;
+    // The server refuses a Modbus TCP gateway without an address.
+    QTest::addRow("cleared") << QString() << false;
+    QTest::addRow("blanks only") << u"   "_s << false;
 }
 
 // A Modbus TCP gateway's address that the server cannot connect to is marked in the gateway's
@@ -939,13 +948,16 @@ void tst_DeviceScreensOnSite::gatewayNetworkAddress()
         return;
     }
     QCOMPARE(field->property("errorText").toString(),
-             u"IPv4-адрес или имя узла, после двоеточия может идти порт от 1 до 65535"_s);
+             typed.trimmed().isEmpty()
+                     ? u"Укажите сетевой адрес, к которому подключается шлюз"_s
+                     : u"IPv4-адрес или имя узла, после двоеточия может идти порт от 1 до 65535"_s);
     QVERIFY(m_site->click(ok));
     QVERIFY(m_site->waitForFrame());
     QVERIFY(isShown(edit));
-    if (typed == u"999.1.1.1:99999"_s) {
+    if (typed == u"999.1.1.1:99999"_s || typed.isEmpty()) {
         QVERIFY(waitForStillPicture(*m_site));
-        QVERIFY(!m_site->screenshot(u"gateway-edit-unfit-address"_s).isEmpty());
+        QVERIFY(!m_site->screenshot(typed.isEmpty() ? u"gateway-edit-address-cleared"_s
+                                                    : u"gateway-edit-unfit-address"_s).isEmpty());
     }
     QVERIFY(m_site->click(button(edit, "negativeButton")));
     QTRY_VERIFY_WITH_TIMEOUT(!isShown(edit), GuiSite::WaitMs);
@@ -954,6 +966,138 @@ void tst_DeviceScreensOnSite::gatewayNetworkAddress()
     QCOMPARE(gateways().value(m_modbusGateway).value(u"persistent_data"_s).toMap()
                      .value(u"networkAddress"_s).toString(),
              stored);
+}
+
+void tst_DeviceScreensOnSite::gatewayAddedOnlyWithItsConnection_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("url");
+    // The parameter the kind cannot connect without; none when it needs none.
+    QTest::addColumn<QString>("parameter");
+
+    QTest::addRow("RS-485 TCP") << u"RS485 Шлюз (TCP/IP)"_s << u"RS485TCPRouter.qml"_s
+                                << u"networkAddress"_s;
+    QTest::addRow("DALI") << u"DALI Шлюз"_s << u"DaliRouter.qml"_s << u"networkAddress"_s;
+    QTest::addRow("SecurOS") << u"SecurOS REST Шлюз"_s << u"SecurOSRouter.qml"_s
+                             << u"networkAddress"_s;
+    QTest::addRow("Modbus RTU") << u"Modbus RTU Шлюз (Serial/USB)"_s << u"ModbusRTURouter.qml"_s
+                                << u"port"_s;
+    QTest::addRow("RS485 serial") << u"RS485 Шлюз (Serial/USB)"_s << u"RS485Router.qml"_s
+                                  << u"port"_s;
+    // The modem is searched for on every free port when none is chosen.
+    QTest::addRow("LoRa") << u"LoRa Шлюз (Serial/USB)"_s << u"SerialLoRaRouter.qml"_s << QString();
+}
+
+// A gateway that could never connect is not offered to the server: the add dialog marks the
+// empty address (or port) its kind needs and keeps "Добавить" off, as the address is typed,
+// cleared or left blank, and a click on it sends nothing. A kind that needs none is not held
+// back.
+void tst_DeviceScreensOnSite::gatewayAddedOnlyWithItsConnection()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, url);
+    QFETCH(QString, parameter);
+
+    m_window->setProperty("page", u"gateways"_s);
+    QQuickItem *tab = m_window->property("gatewaysTab").value<QQuickItem *>();
+    const QMap<QString, QVariantMap> before = gateways();
+    QObject *add = tab->findChild<QObject *>(u"gatewayAddDialog"_s);
+    QVERIFY(add);
+    QVERIFY(revealAndClick([tab] { return findIn(tab, u"gatewayAddButton"_s); },
+                           [add] { return isShown(add); }));
+    QTRY_VERIFY_WITH_TIMEOUT(isOpen(add), GuiSite::WaitMs);
+    QQuickItem *form = content(add);
+    QVERIFY(pickInMenu(*m_site, findIn(form, u"typePicker"_s), kind));
+    QTRY_COMPARE_WITH_TIMEOUT(form->property("model").toMap().value(u"url"_s).toString(), url,
+                              GuiSite::WaitMs);
+    QQuickItem *name = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((name = findIn(form, u"parameter name"_s)->property("item")
+                                             .value<QQuickItem *>()), GuiSite::WaitMs);
+    QVERIFY(typeInto(*m_site, name, u"Шлюз без адреса"_s));
+    QVERIFY(m_site->pressKey(Qt::Key_Tab));
+    QQuickItem *ok = button(add, "positiveButton");
+    const auto refusedAsShown = [&](QQuickItem *field, const QString &picture) {
+        QVERIFY(m_site->waitForFrame());
+        QVERIFY(field->property("hasError").toBool());
+        QCOMPARE(field->property("errorText").toString(),
+                 parameter == u"port"_s ? u"Выберите порт, через который работает шлюз"_s
+                                        : u"Укажите сетевой адрес, к которому подключается шлюз"_s);
+        QVERIFY(!ok->isEnabled());
+        if (!picture.isEmpty()) {
+            QVERIFY(waitForStillPicture(*m_site));
+            QVERIFY(!m_site->screenshot(picture).isEmpty());
+        }
+        QVERIFY(m_site->click(ok));
+        QVERIFY(m_site->waitForFrame());
+        QVERIFY(isShown(add));
+    };
+
+    if (parameter.isEmpty()) {
+        QQuickItem *port = findIn(form, u"parameter port"_s)->property("item").value<QQuickItem *>();
+        QVERIFY(port);
+        QCOMPARE(port->property("selectedPort").toString(), QString());
+        QVERIFY(!port->property("hasError").toBool());
+        QVERIFY(ok->isEnabled());
+    } else if (parameter == u"port"_s) {
+        QQuickItem *port = findIn(form, u"parameter port"_s)->property("item").value<QQuickItem *>();
+        QVERIFY(port);
+        // The keyboard came to the menu, which opens its list on focus: Escape closes it.
+        QObject *list = port->property("popup").value<QObject *>();
+        if (list->property("visible").toBool()) {
+            QVERIFY(m_site->pressKey(Qt::Key_Escape));
+            QTRY_VERIFY_WITH_TIMEOUT(!list->property("visible").toBool(), GuiSite::WaitMs);
+        }
+        QCOMPARE(port->property("selectedPort").toString(), QString());
+        refusedAsShown(port, url == u"ModbusRTURouter.qml"_s ? u"gateway-add-port-missing"_s
+                                                            : QString());
+        if (QTest::currentTestFailed())
+            return;
+        // A port of the server chosen and left again, where the server has one.
+        const QStringList ports = m_site->shell().models()->radioDevices.getAvailableComPorts();
+        if (!ports.isEmpty()) {
+            QVERIFY(pickInMenu(*m_site, port, ports.first()));
+            QTRY_COMPARE_WITH_TIMEOUT(port->property("selectedPort").toString(), ports.first(),
+                                      GuiSite::WaitMs);
+            QVERIFY(m_site->waitForFrame());
+            QVERIFY(!port->property("hasError").toBool());
+            QVERIFY(ok->isEnabled());
+            QVERIFY(pickInMenu(*m_site, port, u"Не выбран"_s));
+            refusedAsShown(port, QString());
+            if (QTest::currentTestFailed())
+                return;
+        }
+    } else {
+        QQuickItem *address = findIn(form, u"parameter networkAddress"_s)->property("item")
+                                      .value<QQuickItem *>();
+        QVERIFY(address);
+        QVERIFY(typeInto(*m_site, address, QString()));
+        refusedAsShown(address, QString());
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(typeInto(*m_site, address, u"192.0.2.1"_s));
+        QVERIFY(m_site->waitForFrame());
+        QVERIFY(!address->property("hasError").toBool());
+        QVERIFY(ok->isEnabled());
+        QVERIFY(typeInto(*m_site, address, u"  "_s));
+        refusedAsShown(address, QString());
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(typeInto(*m_site, address, QString()));
+        refusedAsShown(address, url == u"RS485TCPRouter.qml"_s ? u"gateway-add-address-missing"_s
+                                                              : QString());
+        if (QTest::currentTestFailed())
+            return;
+        // Nor does Enter in the field send it.
+        QVERIFY(m_site->click(address));
+        QVERIFY(m_site->pressKey(Qt::Key_Return));
+        QVERIFY(m_site->waitForFrame());
+        QVERIFY(isShown(add));
+    }
+    QVERIFY(m_site->click(button(add, "negativeButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(!isShown(add), GuiSite::WaitMs);
+    // Only a bounded wait shows that nothing is sent late.
+    QTest::qWait(300);
+    QCOMPARE(gateways().keys(), before.keys());
 }
 
 // Enter in the add dialog's field adds the gateway as "Добавить" does.

@@ -90,6 +90,7 @@ TestCase {
 
     function init() {
         form.hiddenFields = [];
+        form.requiredFields = [];
         form.setDefaultParameters([]);
         radioDevicesListModel.availableComPorts = [];
     }
@@ -308,5 +309,66 @@ TestCase {
         compare(form.deviceData.port, "ttyS0");
         pick(menu, 0);
         compare(form.deviceData.port, "");
+    }
+
+    function test_requiredConnection_data() {
+        const address = declaration("networkAddress", "string", {"definition": {"type": "string"}});
+        const port = declaration("port", "string", {"definition": {"type": "string",
+                                                                   "inputHint": "serial_port"}});
+        return [
+            {tag: "address required, empty", parameter: address, value: "", required: true,
+             hidden: false, error: true},
+            {tag: "address required, blanks", parameter: address, value: "  ", required: true,
+             hidden: false, error: true},
+            {tag: "address required, given", parameter: address, value: "10.0.0.7", required: true,
+             hidden: false, error: false},
+            {tag: "address not required, empty", parameter: address, value: "", required: false,
+             hidden: false, error: false},
+            {tag: "address required, hidden", parameter: address, value: "", required: true,
+             hidden: true, error: false},
+            {tag: "port required, none", parameter: port, value: "", required: true,
+             hidden: false, error: true},
+            {tag: "port required, chosen", parameter: port, value: "ttyS1", required: true,
+             hidden: false, error: false},
+            {tag: "port not required, none", parameter: port, value: "", required: false,
+             hidden: false, error: false}
+        ];
+    }
+
+    // A gateway's address or port that must be given is in error while it is empty, and says
+    // what is missing; a hidden one is not sent and so need not be given.
+    function test_requiredConnection(data) {
+        radioDevicesListModel.availableComPorts = ["ttyS0", "ttyS1"];
+        const id = data.parameter.identificator;
+        form.requiredFields = data.required ? [id] : [];
+        form.hiddenFields = data.hidden ? [id] : [];
+        const values = {};
+        values[id] = data.value;
+        form.setDeviceParameters([data.parameter], values);
+        const field = editor(id).item;
+        verify(field);
+        tryCompare(field, "hasError", data.error, TestSupport.waitMs);
+        compare(form.hasErrors, data.error);
+        if (data.error)
+            compare(field.errorText, id === "port" ? "Выберите порт, через который работает шлюз"
+                                                   : "Укажите сетевой адрес, к которому подключается шлюз");
+    }
+
+    // Chosen or cleared, the port's mark follows the menu.
+    function test_requiredPortFollowsTheChoice() {
+        radioDevicesListModel.availableComPorts = ["ttyS0"];
+        form.requiredFields = ["port"];
+        form.setDeviceParameters([declaration("port", "string", {"definition": {"type": "string",
+                                                                  "inputHint": "serial_port"}})],
+                                 {"port": ""});
+        const menu = editor("port").item;
+        verify(menu.hasError);
+        verify(form.hasErrors);
+        pick(menu, 1);
+        verify(!menu.hasError);
+        verify(!form.hasErrors);
+        pick(menu, 0);
+        verify(menu.hasError);
+        compare(form.errors, ["port"]);
     }
 }

@@ -15,6 +15,19 @@ import tiles
 Column {
     id: tab
 
+    // What each gateway kind cannot connect without, as the server requires it: the network
+    // address of its peer, or the serial port of its bus. The USB stick is found by itself,
+    // the LoRa modem is searched for on every free port when none is named, and the
+    // demonstration gateway needs nothing.
+    readonly property var connectionFields: ({
+        "RS485TCPRouter.qml": ["networkAddress"],
+        "DaliRouter.qml": ["networkAddress"],
+        "ModbusTCPRouter.qml": ["networkAddress"],
+        "SecurOSRouter.qml": ["networkAddress"],
+        "RS485Router.qml": ["port"],
+        "ModbusRTURouter.qml": ["port"]
+    })
+
     // The text of one parameter's value on a card.
     function valueText(parameter, data) {
         const value = data ? data[parameter.identificator] : undefined;
@@ -81,6 +94,7 @@ Column {
         objectName: "gatewayAddDialog"
         devicesModel: hostDevicesListModel
         typesModel: hostDevicesTypesListModel
+        requiredByType: tab.connectionFields
     }
 
     DeviceEditDialog {
@@ -89,6 +103,7 @@ Column {
         objectName: "gatewayEditDialog"
         devicesModel: hostDevicesListModel
         typesModel: hostDevicesTypesListModel
+        requiredByType: tab.connectionFields
     }
 
     Repeater {
