@@ -11,6 +11,7 @@
 #include "storage/dbmanager.h"
 #include "storage/systemlogdatabase.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -57,6 +58,7 @@ private slots:
     void propertyValuesFollowTheSiteScaledByTheirMultiplier();
     void timeSynchronizationOnlyWhenAllowed();
     void refusesMapsWithDuplicateInstances();
+    void textsServedAsStoredLongerOnesRefused();
     void unreachableInterfaceIsJournalled();
     void disabledMapStopsTheDevice();
     void burstOfChangesRegeneratesOnce();
@@ -388,6 +390,64 @@ void tst_BacnetServer::refusesMapsWithDuplicateInstances()
     duplicate.entries[0].objectType = Mapping::ObjectNone;
     duplicate.entries[1].objectType = Mapping::ObjectNone;
     QVERIFY(m_controller->setMapping(duplicate));
+}
+
+// A description is the operator's: one the device can serve is served as stored, on a later
+// object too. A longer one, or a longer name or location, is refused by the controller itself,
+// whoever hands it the map, and the device goes on serving what it did.
+void tst_BacnetServer::textsServedAsStoredLongerOnesRefused()
+{
+    serve();
+    // The BACnet object types of the kinds the generator makes.
+    const QHash<int, int> wireTypes{{Mapping::ObjectAnalogInput, 0},
+                                    {Mapping::ObjectAnalogValue, 2},
+                                    {Mapping::ObjectBinaryInput, 3},
+                                    {Mapping::ObjectBinaryValue, 5},
+                                    {Mapping::ObjectEnumInput, 13},
+                                    {Mapping::ObjectEnumValue, 19},
+                                    {Mapping::ObjectStringValue, 40},
+                                    {Mapping::ObjectIntegerValue, 45}};
+    Mapping map = m_controller->mapping();
+    int last = -1;
+    for (int i = 0; i < int(map.entries.size()); ++i) {
+        if (wireTypes.contains(map.entries[std::size_t(i)].objectType))
+            last = i;
+    }
+    QVERIFY(last > 0);
+    Mapping::Entry &entry = map.entries[std::size_t(last)];
+    const QJsonArray readDescription{QJsonObject{{u"op"_s, u"read"_s},
+                                                 {u"type"_s, wireTypes.value(entry.objectType)},
+                                                 {u"instance"_s, int(entry.instanceId)},
+                                                 {u"property"_s, 28}}};
+    // 1459 bytes of UTF-8.
+    const QString atTheBound = u"Ж"_s.repeated(729) + u"a"_s;
+    QCOMPARE(atTheBound.toUtf8().size(), Mapping::MaxServedTextBytes);
+    entry.description = atTheBound;
+    quint64 runs = m_controller->provider().servedRuns();
+    QVERIFY(m_controller->setMapping(map));
+    QTRY_VERIFY(m_controller->provider().servedRuns() > runs);
+    QJsonArray results = BacnetTest::runClient(m_port, readDescription, BacnetTest::Library::BacnetJs);
+    QCOMPARE(results.size(), 1);
+    QCOMPARE(results[0][u"values"_s][0][u"value"_s].toString(), atTheBound);
+
+    runs = m_controller->provider().servedRuns();
+    const Mapping served = m_controller->mapping();
+    Mapping longer = served;
+    longer.entries[std::size_t(last)].description = atTheBound + u"a"_s;
+    QVERIFY(!m_controller->setMapping(longer));
+    longer = served;
+    longer.location = atTheBound + u"a"_s;
+    QVERIFY(!m_controller->setMapping(longer));
+    longer = served;
+    longer.deviceName = atTheBound + u"Ж"_s;
+    QVERIFY(!m_controller->setMapping(longer));
+    QCOMPARE(m_controller->mapping().entries[std::size_t(last)].description, atTheBound);
+    QCOMPARE(m_controller->mapping().location, served.location);
+    QCOMPARE(m_controller->mapping().deviceName, served.deviceName);
+    QCOMPARE(m_controller->provider().servedRuns(), runs);
+    results = BacnetTest::runClient(m_port, readDescription, BacnetTest::Library::BacnetJs);
+    QCOMPARE(results.size(), 1);
+    QCOMPARE(results[0][u"values"_s][0][u"value"_s].toString(), atTheBound);
 }
 
 void tst_BacnetServer::unreachableInterfaceIsJournalled()

@@ -86,6 +86,7 @@ private slots:
     void bacnetSettingsNumberOutOfRange();
     void bacnetDeviceThatCannotStartShown();
     void mapsSavedOnlyFromTheConnectedServer();
+    void bacnetLocationLongerThanTheDeviceServes();
     void cleanupTestCase();
 
 private:
@@ -1646,6 +1647,59 @@ void tst_FieldbusSettingsOnSite::mapsSavedOnlyFromTheConnectedServer()
     QVERIFY(save->isEnabled());
     QCOMPARE(mapping(u"modbus_mapping"_s), modbus);
     QCOMPARE(mapping(u"bacnet_mapping"_s), bacnet);
+}
+
+// A location longer than the BACnet device can serve (1459 bytes of UTF-8, here 730 Cyrillic
+// letters) is marked in its field as the device id is, and Save refuses it, naming the field:
+// the server keeps its location, where it once answered "saved" and then served "". One letter
+// less is saved as typed.
+void tst_FieldbusSettingsOnSite::bacnetLocationLongerThanTheDeviceServes()
+{
+    TARVIK_STEP(showPage(u"bacnet"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->item(u"bacnetRow 0"_s), GuiSite::WaitMs);
+    const QVariantMap stored = mapping(u"bacnet_mapping"_s);
+    QQuickItem *input = m_site->item(u"bacnetLocation"_s);
+    QVERIFY(input);
+    QTRY_COMPARE_WITH_TIMEOUT(input->property("text").toString(),
+                              stored.value(u"location"_s).toString(), GuiSite::WaitMs);
+    QVERIFY(!input->property("hasError").toBool());
+
+    const QString atTheBound = u"Ж"_s.repeated(729);
+    QVERIFY(typeInto(input, atTheBound + u"Ж"_s, false));
+    QCOMPARE(input->property("text").toString().size(), 730);
+    QVERIFY(input->property("hasError").toBool());
+    QCOMPARE(input->property("errorText").toString(), u"Не более 1459 байт UTF-8, сейчас 1460"_s);
+    revealInPage(input);
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"bacnet-settings-location-too-long"_s).isEmpty());
+
+    const int saves = int(snacks().count(u"Сохранено"_s));
+    TARVIK_STEP(clickSave());
+    QVERIFY(!m_window->property("lastSaveResult").toBool());
+    TARVIK_STEP(expectErrorPopup(u"Настройки BACnet не сохранены: устройство BACnet не передаст "
+                                 "текст длиннее 1459 байт UTF-8 в поле «Местоположение»"_s));
+    QCOMPARE(input->property("text").toString().size(), 730);
+    QVERIFY(input->property("hasError").toBool());
+    // Only a bounded wait shows that nothing is sent late.
+    QTest::qWait(300);
+    QCOMPARE(int(snacks().count(u"Сохранено"_s)), saves);
+    QCOMPARE(mapping(u"bacnet_mapping"_s), stored);
+
+    // One letter less: 1458 bytes, served as typed.
+    QVERIFY(m_site->click(input) && m_site->pressKey(Qt::Key_End)
+            && m_site->pressKey(Qt::Key_Backspace));
+    QCOMPARE(input->property("text").toString(), atTheBound);
+    QVERIFY(!input->property("hasError").toBool());
+    TARVIK_STEP(clickSave());
+    QVERIFY(m_window->property("lastSaveResult").toBool());
+    QTRY_COMPARE_WITH_TIMEOUT(int(snacks().count(u"Сохранено"_s)), saves + 1, GuiSite::WaitMs);
+    QCOMPARE(mapping(u"bacnet_mapping"_s).value(u"location"_s).toString(), atTheBound);
+
+    // The site as it was for whatever runs after this.
+    QVERIFY(postRecord(u"bacnet_mapping"_s, stored));
+    clickInPage(u"refreshButton"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(input->property("text").toString(),
+                              stored.value(u"location"_s).toString(), GuiSite::WaitMs);
 }
 
 void tst_FieldbusSettingsOnSite::cleanupTestCase()
