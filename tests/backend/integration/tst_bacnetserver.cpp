@@ -18,6 +18,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUdpSocket>
+#include <QUrl>
+#include <QUuid>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using Mapping = Model::BacnetMapping;
@@ -59,6 +63,7 @@ private slots:
     void timeSynchronizationOnlyWhenAllowed();
     void refusesMapsWithDuplicateInstances();
     void textsServedAsStoredLongerOnesRefused();
+    void deviceTextCutToTheLargestAnswer();
     void unreachableInterfaceIsJournalled();
     void disabledMapStopsTheDevice();
     void burstOfChangesRegeneratesOnce();
@@ -426,7 +431,8 @@ void tst_BacnetServer::textsServedAsStoredLongerOnesRefused()
     quint64 runs = m_controller->provider().servedRuns();
     QVERIFY(m_controller->setMapping(map));
     QTRY_VERIFY(m_controller->provider().servedRuns() > runs);
-    QJsonArray results = BacnetTest::runClient(m_port, readDescription, BacnetTest::Library::BacnetJs);
+    QJsonArray results
+            = BacnetTest::runClient(m_port, readDescription, BacnetTest::Library::BacnetJs);
     QCOMPARE(results.size(), 1);
     QCOMPARE(results[0][u"values"_s][0][u"value"_s].toString(), atTheBound);
 
@@ -448,6 +454,39 @@ void tst_BacnetServer::textsServedAsStoredLongerOnesRefused()
     results = BacnetTest::runClient(m_port, readDescription, BacnetTest::Library::BacnetJs);
     QCOMPARE(results.size(), 1);
     QCOMPARE(results[0][u"values"_s][0][u"value"_s].toString(), atTheBound);
+}
+
+// A device's text is the device's, not the operator's: served cut to the largest answer, on
+// a character's boundary, where it was once cut to a length whose answer did not fit and the
+// client got an abort.
+void tst_BacnetServer::deviceTextCutToTheLargestAnswer()
+{
+    const QUrl panelType(u"Panel/Panel.qml"_s);
+    Model::DeviceTypeInfo type(panelType);
+    type.commonType = u"panel"_s;
+    type.entryString = u"Panel {{address}}"_s;
+    type.state = {BacnetTest::stateField(u"label"_s, u"Label"_s, Model::TypedValue::String)};
+    m_site->setType(type);
+    const QUuid panel(u"{30000000-0000-0000-0000-000000000009}"_s);
+    // 1459 bytes of UTF-8 up to the last "a", then three more letters.
+    const QString served = u"Ж"_s.repeated(729) + u"a"_s;
+    m_site->addDevice(panelType, panel, office, 9, {{u"label"_s, served + u"ЖЖЖ"_s}});
+    serve();
+    const Mapping map = m_controller->mapping();
+    const auto label = std::find_if(map.entries.begin(), map.entries.end(), [&](const auto &e) {
+        return e.uid == panel && e.property == u"label"_s;
+    });
+    QVERIFY(label != map.entries.end());
+    QCOMPARE(label->objectType, Mapping::ObjectStringValue);
+    const QJsonArray results = BacnetTest::runClient(
+            m_port,
+            {QJsonObject{{u"op"_s, u"read"_s},
+                         {u"type"_s, 40},
+                         {u"instance"_s, int(label->instanceId)},
+                         {u"property"_s, 85}}},
+            BacnetTest::Library::BacnetJs);
+    QCOMPARE(results.size(), 1);
+    QCOMPARE(results[0][u"values"_s][0][u"value"_s].toString(), served);
 }
 
 void tst_BacnetServer::unreachableInterfaceIsJournalled()
