@@ -153,6 +153,16 @@ private:
         return note && note->isVisible();
     }
 
+    // Stores the BACnet mapping's attributes again and has the page read them, until the
+    // setting's field shows the stored value.
+    void restoreBacnetSetting(const QVariantMap &stored, QQuickItem *input,
+                              const QString &attribute)
+    {
+        QVERIFY(postRecord(u"bacnet_mapping"_s, stored));
+        clickInPage(u"refreshButton"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(input->property("text").toString(),
+                                  stored.value(attribute).toString(), GuiSite::WaitMs);
+    }
     void showPage(const QString &name)
     {
         m_window->setProperty("page", name);
@@ -1577,10 +1587,7 @@ void tst_FieldbusSettingsOnSite::bacnetSettingsNumberOutOfRange()
         QTRY_COMPARE_WITH_TIMEOUT(int(snacks().count(u"Сохранено"_s)), saves + 1, GuiSite::WaitMs);
         QCOMPARE(mapping(u"bacnet_mapping"_s).value(attribute).toString(), typed);
         // The site as it was for the cases after this one.
-        QVERIFY(postRecord(u"bacnet_mapping"_s, stored));
-        clickInPage(u"refreshButton"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(input->property("text").toString(),
-                                  stored.value(attribute).toString(), GuiSite::WaitMs);
+        TARVIK_STEP(restoreBacnetSetting(stored, input, attribute));
         return;
     }
     TARVIK_STEP(expectErrorPopup(u"Настройки BACnet содержат ошибки, невозможно сохранить"_s));
@@ -1716,10 +1723,7 @@ void tst_FieldbusSettingsOnSite::bacnetTextLongerThanTheDeviceServes()
     QCOMPARE(mapping(u"bacnet_mapping"_s).value(attribute).toString(), atTheBound);
 
     // The site as it was for whatever runs after this.
-    QVERIFY(postRecord(u"bacnet_mapping"_s, stored));
-    clickInPage(u"refreshButton"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(input->property("text").toString(),
-                              stored.value(attribute).toString(), GuiSite::WaitMs);
+    TARVIK_STEP(restoreBacnetSetting(stored, input, attribute));
 }
 
 // An object's description longer than the device serves is marked in the dialog, whose OK
