@@ -153,6 +153,17 @@ private:
         return note && note->isVisible();
     }
 
+    // The dialog's OK is off, and a click on it leaves the dialog open, as the screenshot shows.
+    void okWaits(QObject *dialog, const QString &screenshot)
+    {
+        auto *ok = dialog->property("positiveButton").value<QQuickItem *>();
+        QVERIFY(!ok->isEnabled());
+        QVERIFY(m_site->click(ok));
+        QVERIFY(m_site->waitForFrame());
+        QVERIFY(dialog->property("opened").toBool());
+        QVERIFY(waitForStillPicture(*m_site));
+        QVERIFY(!m_site->screenshot(screenshot).isEmpty());
+    }
     // Stores the BACnet mapping's attributes again and has the page read them, until the
     // setting's field shows the stored value.
     void restoreBacnetSetting(const QVariantMap &stored, QQuickItem *input,
@@ -1471,13 +1482,7 @@ void tst_FieldbusSettingsOnSite::bacnetObjectIdThatIsNoneKeptAndOkWaits()
     QVERIFY(typeInto(findIn(form, u"bacnetObjectDescription"_s), description));
     QCOMPARE(instance->property("text").toString(), typed);
     QVERIFY(instance->property("hasError").toBool());
-    auto *ok = dialog->property("positiveButton").value<QQuickItem *>();
-    QVERIFY(!ok->isEnabled());
-    QVERIFY(m_site->click(ok));
-    QVERIFY(m_site->waitForFrame());
-    QVERIFY(dialog->property("opened").toBool());
-    QVERIFY(waitForStillPicture(*m_site));
-    QVERIFY(!m_site->screenshot(u"bacnet-object-dialog-unfit-id"_s).isEmpty());
+    TARVIK_STEP(okWaits(dialog, u"bacnet-object-dialog-unfit-id"_s));
     QVERIFY(m_site->click(dialog->property("negativeButton").value<QQuickItem *>()));
     QVERIFY(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); },
                             GuiSite::WaitMs));
@@ -1496,7 +1501,7 @@ void tst_FieldbusSettingsOnSite::bacnetObjectIdThatIsNoneKeptAndOkWaits()
     QVERIFY(typeInto(instance, u"424242"_s));
     QVERIFY(typeInto(findIn(form, u"bacnetObjectDescription"_s), description));
     QVERIFY(!instance->property("hasError").toBool());
-    ok = dialog->property("positiveButton").value<QQuickItem *>();
+    auto *ok = dialog->property("positiveButton").value<QQuickItem *>();
     QVERIFY(ok->isEnabled());
     QVERIFY(accept(dialog));
     before = int(snacks().count(u"Сохранено"_s));
@@ -1748,13 +1753,8 @@ void tst_FieldbusSettingsOnSite::bacnetDescriptionLongerThanTheDeviceServes()
     QVERIFY(description->property("hasError").toBool());
     QCOMPARE(description->property("errorText").toString(),
              u"Не более 1459 байт UTF-8, сейчас 1460"_s);
+    TARVIK_STEP(okWaits(dialog, u"bacnet-object-dialog-description-too-long"_s));
     auto *ok = dialog->property("positiveButton").value<QQuickItem *>();
-    QVERIFY(!ok->isEnabled());
-    QVERIFY(m_site->click(ok));
-    QVERIFY(m_site->waitForFrame());
-    QVERIFY(dialog->property("opened").toBool());
-    QVERIFY(waitForStillPicture(*m_site));
-    QVERIFY(!m_site->screenshot(u"bacnet-object-dialog-description-too-long"_s).isEmpty());
 
     QVERIFY(m_site->click(description) && m_site->pressKey(Qt::Key_End)
             && m_site->pressKey(Qt::Key_Backspace));
