@@ -2,6 +2,7 @@
 
 #include "communicator/abstractbackendcommunicator.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QPointer>
 #include <QSet>
@@ -474,6 +475,11 @@ int BacnetMappingListModel::rowOfKey(const QString &key) const
             return row;
     }
     return -1;
+}
+
+int BacnetMappingListModel::utf8Bytes(const QString &text) const
+{
+    return int(text.toUtf8().size());
 }
 
 void BacnetMappingListModel::noteEdit()

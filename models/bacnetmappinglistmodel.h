@@ -56,6 +56,9 @@ class BacnetMappingListModel : public QAbstractListModel
     // Why the server's device does not serve its enabled mapping, as the last reading said;
     // empty while it serves, is off, or the server does not tell.
     Q_PROPERTY(QString serverError READ serverError NOTIFY serverErrorChanged FINAL)
+    // The most bytes of UTF-8 the server's device serves of its name, its location or a
+    // description: the server refuses a mapping with a longer one.
+    Q_PROPERTY(int servedTextBytes READ servedTextBytes CONSTANT FINAL)
 
 public:
     enum Roles {
@@ -121,6 +124,7 @@ public:
     // Whether the copy is one of the mapping the connected server sent (see above).
     bool received() const { return m_received; }
     QString serverError() const { return m_serverError; }
+    static int servedTextBytes() { return int(Model::BacnetMapping::MaxServedTextBytes); }
 
 public slots:
     void onBacnetMappingUpdated(const QUuid &replyId, const Model::BacnetMapping &updated);
@@ -146,6 +150,8 @@ public:
     Q_INVOKABLE void takeServerMapping();
     // The row of the entry with that key (role "key"); -1 when there is none.
     Q_INVOKABLE int rowOfKey(const QString &key) const;
+    // The bytes of `text` in UTF-8, as the server counts them against servedTextBytes.
+    Q_INVOKABLE int utf8Bytes(const QString &text) const;
 
 signals:
     void saved();

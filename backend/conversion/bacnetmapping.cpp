@@ -2,8 +2,11 @@
 // storage, its JSON form, the mapping generator and the editor.
 #include "model/bacnetmapping.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QSet>
+#include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <array>
@@ -127,6 +130,25 @@ bool BacnetMapping::isValid() const
         seen.insert(key);
     }
     return true;
+}
+
+bool BacnetMapping::isServedText(const QString &text)
+{
+    return text.toUtf8().size() <= MaxServedTextBytes;
+}
+
+QStringList BacnetMapping::unservedTexts() const
+{
+    QStringList keys;
+    if (!isServedText(deviceName))
+        keys << QStringLiteral("device_name");
+    if (!isServedText(location))
+        keys << QStringLiteral("location");
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (!isServedText(entries[i].description))
+            keys << QStringLiteral("entries/%1/description").arg(i);
+    }
+    return keys;
 }
 
 std::vector<BacnetMapping::Entry> BacnetMapping::findDuplicateEntries() const

@@ -112,6 +112,8 @@ Model::BacnetMapping fromVariant(const Entity &entity)
     for (qsizetype i = 0; i < entries.size(); ++i)
         mapping.entries.push_back(
                 entryFromVariant(entries[i].toMap(), entriesFit.nested(QString::number(i))));
+    // Held as sent: stored, the device would answer a reader of it with an abort.
+    mapping.unfitValues << mapping.unservedTexts();
     return mapping;
 }
 

@@ -55,6 +55,13 @@ public:
     // (4194303) stands for "no instance".
     static constexpr quint32 LastInstance = 4194302;
 
+    // The longest text, in bytes of UTF-8, that the device serves as its name, its location
+    // or an object's description: the answer to a ReadProperty of it then just fills the
+    // largest APDU of BACnet/IP (1476 bytes), the most this device takes and gives, and it
+    // segments nothing. A longer text could be answered only by an abort, never as stored.
+    static constexpr qsizetype MaxServedTextBytes = 1459;
+    static bool isServedText(const QString &text);
+
     // One mapped BACnet object.
     struct Entry
     {
@@ -127,6 +134,11 @@ public:
 
     // No two entries with an object type share object type and instance number.
     bool isValid() const;
+    // The texts of the map that the device would serve as they are and cannot
+    // (isServedText), by their keys in the map's entity: "device_name", "location",
+    // "entries/2/description", in that order. Names and state texts are the generator's,
+    // made anew from the site, and take no part.
+    QStringList unservedTexts() const;
     // The entries that break isValid, grouped by object type and instance number;
     // within a group in the order of entries.
     std::vector<Entry> findDuplicateEntries() const;
@@ -148,9 +160,10 @@ public:
     std::vector<Entry> entries;
     std::vector<View> views;
     // Keys of received numbers that did not fit their fields, such as "port" or
-    // "entries/2/instance_id"; those fields hold 0. Filled only by the API entity
+    // "entries/2/instance_id" (those fields hold 0), then of received texts the device
+    // cannot serve (unservedTexts, held as sent). Filled only by the API entity
     // reader: an operation that applies the mapping refuses it while this is not
-    // empty, rather than applying a value cut to fit.
+    // empty, rather than applying a value cut to fit or serving another one.
     QStringList unfitValues;
     // What the server's BACnet/IP device made of the map when it was read.
     using ServerState = MappingServerState;

@@ -223,6 +223,14 @@
         <translation>BACnet settings contain errors, could not save</translation>
     </message>
     <message>
+        <source>Настройки BACnet не сохранены: устройство BACnet не передаст текст длиннее %1 байт UTF-8 в поле %2</source>
+        <translation>BACnet settings not saved: the BACnet device cannot serve a text longer than %1 bytes of UTF-8 in the field %2</translation>
+    </message>
+    <message>
+        <source>Не более %1 байт UTF-8, сейчас %2</source>
+        <translation>At most %1 bytes of UTF-8, now %2</translation>
+    </message>
+    <message>
         <source>Отключен</source>
         <translation>Disabled</translation>
     </message>

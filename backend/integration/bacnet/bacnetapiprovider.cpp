@@ -6,6 +6,7 @@
 #include "integration/bacnet/bacnetdevice.h"
 #include "integration/bacnet/bacnetobjects.h"
 #include "integration/bacnet/bacnetsite.h"
+#include "model/bacnetmapping.h"
 #include "model/typedvalue.h"
 #include "storage/systemlogdatabase.h"
 
@@ -34,7 +35,9 @@ std::atomic<BacnetAPIProvider *> activeProvider{nullptr};
 
 const QString journalUser = QStringLiteral("BACnet");
 constexpr int ReceiveTimeoutMs = 100;
-constexpr qsizetype MaxStringValueBytes = 1470;
+// A device's text is the device's to change, not the operator's: what does not fit the
+// largest answer is served cut to fit rather than answered with an abort.
+constexpr qsizetype MaxStringValueBytes = Model::BacnetMapping::MaxServedTextBytes;
 
 quint16 wireTypeOf(int objectType)
 {
@@ -302,8 +305,9 @@ bool BacnetAPIProvider::serve(const Model::BacnetMapping &map, quint64 generatio
     const QByteArray version = Model::programVersion().toString().toUtf8();
     device.applicationSoftwareVersion = version;
     device.firmwareRevision = version;
-    const QByteArray location = map.location.toUtf8();
-    device.location = location.size() <= 64 ? location : QByteArray();
+    // As stored: a map whose texts do not fit the largest answer is refused before it is
+    // stored, and one stored before that rule is answered with an abort, never otherwise.
+    device.location = map.location.toUtf8();
     device.name = map.deviceName.toUtf8();
     device.apduTimeout = map.apduTimeout;
     device.apduRetries = map.apduRetries;

@@ -92,7 +92,10 @@ Model::BacnetMapping BacnetController::mapping() const
 
 ChangeResult BacnetController::changeMapping(const Model::BacnetMapping &mapping)
 {
-    if (!mapping.isValid() || !mapping.unfitValues.isEmpty())
+    // A text the device cannot serve is refused here too, for callers other than the API's
+    // reader: stored, it would be answered otherwise than it reads.
+    if (!mapping.isValid() || !mapping.unfitValues.isEmpty()
+        || !mapping.unservedTexts().isEmpty())
         return ChangeResult::Invalid;
     QMutexLocker locker(&m_mutex);
     if (m_loadFailed)

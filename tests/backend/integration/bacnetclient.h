@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QUdpSocket>
 #include <QtTest/QTest>
 
@@ -30,16 +31,22 @@ inline QString clientScript()
 inline bool clientInstalled()
 {
     const QString script = clientScript();
+    const QDir folder = QFileInfo(script).dir();
     return !script.isEmpty() && !QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty()
-        && QFileInfo::exists(
-                QFileInfo(script).dir().filePath(QStringLiteral("node_modules/node-bacnet")));
+        && QFileInfo::exists(folder.filePath(QStringLiteral("node_modules/node-bacnet")))
+        && QFileInfo::exists(folder.filePath(QStringLiteral("node_modules/@bacnet-js/client")));
 }
 
 inline constexpr char notInstalledMessage[] =
         "The BACnet client is not installed: run scripts/setup.sh";
 
+// The client's BACnet library: node-bacnet, or for reads of long texts, which node-bacnet
+// cannot decode (254 bytes or more), its successor @bacnet-js/client.
+enum class Library { NodeBacnet, BacnetJs };
+
 // Empty, with a warning, when the client is not installed or does not answer in time.
-inline QJsonArray runClient(quint16 devicePort, const QJsonArray &requests)
+inline QJsonArray runClient(quint16 devicePort, const QJsonArray &requests,
+                            Library library = Library::NodeBacnet)
 {
     if (!clientInstalled()) {
         qWarning("%s", notInstalledMessage);
@@ -48,8 +55,11 @@ inline QJsonArray runClient(quint16 devicePort, const QJsonArray &requests)
     const QString script = clientScript();
     const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
     QProcess process;
-    process.start(node, {script, QString::number(devicePort), QString::number(freeUdpPort()),
-                         QString::fromUtf8(QJsonDocument(requests).toJson(QJsonDocument::Compact))});
+    QStringList arguments{script, QString::number(devicePort), QString::number(freeUdpPort()),
+                          QString::fromUtf8(QJsonDocument(requests).toJson(QJsonDocument::Compact))};
+    if (library == Library::BacnetJs)
+        arguments << QStringLiteral("bacnet-js");
+    process.start(node, arguments);
     if (!process.waitForFinished(30000)) {
         qWarning("The BACnet client did not finish");
         return {};

@@ -13,9 +13,12 @@
 #include "sqlitefile.h"
 #include "tarviktest.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QUdpSocket>
 #include <QTemporaryDir>
+#include <QUuid>
 
 using namespace ApiTest;
 using namespace Qt::StringLiterals;
@@ -34,6 +37,8 @@ private slots:
     void mapTheDeviceCannotServeIsSaidSo();
     void secondServerOfTheProgramSaysItDoesNotServe();
     void mapWithDuplicateInstancesIsRefused();
+    void textsServedAsStoredOrRefusedByName_data();
+    void textsServedAsStoredOrRefusedByName();
     void refusedStoreWriteIsNoConflict();
     void timeSynchronizationRunsTheClockToolOnlyWhenAllowed();
 
@@ -266,6 +271,105 @@ void tst_BacnetMappingResource::mapWithDuplicateInstancesIsRefused()
              u"Невозможно установить настройки BACnet, присутствуют объекты одного типа с "
              "повторными Instance ID"_s);
     QCOMPARE(read().deviceName, before.deviceName);
+}
+
+void tst_BacnetMappingResource::textsServedAsStoredOrRefusedByName_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");
+    // The device's property that serves it; 0 for a text that is refused.
+    QTest::addColumn<int>("property");
+
+    const int bound = int(BacnetMapping::MaxServedTextBytes);
+    // Two bytes of UTF-8 each, 729 letters to the bound.
+    const QString cyrillic = u"Ж"_s.repeated(bound / 2);
+    QTest::addRow("33 Cyrillic letters") << u"location"_s << u"Щ"_s.repeated(33) << 58;
+    QTest::addRow("location at the bound") << u"location"_s << QString(bound, u'a') << 58;
+    QTest::addRow("location one past the bound")
+            << u"location"_s << QString(bound + 1, u'a') << 0;
+    QTest::addRow("Cyrillic location at the bound") << u"location"_s << cyrillic + u"a"_s << 58;
+    // 730 letters: far fewer characters than bytes.
+    QTest::addRow("Cyrillic location one past the bound")
+            << u"location"_s << cyrillic + u"Ж"_s << 0;
+    QTest::addRow("Cyrillic device name at the bound")
+            << u"device_name"_s << cyrillic + u"b"_s << 77;
+    QTest::addRow("device name one past the bound")
+            << u"device_name"_s << cyrillic + u"Ж"_s << 0;
+    QTest::addRow("description of a later object one past the bound")
+            << u"entries/2/description"_s << cyrillic + u"Ж"_s << 0;
+}
+
+// A name, location or description that the device can serve is served as stored; one longer
+// than its largest answer is refused by its key, and the device serves what it did, where the
+// longer location was once answered "saved" and then served as "".
+void tst_BacnetMappingResource::textsServedAsStoredOrRefusedByName()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+    QFETCH(int, property);
+
+    BacnetMapping mapping = read();
+    mapping.enabled = true;
+    mapping.interfaceName = u"127.0.0.1"_s;
+    mapping.port = m_bacnetPort;
+    mapping.deviceId = 322;
+    mapping.deviceName = u"Цех 2"_s;
+    mapping.location = u"Корпус Б"_s;
+    QCOMPARE(errorCode(post(mapping)), QString());
+    const BacnetMapping before = read();
+
+    BacnetMapping changed = before;
+    if (key == u"location"_s) {
+        changed.location = text;
+    } else if (key == u"device_name"_s) {
+        changed.deviceName = text;
+    } else {
+        BacnetMapping::Entry entry;
+        entry.type = BacnetMapping::EntryZonePower;
+        entry.objectType = BacnetMapping::ObjectAnalogValue;
+        for (quint32 i = 0; i < 3; ++i) {
+            entry.instanceId = 100 + i;
+            entry.uid = QUuid::createUuid();
+            changed.entries.push_back(entry);
+        }
+        changed.entries.back().description = text;
+    }
+    const QVariantMap reply = post(changed);
+    // What the client reads of the device's property, or what it says instead; node-bacnet
+    // decodes no text of 253 bytes or more, its successor does.
+    const auto served = [&](int id, const QString &expected) {
+        const BacnetTest::Library library = expected.toUtf8().size() < 253
+                ? BacnetTest::Library::NodeBacnet
+                : BacnetTest::Library::BacnetJs;
+        const QJsonArray results = BacnetTest::runClient(m_bacnetPort,
+                                                         {QJsonObject{{u"op"_s, u"read"_s},
+                                                                      {u"type"_s, 8},
+                                                                      {u"instance"_s, 322},
+                                                                      {u"property"_s, id}}},
+                                                         library);
+        if (results.size() != 1)
+            return u"(no answer)"_s;
+        const QJsonValue value = results[0][u"values"_s][0][u"value"_s];
+        return value.isString() ? value.toString()
+                                : QString::fromUtf8(QJsonDocument(results[0].toObject())
+                                                            .toJson(QJsonDocument::Compact));
+    };
+    if (property == 0) {
+        QCOMPARE(errorCode(reply), u"bacnet_mapping_error"_s);
+        QCOMPARE(errorTitle(reply),
+                 u"Настройки не сохранены: недопустимые значения [%1]"_s.arg(key));
+        const BacnetMapping kept = read();
+        QCOMPARE(kept.location, before.location);
+        QCOMPARE(kept.deviceName, before.deviceName);
+        QTRY_COMPARE(served(58, before.location), before.location);
+        QCOMPARE(served(77, before.deviceName), before.deviceName);
+        return;
+    }
+    QCOMPARE(errorCode(reply), QString());
+    const BacnetMapping stored = read();
+    QCOMPARE(property == 58 ? stored.location : stored.deviceName, text);
+    // The device comes up with the map in its own thread after the reply.
+    QTRY_COMPARE(served(property, text), text);
 }
 
 void tst_BacnetMappingResource::refusedStoreWriteIsNoConflict()

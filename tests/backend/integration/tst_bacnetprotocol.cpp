@@ -2,6 +2,7 @@
 // services of the device, and that malformed or truncated frames are dropped or refused
 // without reading past the buffer.
 #include "integration/bacnet/bacnetdevice.h"
+#include "model/bacnetmapping.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -78,6 +79,8 @@ private slots:
     void writesMultiStateValueWithinItsStates();
     void rejectsOtherConfirmedServicesAndSegmentation();
     void refusesRepliesLargerThanTheAskerTakes();
+    void servedTextsFitTheLargestAnswer_data();
+    void servedTextsFitTheLargestAnswer();
     void survivesTruncatedAndRandomFrames();
 };
 
@@ -286,6 +289,59 @@ void TestBacnetProtocol::refusesRepliesLargerThanTheAskerTakes()
     // Object list of the device with a max APDU of 50 bytes.
     const auto answers = fixture.request(hex("0000170c0c020004d2194c"));
     QCOMPARE(apduOf(answers[0]).toHex(), QByteArray("711704"));
+}
+
+void TestBacnetProtocol::servedTextsFitTheLargestAnswer_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("answered");
+
+    const qsizetype bound = Model::BacnetMapping::MaxServedTextBytes;
+    // Two bytes of UTF-8 each.
+    const QByteArray cyrillic = QStringLiteral("Ж").repeated(bound / 2).toUtf8();
+    // ReadProperty, invoke id 7, max APDU 1476: the device's location, the device's name, the
+    // description of AV 0.
+    const QByteArray location = hex("0005070c0c020004d2193a");
+    const QByteArray deviceName = hex("0005070c0c020004d2194d");
+    const QByteArray description = hex("0005070c0c00800000191c");
+    QTest::addRow("location at the bound") << location << QByteArray(bound, 'a') << true;
+    QTest::addRow("location one past the bound")
+            << location << QByteArray(bound + 1, 'a') << false;
+    QTest::addRow("Cyrillic location at the bound") << location << cyrillic + "a" << true;
+    QTest::addRow("Cyrillic location one past the bound") << location << cyrillic + "Ж" << false;
+    QTest::addRow("device name at the bound") << deviceName << QByteArray(bound, 'n') << true;
+    QTest::addRow("device name one past the bound")
+            << deviceName << QByteArray(bound + 1, 'n') << false;
+    QTest::addRow("description at the bound") << description << cyrillic + "d" << true;
+    QTest::addRow("description one past the bound")
+            << description << QByteArray(bound + 1, 'd') << false;
+}
+
+// The longest text the map may give the device just fills the largest answer, which the
+// device takes and gives unsegmented: one byte more is answered only by an abort.
+void TestBacnetProtocol::servedTextsFitTheLargestAnswer()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, text);
+    QFETCH(bool, answered);
+    Fixture fixture;
+    fixture.objects.device().location = text;
+    fixture.objects.device().name = text;
+    fixture.objects.object(ObjectAnalogValue, 0)->description = text;
+
+    const auto answers = fixture.request(request);
+    QCOMPARE(answers.size(), 1u);
+    const QByteArray reply = apduOf(answers[0]);
+    if (!answered) {
+        QCOMPARE(reply.toHex(), QByteArray("710704"));
+        return;
+    }
+    QCOMPARE(reply.size(), qsizetype(MaxApdu));
+    QCOMPARE(reply.left(3).toHex(), QByteArray("30070c"));
+    // The string as it is, UTF-8 (character set 0), then the closing tag.
+    QCOMPARE(reply.right(text.size() + 2).toHex(),
+             (QByteArray(1, '\0') + text + "\x3f").toHex());
 }
 
 void TestBacnetProtocol::survivesTruncatedAndRandomFrames()

@@ -11,12 +11,17 @@
 #include "storage/dbmanager.h"
 #include "storage/systemlogdatabase.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUdpSocket>
+#include <QUrl>
+#include <QUuid>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using Mapping = Model::BacnetMapping;
@@ -57,6 +62,8 @@ private slots:
     void propertyValuesFollowTheSiteScaledByTheirMultiplier();
     void timeSynchronizationOnlyWhenAllowed();
     void refusesMapsWithDuplicateInstances();
+    void textsServedAsStoredLongerOnesRefused();
+    void deviceTextCutToTheLargestAnswer();
     void unreachableInterfaceIsJournalled();
     void disabledMapStopsTheDevice();
     void burstOfChangesRegeneratesOnce();
@@ -388,6 +395,98 @@ void tst_BacnetServer::refusesMapsWithDuplicateInstances()
     duplicate.entries[0].objectType = Mapping::ObjectNone;
     duplicate.entries[1].objectType = Mapping::ObjectNone;
     QVERIFY(m_controller->setMapping(duplicate));
+}
+
+// A description is the operator's: one the device can serve is served as stored, on a later
+// object too. A longer one, or a longer name or location, is refused by the controller itself,
+// whoever hands it the map, and the device goes on serving what it did.
+void tst_BacnetServer::textsServedAsStoredLongerOnesRefused()
+{
+    serve();
+    // The BACnet object types of the kinds the generator makes.
+    const QHash<int, int> wireTypes{{Mapping::ObjectAnalogInput, 0},
+                                    {Mapping::ObjectAnalogValue, 2},
+                                    {Mapping::ObjectBinaryInput, 3},
+                                    {Mapping::ObjectBinaryValue, 5},
+                                    {Mapping::ObjectEnumInput, 13},
+                                    {Mapping::ObjectEnumValue, 19},
+                                    {Mapping::ObjectStringValue, 40},
+                                    {Mapping::ObjectIntegerValue, 45}};
+    Mapping map = m_controller->mapping();
+    int last = -1;
+    for (int i = 0; i < int(map.entries.size()); ++i) {
+        if (wireTypes.contains(map.entries[std::size_t(i)].objectType))
+            last = i;
+    }
+    QVERIFY(last > 0);
+    Mapping::Entry &entry = map.entries[std::size_t(last)];
+    const QJsonArray readDescription{QJsonObject{{u"op"_s, u"read"_s},
+                                                 {u"type"_s, wireTypes.value(entry.objectType)},
+                                                 {u"instance"_s, int(entry.instanceId)},
+                                                 {u"property"_s, 28}}};
+    // 1459 bytes of UTF-8.
+    const QString atTheBound = u"Ж"_s.repeated(729) + u"a"_s;
+    QCOMPARE(atTheBound.toUtf8().size(), Mapping::MaxServedTextBytes);
+    entry.description = atTheBound;
+    quint64 runs = m_controller->provider().servedRuns();
+    QVERIFY(m_controller->setMapping(map));
+    QTRY_VERIFY(m_controller->provider().servedRuns() > runs);
+    QJsonArray results
+            = BacnetTest::runClient(m_port, readDescription, BacnetTest::Library::BacnetJs);
+    QCOMPARE(results.size(), 1);
+    QCOMPARE(results[0][u"values"_s][0][u"value"_s].toString(), atTheBound);
+
+    runs = m_controller->provider().servedRuns();
+    const Mapping served = m_controller->mapping();
+    Mapping longer = served;
+    longer.entries[std::size_t(last)].description = atTheBound + u"a"_s;
+    QVERIFY(!m_controller->setMapping(longer));
+    longer = served;
+    longer.location = atTheBound + u"a"_s;
+    QVERIFY(!m_controller->setMapping(longer));
+    longer = served;
+    longer.deviceName = atTheBound + u"Ж"_s;
+    QVERIFY(!m_controller->setMapping(longer));
+    QCOMPARE(m_controller->mapping().entries[std::size_t(last)].description, atTheBound);
+    QCOMPARE(m_controller->mapping().location, served.location);
+    QCOMPARE(m_controller->mapping().deviceName, served.deviceName);
+    QCOMPARE(m_controller->provider().servedRuns(), runs);
+    results = BacnetTest::runClient(m_port, readDescription, BacnetTest::Library::BacnetJs);
+    QCOMPARE(results.size(), 1);
+    QCOMPARE(results[0][u"values"_s][0][u"value"_s].toString(), atTheBound);
+}
+
+// A device's text is the device's, not the operator's: served cut to the largest answer, on
+// a character's boundary, where it was once cut to a length whose answer did not fit and the
+// client got an abort.
+void tst_BacnetServer::deviceTextCutToTheLargestAnswer()
+{
+    const QUrl panelType(u"Panel/Panel.qml"_s);
+    Model::DeviceTypeInfo type(panelType);
+    type.commonType = u"panel"_s;
+    type.entryString = u"Panel {{address}}"_s;
+    type.state = {BacnetTest::stateField(u"label"_s, u"Label"_s, Model::TypedValue::String)};
+    m_site->setType(type);
+    const QUuid panel(u"{30000000-0000-0000-0000-000000000009}"_s);
+    // 1459 bytes of UTF-8 up to the last "a", then three more letters.
+    const QString served = u"Ж"_s.repeated(729) + u"a"_s;
+    m_site->addDevice(panelType, panel, office, 9, {{u"label"_s, served + u"ЖЖЖ"_s}});
+    serve();
+    const Mapping map = m_controller->mapping();
+    const auto label = std::find_if(map.entries.begin(), map.entries.end(), [&](const auto &e) {
+        return e.uid == panel && e.property == u"label"_s;
+    });
+    QVERIFY(label != map.entries.end());
+    QCOMPARE(label->objectType, Mapping::ObjectStringValue);
+    const QJsonArray results = BacnetTest::runClient(
+            m_port,
+            {QJsonObject{{u"op"_s, u"read"_s},
+                         {u"type"_s, 40},
+                         {u"instance"_s, int(label->instanceId)},
+                         {u"property"_s, 85}}},
+            BacnetTest::Library::BacnetJs);
+    QCOMPARE(results.size(), 1);
+    QCOMPARE(results[0][u"values"_s][0][u"value"_s].toString(), served);
 }
 
 void tst_BacnetServer::unreachableInterfaceIsJournalled()

@@ -1,6 +1,9 @@
 // An independent BACnet/IP client (the npm package node-bacnet) that performs the requests
 // given as a JSON array in argv[4] against the device at 127.0.0.1:argv[2], listening on
-// 127.0.0.1:argv[3], and prints one JSON array with one result per request.
+// 127.0.0.1:argv[3], and prints one JSON array with one result per request. With argv[5]
+// "bacnet-js" the reads ("read" only) go through @bacnet-js/client, node-bacnet's successor:
+// node-bacnet 0.2.4 cannot decode a value of 254 bytes or more (its decodeTagNumberAndValue
+// drops the tag number of an extended length), so longer texts are read with the other one.
 //
 // Requests: {op: "whoIs", low?, high?}, {op: "read", type, instance, property, index?},
 // {op: "readMultiple", objects: [{type, instance, properties: [id or {id, index}]}]},
@@ -9,19 +12,31 @@
 // {op: "timeSync", time: "YYYY-MM-DDTHH:mm:ss.sss" (local time)}, {op: "wait", ms}.
 'use strict';
 
-const Bacnet = require('node-bacnet');
-
 const devicePort = Number(process.argv[2]);
 const clientPort = Number(process.argv[3]);
 const requests = JSON.parse(process.argv[4]);
+const bacnetJs = process.argv[5] === 'bacnet-js';
 const device = `127.0.0.1:${devicePort}`;
 
+const Bacnet = bacnetJs ? require('@bacnet-js/client').default : require('node-bacnet');
 const client = new Bacnet({port: clientPort, interface: '127.0.0.1', apduTimeout: 2000,
                            broadcastAddress: '127.255.255.255'});
 
 const describe = (err) => ({error: err && err.message ? err.message : String(err)});
 
+// The reply's values in node-bacnet's form ({values: [{type, value}]}), or the error.
+function performWithBacnetJs(request) {
+  if (request.op !== 'read')
+    return Promise.resolve({error: `${request.op} is not offered with @bacnet-js/client`});
+  const options = request.index !== undefined ? {arrayIndex: request.index} : {};
+  return client.readProperty({address: device}, {type: request.type, instance: request.instance},
+                             request.property, options)
+      .then((value) => ({values: value.values}), describe);
+}
+
 function perform(request) {
+  if (bacnetJs)
+    return performWithBacnetJs(request);
   return new Promise((resolve) => {
     switch (request.op) {
     case 'whoIs': {

@@ -21,6 +21,8 @@
 #include <QTcpSocket>
 #include <QUdpSocket>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -86,6 +88,9 @@ private slots:
     void bacnetSettingsNumberOutOfRange();
     void bacnetDeviceThatCannotStartShown();
     void mapsSavedOnlyFromTheConnectedServer();
+    void bacnetTextLongerThanTheDeviceServes_data();
+    void bacnetTextLongerThanTheDeviceServes();
+    void bacnetDescriptionLongerThanTheDeviceServes();
     void cleanupTestCase();
 
 private:
@@ -148,6 +153,27 @@ private:
         return note && note->isVisible();
     }
 
+    // The dialog's OK is off, and a click on it leaves the dialog open, as the screenshot shows.
+    void okWaits(QObject *dialog, const QString &screenshot)
+    {
+        auto *ok = dialog->property("positiveButton").value<QQuickItem *>();
+        QVERIFY(!ok->isEnabled());
+        QVERIFY(m_site->click(ok));
+        QVERIFY(m_site->waitForFrame());
+        QVERIFY(dialog->property("opened").toBool());
+        QVERIFY(waitForStillPicture(*m_site));
+        QVERIFY(!m_site->screenshot(screenshot).isEmpty());
+    }
+    // Stores the BACnet mapping's attributes again and has the page read them, until the
+    // setting's field shows the stored value.
+    void restoreBacnetSetting(const QVariantMap &stored, QQuickItem *input,
+                              const QString &attribute)
+    {
+        QVERIFY(postRecord(u"bacnet_mapping"_s, stored));
+        clickInPage(u"refreshButton"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(input->property("text").toString(),
+                                  stored.value(attribute).toString(), GuiSite::WaitMs);
+    }
     void showPage(const QString &name)
     {
         m_window->setProperty("page", name);
@@ -1456,13 +1482,7 @@ void tst_FieldbusSettingsOnSite::bacnetObjectIdThatIsNoneKeptAndOkWaits()
     QVERIFY(typeInto(findIn(form, u"bacnetObjectDescription"_s), description));
     QCOMPARE(instance->property("text").toString(), typed);
     QVERIFY(instance->property("hasError").toBool());
-    auto *ok = dialog->property("positiveButton").value<QQuickItem *>();
-    QVERIFY(!ok->isEnabled());
-    QVERIFY(m_site->click(ok));
-    QVERIFY(m_site->waitForFrame());
-    QVERIFY(dialog->property("opened").toBool());
-    QVERIFY(waitForStillPicture(*m_site));
-    QVERIFY(!m_site->screenshot(u"bacnet-object-dialog-unfit-id"_s).isEmpty());
+    TARVIK_STEP(okWaits(dialog, u"bacnet-object-dialog-unfit-id"_s));
     QVERIFY(m_site->click(dialog->property("negativeButton").value<QQuickItem *>()));
     QVERIFY(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); },
                             GuiSite::WaitMs));
@@ -1481,7 +1501,7 @@ void tst_FieldbusSettingsOnSite::bacnetObjectIdThatIsNoneKeptAndOkWaits()
     QVERIFY(typeInto(instance, u"424242"_s));
     QVERIFY(typeInto(findIn(form, u"bacnetObjectDescription"_s), description));
     QVERIFY(!instance->property("hasError").toBool());
-    ok = dialog->property("positiveButton").value<QQuickItem *>();
+    auto *ok = dialog->property("positiveButton").value<QQuickItem *>();
     QVERIFY(ok->isEnabled());
     QVERIFY(accept(dialog));
     before = int(snacks().count(u"Сохранено"_s));
@@ -1572,10 +1592,7 @@ void tst_FieldbusSettingsOnSite::bacnetSettingsNumberOutOfRange()
         QTRY_COMPARE_WITH_TIMEOUT(int(snacks().count(u"Сохранено"_s)), saves + 1, GuiSite::WaitMs);
         QCOMPARE(mapping(u"bacnet_mapping"_s).value(attribute).toString(), typed);
         // The site as it was for the cases after this one.
-        QVERIFY(postRecord(u"bacnet_mapping"_s, stored));
-        clickInPage(u"refreshButton"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(input->property("text").toString(),
-                                  stored.value(attribute).toString(), GuiSite::WaitMs);
+        TARVIK_STEP(restoreBacnetSetting(stored, input, attribute));
         return;
     }
     TARVIK_STEP(expectErrorPopup(u"Настройки BACnet содержат ошибки, невозможно сохранить"_s));
@@ -1646,6 +1663,113 @@ void tst_FieldbusSettingsOnSite::mapsSavedOnlyFromTheConnectedServer()
     QVERIFY(save->isEnabled());
     QCOMPARE(mapping(u"modbus_mapping"_s), modbus);
     QCOMPARE(mapping(u"bacnet_mapping"_s), bacnet);
+}
+
+void tst_FieldbusSettingsOnSite::bacnetTextLongerThanTheDeviceServes_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("attribute");
+    QTest::addColumn<QString>("label");
+    QTest::addRow("location") << u"bacnetLocation"_s << u"location"_s << u"Местоположение"_s;
+    QTest::addRow("device name") << u"bacnetDeviceName"_s << u"device_name"_s
+                                 << u"Название устройства"_s;
+}
+
+// A location or device name longer than the BACnet device can serve (1459 bytes of UTF-8, here
+// 730 Cyrillic letters) is marked in its field as the device id is, and Save refuses it,
+// naming the field: the server keeps its text, where it once answered "saved" and then served
+// the location as "". One letter less is saved as typed.
+void tst_FieldbusSettingsOnSite::bacnetTextLongerThanTheDeviceServes()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, attribute);
+    QFETCH(QString, label);
+
+    TARVIK_STEP(showPage(u"bacnet"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->item(u"bacnetRow 0"_s), GuiSite::WaitMs);
+    const QVariantMap stored = mapping(u"bacnet_mapping"_s);
+    QQuickItem *input = m_site->item(field);
+    QVERIFY(input);
+    QTRY_COMPARE_WITH_TIMEOUT(input->property("text").toString(),
+                              stored.value(attribute).toString(), GuiSite::WaitMs);
+    QVERIFY(!input->property("hasError").toBool());
+
+    const QString atTheBound = u"Ж"_s.repeated(729);
+    QVERIFY(typeInto(input, atTheBound + u"Ж"_s, false));
+    QCOMPARE(input->property("text").toString().size(), 730);
+    QVERIFY(input->property("hasError").toBool());
+    QCOMPARE(input->property("errorText").toString(), u"Не более 1459 байт UTF-8, сейчас 1460"_s);
+    if (attribute == u"location"_s) {
+        revealInPage(input);
+        QVERIFY(waitForStillPicture(*m_site));
+        QVERIFY(!m_site->screenshot(u"bacnet-settings-location-too-long"_s).isEmpty());
+    }
+
+    const int saves = int(snacks().count(u"Сохранено"_s));
+    TARVIK_STEP(clickSave());
+    QVERIFY(!m_window->property("lastSaveResult").toBool());
+    TARVIK_STEP(expectErrorPopup(u"Настройки BACnet не сохранены: устройство BACnet не передаст "
+                                 "текст длиннее 1459 байт UTF-8 в поле «%1»"_s.arg(label)));
+    QCOMPARE(input->property("text").toString().size(), 730);
+    QVERIFY(input->property("hasError").toBool());
+    // Only a bounded wait shows that nothing is sent late.
+    QTest::qWait(300);
+    QCOMPARE(int(snacks().count(u"Сохранено"_s)), saves);
+    QCOMPARE(mapping(u"bacnet_mapping"_s), stored);
+
+    // One letter less: 1458 bytes, served as typed.
+    QVERIFY(m_site->click(input) && m_site->pressKey(Qt::Key_End)
+            && m_site->pressKey(Qt::Key_Backspace));
+    QCOMPARE(input->property("text").toString(), atTheBound);
+    QVERIFY(!input->property("hasError").toBool());
+    TARVIK_STEP(clickSave());
+    QVERIFY(m_window->property("lastSaveResult").toBool());
+    QTRY_COMPARE_WITH_TIMEOUT(int(snacks().count(u"Сохранено"_s)), saves + 1, GuiSite::WaitMs);
+    QCOMPARE(mapping(u"bacnet_mapping"_s).value(attribute).toString(), atTheBound);
+
+    // The site as it was for whatever runs after this.
+    TARVIK_STEP(restoreBacnetSetting(stored, input, attribute));
+}
+
+// An object's description longer than the device serves is marked in the dialog, whose OK
+// waits for it to be mended; one letter less is taken and saved.
+void tst_FieldbusSettingsOnSite::bacnetDescriptionLongerThanTheDeviceServes()
+{
+    TARVIK_STEP(showPage(u"bacnet"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->item(u"bacnetRow 0"_s), GuiSite::WaitMs);
+    const QVariantMap stored = mapping(u"bacnet_mapping"_s);
+    const QString atTheBound = u"Ж"_s.repeated(729);
+    const auto described = [this](const QString &text) {
+        const QVariantList entries = bacnetEntries();
+        return std::count_if(entries.begin(), entries.end(), [&](const QVariant &entry) {
+            return entry.toMap().value(u"description"_s).toString() == text;
+        });
+    };
+
+    QObject *dialog = objectDialog();
+    QVERIFY(openDialog(u"bacnetRow 0"_s, dialog));
+    QQuickItem *description = findIn(content(dialog), u"bacnetObjectDescription"_s);
+    QVERIFY(typeInto(description, atTheBound + u"Ж"_s));
+    QVERIFY(description->property("hasError").toBool());
+    QCOMPARE(description->property("errorText").toString(),
+             u"Не более 1459 байт UTF-8, сейчас 1460"_s);
+    TARVIK_STEP(okWaits(dialog, u"bacnet-object-dialog-description-too-long"_s));
+    auto *ok = dialog->property("positiveButton").value<QQuickItem *>();
+
+    QVERIFY(m_site->click(description) && m_site->pressKey(Qt::Key_End)
+            && m_site->pressKey(Qt::Key_Backspace));
+    QVERIFY(!description->property("hasError").toBool());
+    QVERIFY(ok->isEnabled());
+    QVERIFY(accept(dialog));
+    const int saves = int(snacks().count(u"Сохранено"_s));
+    TARVIK_STEP(clickSave());
+    QTRY_COMPARE_WITH_TIMEOUT(int(snacks().count(u"Сохранено"_s)), saves + 1, GuiSite::WaitMs);
+    QCOMPARE(described(atTheBound), 1);
+
+    // The site as it was for whatever runs after this.
+    QVERIFY(postRecord(u"bacnet_mapping"_s, stored));
+    clickInPage(u"refreshButton"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(described(atTheBound), 0, GuiSite::WaitMs);
 }
 
 void tst_FieldbusSettingsOnSite::cleanupTestCase()

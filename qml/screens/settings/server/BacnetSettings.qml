@@ -20,9 +20,9 @@ import Errors 1.0
 // then serves the mapping: one it took but cannot serve is said as an error, and the page
 // shows why beside the settings; that, a map not read back and a refused or unanswered save
 // end in `failed()`. Saving and the reset wait for the connected server's first mapping, and
-// saving refuses a settings number out of its range, which stays in its field as an edit of
-// the page. The object
-// dialog's OK waits for an object id that is one.
+// saving refuses a settings number out of its range, or a device name or location longer than
+// the BACnet device serves, which stays in its field, marked, as an edit of the page. The
+// object dialog's OK waits for an object id that is one and a description the device serves.
 Column {
     id: page
 
@@ -50,6 +50,8 @@ Column {
 
     // A number typed past its field's range stays marked in the field and is no value to
     // send: the server would refuse it, or, clamped, take another one than the operator typed.
+    // A text longer than the device serves stays in its field, marked, and Save names it: the
+    // server would refuse it rather than serve it otherwise.
     function onSave() {
         if (portField.hasError || deviceIdField.hasError || apduTimeoutField.hasError
                 || apduRetriesField.hasError) {
@@ -57,7 +59,24 @@ Column {
                             qsTr("Настройки BACnet содержат ошибки, невозможно сохранить"));
             return false;
         }
+        const tooLong = [deviceNameField, locationField].filter(field => field.hasError)
+                                                         .map(field => "«" + field.label + "»");
+        if (tooLong.length > 0) {
+            Errors.logError("bacnet_settings_error",
+                            qsTr("Настройки BACnet не сохранены: устройство BACnet не передаст текст длиннее %1 байт UTF-8 в поле %2")
+                            .arg(BacnetMappingListModel.servedTextBytes).arg(tooLong.join(", ")));
+            return false;
+        }
         return BacnetMappingListModel.save();
+    }
+
+    function servesText(text) {
+        return BacnetMappingListModel.utf8Bytes(text) <= BacnetMappingListModel.servedTextBytes;
+    }
+
+    function tooLongText(text) {
+        return qsTr("Не более %1 байт UTF-8, сейчас %2").arg(BacnetMappingListModel.servedTextBytes)
+                                                         .arg(BacnetMappingListModel.utf8Bytes(text));
     }
 
     function refresh() {
@@ -318,6 +337,8 @@ Column {
         width: page.width
         label: qsTr("Название устройства")
         helperText: qsTr("Видимое для BACnet название")
+        hasError: !page.servesText(text)
+        errorText: page.tooLongText(text)
         text: BacnetMappingListModel.deviceName
         EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
         onTextChanged: BacnetMappingListModel.deviceName = text
@@ -384,6 +405,8 @@ Column {
         width: page.width
         label: qsTr("Местоположение")
         helperText: qsTr("Справочная информация, отображается в свойствах устройства BACnet")
+        hasError: !page.servesText(text)
+        errorText: page.tooLongText(text)
         text: BacnetMappingListModel.location
         EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
         onTextChanged: BacnetMappingListModel.location = text
@@ -466,8 +489,10 @@ Column {
 
         objectName: "bacnetObjectDialog"
         title: qsTr("Настройка объекта")
-        // An id that is none stays in its field, marked, until it is mended: OK waits for it.
-        positiveButton.enabled: item ? !item.instanceField.hasError : false
+        // An id that is none, or a description longer than the device serves, stays in its
+        // field, marked, until it is mended: OK waits for it.
+        positiveButton.enabled: item ? !item.instanceField.hasError && !item.descriptionField.hasError
+                                     : false
         implicitWidth: 512
         // The content takes the dialog's width, so the dialog cannot size itself from it.
         width: parent ? Math.min(implicitWidth, parent.width - FluidCore.Device.gridUnit) : implicitWidth
@@ -548,6 +573,8 @@ Column {
                 objectName: "bacnetObjectDescription"
                 width: parent.width
                 label: qsTr("Описание")
+                hasError: !page.servesText(text)
+                errorText: page.tooLongText(text)
                 EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
             }
 
