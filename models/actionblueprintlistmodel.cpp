@@ -323,6 +323,35 @@ void ActionBlueprintListModel::takeRecord(const QVariantMap &record)
         emit nameChanged();
 }
 
+void ActionBlueprintListModel::orderLike(const QStringList &order)
+{
+    std::vector<Model::NodeInstance> nodes;
+    nodes.reserve(m_blueprint.nodes.size());
+    std::vector<bool> placed(m_blueprint.nodes.size(), false);
+    for (const QString &uid : order) {
+        const int row = rowOfUid(QUuid::fromString(uid));
+        if (row >= 0 && !placed[size_t(row)]) {
+            nodes.push_back(m_blueprint.nodes[size_t(row)]);
+            placed[size_t(row)] = true;
+        }
+    }
+    for (size_t row = 0; row < m_blueprint.nodes.size(); ++row) {
+        if (!placed[row])
+            nodes.push_back(m_blueprint.nodes[row]);
+    }
+    bool same = true;
+    for (size_t row = 0; row < nodes.size() && same; ++row)
+        same = nodes[row].uid == m_blueprint.nodes[row].uid;
+    if (same)
+        return;
+    beginResetModel();
+    m_blueprint.nodes = std::move(nodes);
+    m_rows = buildRows(m_blueprint);
+    endResetModel();
+    refreshConnections();
+    emit blueprintChanged();
+}
+
 QString ActionBlueprintListModel::nodeName(const QUuid &uid) const
 {
     const int row = rowOfUid(uid);

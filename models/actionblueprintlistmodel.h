@@ -130,6 +130,10 @@ public:
     // are appended, and a link whose nodes are gone goes with them. `modified` is left as it
     // is: the merge tells whether edits are left.
     Q_INVOKABLE void takeRecord(const QVariantMap &record);
+    // The nodes in the order of those uids (the server's order, which the save dialog sets
+    // for the exposed properties), the nodes they do not name after them as they were; the
+    // rows are made anew only where the order changes.
+    Q_INVOKABLE void orderLike(const QStringList &order);
     // The words that name a field of the merge record in the notices: the node (and its
     // property) or the link, by the node's name in the catalogue.
     Q_INVOKABLE QString fieldLabel(const QString &path) const;

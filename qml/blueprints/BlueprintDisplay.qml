@@ -57,8 +57,10 @@ Item {
         if (!item)
             return;
         const record = actionBlueprintModel.recordOf(item);
+        const order = Array.from(item.nodes || [], node => String(node.uid));
         if (merge.begun) {
             serverRecord = record;
+            actionBlueprintModel.orderLike(order);
             return;
         }
         const kept = keptEditsHolder ? keptEditsHolder.takeKeptEdits(String(item.uid)) : null;
@@ -69,6 +71,7 @@ Item {
             actionBlueprintModel.setModified(true);
             restoredEdits = true;
             serverRecord = record;
+            actionBlueprintModel.orderLike(order);
             return;
         }
         serverRecord = record;

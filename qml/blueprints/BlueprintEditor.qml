@@ -5,7 +5,6 @@ import Fluid.Controls as FluidControls
 import Fluid.Core as FluidCore
 import VuraroduRozovedo as EM
 import SortFilterProxyModel 0.2
-import Backend 1.0
 import controls
 
 // The server's blueprints beside the canvas of the chosen one: search, add, paste from the
@@ -134,7 +133,7 @@ EM.EditorView {
         target: actionsListModel
 
         function onRowsAboutToBeRemoved(parent, first, last) {
-            if (Backend.status !== Backend.Connected)
+            if (!actionsListModel.connected)
                 editor.keepEditsOfShown();
             else
                 editor.rowsGoing(actionsListModel, first, last, editor.removedHere);

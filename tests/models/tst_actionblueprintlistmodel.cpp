@@ -165,6 +165,7 @@ private slots:
     void mergedWithAnotherStation_data();
     void mergedWithAnotherStation();
     void takenRecordKeepsTheTilesOfNodesItLeft();
+    void orderLikeTheServers();
     void fieldLabels_data();
     void fieldLabels();
 
@@ -1159,6 +1160,28 @@ void tst_ActionBlueprintListModel::takenRecordKeepsTheTilesOfNodesItLeft()
     QCOMPARE(changed.at(0).at(1).value<QModelIndex>().row(), 0);
     QCOMPARE(m_model->data(m_model->index(0), Roles::XRole).toDouble(), 96.0);
     QCOMPARE(m_model->rowCount(), 2);
+}
+
+// The save dialog's order of the exposed properties is the order of the stored nodes: the
+// canvas follows it, a node added here and not saved yet staying last.
+void tst_ActionBlueprintListModel::orderLikeTheServers()
+{
+    apply(graph({{"test/source"}, {"test/sink"}, {"test/sink"}}, {{0, "out", 2, "a"}}));
+    m_model->addNode("logic/not", 0, 0);
+    const QUuid added = role(3, Roles::UidRole).toUuid();
+    QSignalSpy reset(m_model.get(), &QAbstractItemModel::modelReset);
+    m_model->orderLike({numberedUid(1).toString(), numberedUid(2).toString(), numberedUid(3).toString()});
+    QCOMPARE(reset.size(), 0);
+
+    m_model->orderLike({numberedUid(3).toString(), numberedUid(1).toString(), numberedUid(2).toString()});
+    QCOMPARE(reset.size(), 1);
+    QCOMPARE(role(0, Roles::UidRole).toUuid(), numberedUid(3));
+    QCOMPARE(role(1, Roles::UidRole).toUuid(), numberedUid(1));
+    QCOMPARE(role(2, Roles::UidRole).toUuid(), numberedUid(2));
+    QCOMPARE(role(3, Roles::UidRole).toUuid(), added);
+    // The wires follow their nodes to their new rows.
+    QCOMPARE(connectionRows(), (QList<QVariantList>{wire(1, 0, "out", "a")}));
+    QVERIFY(m_model->modified());
 }
 
 void tst_ActionBlueprintListModel::fieldLabels_data()
