@@ -850,6 +850,8 @@ void tst_BlueprintEditorOnSite::refusedToAUser()
     QVERIFY2(refusal.startsWith(u"Схема действия 'Чужое имя' не сохранена: "_s), qPrintable(refusal));
     QVERIFY(refusal.size() > u"Схема действия 'Чужое имя' не сохранена: "_s.size());
     QCOMPARE(stored(m_savedUid).value(u"name"_s).toString(), u"Насосная станция"_s);
+    // What the refused save sent is still this station's edit, not the server's copy.
+    QVERIFY(nodeModel()->property("modified").toBool());
 
     // Nor may a user remove it; the list keeps it and says why.
     TARVIK_STEP(openRowMenu(m_savedUid));

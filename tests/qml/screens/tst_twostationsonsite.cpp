@@ -16,6 +16,7 @@
 #include "model/jsonapientity.h"
 
 #include <QJsonDocument>
+#include <QPointer>
 #include <QVersionNumber>
 
 #include <algorithm>
@@ -164,8 +165,9 @@ private slots:
     void blueprintBesideAnotherStation();
 
 private:
-    // The blueprint editor of the window, made on the first call, shown in place of the pages.
-    QQuickItem *blueprintEditor();
+    // The blueprint editor of the window, shown in place of the pages; `fresh`: made anew, so
+    // that a case begins without what an earlier one left on its canvas.
+    QQuickItem *blueprintEditor(bool fresh = false);
     QQuickItem *blueprintDisplay();
     // The editor of the time of the shown blueprint's node in that row; null without one.
     QQuickItem *timeField(int row);
@@ -867,9 +869,17 @@ void tst_TwoStationsOnSite::savedBesideAnotherStation()
 // ---------------------------------------------------------------------------------------
 // The blueprint editor
 
-QQuickItem *tst_TwoStationsOnSite::blueprintEditor()
+QQuickItem *tst_TwoStationsOnSite::blueprintEditor(bool fresh)
 {
     auto *found = m_window->findChild<QQuickItem *>(u"twoStationsBlueprints"_s);
+    if (found && fresh) {
+        const QPointer<QQuickItem> old(found);
+        old->setVisible(false);
+        old->deleteLater();
+        if (!QTest::qWaitFor([&old] { return old.isNull(); }, GuiSite::WaitMs))
+            return nullptr;
+        found = nullptr;
+    }
     if (!found) {
         // Made in the window's context, as the settings page holds it: it reaches the window's
         // snack bar by name.
@@ -1009,7 +1019,7 @@ void tst_TwoStationsOnSite::blueprintBesideAnotherStation()
     const QMap<QString, QString> before = storedTimes(uid);
     QCOMPARE(before.size(), 2);
 
-    QQuickItem *editor = blueprintEditor();
+    QQuickItem *editor = blueprintEditor(true);
     QVERIFY2(editor, "the blueprint editor was not made");
     m_window->setProperty("page", u"blueprints"_s);
     QVERIFY(m_site->waitForFrame());
