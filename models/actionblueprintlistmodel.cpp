@@ -9,6 +9,10 @@
 #include <QDebug>
 #include <QGuiApplication>
 #include <QMutexLocker>
+#include <QUuid>
+
+#include <optional>
+#include <utility>
 
 ActionBlueprintListModel::ActionBlueprintListModel(QObject *parent)
     : QAbstractListModel(parent)
@@ -126,8 +130,272 @@ void ActionBlueprintListModel::onAvailableNodesChanged(
         QMutexLocker locker(&m_catalogueMutex);
         m_availableNodes = nodes;
     }
-    const Model::ActionBlueprint held = m_blueprint;
-    applyBlueprint(held);
+    // The node types' texts change, never the blueprint: its edits stay, and so does
+    // `modified`.
+    rebuildRows();
+}
+
+void ActionBlueprintListModel::rebuildRows()
+{
+    beginResetModel();
+    m_rows = buildRows(m_blueprint);
+    endResetModel();
+    refreshConnections();
+}
+
+void ActionBlueprintListModel::setModified(bool modified)
+{
+    if (m_modified == modified)
+        return;
+    m_modified = modified;
+    emit modifiedChanged();
+}
+
+// ---------------------------------------------------------------------------------------
+// The merge with another station's save
+
+namespace {
+
+const QChar linkSeparator = u'|';
+
+QString uidText(const QUuid &uid)
+{
+    return uid.toString(QUuid::WithBraces);
+}
+
+const QString &nameKey()
+{
+    static const QString key = QStringLiteral("name");
+    return key;
+}
+
+const QString &nodesKey()
+{
+    static const QString key = QStringLiteral("nodes");
+    return key;
+}
+
+const QString &linksKey()
+{
+    static const QString key = QStringLiteral("links");
+    return key;
+}
+
+const QString &propertiesKey()
+{
+    static const QString key = QStringLiteral("properties");
+    return key;
+}
+
+// "{node uid}|name" split at its first separator: a uid holds none.
+std::pair<QUuid, QString> splitEnd(const QString &end)
+{
+    const qsizetype at = end.indexOf(linkSeparator);
+    if (at < 0)
+        return {};
+    return {QUuid::fromString(end.left(at)), end.mid(at + 1)};
+}
+
+} // namespace
+
+QVariantMap ActionBlueprintListModel::mergeRecord(const Model::ActionBlueprint &blueprint)
+{
+    QVariantMap nodes;
+    QVariantMap links;
+    for (const Model::NodeInstance &node : blueprint.nodes) {
+        const QString uid = uidText(node.uid);
+        QVariantMap properties;
+        const QVariantList stored = node.toVariant().toMap().value(propertiesKey()).toList();
+        for (const QVariant &property : stored) {
+            const QVariantMap map = property.toMap();
+            properties.insert(map.value(nameKey()).toString(), map);
+        }
+        nodes.insert(uid, QVariantMap{{QStringLiteral("type"), node.type},
+                                      {QStringLiteral("x"), node.x},
+                                      {QStringLiteral("y"), node.y},
+                                      {propertiesKey(), properties}});
+        for (const Model::NodeInputInstance &input : node.inputs) {
+            if (input.isConnected()) {
+                links.insert(uid + linkSeparator + input.name,
+                             uidText(input.connectionNode) + linkSeparator
+                                     + input.connectionProperty);
+            }
+        }
+    }
+    return {{nameKey(), blueprint.name}, {nodesKey(), nodes}, {linksKey(), links}};
+}
+
+QVariantMap ActionBlueprintListModel::recordOf(const QVariant &blueprint) const
+{
+    return mergeRecord(Model::ActionBlueprint::fromVariant(blueprint));
+}
+
+void ActionBlueprintListModel::takeRecord(const QVariantMap &record)
+{
+    const QVariantMap nodes = record.value(nodesKey()).toMap();
+    // The nodes shown stay in their order; those new here follow in the record's.
+    QStringList order;
+    for (const Model::NodeInstance &node : m_blueprint.nodes) {
+        const QString uid = uidText(node.uid);
+        if (nodes.contains(uid))
+            order.append(uid);
+    }
+    for (auto it = nodes.cbegin(); it != nodes.cend(); ++it) {
+        if (!order.contains(it.key()))
+            order.append(it.key());
+    }
+    Model::ActionBlueprint next(record.value(nameKey()).toString(), m_blueprint.uid);
+    next.system = m_blueprint.system;
+    for (const QString &uid : std::as_const(order)) {
+        const QVariantMap fields = nodes.value(uid).toMap();
+        const QVariantMap properties = fields.value(propertiesKey()).toMap();
+        const std::optional<Model::NodeInstance> shown
+                = m_blueprint.findNodeCopy(QUuid::fromString(uid));
+        // The properties in the order the node holds them, the new ones after them.
+        QStringList names;
+        if (shown) {
+            for (const Model::NodePropertyInstance &property : shown->properties) {
+                if (properties.contains(property.name))
+                    names.append(property.name);
+            }
+        }
+        for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
+            if (!names.contains(it.key()))
+                names.append(it.key());
+        }
+        QVariantList propertyList;
+        for (const QString &name : std::as_const(names))
+            propertyList.append(properties.value(name));
+        QVariantMap nodeMap = fields;
+        nodeMap.insert(QStringLiteral("uid"), uid);
+        nodeMap.insert(propertiesKey(), propertyList);
+        Model::NodeInstance node = Model::NodeInstance::fromVariant(nodeMap);
+        if (shown) {
+            // The ports are names only; their wires come from the links.
+            node.inputs = shown->inputs;
+            node.outputs = shown->outputs;
+            for (Model::NodeInputInstance &input : node.inputs) {
+                input.connectionNode = QUuid();
+                input.connectionProperty.clear();
+            }
+        }
+        next.nodes.push_back(std::move(node));
+    }
+    const QVariantMap links = record.value(linksKey()).toMap();
+    for (auto it = links.cbegin(); it != links.cend(); ++it) {
+        const auto [destination, input] = splitEnd(it.key());
+        const auto [source, output] = splitEnd(it.value().toString());
+        if (next.findNode(destination) && next.findNode(source))
+            next.setNodeInputConnection(source, output, destination, input);
+    }
+
+    // Rows of nodes gone, last first; what is left is the head of the next order.
+    for (int row = rowCount() - 1; row >= 0; --row) {
+        if (next.findNode(m_rows[size_t(row)].uid))
+            continue;
+        beginRemoveRows(QModelIndex(), row, row);
+        m_blueprint.nodes.erase(m_blueprint.nodes.begin() + row);
+        m_rows.erase(m_rows.begin() + row);
+        endRemoveRows();
+    }
+    for (int row = 0; row < rowCount(); ++row) {
+        Model::NodeInstance &node = next.nodes[size_t(row)];
+        if (node.toVariant() == m_blueprint.nodes[size_t(row)].toVariant())
+            continue;
+        m_blueprint.nodes[size_t(row)] = node;
+        m_rows[size_t(row)] = buildRow(node);
+        emit dataChanged(index(row), index(row));
+    }
+    if (next.nodes.size() > m_rows.size()) {
+        const int first = rowCount();
+        beginInsertRows(QModelIndex(), first, int(next.nodes.size()) - 1);
+        for (size_t i = size_t(first); i < next.nodes.size(); ++i) {
+            m_blueprint.nodes.push_back(next.nodes[i]);
+            m_rows.push_back(buildRow(next.nodes[i]));
+        }
+        endInsertRows();
+    }
+    const bool renamed = m_blueprint.name != next.name;
+    m_blueprint.name = next.name;
+    refreshConnections();
+    emit blueprintChanged();
+    if (renamed)
+        emit nameChanged();
+}
+
+void ActionBlueprintListModel::orderLike(const QStringList &order)
+{
+    std::vector<Model::NodeInstance> nodes;
+    nodes.reserve(m_blueprint.nodes.size());
+    std::vector<bool> placed(m_blueprint.nodes.size(), false);
+    for (const QString &uid : order) {
+        const int row = rowOfUid(QUuid::fromString(uid));
+        if (row >= 0 && !placed[size_t(row)]) {
+            nodes.push_back(m_blueprint.nodes[size_t(row)]);
+            placed[size_t(row)] = true;
+        }
+    }
+    for (size_t row = 0; row < m_blueprint.nodes.size(); ++row) {
+        if (!placed[row])
+            nodes.push_back(m_blueprint.nodes[row]);
+    }
+    bool same = true;
+    for (size_t row = 0; row < nodes.size() && same; ++row)
+        same = nodes[row].uid == m_blueprint.nodes[row].uid;
+    if (same)
+        return;
+    beginResetModel();
+    m_blueprint.nodes = std::move(nodes);
+    m_rows = buildRows(m_blueprint);
+    endResetModel();
+    refreshConnections();
+    emit blueprintChanged();
+}
+
+QString ActionBlueprintListModel::nodeName(const QUuid &uid) const
+{
+    const int row = rowOfUid(uid);
+    if (row >= 0)
+        return m_rows[size_t(row)].name;
+    if (!m_actions)
+        return {};
+    for (const Model::ActionBlueprint &blueprint : m_actions->blueprints()) {
+        if (blueprint.uid != m_blueprint.uid)
+            continue;
+        if (const std::optional<Model::NodeInstance> node = blueprint.findNodeCopy(uid))
+            return findNodeDescription(*node).name;
+    }
+    return {};
+}
+
+QString ActionBlueprintListModel::fieldLabel(const QString &path) const
+{
+    const QStringList keys = path.split(u'.');
+    if (keys.value(0) == nameKey())
+        return tr("Название схемы");
+    const auto named = [this](const QUuid &uid) {
+        const QString name = nodeName(uid);
+        return name.isEmpty() ? tr("Узел") : tr("Узел «%1»").arg(name);
+    };
+    if (keys.value(0) == linksKey() && keys.size() > 1) {
+        const auto [node, input] = splitEnd(keys.mid(1).join(u'.'));
+        return tr("%1: связь входа «%2»").arg(named(node), input);
+    }
+    if (keys.value(0) != nodesKey() || keys.size() < 2)
+        return {};
+    const QUuid uid = QUuid::fromString(keys.at(1));
+    if (keys.value(2) != propertiesKey() || keys.size() < 4)
+        return named(uid);
+    // The property by the words its field row shows.
+    const QString &property = keys.at(3);
+    const int row = rowOfUid(uid);
+    if (row >= 0) {
+        for (const NodeField &field : m_rows[size_t(row)].fields) {
+            if (field.property == property && !field.description.isEmpty())
+                return QStringLiteral("%1: %2").arg(named(uid), field.description);
+        }
+    }
+    return QStringLiteral("%1: %2").arg(named(uid), property);
 }
 
 void ActionBlueprintListModel::setName(const QString &name)

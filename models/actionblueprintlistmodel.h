@@ -111,6 +111,32 @@ public:
     QString name() const { return m_blueprint.name; }
     void setName(const QString &name);
     bool modified() const { return m_modified; }
+    // The editor's merge with another station's save (qml/controls/FieldMerge.qml) holds
+    // its own count of the edits: it says here whether any is left.
+    Q_INVOKABLE void setModified(bool modified);
+
+    // A blueprint as the editor's merge takes it (models/fieldmerge.h): its "name", its
+    // "nodes" keyed by uid, each with its "type", "x", "y" and its "properties" keyed by name,
+    // and its "links" keyed by the input they feed ("{node uid}|input") with the output that
+    // feeds it ("{node uid}|output") as the value. A node moved here and a property changed
+    // there are two fields, as two links are; a wire is one value.
+    static QVariantMap mergeRecord(const Model::ActionBlueprint &blueprint);
+    // The merge record of a blueprint map, as the blueprint list's rows give it.
+    Q_INVOKABLE QVariantMap recordOf(const QVariant &blueprint) const;
+    // The merge record of the blueprint as edited.
+    Q_INVOKABLE QVariantMap record() const { return mergeRecord(m_blueprint); }
+    // Shows a merged record: the nodes keep their rows and order (so their tiles stay, and
+    // only the rows whose node changed are announced), the nodes that came from the server
+    // are appended, and a link whose nodes are gone goes with them. `modified` is left as it
+    // is: the merge tells whether edits are left.
+    Q_INVOKABLE void takeRecord(const QVariantMap &record);
+    // The nodes in the order of those uids (the server's order, which the save dialog sets
+    // for the exposed properties), the nodes they do not name after them as they were; the
+    // rows are made anew only where the order changes.
+    Q_INVOKABLE void orderLike(const QStringList &order);
+    // The words that name a field of the merge record in the notices: the node (and its
+    // property) or the link, by the node's name in the catalogue.
+    Q_INVOKABLE QString fieldLabel(const QString &path) const;
     QAbstractListModel *connections() { return &m_connections; }
 
     // An operation given a row index outside the rows does nothing or returns -1.
@@ -178,6 +204,11 @@ private:
     void refreshConnections();
     void markModified();
     void applyBlueprint(const Model::ActionBlueprint &blueprint);
+    // Every row built anew from the held blueprint, which stays as it is, edits and all.
+    void rebuildRows();
+    // The catalogue's name of the node of that uid here, or in the server's copy of this
+    // blueprint; empty when neither has it.
+    QString nodeName(const QUuid &uid) const;
     // The node's property (appended with defaults when missing) and the row's value of
     // that name; both null when either is missing.
     std::pair<Model::NodePropertyInstance *, NodeFieldValue *> findPropertyAndValue(

@@ -1,5 +1,6 @@
 #include "models/actionslistmodel.h"
 
+#include "communicator/abstractbackendcommunicator.h"
 #include "communicator/backenddatacache.h"
 #include "conversion/programversion.h"
 #include "models/blueprintclipboard.h"
@@ -122,6 +123,8 @@ ActionsListModel::ActionsListModel(AbstractBackendCommunicator *communicator, QO
             &ActionsListModel::onBlueprintsUpdated);
     connect(cache, &BackendDataCache::actionNodesChanged, this,
             &ActionsListModel::onAvailableNodesUpdated);
+    connect(communicator, &AbstractBackendCommunicator::statusChanged, this,
+            &ActionsListModel::connectedChanged);
 }
 
 ActionsListModel::~ActionsListModel() = default;
@@ -208,6 +211,11 @@ QVariant ActionsListModel::availableNodesBlueprint() const
     for (const Model::NodeDescription &node : m_availableNodes)
         blueprint.addNode(node.type, QUuid::createUuid());
     return blueprint.toVariant();
+}
+
+bool ActionsListModel::connected() const
+{
+    return m_communicator->status() == AbstractBackendCommunicator::Connected;
 }
 
 QStringList ActionsListModel::availableNodesCategories() const

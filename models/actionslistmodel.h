@@ -29,6 +29,9 @@ class ActionsListModel : public UidKeyAbstractListModel
                        availableNodesChanged)
     Q_PROPERTY(QStringList availableNodesCategories READ availableNodesCategories NOTIFY
                        availableNodesChanged)
+    // Whether the communicator is connected: a list emptied while it is not is no removal
+    // at the server.
+    Q_PROPERTY(bool connected READ connected NOTIFY connectedChanged)
 
 public:
     struct Item
@@ -63,6 +66,7 @@ public:
     QVariant availableNodesBlueprint() const;
     // In the order of first appearance in the catalogue.
     QStringList availableNodesCategories() const;
+    bool connected() const;
 
     // Adds "Новое действие"; the callback gets the server's uids as soon as it replies.
     Q_INVOKABLE void add(const QJSValue &callback);
@@ -103,6 +107,7 @@ public slots:
 signals:
     void blueprintsChanged();
     void availableNodesChanged(const std::vector<Model::NodeDescription> &nodes);
+    void connectedChanged();
 
 private:
     // Calls the function with errorText of the reply; dropped when the model is gone.

@@ -95,9 +95,19 @@ void mergeInto(Outcome &outcome, QVariantMap &merged, const QString &prefix,
             continue;
         }
         if (mergesByKey(base, first, mine, theirs)) {
+            const qsizetype takenBefore = outcome.taken.size();
             QVariantMap inner;
             mergeInto(outcome, inner, path, asMap(base), asMap(first), asMap(mine),
                       asMap(theirs));
+            // An entry removed here stays removed: what the server put into it meanwhile
+            // would make a part of an entry (an entry's fields without those that tell what
+            // it is), so it is a clash, as any change there of a field removed here is.
+            if (absent(mine) && !absent(first)) {
+                for (qsizetype i = takenBefore; i < outcome.taken.size(); ++i)
+                    outcome.clashes.append(outcome.taken.at(i));
+                outcome.taken.remove(takenBefore, outcome.taken.size() - takenBefore);
+                continue;
+            }
             // A map that one side removed and nobody filled again stays removed.
             if (!inner.isEmpty() || !absent(same(mine, first) ? theirs : mine))
                 merged.insert(key, inner);

@@ -31,6 +31,22 @@
         <source>Неизвестно</source>
         <translation>Unknown</translation>
     </message>
+    <message>
+        <source>Название схемы</source>
+        <translation>Blueprint name</translation>
+    </message>
+    <message>
+        <source>Узел</source>
+        <translation>Node</translation>
+    </message>
+    <message>
+        <source>Узел «%1»</source>
+        <translation>Node “%1”</translation>
+    </message>
+    <message>
+        <source>%1: связь входа «%2»</source>
+        <translation>%1: the link of input “%2”</translation>
+    </message>
 </context>
 <context>
     <name>ActionsListModel</name>

@@ -8,8 +8,9 @@ import controls
 // One blueprint as an editable graph on a 32768-unit grid canvas: a tile per node, a curve per
 // connection and a rubber band while one is dragged. It owns the blueprint's node model, where
 // every edit stays until the save dialog sends the whole blueprint, and the dialogs the tiles
-// open; the tiles' signals become calls on the node model here. A publication of this blueprint
-// reloads it, unless it holds what was loaded last: then unsaved edits stay.
+// open; the tiles' signals become calls on the node model here. Another station's save of this
+// blueprint goes through the editors' shared merge, node by node and wire by wire: what was not
+// edited here takes the server's copy, what was keeps the edit, and a clash is named.
 Item {
     id: display
 
@@ -24,8 +25,16 @@ Item {
     readonly property alias propertyDialog: propertyDialog
     readonly property alias nodeHelpDialog: nodeHelpDialog
     readonly property alias alignmentDialog: alignmentDialog
-    // What the node model was last loaded from, as text.
-    property string loadedText: ""
+    // The blueprint as the server last published it, in the form of the merge.
+    property var serverRecord: ({})
+    // Where the edits of a blueprint that a lost connection took from the list wait for it
+    // (the editor's takeKeptEdits(uid)); null: nowhere.
+    property var keptEditsHolder: null
+    // Edits made before the connection was lost, shown again and not saved yet.
+    property bool restoredEdits: false
+    // Stays with the answers to the saves, which may come after this canvas is gone.
+    readonly property var life: ({ "alive": true })
+    readonly property alias merge: merge
     // Follows the tiles view's revision, but once per pass of the event loop: the view makes a
     // blueprint's tiles one after the other, and every curve looking its two tiles up again
     // after each of them would cost the number of tiles times the number of curves.
@@ -42,16 +51,39 @@ Item {
         return view && row >= 0 && row < view.count ? view.itemAt(row) : null;
     }
 
+    // The first publication fills the canvas; the later ones reach it through the merge.
     function load() {
         const item = blueprintObserver.item;
         if (!item)
             return;
-        const text = JSON.stringify({ "name": item.name, "uid": item.uid, "system": item.system,
-                                      "nodes": item.nodes });
-        if (text === loadedText)
+        const record = actionBlueprintModel.recordOf(item);
+        const order = Array.from(item.nodes || [], node => String(node.uid));
+        if (merge.begun) {
+            serverRecord = record;
+            actionBlueprintModel.orderLike(order);
             return;
-        loadedText = text;
+        }
+        const kept = keptEditsHolder ? keptEditsHolder.takeKeptEdits(String(item.uid)) : null;
+        if (kept) {
+            // What the server saved meanwhile is taken in beside them as it would have been.
+            actionBlueprintModel.blueprint = kept.blueprint;
+            merge.begin(kept.server, kept.began);
+            actionBlueprintModel.setModified(true);
+            restoredEdits = true;
+            serverRecord = record;
+            actionBlueprintModel.orderLike(order);
+            return;
+        }
+        serverRecord = record;
         actionBlueprintModel.blueprint = item;
+        merge.start();
+    }
+
+    // What the editor keeps of this canvas's edits while the connection is lost.
+    function keptEdits() {
+        return { "uid": String(uid), "name": actionBlueprintModel.name,
+                 "blueprint": actionBlueprintModel.blueprint,
+                 "server": merge.serverRecord(), "began": merge.beganRecord() };
     }
 
     function save() {
@@ -74,7 +106,21 @@ Item {
         const window = Controls.ApplicationWindow.window;
         const bar = window ? window.snackbar : null;
         const refusal = qsTr("Схема действия '%1' не сохранена: %2").arg(actionBlueprintModel.name);
+        merge.noteSaving();
+        // The blueprint sent counts as the server's from now on, so that its publication is
+        // no other station's change; a refusal puts back what the merge held before.
+        const sent = actionBlueprintModel.record();
+        const before = { "server": merge.serverRecord(), "began": merge.beganRecord() };
+        merge.settle({ "name": sent.name, "nodes": sent.nodes, "links": sent.links });
+        const life = display.life;
         actionsListModel.change(actionBlueprintModel.blueprint, nodeOrder, function(message) {
+            if (life.alive) {
+                if (message !== "")
+                    merge.begin(before.server, before.began);
+                else
+                    display.restoredEdits = false;
+                actionBlueprintModel.setModified(message !== "" || merge.hasEdits());
+            }
             if (message !== "" && bar)
                 bar.open(refusal.arg(message));
             if (typeof done === "function")
@@ -126,6 +172,7 @@ Item {
     height: canvas.height
 
     Component.onCompleted: load()
+    Component.onDestruction: life.alive = false
 
     EM.ModelItemObserver {
         id: blueprintObserver
@@ -139,6 +186,22 @@ Item {
 
     ActionBlueprintListModel {
         id: actionBlueprintModel
+    }
+
+    FieldMerge {
+        id: merge
+
+        server: display.serverRecord
+        fields: () => actionBlueprintModel.record()
+        subject: qsTr("Схема действия «%1»").arg(actionBlueprintModel.name)
+        labelOf: path => actionBlueprintModel.fieldLabel(path)
+        onTakeIn: (values, record) => {
+            actionBlueprintModel.takeRecord(record);
+            const edited = merge.hasEdits();
+            actionBlueprintModel.setModified(edited);
+            if (!edited)
+                display.restoredEdits = false;
+        }
     }
 
     // A timer of this canvas, not a deferred call: it goes with the canvas, where a call put

@@ -11,7 +11,9 @@ import controls
 // clipboard, copy and remove in the list; paste, layout and save on the canvas. System
 // blueprints come first and stay read-only. Messages go to the window's snack bar; a removal is
 // reported once the server confirmed it, a refusal with the server's own words. A blueprint
-// left for another with edits not saved asks first whether to save them.
+// left for another with edits not saved asks first whether to save them. A lost connection
+// empties the list: the edits of the blueprint shown are kept here, said so, and shown again
+// on its canvas once the server's list has it again, to be saved or left through the question.
 EM.EditorView {
     id: editor
 
@@ -19,6 +21,9 @@ EM.EditorView {
     property string filterString: ""
     // The uids of the blueprints this station asked the server to remove.
     property var removedHere: []
+    // The edits of the blueprint shown when the connection was lost (its canvas's
+    // keptEdits()), until its canvas takes them back; null: none.
+    property var keptEdits: null
     readonly property var globalActions: mobile ? [] : globalActionsAdapter.visibleActions
     readonly property Controls.ApplicationWindow window: Controls.ApplicationWindow.window
     readonly property bool clipboardHoldsBlueprint: FluidCore.Clipboard.text.indexOf("TarvikDured blueprint data") >= 0
@@ -52,6 +57,30 @@ EM.EditorView {
     function showMessage(text) {
         if (window && window.snackbar)
             window.snackbar.open(text);
+    }
+
+    // The kept edits of that blueprint, given once.
+    function takeKeptEdits(uid) {
+        const kept = editor.keptEdits;
+        if (!kept || kept.uid !== String(uid))
+            return null;
+        editor.keptEdits = null;
+        return kept;
+    }
+
+    // The list is emptied by a lost connection: the shown blueprint's edits wait for it.
+    function keepEditsOfShown() {
+        const item = currentItem;
+        if (!item || item.hasUnsavedEdits !== true)
+            return;
+        const kept = item.blueprintDisplay.keptEdits();
+        const told = editor.keptEdits !== null && editor.keptEdits.uid === kept.uid;
+        editor.keptEdits = kept;
+        // Followed, so that the editor opens it again once the list has it.
+        editor.followUid = kept.uid;
+        if (!told && window && window.snackbar)
+            window.snackbar.open(qsTr("Связь с сервером потеряна. Несохранённые изменения схемы действия «%1» сохранены на этой станции: после подключения они будут показаны снова, сохраните их.")
+                                 .arg(kept.name), 15000);
     }
 
     function removeBlueprint(uid, name) {
@@ -104,7 +133,10 @@ EM.EditorView {
         target: actionsListModel
 
         function onRowsAboutToBeRemoved(parent, first, last) {
-            editor.rowsGoing(actionsListModel, first, last, editor.removedHere);
+            if (!actionsListModel.connected)
+                editor.keepEditsOfShown();
+            else
+                editor.rowsGoing(actionsListModel, first, last, editor.removedHere);
         }
     }
 
@@ -422,6 +454,7 @@ EM.EditorView {
                     id: display
 
                     uid: delegateRoot.model.uid
+                    keptEditsHolder: editor
                     grid.scale: bpFlickable.contentWidth / display.grid.width
                     enabled: !delegateRoot.systemBlueprint
                     onOpenNodesMenu: uid => {
@@ -429,6 +462,30 @@ EM.EditorView {
                         nodesMenu.open();
                     }
                 }
+            }
+        }
+
+        // Over the canvas while edits from before a lost connection wait to be saved.
+        Rectangle {
+            objectName: "restoredEditsBanner"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.margins: 8
+            height: restoredLabel.implicitHeight + 16
+            radius: 4
+            visible: display.restoredEdits && delegateRoot.hasUnsavedEdits
+            color: Material.color(Material.Amber, Material.Shade100)
+
+            Controls.Label {
+                id: restoredLabel
+
+                objectName: "restoredEditsText"
+                anchors.fill: parent
+                anchors.margins: 8
+                wrapMode: Text.Wrap
+                text: qsTr("Изменения схемы действия «%1», сделанные до потери связи с сервером, не сохранены. Сохраните их или оставьте схему.")
+                      .arg(delegateRoot.blueprintName)
             }
         }
 

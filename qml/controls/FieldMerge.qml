@@ -29,6 +29,9 @@ FieldMergeState {
     // The field names the notices give, by path ("name", "data.pollInterval"), or by the
     // first key of the path.
     property var labels: ({})
+    // For a record whose paths hold keys of its own (the uids of a blueprint's nodes), a
+    // function giving a path's name, asked before `labels`; an empty name leaves it to them.
+    property var labelOf: null
 
     // The fields of `values` (nested as in the record) are to show these values; `record` is
     // the whole record as merged, for a field that a list of entries stands for.
@@ -61,7 +64,9 @@ FieldMergeState {
         for (let i = 0; i < paths.length; ++i) {
             const path = String(paths[i])
             const first = path.split(".")[0]
-            const name = labels[path] !== undefined ? labels[path] : labels[first]
+            const own = typeof labelOf === "function" ? labelOf(path) : undefined
+            const name = own !== undefined && own !== null && String(own) !== "" ? own
+                       : labels[path] !== undefined ? labels[path] : labels[first]
             if (name !== undefined && names.indexOf(String(name)) < 0)
                 names.push(String(name))
         }

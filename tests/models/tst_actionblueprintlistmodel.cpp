@@ -12,6 +12,7 @@
 #include "models/actionblueprintlistmodel.h"
 #include "models/actionslistmodel.h"
 #include "models/blueprintclipboard.h"
+#include "models/fieldmerge.h"
 #include "models/uidkeyabstractlistmodel.h"
 
 #include "tarviktest.h"
@@ -23,15 +24,24 @@
 #include <QTranslator>
 #include <QVersionNumber>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 using namespace CatalogueFixture;
 using Roles = ActionBlueprintListModel::Roles;
 using Type = Model::TypedValue::Type;
 using Wires = std::vector<std::tuple<int, QString, int, QString>>;
+// An edit of the operator's through the node model, or another station's of the stored copy.
+using EditHere = std::function<void(ActionBlueprintListModel &)>;
+using EditThere = std::function<void(Model::ActionBlueprint &)>;
+using Expected = std::function<void(const Model::ActionBlueprint &)>;
 
 Q_DECLARE_METATYPE(Model::ValueLimits)
 Q_DECLARE_METATYPE(Wires)
+Q_DECLARE_METATYPE(EditHere)
+Q_DECLARE_METATYPE(EditThere)
+Q_DECLARE_METATYPE(Expected)
 
 namespace {
 
@@ -149,6 +159,15 @@ private slots:
     void replaceFromClipboard();
     void pasteKeepsWires();
     void catalogueChangeKeepsEdits();
+
+    // Another station's save of the blueprint being edited
+    void mergeRecordOfAGraph();
+    void mergedWithAnotherStation_data();
+    void mergedWithAnotherStation();
+    void takenRecordKeepsTheTilesOfNodesItLeft();
+    void orderLikeTheServers();
+    void fieldLabels_data();
+    void fieldLabels();
 
     // Automatic layout
     void layout_data();
@@ -887,11 +906,307 @@ void tst_ActionBlueprintListModel::catalogueChangeKeepsEdits()
     m_actions->onAvailableNodesUpdated(renamed);
 
     QCOMPARE(reset.size(), 1);
-    QCOMPARE(m_model->modified(), false);
+    // The catalogue comes again with every blueprint saved anywhere: the edits stay edits,
+    // and leaving the blueprint still asks about them.
+    QCOMPARE(m_model->modified(), true);
     QCOMPARE(role(1, Roles::NameRole).toString(), "Новый приёмник");
     QCOMPARE(value(1, 0).value("value"), QVariant(qint64(42)));
     QCOMPARE(role(1, Roles::ConnectedInputsRole).toMap(), counters({{"a", 1}}));
     QCOMPARE(connectionRows(), (QList<QVariantList>{wire(0, 1, "out", "a")}));
+}
+
+// ---------------------------------------------------------------------------------------
+// Another station's save of the blueprint being edited
+
+void tst_ActionBlueprintListModel::mergeRecordOfAGraph()
+{
+    Model::ActionBlueprint held = graph({{"test/source", 16, 32}, {"test/sink", 48, 64}},
+                                        {{0, "out", 1, "a"}});
+    held.nodes[1].property("count").value = Model::TypedValue::fromInteger(5);
+    const QVariantMap record = ActionBlueprintListModel::mergeRecord(held);
+    QCOMPARE(record.value("name").toString(), "Граф");
+    const QVariantMap nodes = record.value("nodes").toMap();
+    QCOMPARE(nodes.keys(), (QStringList{numberedUid(1).toString(), numberedUid(2).toString()}));
+    const QVariantMap sink = nodes.value(numberedUid(2).toString()).toMap();
+    QCOMPARE(sink.value("type").toString(), "test/sink");
+    QCOMPARE(sink.value("x").toDouble(), 48.0);
+    QCOMPARE(sink.value("y").toDouble(), 64.0);
+    const QVariantMap count = sink.value("properties").toMap().value("count").toMap();
+    QCOMPARE(count.value("value").toMap().value("value").toLongLong(), 5);
+    // The wire is one value under the input it feeds, the ports no field of the node.
+    QCOMPARE(record.value("links").toMap(),
+             (QVariantMap{{numberedUid(2).toString() + "|a", numberedUid(1).toString() + "|out"}}));
+    QVERIFY(!sink.contains("inputs"));
+    QVERIFY(!sink.contains("outputs"));
+
+    // Taken back as it is, the record changes nothing.
+    apply(held);
+    QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
+    m_model->takeRecord(record);
+    QCOMPARE(changed.size(), 1); // the wire counts, refreshed
+    QCOMPARE(readBack().toVariant(), held.toVariant());
+}
+
+void tst_ActionBlueprintListModel::mergedWithAnotherStation_data()
+{
+    QTest::addColumn<EditHere>("here");
+    QTest::addColumn<EditThere>("there");
+    QTest::addColumn<Expected>("expected");
+    QTest::addColumn<QStringList>("clashes");
+
+    const auto count = [](int row, qint64 value) {
+        return EditHere([row, value](ActionBlueprintListModel &model) {
+            model.setNodeProperty(row, "count", value);
+        });
+    };
+    const auto storedCount = [](int node, qint64 value) {
+        return EditThere([node, value](Model::ActionBlueprint &blueprint) {
+            blueprint.nodes[size_t(node)].property("count").value = Model::TypedValue::fromInteger(value);
+        });
+    };
+    const auto countOf = [](const Model::ActionBlueprint &blueprint, int node) {
+        const auto property = blueprint.nodes[size_t(node)].findProperty("count");
+        return property ? property->value.toInteger() : -1;
+    };
+    const auto sourceOf = [](const Model::ActionBlueprint &blueprint, int node, const QString &input) {
+        const auto found = blueprint.findNodeCopy(numberedUid(quint32(node) + 1));
+        const auto wired = found ? found->findInput(input) : std::nullopt;
+        return wired && wired->isConnected() ? wired->connectionNode : QUuid();
+    };
+    const QString sink1 = "nodes." + numberedUid(2).toString();
+    const QString sink2 = "nodes." + numberedUid(3).toString();
+
+    QTest::newRow("a property of another node")
+            << count(1, 42) << storedCount(2, 7)
+            << Expected([=](const Model::ActionBlueprint &merged) {
+                   QCOMPARE(countOf(merged, 1), 42);
+                   QCOMPARE(countOf(merged, 2), 7);
+               })
+            << QStringList();
+    QTest::newRow("another field of the same node")
+            << EditHere([](ActionBlueprintListModel &model) { model.setNodePosition(1, 320, 160); })
+            << storedCount(1, 7)
+            << Expected([=](const Model::ActionBlueprint &merged) {
+                   QCOMPARE(merged.nodes[1].x, 320.0);
+                   QCOMPARE(countOf(merged, 1), 7);
+               })
+            << QStringList();
+    QTest::newRow("the same property")
+            << count(1, 42) << storedCount(1, 7)
+            << Expected([=](const Model::ActionBlueprint &merged) { QCOMPARE(countOf(merged, 1), 42); })
+            << QStringList{sink1 + ".properties.count.value.value"};
+    QTest::newRow("the same property alike")
+            << count(1, 42) << storedCount(1, 42)
+            << Expected([=](const Model::ActionBlueprint &merged) { QCOMPARE(countOf(merged, 1), 42); })
+            << QStringList();
+    QTest::newRow("wires into two inputs")
+            << EditHere([](ActionBlueprintListModel &model) { model.makeConnection(0, "out", 1, "a"); })
+            << EditThere([](Model::ActionBlueprint &blueprint) {
+                   blueprint.setNodeInputConnection(numberedUid(1), "out", numberedUid(3), "b");
+               })
+            << Expected([=](const Model::ActionBlueprint &merged) {
+                   QCOMPARE(sourceOf(merged, 1, "a"), numberedUid(1));
+                   QCOMPARE(sourceOf(merged, 2, "b"), numberedUid(1));
+               })
+            << QStringList();
+    QTest::newRow("one input wired two ways")
+            << EditHere([](ActionBlueprintListModel &model) { model.makeConnection(0, "out", 1, "a"); })
+            << EditThere([](Model::ActionBlueprint &blueprint) {
+                   blueprint.setNodeInputConnection(numberedUid(3), "result", numberedUid(2), "a");
+               })
+            << Expected([=](const Model::ActionBlueprint &merged) {
+                   QCOMPARE(sourceOf(merged, 1, "a"), numberedUid(1));
+               })
+            << QStringList{"links." + numberedUid(2).toString() + "|a"};
+    QTest::newRow("a wire taken off there")
+            << count(1, 42)
+            << EditThere([](Model::ActionBlueprint &blueprint) {
+                   blueprint.resetNodeInputConnection(numberedUid(3), "a");
+               })
+            << Expected([=](const Model::ActionBlueprint &merged) {
+                   QCOMPARE(sourceOf(merged, 2, "a"), QUuid());
+                   QCOMPARE(countOf(merged, 1), 42);
+               })
+            << QStringList();
+    QTest::newRow("a node added there")
+            << count(1, 42)
+            << EditThere([](Model::ActionBlueprint &blueprint) {
+                   blueprint.nodes.emplace_back(numberedUid(9), "logic/not").x = 640;
+               })
+            << Expected([=](const Model::ActionBlueprint &merged) {
+                   QCOMPARE(merged.nodes.size(), size_t(4));
+                   QCOMPARE(merged.nodes[3].uid, numberedUid(9));
+                   QCOMPARE(merged.nodes[3].x, 640.0);
+                   QCOMPARE(countOf(merged, 1), 42);
+               })
+            << QStringList();
+    QTest::newRow("a node removed there, left alone here")
+            << count(1, 42)
+            << EditThere([](Model::ActionBlueprint &blueprint) { blueprint.removeNode(numberedUid(3)); })
+            << Expected([=](const Model::ActionBlueprint &merged) {
+                   QCOMPARE(merged.nodes.size(), size_t(2));
+                   QVERIFY(!merged.findNodeCopy(numberedUid(3)));
+                   QCOMPARE(countOf(merged, 1), 42);
+               })
+            << QStringList();
+    QTest::newRow("a node removed there, edited here")
+            << count(2, 42)
+            << EditThere([](Model::ActionBlueprint &blueprint) { blueprint.removeNode(numberedUid(3)); })
+            << Expected([=](const Model::ActionBlueprint &merged) {
+                   QCOMPARE(merged.nodes.size(), size_t(3));
+                   QCOMPARE(countOf(merged, 2), 42);
+               })
+            << QStringList{sink2};
+    QTest::newRow("a node removed here, changed there")
+            << EditHere([](ActionBlueprintListModel &model) { model.removeNode(2); })
+            << storedCount(2, 7)
+            << Expected([=](const Model::ActionBlueprint &merged) {
+                   QCOMPARE(merged.nodes.size(), size_t(2));
+                   QVERIFY(!merged.findNodeCopy(numberedUid(3)));
+               })
+            << QStringList{sink2 + ".properties.count.value.value"};
+    QTest::newRow("a node removed here, a property added to it there")
+            << EditHere([](ActionBlueprintListModel &model) { model.removeNode(2); })
+            << EditThere([](Model::ActionBlueprint &blueprint) {
+                   blueprint.nodes[2].property("mode").value = Model::TypedValue::fromEnum(Model::EnumValue(2));
+               })
+            << Expected([=](const Model::ActionBlueprint &merged) {
+                   QCOMPARE(merged.nodes.size(), size_t(2));
+                   QVERIFY(!merged.findNodeCopy(numberedUid(3)));
+               })
+            << QStringList{sink2 + ".properties.mode"};
+    QTest::newRow("a wire here from a node removed there")
+            << EditHere([](ActionBlueprintListModel &model) { model.makeConnection(0, "out", 1, "b"); })
+            << EditThere([](Model::ActionBlueprint &blueprint) { blueprint.removeNode(numberedUid(1)); })
+            << Expected([=](const Model::ActionBlueprint &merged) {
+                   QCOMPARE(merged.nodes.size(), size_t(2));
+                   QCOMPARE(sourceOf(merged, 1, "b"), QUuid());
+               })
+            << QStringList();
+}
+
+// The editor's copy, another station's save and the copy as it began meet in the shared
+// merge, node by node and wire by wire; the model shows the outcome and keeps `modified`.
+void tst_ActionBlueprintListModel::mergedWithAnotherStation()
+{
+    QFETCH(EditHere, here);
+    QFETCH(EditThere, there);
+    QFETCH(Expected, expected);
+    QFETCH(QStringList, clashes);
+
+    Model::ActionBlueprint server = graph({{"test/source"}, {"test/sink", 200}, {"test/sink", 400}},
+                                          {{2, "result", 1, "b"}, {0, "out", 2, "a"}});
+    // As the editor adds them: with their properties.
+    for (size_t node : {1, 2})
+        server.nodes[node].property("count").value = Model::TypedValue::fromInteger(10);
+    apply(server);
+    const QVariantMap began = m_model->record();
+    here(*m_model);
+    QVERIFY(m_model->modified());
+    Model::ActionBlueprint latest = server;
+    there(latest);
+
+    const FieldMerge::Outcome outcome
+            = FieldMerge::merge(began, m_model->record(), ActionBlueprintListModel::mergeRecord(latest));
+    QSignalSpy reset(m_model.get(), &QAbstractItemModel::modelReset);
+    m_model->takeRecord(outcome.merged);
+    // Each clash is a field at or under one of those named, and each of them has one.
+    for (const QString &clash : outcome.clashes) {
+        QVERIFY2(std::any_of(clashes.cbegin(), clashes.cend(),
+                             [&clash](const QString &path) {
+                                 return clash == path || clash.startsWith(path + '.');
+                             }),
+                 qPrintable(outcome.clashes.join(' ')));
+    }
+    for (const QString &path : clashes) {
+        QVERIFY2(std::any_of(outcome.clashes.cbegin(), outcome.clashes.cend(),
+                             [&path](const QString &clash) {
+                                 return clash == path || clash.startsWith(path + '.');
+                             }),
+                 qPrintable(path));
+    }
+    QCOMPARE(reset.size(), 0);
+    QVERIFY(m_model->modified());
+    expected(readBack());
+    if (QTest::currentTestFailed())
+        return;
+    // The rows and the wires follow the merged graph.
+    const Model::ActionBlueprint merged = readBack();
+    QCOMPARE(m_model->rowCount(), int(merged.nodes.size()));
+    int wires = 0;
+    for (size_t row = 0; row < merged.nodes.size(); ++row) {
+        QCOMPARE(role(int(row), Roles::UidRole).toUuid(), merged.nodes[row].uid);
+        for (const Model::NodeInputInstance &input : merged.nodes[row].inputs)
+            wires += input.isConnected() ? 1 : 0;
+    }
+    QCOMPARE(m_model->connections()->rowCount(), wires);
+}
+
+void tst_ActionBlueprintListModel::takenRecordKeepsTheTilesOfNodesItLeft()
+{
+    apply(graph({{"test/sink"}, {"test/sink"}, {"test/sink"}}));
+    Model::ActionBlueprint latest = readBack();
+    latest.nodes[1].x = 96;
+    latest.removeNode(numberedUid(1));
+    QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
+    QSignalSpy removed(m_model.get(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(m_model.get(), &QAbstractItemModel::rowsInserted);
+    m_model->takeRecord(ActionBlueprintListModel::mergeRecord(latest));
+    QCOMPARE(removed.size(), 1);
+    QCOMPARE(removed.at(0).at(1).toInt(), 0);
+    QCOMPARE(inserted.size(), 0);
+    // The moved node's row, now the first, and the wire counts of all; the third untouched.
+    QCOMPARE(changed.at(0).at(0).value<QModelIndex>().row(), 0);
+    QCOMPARE(changed.at(0).at(1).value<QModelIndex>().row(), 0);
+    QCOMPARE(m_model->data(m_model->index(0), Roles::XRole).toDouble(), 96.0);
+    QCOMPARE(m_model->rowCount(), 2);
+}
+
+// The save dialog's order of the exposed properties is the order of the stored nodes: the
+// canvas follows it, a node added here and not saved yet staying last.
+void tst_ActionBlueprintListModel::orderLikeTheServers()
+{
+    apply(graph({{"test/source"}, {"test/sink"}, {"test/sink"}}, {{0, "out", 2, "a"}}));
+    m_model->addNode("logic/not", 0, 0);
+    const QUuid added = role(3, Roles::UidRole).toUuid();
+    QSignalSpy reset(m_model.get(), &QAbstractItemModel::modelReset);
+    m_model->orderLike({numberedUid(1).toString(), numberedUid(2).toString(), numberedUid(3).toString()});
+    QCOMPARE(reset.size(), 0);
+
+    m_model->orderLike({numberedUid(3).toString(), numberedUid(1).toString(), numberedUid(2).toString()});
+    QCOMPARE(reset.size(), 1);
+    QCOMPARE(role(0, Roles::UidRole).toUuid(), numberedUid(3));
+    QCOMPARE(role(1, Roles::UidRole).toUuid(), numberedUid(1));
+    QCOMPARE(role(2, Roles::UidRole).toUuid(), numberedUid(2));
+    QCOMPARE(role(3, Roles::UidRole).toUuid(), added);
+    // The wires follow their nodes to their new rows.
+    QCOMPARE(connectionRows(), (QList<QVariantList>{wire(1, 0, "out", "a")}));
+    QVERIFY(m_model->modified());
+}
+
+void tst_ActionBlueprintListModel::fieldLabels_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("label");
+    const QString sink = numberedUid(2).toString();
+    QTest::newRow("name") << "name" << "Название схемы";
+    QTest::newRow("a node's position") << "nodes." + sink + ".x" << "Узел «Приёмник»";
+    QTest::newRow("a property by its words")
+            << "nodes." + sink + ".properties.count.value.value" << "Узел «Приёмник»: Количество";
+    QTest::newRow("a property the type lacks")
+            << "nodes." + sink + ".properties.gone" << "Узел «Приёмник»: gone";
+    QTest::newRow("a wire") << "links." + sink + "|a" << "Узел «Приёмник»: связь входа «a»";
+    QTest::newRow("a node neither side holds")
+            << "nodes." + numberedUid(77).toString() << "Узел";
+    QTest::newRow("no field of the record") << "other" << "";
+}
+
+void tst_ActionBlueprintListModel::fieldLabels()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, label);
+    apply(graph({{"test/source"}, {"test/sink"}}));
+    QCOMPARE(m_model->fieldLabel(path), label);
 }
 
 // ---------------------------------------------------------------------------------------

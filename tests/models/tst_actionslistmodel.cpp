@@ -66,6 +66,7 @@ private slots:
     void catalogue_data();
     void catalogue();
     void paletteBlueprint();
+    void connectedFollowsTheCommunicator();
 
     void add_data();
     void add();
@@ -1065,6 +1066,20 @@ void tst_ActionsListModel::documentationOfEmptyCatalogue()
     // A category whose only type has no help text gets no heading.
     publishNodes({nodeType("a/x", "X", "Hidden", ""), nodeType("b/y", "Y", "Shown", "Y.")});
     QCOMPARE(m_model->dumpTypstNodeDocumentation(), header + "\n== Shown\n=== Y\nY.");
+}
+
+// The editor tells a list emptied by a lost connection from blueprints removed at the server.
+void tst_ActionsListModel::connectedFollowsTheCommunicator()
+{
+    QVERIFY(m_model->connected());
+    QSignalSpy changed(m_model.get(), &ActionsListModel::connectedChanged);
+    m_comm->disconnectFromServer();
+    QVERIFY(!m_model->connected());
+    QVERIFY(!changed.isEmpty());
+    const qsizetype before = changed.size();
+    m_comm->login();
+    QVERIFY(m_model->connected());
+    QVERIFY(changed.size() > before);
 }
 
 TARVIK_GUI_APP_TEST_MAIN(tst_ActionsListModel)

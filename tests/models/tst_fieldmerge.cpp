@@ -190,6 +190,15 @@ void tst_FieldMerge::entryRemovedOnOneSideChangedOnTheOther()
     result = FieldMerge::merge(base, none, edited);
     QCOMPARE(result.merged, none);
     QCOMPARE(result.clashes, QStringList{u"items.2:0.uid"_s});
+
+    // What the server put into the entry removed here neither brings back a part of it (a
+    // mode without the type and address that tell what the entry is) nor goes unnamed.
+    QVariantMap grown = entry;
+    grown.insert(u"mode"_s, 3);
+    result = FieldMerge::merge(base, none, QVariantMap{{u"items"_s, QVariantMap{{u"2:0"_s, grown}}}});
+    QCOMPARE(result.merged, none);
+    QCOMPARE(result.clashes, QStringList{u"items.2:0.mode"_s});
+    QVERIFY(result.taken.isEmpty());
 }
 
 // The editor shows a default where the server holds nothing: unchanged, it is no edit, and

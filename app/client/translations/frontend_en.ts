@@ -484,6 +484,10 @@
         <source>Схема действия &apos;%1&apos; не сохранена: исправьте поля с ошибкой</source>
         <translation>Blueprint &apos;%1&apos; not saved: mend the fields in error</translation>
     </message>
+    <message>
+        <source>Схема действия «%1»</source>
+        <translation>Action blueprint “%1”</translation>
+    </message>
 </context>
 <context>
     <name>BlueprintEditor</name>
@@ -546,6 +550,14 @@
     <message>
         <source>Схема действия «%1» удалена на другой станции. Её несохранённые изменения узлов и связей потеряны.</source>
         <translation>The action blueprint “%1” was removed at another station. Its unsaved changes to its nodes and links are lost.</translation>
+    </message>
+    <message>
+        <source>Связь с сервером потеряна. Несохранённые изменения схемы действия «%1» сохранены на этой станции: после подключения они будут показаны снова, сохраните их.</source>
+        <translation>The connection to the server was lost. The unsaved changes to the action blueprint “%1” are kept on this station: they are shown again once connected; save them then.</translation>
+    </message>
+    <message>
+        <source>Изменения схемы действия «%1», сделанные до потери связи с сервером, не сохранены. Сохраните их или оставьте схему.</source>
+        <translation>The changes to the action blueprint “%1” made before the connection to the server was lost are not saved. Save them or leave the blueprint.</translation>
     </message>
 </context>
 <context>

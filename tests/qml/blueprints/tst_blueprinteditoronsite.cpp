@@ -56,6 +56,7 @@ private slots:
     void typedTimeStoredAsTheServerReadsIt();
     void timeThatIsNoTimeIsNotSaved();
     void nodeFieldsSayTheirValuesInWords();
+    void lostConnectionKeepsTheEdits();
     // Last: it shows a window of its own in place of the editor's.
     void passwordPropertyStaysOutOfTheLog();
 
@@ -849,6 +850,8 @@ void tst_BlueprintEditorOnSite::refusedToAUser()
     QVERIFY2(refusal.startsWith(u"Схема действия 'Чужое имя' не сохранена: "_s), qPrintable(refusal));
     QVERIFY(refusal.size() > u"Схема действия 'Чужое имя' не сохранена: "_s.size());
     QCOMPARE(stored(m_savedUid).value(u"name"_s).toString(), u"Насосная станция"_s);
+    // What the refused save sent is still this station's edit, not the server's copy.
+    QVERIFY(nodeModel()->property("modified").toBool());
 
     // Nor may a user remove it; the list keeps it and says why.
     TARVIK_STEP(openRowMenu(m_savedUid));
@@ -1324,6 +1327,57 @@ void tst_BlueprintEditorOnSite::nodeFieldsSayTheirValuesInWords()
     QCOMPARE(shown, (QStringList{u"level"_s, u"nosuchfield"_s, u"power"_s}));
     QCOMPARE(storedProperty(uid, u"output"_s, u"property"_s).toString(), u"nosuchfield"_s);
     QCOMPARE(storedProperty(uid, u"input"_s, u"property"_s).toString(), u"power"_s);
+}
+
+// The connection lost while the canvas holds edits: the list empties, the operator is told
+// that the edits wait on this station, and once the server is back they are on the
+// blueprint's canvas again, said so over it; leaving it asks, and saved they are at the server.
+void tst_BlueprintEditorOnSite::lostConnectionKeepsTheEdits()
+{
+    TARVIK_STEP(addBlueprint());
+    const QString uid = currentUid();
+    const QString name = currentName();
+    QQuickItem *flickable = m_site->item(u"blueprintFlickable"_s);
+    QVERIFY(flickable);
+    const QPoint origin = flickable->mapToScene(QPointF(0, 0)).toPoint();
+    TARVIK_STEP(addNodeAt(origin + QPoint(64, 64), {u"time_input"_s, u"Ввод даты и времени"_s, {}, {}}));
+    QTRY_VERIFY_WITH_TIMEOUT(currentPage()->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
+    QVERIFY(stored(uid).value(u"nodes"_s).toList().isEmpty());
+
+    EmbeddedBackendServer &servers = *m_site->shell().embeddedServers();
+    const QString instance = m_site->shell().demoInstances().value(0);
+    const qsizetype told = snacks().size();
+    servers.stop(instance);
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->communicator().status() != AbstractBackendCommunicator::Connected,
+                             GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(sortModel()->rowCount(), 0, GuiSite::WaitMs);
+    QCOMPARE(snacks().mid(told),
+             QStringList{u"Связь с сервером потеряна. Несохранённые изменения схемы действия «%1» сохранены на "
+                         u"этой станции: после подключения они будут показаны снова, сохраните их."_s.arg(name)});
+
+    servers.start(instance);
+    QVERIFY(m_site->waitConnected());
+    QTRY_VERIFY_WITH_TIMEOUT(currentUid() == uid && display() && nodeCount() == 1 && tile(0), GuiSite::WaitMs);
+    QVERIFY(nodeModel()->property("modified").toBool());
+    QVERIFY(currentPage()->property("hasUnsavedEdits").toBool());
+    QQuickItem *banner = m_site->item(u"restoredEditsBanner"_s);
+    QVERIFY(banner && banner->isVisible());
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"BlueprintEditsKeptOverALostConnection"_s).isEmpty());
+
+    // Left for another blueprint: the question; saved, the node is at the server and the
+    // banner is gone with the edits.
+    QAbstractItemModel *rows = sortModel();
+    const QString other = rows->data(rows->index(0, 0), rows->roleNames().key("uid")).toString();
+    QVERIFY(other != uid);
+    QVERIFY(leaveFor(other));
+    QVERIFY(answer("saveButton"));
+    QTRY_COMPARE_WITH_TIMEOUT(stored(uid).value(u"nodes"_s).toList().size(), 1, GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(currentUid(), other, GuiSite::WaitMs);
+    QVERIFY(selectRow(uid));
+    QCOMPARE(nodeCount(), 1);
+    QVERIFY(!nodeModel()->property("modified").toBool());
+    QVERIFY(!m_site->item(u"restoredEditsBanner"_s)->isVisible());
 }
 
 TARVIK_GUI_TEST_MAIN(tst_BlueprintEditorOnSite)

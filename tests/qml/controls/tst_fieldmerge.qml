@@ -227,4 +227,17 @@ TestCase {
         verify(editor.merge.noteSaving(undefined, ["name"]))
         compare(snackbar.texts[1], "Зона «Переговорная»: сохранено вместо изменений другой станции (Название)")
     }
+
+    // A record keyed by its own entries names a clash by the editor's function, before the
+    // labels; a path it leaves unnamed goes to them.
+    function test_clashNamedByTheEditorsFunction() {
+        const editor = createTemporaryObject(editorComponent, testCase)
+        editor.merge.labelOf = path => path === "data.poll" ? "Опрос узла" : ""
+        editor.merge.start()
+        editor.parameters = { "repeat": 15000, "poll": false }
+        editor.name = "Meeting A"
+        publish(editor, { "name": "Meeting B", "data": { "repeat": 15000, "poll": null } })
+        compare(editor.merge.clashes.slice().sort(), ["data.poll", "name"])
+        compare(snackbar.texts, ["Зона «Переговорная»: другая станция изменила то, что вы правите (Опрос узла, Название). Ваши изменения остались; сохранение запишет их вместо изменений другой станции."])
+    }
 }

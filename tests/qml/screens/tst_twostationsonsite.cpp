@@ -8,12 +8,18 @@
 
 #include "apitestsupport.h"
 #include "sitesteps.h"
+#include "conversion/jsonapiblueprint.h"
 #include "conversion/jsonapiuserinfo.h"
 #include "conversion/jsonapizone.h"
+#include "conversion/programversion.h"
+#include "model/actionblueprint.h"
 #include "model/jsonapientity.h"
 
 #include <QJsonDocument>
+#include <QPointer>
+#include <QVersionNumber>
 
+#include <algorithm>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -151,6 +157,26 @@ private:
     std::map<QString, Editor> m_editors;
     QString m_zoneUid;
     QString m_zoneName;
+
+    // The blueprint editor: A edits the time of one node of a blueprint on its canvas while B
+    // saves the blueprint with the time of the other node changed, or of the same one.
+private slots:
+    void blueprintBesideAnotherStation_data();
+    void blueprintBesideAnotherStation();
+
+private:
+    // The blueprint editor of the window, shown in place of the pages; `fresh`: made anew, so
+    // that a case begins without what an earlier one left on its canvas.
+    QQuickItem *blueprintEditor(bool fresh = false);
+    QQuickItem *blueprintDisplay();
+    // The editor of the time of the shown blueprint's node in that row; null without one.
+    QQuickItem *timeField(int row);
+    // A blueprint of two time nodes stored by station B, by its name; its uid, empty on failure.
+    QString storeTwoTimeNodes(const QString &name);
+    // The time of each node of the stored blueprint, by node uid.
+    QMap<QString, QString> storedTimes(const QString &uid);
+    // Station B saves the stored blueprint with that node's time changed.
+    bool changeTimeAsB(const QString &uid, const QString &node, const QString &time);
 };
 
 void tst_TwoStationsOnSite::initTestCase()
@@ -838,6 +864,209 @@ void tst_TwoStationsOnSite::savedBesideAnotherStation()
         TARVIK_STEP(pictureOfTheNotice(editor, before));
     const QStringList messages = told().mid(before);
     QVERIFY2(tellsOfClash(messages) == (sameField && driver.clashes), qPrintable(messages.join(u" | ")));
+}
+
+// ---------------------------------------------------------------------------------------
+// The blueprint editor
+
+QQuickItem *tst_TwoStationsOnSite::blueprintEditor(bool fresh)
+{
+    auto *found = m_window->findChild<QQuickItem *>(u"twoStationsBlueprints"_s);
+    if (found && fresh) {
+        const QPointer<QQuickItem> old(found);
+        old->setVisible(false);
+        old->deleteLater();
+        if (!QTest::qWaitFor([&old] { return old.isNull(); }, GuiSite::WaitMs))
+            return nullptr;
+        found = nullptr;
+    }
+    if (!found) {
+        // Made in the window's context, as the settings page holds it: it reaches the window's
+        // snack bar by name.
+        m_site->evaluate(u"Qt.createQmlObject('import QtQuick; import blueprints; BlueprintEditor {"
+                         u" objectName: \"twoStationsBlueprints\"; anchors.fill: parent;"
+                         u" anchors.bottomMargin: 72; visible: mainWindow.page === \"blueprints\" }',"
+                         u" mainWindow.contentItem, \"twoStationsBlueprints\")"_s,
+                         m_window);
+        found = m_window->findChild<QQuickItem *>(u"twoStationsBlueprints"_s);
+    }
+    return found;
+}
+
+QQuickItem *tst_TwoStationsOnSite::blueprintDisplay()
+{
+    QQuickItem *editor = blueprintEditor();
+    auto *page = editor ? editor->property("currentItem").value<QQuickItem *>() : nullptr;
+    return page ? page->property("blueprintDisplay").value<QQuickItem *>() : nullptr;
+}
+
+QQuickItem *tst_TwoStationsOnSite::timeField(int row)
+{
+    QQuickItem *display = blueprintDisplay();
+    if (!display)
+        return nullptr;
+    QVariant item;
+    QMetaObject::invokeMethod(display, "tileAt", Q_RETURN_ARG(QVariant, item), Q_ARG(QVariant, row));
+    auto *tile = item.value<QQuickItem *>();
+    if (!tile)
+        return nullptr;
+    auto *rows = tile->property("fieldRepeater").value<QQuickItem *>();
+    for (int i = 0; rows && i < rows->property("count").toInt(); ++i) {
+        QVariant field;
+        QMetaObject::invokeMethod(tile, "rowAt", Q_RETURN_ARG(QVariant, field), Q_ARG(QVariant, i));
+        auto *fieldRow = field.value<QQuickItem *>();
+        if (fieldRow && fieldRow->property("propertyName").toString() == u"time"_s) {
+            auto *loader = fieldRow->property("editor").value<QQuickItem *>();
+            return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+QString tst_TwoStationsOnSite::storeTwoTimeNodes(const QString &name)
+{
+    const std::vector<Model::NodeDescription> &catalogue = m_site->communicator().cache().actionNodes();
+    const auto type = std::find_if(catalogue.cbegin(), catalogue.cend(), [](const Model::NodeDescription &node) {
+        return node.type == u"time_input"_s;
+    });
+    if (type == catalogue.cend())
+        return {};
+    // As an editor adds them: every property with its default and limits.
+    Model::ActionBlueprint blueprint(name, QUuid());
+    for (int i = 0; i < 2; ++i) {
+        Model::NodeInstance &node = blueprint.nodes.emplace_back(QUuid::createUuid(), type->type);
+        node.x = 64 + 480 * i;
+        node.y = 64;
+        for (const Model::PropertyDeclaration &declaration : type->properties) {
+            Model::NodePropertyInstance &property = node.property(declaration.name);
+            property.value = declaration.defaultValue;
+            property.valueLimits = declaration.valueLimits;
+        }
+        node.property(u"time"_s).value = Model::TypedValue::fromString(u"08:00:00"_s);
+    }
+    QVariantMap entity = JsonAPI::ActionBlueprint::toVariant(blueprint, Model::programVersion()).toMap();
+    entity.remove(u"id"_s);
+    if (!post(u"blueprints"_s, entity))
+        return {};
+    for (const QVariant &record : records(u"blueprints"_s)) {
+        const QVariantMap found = record.toMap();
+        if (found.value(u"attributes"_s).toMap().value(u"name"_s).toString() == name)
+            return QUuid::fromString(found.value(u"id"_s).toString()).toString();
+    }
+    return {};
+}
+
+QMap<QString, QString> tst_TwoStationsOnSite::storedTimes(const QString &uid)
+{
+    QMap<QString, QString> times;
+    const QVariantMap attributes = entity(u"blueprints"_s, uid).value(u"attributes"_s).toMap();
+    for (const QVariant &node : attributes.value(u"nodes"_s).toList()) {
+        const QVariantMap map = node.toMap();
+        for (const QVariant &property : map.value(u"properties"_s).toList()) {
+            const QVariantMap entry = property.toMap();
+            if (entry.value(u"name"_s).toString() == u"time"_s)
+                times.insert(QUuid::fromString(map.value(u"uid"_s).toString()).toString(),
+                             entry.value(u"value"_s).toMap().value(u"value"_s).toString());
+        }
+    }
+    return times;
+}
+
+bool tst_TwoStationsOnSite::changeTimeAsB(const QString &uid, const QString &node, const QString &time)
+{
+    QVariantMap changed = entity(u"blueprints"_s, uid);
+    QVariantMap attributes = changed.value(u"attributes"_s).toMap();
+    QVariantList nodes = attributes.value(u"nodes"_s).toList();
+    bool found = false;
+    for (QVariant &entry : nodes) {
+        QVariantMap map = entry.toMap();
+        if (QUuid::fromString(map.value(u"uid"_s).toString()) != QUuid::fromString(node))
+            continue;
+        QVariantList properties = map.value(u"properties"_s).toList();
+        for (QVariant &property : properties) {
+            QVariantMap value = property.toMap();
+            if (value.value(u"name"_s).toString() != u"time"_s)
+                continue;
+            value.insert(u"value"_s, QVariantMap{{u"type"_s, u"string"_s}, {u"value"_s, time}});
+            property = value;
+            found = true;
+        }
+        map.insert(u"properties"_s, properties);
+        entry = map;
+    }
+    attributes.insert(u"nodes"_s, nodes);
+    changed.insert(u"attributes"_s, attributes);
+    return found && post(u"blueprints"_s, changed);
+}
+
+void tst_TwoStationsOnSite::blueprintBesideAnotherStation_data()
+{
+    QTest::addColumn<bool>("sameNode");
+    QTest::addRow("blueprint, another node") << false;
+    QTest::addRow("blueprint, the same node") << true;
+}
+
+// A types the time of the first node on the canvas; B saves the blueprint with the second
+// node's time changed, or the first's. The canvas shows B's change of the other node beside
+// A's edit, and A's save stores both; where both changed the first, A's time is stored and A
+// is told of the clash.
+void tst_TwoStationsOnSite::blueprintBesideAnotherStation()
+{
+    QFETCH(bool, sameNode);
+    const QString name = u"Две станции %1"_s.arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
+    const QString uid = storeTwoTimeNodes(name);
+    QVERIFY2(!uid.isEmpty(), "station B did not store the blueprint");
+    const QMap<QString, QString> before = storedTimes(uid);
+    QCOMPARE(before.size(), 2);
+
+    QQuickItem *editor = blueprintEditor(true);
+    QVERIFY2(editor, "the blueprint editor was not made");
+    m_window->setProperty("page", u"blueprints"_s);
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(chooseInEditor(*m_site, editor, name));
+    QTRY_VERIFY_WITH_TIMEOUT(blueprintDisplay() && blueprintDisplay()->property("uid").toString() == uid
+                                     && timeField(0) && timeField(1),
+                             GuiSite::WaitMs);
+    auto *nodes = blueprintDisplay()->property("blueprintModel").value<QAbstractItemModel *>();
+    QVERIFY(nodes);
+    const QString first = nodes->index(0, 0).data(nodes->roleNames().key("uid")).toUuid().toString();
+    const QString second = nodes->index(1, 0).data(nodes->roleNames().key("uid")).toUuid().toString();
+    QVERIFY(before.contains(first) && before.contains(second));
+
+    // A types the first node's time.
+    QVERIFY(::typeInto(*m_site, timeField(0), u"11:11:11"_s));
+    QVERIFY(m_site->pressKey(Qt::Key_Return));
+    QTRY_VERIFY_WITH_TIMEOUT(nodes->property("modified").toBool(), GuiSite::WaitMs);
+
+    const qsizetype from = told().size();
+    QVERIFY2(changeTimeAsB(uid, sameNode ? first : second, u"22:22:22"_s), "station B's change was refused");
+    if (sameNode) {
+        TARVIK_STEP(pictureOfTheNotice(u"blueprint editor"_s, from));
+        QCOMPARE(timeField(0)->property("text").toString(), u"11:11:11"_s);
+    } else {
+        QVERIFY2(arrived([&] {
+                     QQuickItem *field = timeField(1);
+                     return field && field->property("text").toString() == u"22:22:22"_s;
+                 }),
+                 "the canvas does not show station B's change of the other node");
+        QCOMPARE(timeField(0)->property("text").toString(), u"11:11:11"_s);
+        QVERIFY(!m_site->screenshot(u"two-stations-blueprint-editor-another-node"_s).isEmpty());
+    }
+    // B's save is no save of A's: the edit still asks before it is left.
+    QVERIFY(nodes->property("modified").toBool());
+
+    QVERIFY(m_site->click(m_site->item<QQuickItem>(u"saveFab"_s)));
+    QObject *saveDialog = blueprintDisplay()->property("saveDialog").value<QObject *>();
+    QTRY_VERIFY_WITH_TIMEOUT(saveDialog->property("opened").toBool(), GuiSite::WaitMs);
+    QVERIFY(m_site->click(saveDialog->property("positiveButton").value<QQuickItem *>()));
+    QTRY_VERIFY_WITH_TIMEOUT(!saveDialog->property("visible").toBool(), GuiSite::WaitMs);
+
+    // At the server: A's time, and B's where A left the node alone.
+    QTRY_COMPARE_WITH_TIMEOUT(storedTimes(uid).value(first), u"11:11:11"_s, GuiSite::WaitMs);
+    QCOMPARE(storedTimes(uid).value(second), sameNode ? before.value(second) : u"22:22:22"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(!nodes->property("modified").toBool(), GuiSite::WaitMs);
+    const QStringList messages = told().mid(from);
+    QVERIFY2(tellsOfClash(messages) == sameNode, qPrintable(messages.join(u" | ")));
 }
 
 TARVIK_GUI_TEST_MAIN(tst_TwoStationsOnSite)
