@@ -39,6 +39,12 @@ TestCase {
         id: points
         sourceModel: view3DCameraPointsListModel
     }
+    // An opacity override names a 3D item, which the server checks is there.
+    SortFilterProxyModel {
+        id: items
+        sourceModel: view3DItemsListModel
+    }
+    property string itemUid: ""
 
     // The shell's models hand callbacks to the shell's engine only, so the new point is found
     // by its name once the server has published it.
@@ -59,11 +65,13 @@ TestCase {
         tryVerify(function() { return parts.count > 0 && zones.count > 1 }, TestSupport.waitMs)
         partUid = parts.get(0, "uid")
         zoneUids = [zones.get(0, "uid"), zones.get(1, "uid")]
+        tryVerify(function() { return items.count > 0 }, TestSupport.waitMs, "a 3D item")
+        itemUid = items.get(0, "uid")
         addPoint("A", { name: "Selector A" })
         addPoint("B", { name: "Selector B", parentCameraUid: uids.A })
         addPoint("B2", { name: "Selector B2", parentCameraUid: uids.A })
         addPoint("C", { name: "Selector C", parentCameraUid: uids.B, zones: zoneUids,
-                        opacityOverrides: [{ uid: uids.A, opacity: 0 }] })
+                        opacityOverrides: [{ uid: itemUid, opacity: 0 }] })
     }
 
     function chainUids(selector) {
@@ -124,7 +132,7 @@ TestCase {
         verify(selector.cameraZones.has(zoneUids[0]))
         verify(selector.cameraZones.has(zoneUids[1]))
         compare(selector.cameraZones.size, 2)
-        compare(selector.cameraOpacities[uids.A], 0)
+        compare(selector.cameraOpacities[itemUid], 0)
         selector.select(uids.A)
         compare(selector.cameraZones.size, 0)
         compare(Object.keys(selector.cameraOpacities).length, 0)
