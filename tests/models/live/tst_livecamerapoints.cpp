@@ -5,6 +5,7 @@
 #include "liveserver.h"
 
 #include "communicator/clientcontext.h"
+#include "model/zone.h"
 #include "models/userslistmodel.h"
 #include "models/view3dcamerapointslistmodel.h"
 
@@ -13,6 +14,9 @@
 #include <QAbstractItemModelTester>
 #include <QQmlEngine>
 #include <QSignalSpy>
+#include <QUuid>
+
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -67,7 +71,14 @@ void tst_LiveCameraPoints::addChangeRemove()
                                            .value<std::vector<Model::View3DCameraPoint>>()
                                            .size()));
     const QString part = communicator.cache().shopParts().front().uid.toString();
-    const QString zone = QUuid::createUuid().toString();
+    // A point watches zones the server holds: it refuses one that names no zone.
+    Model::Zone watched;
+    watched.name = u"Watched"_s;
+    watched.partUid = communicator.cache().shopParts().front().uid;
+    std::vector<QUuid> zoneUids;
+    communicator.addZones({watched}, [&zoneUids](const std::vector<QUuid> &uids) { zoneUids = uids; });
+    QTRY_COMPARE_WITH_TIMEOUT(zoneUids.size(), std::size_t(1), LiveServer::WaitMs);
+    const QString zone = zoneUids.front().toString();
     const int before = model.rowCount();
     const QString defaultName = model.nextDefaultName();
 

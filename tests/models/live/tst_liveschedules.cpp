@@ -8,6 +8,8 @@
 #include "communicator/clientcontext.h"
 #include "communicator/jsonbackendcommunicator.h"
 #include "conversion/standardblueprints.h"
+#include "model/shoppart.h"
+#include "model/zone.h"
 #include "models/scheduledayslistmodel.h"
 #include "models/schedulepointslistmodel.h"
 
@@ -18,6 +20,9 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QQmlEngine>
+#include <QUuid>
+
+#include <vector>
 
 using Roles = ScheduleDaysListModel::Roles;
 
@@ -60,9 +65,22 @@ void tst_LiveSchedules::addChangePasteReassign()
                               QStringLiteral("rpjda")));
     QTRY_COMPARE_WITH_TIMEOUT(communicator.status(), int(AbstractBackendCommunicator::Connected),
                               LiveServer::WaitMs);
-    // The administrator may schedule in any zone; the days only name them.
-    const QString zoneA = QStringLiteral("{20e00000-0000-0000-0000-000000000001}");
-    const QString zoneB = QStringLiteral("{20e00000-0000-0000-0000-000000000002}");
+    // The administrator may schedule in any zone the server holds; a day naming a zone that
+    // is not there is refused.
+    std::vector<QUuid> parts;
+    communicator.addShopParts({Model::ShopPart(QUuid(), QStringLiteral("Floor"))},
+                              [&parts](const std::vector<QUuid> &uids) { parts = uids; });
+    QTRY_COMPARE_WITH_TIMEOUT(parts.size(), std::size_t(1), LiveServer::WaitMs);
+    std::vector<Model::Zone> siteZones(2);
+    siteZones[0].name = QStringLiteral("Hall");
+    siteZones[1].name = QStringLiteral("Office");
+    for (Model::Zone &zone : siteZones)
+        zone.partUid = parts.front();
+    std::vector<QUuid> zoneUids;
+    communicator.addZones(siteZones, [&zoneUids](const std::vector<QUuid> &uids) { zoneUids = uids; });
+    QTRY_COMPARE_WITH_TIMEOUT(zoneUids.size(), std::size_t(2), LiveServer::WaitMs);
+    const QString zoneA = zoneUids[0].toString();
+    const QString zoneB = zoneUids[1].toString();
 
     engine.evaluate(QStringLiteral("var added = [];"));
     const QJSValue callback
