@@ -947,6 +947,7 @@ QStringList tst_EnglishPages::controlsUnderFloatingButtons()
             const QPointF at = flick->mapToScene(QPointF(flick->width() / 2, flick->height() / 2));
             QWheelEvent event(at, m_site->window()->mapToGlobal(at), QPoint(), QPoint(0, angle),
                               Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            event.setTimestamp(GuiSite::inputTimestamp());
             QCoreApplication::sendEvent(m_site->window(), &event);
             return standStill();
         };
