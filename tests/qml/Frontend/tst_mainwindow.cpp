@@ -552,6 +552,10 @@ void tst_MainWindow::changeUser(const QString &login, const QString &password)
 
 void tst_MainWindow::userChangeFollowsTheGroup()
 {
+    // The 3D view on, as the flags case leaves the demonstration connection (its archive has
+    // none); turned on here where the case runs alone.
+    m_site->evaluate(u"ConnectionStorage.view3DEnabled = true"_s);
+    QTRY_COMPARE(entries(), adminEntries);
     QVERIFY(resize(1280, 800));
     TARVIK_STEP(show(u"sliders"_s));
     QVERIFY(addOperator(u"operator"_s, u"operator-password"_s));
