@@ -1,6 +1,8 @@
 // The bodies of GuiSite, compiled once for every screen test (see guisite.h).
 #include "guisite.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 
 bool GuiSite::prepareProcess(const Options &site)
@@ -342,6 +344,16 @@ std::optional<QPoint> GuiSite::stillCentre(const std::function<QQuickItem *()> &
 QPoint GuiSite::centreOf(const QQuickItem *item)
 {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+ulong GuiSite::inputTimestamp()
+{
+    static QElapsedTimer clock;
+    static ulong last = 0;
+    if (!clock.isValid())
+        clock.start();
+    last = std::max(last + 1, ulong(clock.elapsed()) + 1);
+    return last;
 }
 
 bool GuiSite::clickAt(const QPoint &point, Qt::MouseButton button)

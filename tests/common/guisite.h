@@ -189,6 +189,11 @@ public:
     bool clickWhenStill(const std::function<QQuickItem *()> &find,
                         const std::function<bool()> &done, int attempts = 3, int waitMs = 3000);
     static QPoint centreOf(const QQuickItem *item);
+    // A time stamp for an input event a test makes itself (a wheel's QWheelEvent), in
+    // milliseconds on the monotonic clock and later than the one before, as the platform
+    // stamps real events: a Flickable reckons a wheel's speed from the time since the last
+    // one, and drops every wheel after the first when none carries a time.
+    static ulong inputTimestamp();
     // Until the item that `find` gives stands still in the window (its centre the same over
     // two frames, inside the window); that centre, or nothing when it never did.
     std::optional<QPoint> stillCentre(const std::function<QQuickItem *()> &find);

@@ -178,6 +178,16 @@ private:
     void checkFileDialogs(const FileDialogTexts &texts, const QString &screenshotFolder);
     // Opens the client settings tab's page of that name by a click on its row.
     void chooseClientPage(const QString &name);
+    // The client in English, as the case that chooses it on the settings page leaves it;
+    // chosen so where a case runs without that one before it.
+    void inEnglish()
+    {
+        QFile stored(m_site->shell().frontendFolder().filePath(u"frontend_locale.json"_s));
+        if (stored.open(QIODevice::ReadOnly)
+            && QJsonDocument::fromJson(stored.readAll())[u"locale"_s].toString() == u"en_GB"_s)
+            return;
+        TARVIK_STEP(englishChosenOnTheSettingsPage());
+    }
     // The statistics page's period, once its row shows it: the button's text, and the day it
     // begins, written as the locale of that name writes a day in full.
     bool statisticsPeriodReads(const QString &localeName);
@@ -323,6 +333,7 @@ void tst_EnglishPages::statisticsOpenedInRussian()
 // the calendar's header shows its white texts on a colour they stand out from.
 void tst_EnglishPages::statisticsDatesFollowTheLanguage()
 {
+    TARVIK_STEP(inEnglish());
     QVERIFY(statisticsPeriodReads(u"en_GB"_s));
     QQuickItem *button = m_site->item(u"dropdownButton"_s);
     const QDate day = button->property("from").toDateTime().date();
@@ -403,6 +414,7 @@ void tst_EnglishPages::englishChosenOnTheSettingsPage()
 
 void tst_EnglishPages::fileDialogsInEnglish()
 {
+    TARVIK_STEP(inEnglish());
     TARVIK_STEP(checkFileDialogs(
             {u"File name"_s, u"Filter"_s, u"Save"_s, u"Open"_s, u"Cancel"_s, u"From file..."_s},
             u"en/"_s));
@@ -412,6 +424,7 @@ void tst_EnglishPages::fileDialogsInEnglish()
 // server's alike, and the station stays on its connection.
 void tst_EnglishPages::refusedUserChangeSaidInEnglish()
 {
+    TARVIK_STEP(inEnglish());
     QVERIFY(showLink(*m_site, u"desktop"_s));
     SnackRecorder snacks(m_site->object(u"snackbar"_s));
     QVERIFY(snacks.valid());
@@ -474,6 +487,7 @@ QStringList tst_EnglishPages::misspeltTexts(QQuickItem *root)
 // page names the PIN.
 void tst_EnglishPages::settingsSpeltInEnglish()
 {
+    TARVIK_STEP(inEnglish());
     QVERIFY2(EnglishSpelling::loadError().isEmpty(), qPrintable(EnglishSpelling::loadError()));
     QVERIFY(openSettingsTab(u"settingsTab_client"_s, 2));
     QQuickItem *screen = m_site->item(u"clientSettingsEditor"_s);
@@ -559,6 +573,7 @@ QQuickItem *shownWith(QQuickItem *root, const QString &objectName, const char *p
 // ran by its English name, on the journal page and in the server's English reply alike.
 void tst_EnglishPages::serverNamesInEnglish()
 {
+    TARVIK_STEP(inEnglish());
     QVERIFY(showLink(*m_site, u"desktop"_s));
     QString workshop;
     for (const Model::ShopPart &part : m_site->communicator().cache().shopParts()) {
@@ -707,6 +722,7 @@ void tst_EnglishPages::serverNamesInEnglish()
 // point that does not start before it ends.
 void tst_EnglishPages::textsReadAsEnglish()
 {
+    TARVIK_STEP(inEnglish());
     QVERIFY(showLink(*m_site, u"zone"_s));
     QQuickItem *header = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((header = m_site->item(u"zoneNameHeader"_s)), GuiSite::WaitMs);
@@ -815,6 +831,7 @@ void tst_EnglishPages::pagesInEnglish()
     QFETCH(QString, link);
     QFETCH(QString, tab);
     QFETCH(int, index);
+    TARVIK_STEP(inEnglish());
     // A binding that feeds itself (a floating button that resizes the view deciding its own
     // size) keeps the window redrawing for as long as the page is shown.
     const BindingLoopWatch loops;
@@ -947,6 +964,7 @@ QStringList tst_EnglishPages::controlsUnderFloatingButtons()
             const QPointF at = flick->mapToScene(QPointF(flick->width() / 2, flick->height() / 2));
             QWheelEvent event(at, m_site->window()->mapToGlobal(at), QPoint(), QPoint(0, angle),
                               Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            event.setTimestamp(GuiSite::inputTimestamp());
             QCoreApplication::sendEvent(m_site->window(), &event);
             return standStill();
         };

@@ -1273,6 +1273,19 @@ void tst_MainPages::statisticsTabs()
 
 void tst_MainPages::view3DFallsBackToTheFirstPart()
 {
+    // The part "Яяя склад" that the desktop tabs case adds and renames, added where the case
+    // runs alone.
+    if (m_addedPart.isEmpty()) {
+        m_addedPart = addPart(u"Яяя склад"_s);
+        QVERIFY(!m_addedPart.isEmpty());
+        const auto known = [this] {
+            const auto parts = m_site->communicator().cache().shopParts();
+            return std::any_of(parts.cbegin(), parts.cend(), [this](const Model::ShopPart &part) {
+                return part.uid == QUuid::fromString(m_addedPart);
+            });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(known(), GuiSite::WaitMs);
+    }
     m_site->evaluate(u"ConnectionStorage.view3DEnabled = true"_s);
     QObject *page = show(u"3dview"_s);
     QVERIFY(page);

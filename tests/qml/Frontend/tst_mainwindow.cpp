@@ -64,6 +64,13 @@ private:
         return m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QObject *>();
     }
     QStringList entries() const;
+    // The 3D view on, as the flags case leaves the demonstration connection (its archive has
+    // none): the entries are then the administrator's all. Turned on where a case runs alone.
+    void view3DOn()
+    {
+        m_site->evaluate(u"ConnectionStorage.view3DEnabled = true"_s);
+        QTRY_COMPARE(entries(), adminEntries);
+    }
     bool resize(int width, int height);
     QObject *leftForm(const QString &name);
     // The header's left action button, null while it is hidden.
@@ -275,6 +282,7 @@ void tst_MainWindow::entriesOpenTheirPages()
     QFETCH(bool, narrow);
     QFETCH(QString, link);
     QFETCH(QString, title);
+    TARVIK_STEP(view3DOn());
     QVERIFY(resize(narrow ? 800 : 1600, 900));
     QTRY_COMPARE(entries(), adminEntries);
     if (narrow)
@@ -552,6 +560,7 @@ void tst_MainWindow::changeUser(const QString &login, const QString &password)
 
 void tst_MainWindow::userChangeFollowsTheGroup()
 {
+    TARVIK_STEP(view3DOn());
     QVERIFY(resize(1280, 800));
     TARVIK_STEP(show(u"sliders"_s));
     QVERIFY(addOperator(u"operator"_s, u"operator-password"_s));
@@ -731,6 +740,7 @@ void tst_MainWindow::reconnectionReturnsToThePage()
 {
     QFETCH(QString, from);
     QFETCH(QString, expected);
+    TARVIK_STEP(view3DOn());
     QVERIFY(resize(1280, 800));
     TARVIK_STEP(show(from));
     EmbeddedBackendServer &servers = *m_site->shell().embeddedServers();

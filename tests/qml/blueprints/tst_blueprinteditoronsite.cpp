@@ -115,6 +115,15 @@ private:
     void openRowMenu(const QString &uid);
     // A new blueprint of the user's, shown in the editor with an empty canvas.
     void addBlueprint();
+    // "Насосная станция", the blueprint that the build case wires and saves (m_savedUid), made
+    // so where a case runs without it.
+    void addSavedBlueprint()
+    {
+        if (m_savedUid.isEmpty())
+            TARVIK_STEP(buildWireMoveAndSave());
+    }
+    // A new blueprint of one time node (m_timeUid), shown in the editor.
+    void addTimeBlueprint();
     QObject *question() const { return editor()->property("unsavedEditsDialog").value<QObject *>(); }
     // Clicks the list's row of another blueprint, once, and waits for the question about the
     // shown one's edits; without it, says what the click did instead.
@@ -399,6 +408,7 @@ void tst_BlueprintEditorOnSite::buildWireMoveAndSave()
 // dialog with the keyboard in its name, and Enter there saves under the name typed.
 void tst_BlueprintEditorOnSite::savedByKeysAlone()
 {
+    TARVIK_STEP(addSavedBlueprint());
     QVERIFY(!m_savedUid.isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(currentUid() == m_savedUid && display() && display()->isEnabled(),
                              GuiSite::WaitMs);
@@ -467,6 +477,7 @@ void tst_BlueprintEditorOnSite::blueprintLeftWithEditsAsks()
     QFETCH(QString, property);
     QFETCH(QString, typed);
     const bool refused = QByteArray(QTest::currentDataTag()) == "save refused";
+    TARVIK_STEP(addSavedBlueprint());
     QVERIFY(!m_savedUid.isEmpty());
     TARVIK_STEP(addBlueprint());
     const QString uid = currentUid();
@@ -551,6 +562,7 @@ void tst_BlueprintEditorOnSite::blueprintLeftWithEditsAsks()
 
 void tst_BlueprintEditorOnSite::dialogsOfATile()
 {
+    TARVIK_STEP(addSavedBlueprint());
     QVERIFY(!m_savedUid.isEmpty());
     QCOMPARE(currentUid(), m_savedUid);
     // A node with help and a property: the help and settings of a tile by its buttons.
@@ -655,6 +667,7 @@ void tst_BlueprintEditorOnSite::paletteOpensWithinSixteenPixels()
     QFETCH(double, distance);
     QFETCH(bool, opens);
 
+    TARVIK_STEP(addSavedBlueprint());
     QVERIFY(!m_savedUid.isEmpty());
     QCOMPARE(currentUid(), m_savedUid);
     QQuickItem *flickable = m_site->item(u"blueprintFlickable"_s);
@@ -817,6 +830,7 @@ void tst_BlueprintEditorOnSite::paletteTableShowsEachNodesCard()
 
 void tst_BlueprintEditorOnSite::refusedToAUser()
 {
+    TARVIK_STEP(addSavedBlueprint());
     QVERIFY(!m_savedUid.isEmpty());
     Model::UserInfo user;
     user.login = u"operator"_s;
@@ -870,6 +884,7 @@ void tst_BlueprintEditorOnSite::refusedToAUser()
 
 void tst_BlueprintEditorOnSite::removalReportedOnceConfirmed()
 {
+    TARVIK_STEP(addSavedBlueprint());
     QVERIFY(!m_savedUid.isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(sortModel()->rowCount() > 0, GuiSite::WaitMs);
     QVERIFY(!stored(m_savedUid).isEmpty());
@@ -1003,6 +1018,17 @@ QVariant tst_BlueprintEditorOnSite::storedProperty(const QString &uid, const QSt
     return {};
 }
 
+void tst_BlueprintEditorOnSite::addTimeBlueprint()
+{
+    TARVIK_STEP(addBlueprint());
+    m_timeUid = currentUid();
+    QQuickItem *flickable = m_site->item(u"blueprintFlickable"_s);
+    const QPoint origin = flickable->mapToScene(QPointF(0, 0)).toPoint();
+    TARVIK_STEP(addNodeAt(origin + QPoint(64, 64), {u"time_input"_s, u"Ввод даты и времени"_s, {}, {}}));
+    QVERIFY(m_site->waitForFrame());
+    QCOMPARE(propertyEditor(0, u"time"_s)->property("text").toString(), u"00:00:00"_s);
+}
+
 void tst_BlueprintEditorOnSite::typedTimeStoredAsTheServerReadsIt_data()
 {
     QTest::addColumn<QString>("typed");
@@ -1026,14 +1052,7 @@ void tst_BlueprintEditorOnSite::typedTimeStoredAsTheServerReadsIt()
 
     // The first row makes the blueprint with its time node; the others open it again.
     if (m_timeUid.isEmpty()) {
-        TARVIK_STEP(addBlueprint());
-        m_timeUid = currentUid();
-        QQuickItem *flickable = m_site->item(u"blueprintFlickable"_s);
-        const QPoint origin = flickable->mapToScene(QPointF(0, 0)).toPoint();
-        TARVIK_STEP(addNodeAt(origin + QPoint(64, 64),
-                              {u"time_input"_s, u"Ввод даты и времени"_s, {}, {}}));
-        QVERIFY(m_site->waitForFrame());
-        QCOMPARE(propertyEditor(0, u"time"_s)->property("text").toString(), u"00:00:00"_s);
+        TARVIK_STEP(addTimeBlueprint());
     } else {
         QVERIFY(selectRow(m_timeUid));
         QTRY_VERIFY_WITH_TIMEOUT(tile(0) != nullptr, GuiSite::WaitMs);
@@ -1081,6 +1100,19 @@ void tst_BlueprintEditorOnSite::typedTimeStoredAsTheServerReadsIt()
 // not saved while it shows the error: the editor says why and sends nothing; mended, it saves.
 void tst_BlueprintEditorOnSite::timeThatIsNoTimeIsNotSaved()
 {
+    // The time blueprint saved, as the typed-time case leaves it; made so where this case runs
+    // alone.
+    if (m_timeUid.isEmpty()) {
+        TARVIK_STEP(addTimeBlueprint());
+        QVERIFY(m_site->click(m_site->item(u"saveFab"_s)));
+        QObject *saveDialog = display()->property("saveDialog").value<QObject *>();
+        QTRY_VERIFY_WITH_TIMEOUT(saveDialog->property("opened").toBool(), GuiSite::WaitMs);
+        QVERIFY(m_site->click(saveDialog->property("positiveButton").value<QQuickItem *>()));
+        QTRY_VERIFY_WITH_TIMEOUT(!saveDialog->property("visible").toBool(), GuiSite::WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(
+                !storedProperty(m_timeUid, u"time_input"_s, u"time"_s).toString().isEmpty(),
+                GuiSite::WaitMs);
+    }
     QVERIFY(!m_timeUid.isEmpty());
     QVERIFY(selectRow(m_timeUid));
     QTRY_VERIFY_WITH_TIMEOUT(tile(0) != nullptr, GuiSite::WaitMs);

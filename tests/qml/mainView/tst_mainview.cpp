@@ -107,6 +107,17 @@ private:
     void openDrawer();
     // Clicks the drawer's row of that address and waits for the login there.
     void switchTo(const QString &address);
+    // The three connections that the switching case saves, the client on the one of that row
+    // ("Сервер" 0, "Старый сервер" 1) as the cases before leave it; saved and chosen so where
+    // a case runs without them.
+    void useSavedConnection(int row)
+    {
+        if (storedConnections().size() != 3)
+            TARVIK_STEP(drawerSwitchesToTheClickedServer());
+        if (connections().currentIndex() != row)
+            TARVIK_STEP(switchTo(row == 0 ? u"127.0.0.1:%1"_s.arg(m_backendPort)
+                                          : m_olderServer.address()));
+    }
     int addDialogOpenings() const { return popup(u"tabAddDialog"_s)->property("openings").toInt(); }
     ConnectionsListModel &connections() { return *m_site->shell().connectionsListModel(); }
     // The saved connections as stored: name, address and login of each, in row order.
@@ -407,6 +418,7 @@ void tst_MainView::versionDialogWithoutServer()
 
 void tst_MainView::versionDialogSameVersion()
 {
+    TARVIK_STEP(useSavedConnection(0));
     QCOMPARE(m_site->communicator().address(), u"127.0.0.1:%1"_s.arg(m_backendPort));
     QMetaObject::invokeMethod(popup(u"versionInfoDialog"_s), "open");
     QTRY_VERIFY(isOpen(u"versionInfoDialog"_s));
@@ -422,6 +434,7 @@ void tst_MainView::versionDialogSameVersion()
 
 void tst_MainView::versionDialogOlderServer()
 {
+    TARVIK_STEP(useSavedConnection(0));
     TARVIK_STEP(switchTo(m_olderServer.address()));
     QMetaObject::invokeMethod(popup(u"versionInfoDialog"_s), "open");
     QTRY_VERIFY(isOpen(u"versionInfoDialog"_s));
@@ -594,6 +607,7 @@ void tst_MainView::drawerSwitchesToTheClickedServer()
 
 void tst_MainView::drawerEditsOneConnectionBehindThePin()
 {
+    TARVIK_STEP(useSavedConnection(1));
     const QList<QVariantList> before = storedConnections();
     QCOMPARE(before.size(), 3);
     // Dismissing the PIN skips the menu.
@@ -659,6 +673,7 @@ void tst_MainView::drawerEditsOneConnectionBehindThePin()
 
 void tst_MainView::drawerRemovesTheCurrentConnectionAndStaysOpen()
 {
+    TARVIK_STEP(useSavedConnection(1));
     const QList<QVariantList> before = storedConnections();
     QCOMPARE(connections().currentIndex(), 1);
     TARVIK_STEP(openDrawer());
@@ -674,7 +689,8 @@ void tst_MainView::drawerRemovesTheCurrentConnectionAndStaysOpen()
     QTest::qWait(200);
     QVERIFY(isOpen(u"connectionsDrawer"_s));
     QCOMPARE(storedConnections(), (QList<QVariantList>{before.at(0), before.at(2)}));
-    QCOMPARE(m_site->text(u"connectionRow1"_s), u"Резерв 2"_s);
+    // The third, "Резерв 2" once the edit case renamed it, moves up.
+    QCOMPARE(m_site->text(u"connectionRow1"_s), before.at(2).value(0).toString());
     QCOMPARE(popup(u"connectionsDrawer"_s)->property("height").toReal(),
              item(u"connectionsList"_s)->property("contentHeight").toReal());
     m_site->pressKey(Qt::Key_Escape);
@@ -683,6 +699,10 @@ void tst_MainView::drawerRemovesTheCurrentConnectionAndStaysOpen()
 
 void tst_MainView::drawerAddButtonAsksForThePin()
 {
+    // Saved connections, as the cases before leave them: without any the drawer offers the
+    // first one freely.
+    if (storedConnections().isEmpty())
+        TARVIK_STEP(useSavedConnection(0));
     const int openings = addDialogOpenings();
     TARVIK_STEP(openDrawer());
     m_site->click(item(u"addConnectionButton"_s));

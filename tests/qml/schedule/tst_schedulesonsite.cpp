@@ -14,12 +14,14 @@
 #include "model/jsonapientity.h"
 
 #include <QAbstractItemModelTester>
+#include <QByteArrayView>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QPointer>
 #include <QQmlContext>
 #include <QQmlExpression>
+#include <QQuickWindow>
 #include <QScopeGuard>
 #include <QWheelEvent>
 
@@ -87,6 +89,7 @@ class tst_SchedulesOnSite : public QObject
 
 private slots:
     void initTestCase();
+    void init();
     void settingsPageOpensTheRequestedSchedule();
     void firstScheduleShownAndSearch();
     void formatTime_data();
@@ -118,10 +121,28 @@ private slots:
     void pointDialogChangesThePointItWasOpenedOn();
 
 private:
-    QObject *screen() const { return m_site->window()->property("screen").value<QObject *>(); }
+    // Null until the screen's own window is shown (the settings page's case runs in the main
+    // window).
+    QObject *screen() const
+    {
+        return m_screenWindow ? m_screenWindow->property("screen").value<QObject *>() : nullptr;
+    }
+    // The screen alone in a window of its own, as every case after the settings page's acts on
+    // it; shown once, by whichever case comes first, so that each case also runs alone.
+    bool showScreenWindow()
+    {
+        if (!m_screenWindow) {
+            if (!showLink(*m_site, u"desktop"_s))
+                return false;
+            m_screenWindow = m_site->showWindow(
+                    QUrl::fromLocalFile(u"" TARVIK_TEST_QML_DIR "/SchedulesSite.qml"_s));
+        }
+        return m_screenWindow && screen();
+    }
     QQuickItem *editorItem() const
     {
-        QQuickItem *current = screen()->property("currentItem").value<QQuickItem *>();
+        QObject *view = screen();
+        QQuickItem *current = view ? view->property("currentItem").value<QQuickItem *>() : nullptr;
         return current ? current->property("weekEditor").value<QQuickItem *>() : nullptr;
     }
     QString shownName() const
@@ -385,8 +406,13 @@ private:
     // would: the days the earlier cases added push a late name out of sight.
     bool revealRow(const QString &name)
     {
-        auto *list = screen()->property("list").value<QQuickItem *>();
-        auto *sortModel = screen()->property("sortModel").value<QAbstractItemModel *>();
+        QObject *view = screen();
+        auto *list = view ? view->property("list").value<QQuickItem *>() : nullptr;
+        auto *sortModel = view ? view->property("sortModel").value<QAbstractItemModel *>() : nullptr;
+        if (!list || !sortModel) {
+            QTest::qFail("the schedules screen is not shown", __FILE__, __LINE__);
+            return false;
+        }
         const int nameRole = sortModel->roleNames().key("name");
         for (int row = 0; row < sortModel->rowCount(); ++row) {
             if (sortModel->index(row, 0).data(nameRole).toString() == name) {
@@ -412,6 +438,22 @@ private:
         }
         return selectRow(name);
     }
+    // "Night" with the point from 08:00 to 18:00 in its timeline that the point added and
+    // saved leaves, sent as another station would where a case runs without that one before
+    // it; true once this station holds it.
+    bool nightWithItsAddedPoint()
+    {
+        std::optional<Model::ScheduleDay> night = stored(u"Night"_s);
+        if (!night)
+            return false;
+        const QStringList times{u"00:00:00"_s, u"08:00:00"_s, u"18:00:00"_s, u"22:00:00"_s};
+        if (pointTimes(*night) == times)
+            return true;
+        night->points = {powerPoint(0, 0), powerPoint(8, 50), powerPoint(18, 0), powerPoint(22, 40)};
+        return sendAsOtherStation(*night) && arrived([&](const Model::ScheduleDay &held) {
+                   return held.uid == night->uid && pointTimes(held) == times;
+               });
+    }
     // The row of this station's model that holds the day as `wanted` says, once it does.
     bool arrived(const std::function<bool(const Model::ScheduleDay &)> &wanted)
     {
@@ -427,6 +469,7 @@ private:
     }
 
     std::unique_ptr<GuiSite> m_site;
+    QPointer<QQuickWindow> m_screenWindow;
     QString m_zone;
     QString m_zoneName;
     QString m_night;
@@ -471,6 +514,12 @@ void tst_SchedulesOnSite::initTestCase()
     QVERIFY(!m_other.isEmpty());
 }
 
+void tst_SchedulesOnSite::init()
+{
+    if (QByteArrayView(QTest::currentTestFunction()) != "settingsPageOpensTheRequestedSchedule")
+        QVERIFY(showScreenWindow());
+}
+
 // The settings page (the main window's "settings" link) holds the screen in its first tab and
 // opens the schedule it is asked for.
 void tst_SchedulesOnSite::settingsPageOpensTheRequestedSchedule()
@@ -488,9 +537,7 @@ void tst_SchedulesOnSite::settingsPageOpensTheRequestedSchedule()
     QTRY_VERIFY(shown->property("currentItem").value<QObject *>() != nullptr);
 
     // From here on the screen stands alone in a window of its own.
-    QVERIFY(showLink(*m_site, u"desktop"_s));
-    QVERIFY(m_site->showWindow(
-            QUrl::fromLocalFile(u"" TARVIK_TEST_QML_DIR "/SchedulesSite.qml"_s)));
+    QVERIFY(showScreenWindow());
 }
 
 void tst_SchedulesOnSite::firstScheduleShownAndSearch()
@@ -905,6 +952,7 @@ void tst_SchedulesOnSite::noFloatingButtonHidesAControl()
         const QPointF at = flick->mapToScene(QPointF(flick->width() / 2, flick->height() / 2));
         QWheelEvent event(at, m_site->window()->mapToGlobal(at), QPoint(), QPoint(0, angle),
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        event.setTimestamp(GuiSite::inputTimestamp());
         QCoreApplication::sendEvent(m_site->window(), &event);
         return settled();
     };
@@ -1141,6 +1189,18 @@ void tst_SchedulesOnSite::actionTimeStoredAsTheServerReadsIt()
 void tst_SchedulesOnSite::userBlueprintReachedByTheWheel()
 {
     const QString name = u"Свет по колесу"_s;
+    // Blueprints of the user's before it, of names that sort first, as the earlier cases
+    // leave some: the list is longer than its view also when the case runs alone.
+    std::vector<Model::ActionBlueprint> before;
+    for (int filler = 1; filler <= 3; ++filler)
+        before.emplace_back(u"Пуск по колесу %1"_s.arg(filler), QUuid());
+    std::vector<QUuid> fillers;
+    m_site->communicator().addBlueprints(before,
+                                         [&fillers](const std::vector<QUuid> &uids) { fillers = uids; });
+    QTRY_VERIFY_WITH_TIMEOUT(fillers.size() == before.size(), GuiSite::WaitMs);
+    for (const QUuid &filler : fillers)
+        QTRY_VERIFY_WITH_TIMEOUT(m_site->shell().models()->actions.getIndexByUid(filler.toString()) >= 0,
+                                 GuiSite::WaitMs);
     std::vector<QUuid> added;
     m_site->communicator().addBlueprints({Model::ActionBlueprint(name, QUuid())},
                                          [&added](const std::vector<QUuid> &uids) { added = uids; });
@@ -1178,6 +1238,7 @@ void tst_SchedulesOnSite::userBlueprintReachedByTheWheel()
         const QPointF at = list->mapToScene(QPointF(list->width() / 2, list->height() / 2));
         QWheelEvent event(at, m_site->window()->mapToGlobal(at), QPoint(), QPoint(0, -120),
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        event.setTimestamp(GuiSite::inputTimestamp());
         QCoreApplication::sendEvent(m_site->window(), &event);
         return m_site->waitForFrame();
     };
@@ -1209,6 +1270,7 @@ void tst_SchedulesOnSite::userBlueprintReachedByTheWheel()
 // no length.
 void tst_SchedulesOnSite::pointCopiedAndPasted()
 {
+    QVERIFY(nightWithItsAddedPoint());
     QVERIFY(selectRow(u"Night"_s));
     QQuickItem *editor = editorItem();
     QQuickItem *row = find(u"pointRow 1"_s, editor);
@@ -1261,6 +1323,7 @@ void tst_SchedulesOnSite::pointCopiedAndPasted()
 // timeline's actions while both start times stay.
 void tst_SchedulesOnSite::pointsSwappedByDragging()
 {
+    QVERIFY(nightWithItsAddedPoint());
     QVERIFY(selectRow(u"Night"_s));
     QQuickItem *editor = editorItem();
     auto *points = editor->property("pointsModel").value<QAbstractItemModel *>();
@@ -1386,6 +1449,13 @@ void tst_SchedulesOnSite::zoneHeldByAnotherSchedule()
 void tst_SchedulesOnSite::removedAfterConfirmation()
 {
     const QString name = u"Night Копия"_s;
+    // The copy that the paste makes, made here where the case runs alone.
+    if (!stored(name)) {
+        Model::ScheduleDay copy;
+        copy.name = name;
+        copy.points = {powerPoint(0, 0)};
+        QVERIFY(!seed(copy).isEmpty());
+    }
     QVERIFY(stored(name));
     auto *confirmation = m_site->window()->property("confirmationDialog").value<QObject *>();
 

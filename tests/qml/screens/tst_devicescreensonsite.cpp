@@ -272,6 +272,16 @@ private:
         });
         return uids;
     }
+    // The lamps at 20–22 and 25 that the typed list adds to the assembly zone, added where a
+    // case runs without that one before it.
+    void addTypedLamps()
+    {
+        for (const QVariantMap &device : zoneDevices(m_assembly)) {
+            if (device.value(u"address"_s).toMap().value(u"value"_s).toInt() >= 20)
+                return;
+        }
+        TARVIK_STEP(devicesAddedFromTypedList());
+    }
     void showZone(const QString &uid)
     {
         m_window->setProperty("page", u"zone"_s);
@@ -466,6 +476,7 @@ void tst_DeviceScreensOnSite::devicesAddedFromTypedList()
 
 void tst_DeviceScreensOnSite::severalLampsEditedAtOnce()
 {
+    TARVIK_STEP(addTypedLamps());
     showZone(m_assembly);
     QStringList lamps;
     const QMap<QString, QVariantMap> devices = zoneDevices(m_assembly);
@@ -597,6 +608,7 @@ void tst_DeviceScreensOnSite::lampIntervalBoundReadable()
 
 void tst_DeviceScreensOnSite::selectionAndRemoval()
 {
+    TARVIK_STEP(addTypedLamps());
     showZone(m_assembly);
     QMap<QString, QVariantMap> devices = zoneDevices(m_assembly);
     const int count = devices.size();

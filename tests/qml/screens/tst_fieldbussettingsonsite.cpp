@@ -179,6 +179,33 @@ private:
         m_window->setProperty("page", name);
         QVERIFY(m_site->waitForFrame());
     }
+    // The set-up of a case that goes on from what the cases before it leave, so that it also
+    // runs alone: the steps they take, taken here where the page or the server does not show
+    // them yet. The float64 property at register 10 and the zone at 12 on the page:
+    void addFirstEntries()
+    {
+        if (!modbusRow(u"300010"_s))
+            TARVIK_STEP(modbusPropertyEntrySpansFourRegisters());
+        if (!modbusRow(u"400012"_s) || m_zoneUid.isEmpty())
+            TARVIK_STEP(modbusZoneEntry());
+    }
+    // ... and saved, at the server.
+    void saveFirstEntries()
+    {
+        for (const QVariant &entry : mapping(u"modbus_mapping"_s).value(u"device_properties"_s).toList()) {
+            if (entry.toMap().value(u"address"_s).toInt() == 10 && !m_zoneUid.isEmpty())
+                return;
+        }
+        TARVIK_STEP(modbusSavedMappingReadBack());
+    }
+    // The BACnet page, its zone power object edited and saved (m_bacnetRow).
+    void editFirstObject()
+    {
+        TARVIK_STEP(showPage(u"bacnet"_s));
+        if (m_bacnetRow < 0)
+            TARVIK_STEP(bacnetObjectEditedAndSaved());
+    }
+
     // Clicks the opener until the dialog opens: a reading that the server's answer brings
     // after a save rebuilds the rows, and a click that lands as they go is lost.
     bool openDialog(const QString &opener, QObject *dialog)
@@ -377,6 +404,8 @@ void tst_FieldbusSettingsOnSite::modbusPropertyEntrySpansFourRegisters()
 
 void tst_FieldbusSettingsOnSite::modbusZoneEntry()
 {
+    if (!modbusRow(u"300010"_s))
+        TARVIK_STEP(modbusPropertyEntrySpansFourRegisters());
     QObject *dialog = entryDialog();
     QVERIFY(openDialog(u"modbusAdd"_s, dialog));
     QQuickItem *form = content(dialog);
@@ -420,6 +449,8 @@ void tst_FieldbusSettingsOnSite::modbusButtonEntry()
 {
     if (m_site->shell().models()->buttons.rowCount() == 0)
         QSKIP("the site has no buttons");
+    if (!modbusRow(u"300010"_s))
+        TARVIK_STEP(modbusPropertyEntrySpansFourRegisters());
     QObject *dialog = entryDialog();
     QVERIFY(openDialog(u"modbusAdd"_s, dialog));
     QQuickItem *form = content(dialog);
@@ -434,11 +465,14 @@ void tst_FieldbusSettingsOnSite::modbusButtonEntry()
     QQuickItem *row = modbusRow(u"000007"_s);
     QCOMPARE(row->property("text").toString(), u"Кнопка: "_s + m_buttonName);
     QCOMPARE(row->property("subText").toString(), u"Флаг: 1 бит"_s);
-    QVERIFY(row->y() < modbusRow(u"300010"_s)->y());
+    QQuickItem *property = modbusRow(u"300010"_s);
+    QVERIFY(property);
+    QVERIFY(row->y() < property->y());
 }
 
 void tst_FieldbusSettingsOnSite::modbusSavedMappingReadBack()
 {
+    TARVIK_STEP(addFirstEntries());
     QVERIFY(modbusRow(u"300010"_s) && modbusRow(u"400012"_s));
     const int before = int(snacks().count(u"Сохранено"_s));
     TARVIK_STEP(clickSave());
@@ -540,6 +574,7 @@ void tst_FieldbusSettingsOnSite::modbusMeterArrayElement()
 
 void tst_FieldbusSettingsOnSite::modbusOverlapRefusedBeforeSending()
 {
+    TARVIK_STEP(addFirstEntries());
     const QVariantMap stored = mapping(u"modbus_mapping"_s);
     // A second property at 12 lies inside 10..13.
     QObject *dialog = entryDialog();
@@ -631,6 +666,7 @@ void tst_FieldbusSettingsOnSite::modbusAddressField()
 // the page says so, and its button takes the server's map.
 void tst_FieldbusSettingsOnSite::modbusEditsKeptWhenShownAgain()
 {
+    TARVIK_STEP(saveFirstEntries());
     QVERIFY(modbusRow(u"300010"_s));
     QVERIFY(!noteShown(u"modbus"_s));
     QObject *dialog = entryDialog();
@@ -710,6 +746,7 @@ void tst_FieldbusSettingsOnSite::modbusEditsKeptWhenShownAgain()
 // was open moved that entry to another row.
 void tst_FieldbusSettingsOnSite::modbusDialogEditsItsOwnEntry()
 {
+    TARVIK_STEP(saveFirstEntries());
     QVERIFY(modbusRow(u"300010"_s));
     QObject *dialog = entryDialog();
     QVERIFY(openDialog(modbusRowName(u"300010"_s), dialog));
@@ -746,6 +783,7 @@ void tst_FieldbusSettingsOnSite::modbusDialogEditsItsOwnEntry()
 
 void tst_FieldbusSettingsOnSite::modbusExport()
 {
+    TARVIK_STEP(saveFirstEntries());
     QTRY_VERIFY(modbusRow(u"300010"_s) && modbusRow(u"400012"_s));
     const qsizetype before = snacks().size();
     clickInPage(u"modbusExport"_s);
@@ -1026,6 +1064,8 @@ void tst_FieldbusSettingsOnSite::modbusRegisterNumberThatIsNoneKeptAndOkWaits()
         }
         return QVariantMap();
     };
+    if (stored().isEmpty())
+        TARVIK_STEP(modbusMeterArrayElement());
     const QVariantMap before = stored();
     QCOMPARE(before.value(u"device"_s).toString(), m_array.deviceUid);
     QCOMPARE(before.value(u"array_index"_s).toInt(), 2);
@@ -1112,6 +1152,7 @@ void tst_FieldbusSettingsOnSite::bacnetShowsTheServersMapping()
 
 void tst_FieldbusSettingsOnSite::bacnetObjectEditedAndSaved()
 {
+    TARVIK_STEP(showPage(u"bacnet"_s));
     // A zone's power: offered "Отключен" and "Аналоговое значение", no multiplier.
     const QVariantList entries = bacnetEntries();
     for (int row = 0; row < entries.size() && m_bacnetRow < 0; ++row) {
@@ -1157,6 +1198,7 @@ void tst_FieldbusSettingsOnSite::bacnetObjectEditedAndSaved()
 
 void tst_FieldbusSettingsOnSite::bacnetDeviceObjectMultiplier()
 {
+    TARVIK_STEP(showPage(u"bacnet"_s));
     const QVariantList entries = bacnetEntries();
     int row = -1;
     for (int index = 0; index < entries.size() && row < 0; ++index) {
@@ -1184,6 +1226,7 @@ void tst_FieldbusSettingsOnSite::bacnetDeviceObjectMultiplier()
 
 void tst_FieldbusSettingsOnSite::bacnetDuplicatesRefusedByTheServer()
 {
+    TARVIK_STEP(editFirstObject());
     QVERIFY(m_bacnetRow >= 0);
     const QVariantList entries = bacnetEntries();
     int other = -1;
@@ -1238,6 +1281,7 @@ void tst_FieldbusSettingsOnSite::bacnetDuplicatesRefusedByTheServer()
 // says that the server's mapping changed, and its button takes the server's.
 void tst_FieldbusSettingsOnSite::bacnetEditsKeptWhenShownAgain()
 {
+    TARVIK_STEP(editFirstObject());
     QVERIFY(m_bacnetRow >= 0);
     QVERIFY(!noteShown(u"bacnet"_s));
     const QString storedText = m_site->item(u"bacnetRow %1"_s.arg(m_bacnetRow))->property("subText").toString();
@@ -1294,6 +1338,7 @@ void tst_FieldbusSettingsOnSite::bacnetEditsKeptWhenShownAgain()
 // was open put another object in its row.
 void tst_FieldbusSettingsOnSite::bacnetDialogEditsItsOwnEntry()
 {
+    TARVIK_STEP(showPage(u"bacnet"_s));
     m_site->click(m_site->item(u"refreshButton"_s));
     const QVariantMap first = bacnetEntries().value(0).toMap();
     QTRY_COMPARE_WITH_TIMEOUT(m_site->item(u"bacnetRow 0"_s)->property("text").toString(),
@@ -1346,6 +1391,7 @@ void tst_FieldbusSettingsOnSite::bacnetDialogEditsItsOwnEntry()
 
 void tst_FieldbusSettingsOnSite::bacnetResetRegeneratesObjects()
 {
+    TARVIK_STEP(editFirstObject());
     QVERIFY(m_bacnetRow >= 0);
     QVERIFY(m_site->waitForFrame());
     clickInPage(u"bacnetReset"_s);
@@ -1368,6 +1414,7 @@ void tst_FieldbusSettingsOnSite::bacnetResetRegeneratesObjects()
 
 void tst_FieldbusSettingsOnSite::bacnetInterfaceMenu()
 {
+    TARVIK_STEP(showPage(u"bacnet"_s));
     QQuickItem *menu = bacnetPage()->property("interfaceField").value<QQuickItem *>();
     const QVariantMap stored = mapping(u"bacnet_mapping"_s);
     const QStringList available = stored.value(u"available_interfaces"_s).toStringList();
@@ -1416,6 +1463,7 @@ void tst_FieldbusSettingsOnSite::bacnetLanguageMenu()
     QFETCH(QString, locale);
     QFETCH(QString, shown);
 
+    TARVIK_STEP(showPage(u"bacnet"_s));
     QQuickItem *menu = bacnetPage()->property("languageField").value<QQuickItem *>();
     m_site->evaluate(u"BacnetMappingListModel.locale = '%1'"_s.arg(locale), menu);
     QTRY_COMPARE(menu->property("selectedText").toString(), shown);
@@ -1471,6 +1519,7 @@ void tst_FieldbusSettingsOnSite::bacnetObjectIdThatIsNoneKeptAndOkWaits_data()
 void tst_FieldbusSettingsOnSite::bacnetObjectIdThatIsNoneKeptAndOkWaits()
 {
     QFETCH(QString, typed);
+    TARVIK_STEP(editFirstObject());
     QVERIFY(m_bacnetRow >= 0);
     const QVariantMap stored = bacnetEntries().value(m_bacnetRow).toMap();
     const QString description = u"Hall %1"_s.arg(QTest::currentDataTag());
@@ -1627,7 +1676,8 @@ void tst_FieldbusSettingsOnSite::bacnetSettingsNumberOutOfRange()
 // no other server's map and offer no saving, and the server keeps what it has.
 void tst_FieldbusSettingsOnSite::mapsSavedOnlyFromTheConnectedServer()
 {
-    showPage(u"modbus"_s);
+    TARVIK_STEP(showPage(u"modbus"_s));
+    TARVIK_STEP(saveFirstEntries());
     QTRY_VERIFY(modbusRowCount() > 0);
     QQuickItem *save = m_site->item(u"saveButton"_s);
     QVERIFY(save->isEnabled());

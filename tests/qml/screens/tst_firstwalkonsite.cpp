@@ -457,6 +457,9 @@ void tst_FirstWalkOnSite::saveDialogShowsNameFilterAndFolder()
 // A backup holds no users and no passwords, and the page says so beside the statistics.
 void tst_FirstWalkOnSite::backupPageSaysWhatIsLeftOut()
 {
+    // The backup that the first case writes, written where the case runs alone.
+    if (m_backupFile.isEmpty())
+        TARVIK_STEP(backupSavedOnAFreshHome());
     QVERIFY(!m_backupFile.isEmpty());
     QStringList entries;
     {
@@ -979,7 +982,13 @@ void tst_FirstWalkOnSite::zoneCommandUnderToggleButtonIsRefusedAndSaid()
             QTRY_VERIFY(journalSince(from).join(u"\n"_s).contains(u"Сборочный участок"_s));
             const QStringList journal = journalSince(from);
             QVERIFY2(journal.filter(u"не выполнена"_s).size() == 1, qPrintable(journal.join(u" | "_s)));
-            QVERIFY2(journal.filter(u"Выполнение действия"_s).isEmpty(), qPrintable(journal.join(u" | "_s)));
+            // No action ran for the command. The toggle button's own, pressed just before, can
+            // fall within the second before the loop where nothing else came between.
+            QStringList ran = journal.filter(u"Выполнение действия"_s);
+            ran.removeIf([](const QString &line) {
+                return line.contains(u"\"Перевести в автоматический режим\""_s);
+            });
+            QVERIFY2(ran.isEmpty(), qPrintable(journal.join(u" | "_s)));
             QCOMPARE(lampMode(), u"Auto"_s);
             QVERIFY(m_site->clickWhenStill([this] { return m_site->item(u"errorPopupOk"_s); },
                                            [errors] { return !errors->property("visible").toBool(); }));

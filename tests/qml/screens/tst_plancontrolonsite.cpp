@@ -93,6 +93,14 @@ private:
     QString zoneUid(const QString &name);
     QVariantMap zoneRow(const QString &uid);
     void drag(const QPoint &from, const QPoint &to);
+    // The one zone of the test plan as the first cases leave it, added at the press point and
+    // dragged onto the grid at (32, 32); made so where a case runs without them.
+    void placeFirstZone()
+    {
+        const QMap<QString, QVariantMap> zones = serverOfPart(u"zones"_s, m_part);
+        if (zones.size() != 1 || zones.first().value(u"x"_s).toDouble() != 32.0)
+            TARVIK_STEP(dropSnapsToTheGrid());
+    }
     // A click on empty canvas and the add menu's entry; the menu is gone after.
     void addFromMenu(double x, double y, const QString &entry);
     static QQuickItem *withText(QQuickItem *root, const QString &text);
@@ -500,6 +508,8 @@ void tst_PlanControlOnSite::addZoneAtThePressPoint()
 
 void tst_PlanControlOnSite::dropSnapsToTheGrid()
 {
+    if (serverOfPart(u"zones"_s, m_part).isEmpty())
+        TARVIK_STEP(addZoneAtThePressPoint());
     setEditing(true);
     const QString zone = waitForItems(u"zones"_s, m_part, 1).value(0);
     QVERIFY(!zone.isEmpty());
@@ -516,6 +526,7 @@ void tst_PlanControlOnSite::dropSnapsToTheGrid()
 
 void tst_PlanControlOnSite::resizeStoresTheSize()
 {
+    TARVIK_STEP(placeFirstZone());
     setEditing(true);
     const QString zone = waitForItems(u"zones"_s, m_part, 1).value(0);
     if (!m_site->evaluate(u"uidsOf(selectedZones).length === 1"_s, plan()).toBool())
@@ -539,6 +550,7 @@ void tst_PlanControlOnSite::resizeStoresTheSize()
 
 void tst_PlanControlOnSite::removeSelectionAsksFirst()
 {
+    TARVIK_STEP(placeFirstZone());
     setEditing(true);
     m_site->evaluate(u"shopCanvas.deselectAll()"_s, plan());
     // A button and an indicator from the menu, each selected alone once added.

@@ -51,6 +51,18 @@ private:
                                GuiSite::WaitMs);
     }
 
+    // The saved connection to a port where nobody listens, which the counting case adds and
+    // chooses; added here where a case runs without that one before it.
+    QString closedAddress()
+    {
+        if (m_closed.isEmpty()) {
+            const QString address = u"127.0.0.1:%1"_s.arg(ApiTest::freePortPair());
+            if (connections().add(u"Закрытый порт"_s, address, u"admin"_s, u"rpjda"_s))
+                m_closed = address;
+        }
+        return m_closed;
+    }
+
     // The client's server connection waits, counts its back-offs and time-outs on this clock;
     // its sleeps return at once.
     ManualClock m_clock{QDateTime(QDate(2026, 12, 29), QTime(20, 54), Qt::UTC)};
@@ -161,7 +173,7 @@ void tst_ScreensOnSite::loadingScreenTexts()
     QFETCH(QString, headline);
     QFETCH(QString, silence);
 
-    QVERIFY(connectAgain(m_closed));
+    QVERIFY(connectAgain(closedAddress()));
     QCOMPARE(shownSeconds(), 0);
     m_clock.advance(std::chrono::milliseconds(waitedMs));
     if (wallStep != 0)
@@ -180,7 +192,7 @@ void tst_ScreensOnSite::loadingScreenDisconnectsAndReconnects()
     QObject *screen = loadingScreen();
     QQuickItem *button = m_site->item(u"loadingConnectionButton"_s);
     QQuickItem *logo = m_site->item(u"loadingLogo"_s);
-    QVERIFY(connectAgain(m_closed));
+    QVERIFY(connectAgain(closedAddress()));
     m_clock.advance(42s);
     QTRY_COMPARE_WITH_TIMEOUT(shownSeconds(), 42, GuiSite::WaitMs);
     QCOMPARE(button->property("text").toString(), u"Отключиться"_s);
@@ -253,6 +265,9 @@ void tst_ScreensOnSite::createConnectionByKeys()
     for (QObject *child : m_site->window()->findChildren<QObject *>(u"tabAddDialog"_s))
         dialog = child;
     QVERIFY(dialog);
+    // No saved connection, as the case before leaves the client.
+    while (connections().count() > 0)
+        QVERIFY(connections().remove(connections().count() - 1));
     QTRY_VERIFY(m_site->item(u"noConnectionsPlaceholder"_s)->isVisible());
     QQuickItem *create = m_site->item(u"placeholderButton"_s);
     QVERIFY(create);

@@ -145,6 +145,14 @@ private:
                                GuiSite::WaitMs);
     }
 
+    // The account "operator" as the add case makes it (two zones, "op-pass"), made so where a
+    // case runs without that one before it.
+    void addOperator()
+    {
+        if (!users().contains(u"operator"_s))
+            TARVIK_STEP(userAddedWithTwoZones());
+    }
+
     int m_lora = -1;
 };
 
@@ -248,6 +256,8 @@ void tst_SettingsOnSite::loraFrequencyBand()
     QFETCH(QString, typed);
     QFETCH(bool, accepted);
 
+    if (m_lora < 0)
+        TARVIK_STEP(loraGatewayAddedAndEdited());
     QVERIFY(m_lora >= 0);
     QObject *lora = dialog("loraDialog");
     QVERIFY(openRow(u"lora"_s, m_lora, lora));
@@ -413,6 +423,7 @@ void tst_SettingsOnSite::userAddedWithTwoZones()
 void tst_SettingsOnSite::userEditedKeepsItsPassword()
 {
     m_window->setProperty("page", u"users"_s);
+    TARVIK_STEP(addOperator());
     QVERIFY(users().value(u"operator"_s).contains(u"zones_whitelist"_s));
     clickInPage(u"userRow operator"_s);
     QObject *dialog = userDialog();
@@ -464,6 +475,7 @@ void tst_SettingsOnSite::typedPasswordReplacesTheMarker()
     QFETCH(bool, clickFirst);
 
     m_window->setProperty("page", u"users"_s);
+    TARVIK_STEP(addOperator());
     QVERIFY(users().contains(u"operator"_s));
     clickInPage(u"userRow operator"_s);
     QObject *dialog = userDialog();
@@ -485,6 +497,7 @@ void tst_SettingsOnSite::typedPasswordReplacesTheMarker()
 void tst_SettingsOnSite::userRemovedOnceConfirmed()
 {
     m_window->setProperty("page", u"users"_s);
+    TARVIK_STEP(addOperator());
     const qsizetype before = snacks().size();
     clickInPage(u"userRow operator"_s, u"userMenuButton"_s);
     QObject *menu = usersPage()->property("dropdown").value<QObject *>();
@@ -604,6 +617,9 @@ void tst_SettingsOnSite::backupWrittenToTheChosenFile()
 // The server says the same to any client, and refuses an upload before writing anything.
 void tst_SettingsOnSite::restoreSaysWhyItCannotRunBeforeAFileIsPicked()
 {
+    // The file that the backup case writes, written where the case runs alone.
+    if (m_backupFile.isEmpty())
+        TARVIK_STEP(backupWrittenToTheChosenFile());
     QVERIFY(!m_backupFile.isEmpty());
     const QString why = u"Резервную копию на этом сервере восстановить нельзя: восстановление "
                         "выполняет программа обновления контроллера, а её здесь нет"_s;
@@ -646,6 +662,9 @@ void tst_SettingsOnSite::restoreSaysWhyItCannotRunBeforeAFileIsPicked()
 // and is asked again as the page opens. Nothing reaches it, so nothing is handed over.
 void tst_SettingsOnSite::restoreOfAFileGoneBeforeItIsReadSaysSo()
 {
+    // The file that the backup case writes, written where the case runs alone.
+    if (m_backupFile.isEmpty())
+        TARVIK_STEP(backupWrittenToTheChosenFile());
     QVERIFY(!m_backupFile.isEmpty());
     const UpdaterBesideProgram updater;
     QVERIFY2(updater.present(), qPrintable(updater.problem()));

@@ -56,6 +56,14 @@ private:
     static QString titleOf(QQuickItem *card);
     QString describeCards() const;
     void chooseZone(const QString &name);
+    // The history of the faults with the lamp's card loaded, as the first case leaves the tab;
+    // shown so where a case runs without it.
+    void showLampHistory()
+    {
+        QQuickItem *card = cardOf(m_lamp);
+        if (!card || !card->property("rowLoaded").toBool())
+            TARVIK_STEP(historyShowsTheFaultAsABand());
+    }
     // Until the client's error dialog shows `text`, then closed by its button.
     bool closeErrorDialog(const QString &text);
 
@@ -387,6 +395,7 @@ void tst_DeviceFaultsOnSite::refusedHistoryIsToldOnItsCard()
     // The zone first, while the lamp's name leaves no card of it: the keyboard is then in the
     // search as the card comes, and the error dialog hands it back there. (Back in the zone
     // picker, which opens its list whenever it gets the keyboard, it would open the list.)
+    TARVIK_STEP(showLampHistory());
     TARVIK_STEP(chooseZone(m_sensorZoneName));
     QQuickItem *field = m_site->item(u"filterField"_s);
     QVERIFY(field);
@@ -446,6 +455,7 @@ void tst_DeviceFaultsOnSite::refusedHistoryIsToldOnItsCard()
 // "Списком" opens the lamp's records over the tab, titled with its name, oldest first.
 void tst_DeviceFaultsOnSite::listButtonOpensTheRecords()
 {
+    TARVIK_STEP(showLampHistory());
     QQuickItem *card = cardOf(m_lamp);
     QVERIFY(card);
     auto *button = card->property("listButton").value<QQuickItem *>();

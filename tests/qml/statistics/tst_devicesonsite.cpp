@@ -52,6 +52,14 @@ private:
     void search(const QString &text);
     // Opens the zone picker, narrows it by typing a part of the name and clicks the entry.
     void chooseZone(const QString &name);
+    // The zone of the lamps kept per zone with its charts, as the charts case leaves the tab;
+    // chosen so where a case runs alone.
+    void showZoneKept()
+    {
+        if (tab()->property("zoneUid").toString() != m_zoneKept.toString())
+            TARVIK_STEP(chooseZone(m_zoneNames.value(m_zoneKept)));
+        QTRY_VERIFY_WITH_TIMEOUT(listed() >= 2, GuiSite::WaitMs);
+    }
 
     std::unique_ptr<GuiSite> m_site;
     std::unique_ptr<QAbstractItemModelTester> m_tester;
@@ -262,6 +270,7 @@ void tst_DevicesOnSite::zoneChartsShowTheStore()
 
 void tst_DevicesOnSite::search()
 {
+    TARVIK_STEP(showZoneKept());
     auto *placeholder = m_site->item(u"chartsPlaceholder"_s);
     QVERIFY(placeholder);
     const int all = listed();
@@ -301,6 +310,7 @@ void tst_DevicesOnSite::search()
 
 void tst_DevicesOnSite::comparison()
 {
+    TARVIK_STEP(showZoneKept());
     QQuickItem *add = m_site->item(u"addComparisonButton"_s);
     QVERIFY(add);
     QVERIFY(m_site->click(add));

@@ -97,6 +97,15 @@ private:
     // as many periods; then waits for the table's answer.
     void choosePeriod(const QString &kind, int back = 0);
     void waitForTable();
+    // A whole past day, as the day table leaves the row (yesterday); chosen so where a case
+    // runs alone, on today's day that has no whole hour of the meters yet.
+    void chooseWholeDay()
+    {
+        if (timeRow()->property("type").toString() == u"day"_s
+            && timeRow()->property("from").toDateTime().date() < QDate::currentDate())
+            return;
+        TARVIK_STEP(choosePeriod(u"day"_s, 1));
+    }
     // The row delegates the list has made, by row.
     QMap<int, QQuickItem *> rowDelegates() const;
     QQuickItem *rowDelegate(int row);
@@ -357,7 +366,7 @@ void tst_MetersOnSite::numbers()
 
 void tst_MetersOnSite::footerSizesEveryCell()
 {
-    TARVIK_STEP(choosePeriod(u"day"_s));
+    TARVIK_STEP(chooseWholeDay());
     QQuickItem *measure = m_site->item<QQuickItem>(u"cellWidthMeasure"_s);
     QVERIFY(measure);
     // The real footer: its largest sum rounded up.
@@ -859,6 +868,7 @@ void tst_MetersOnSite::exportKinds()
 
 void tst_MetersOnSite::exportWithoutMetersFails()
 {
+    TARVIK_STEP(chooseWholeDay());
     QObject *content = openExportDialog();
     QVERIFY(content);
     QObject *dialog = tabObject("exportDialog");
@@ -880,6 +890,7 @@ void tst_MetersOnSite::exportWithoutMetersFails()
 // period keeps its last date and nothing can be exported until the date is mended.
 void tst_MetersOnSite::exportRefusesAWrongDate()
 {
+    TARVIK_STEP(chooseWholeDay());
     QObject *content = openExportDialog();
     QVERIFY(content);
     QObject *dialog = tabObject("exportDialog");
@@ -935,6 +946,7 @@ void tst_MetersOnSite::exportRefusesFromAfterTo()
     QFETCH(int, days);
     QFETCH(bool, refused);
 
+    TARVIK_STEP(chooseWholeDay());
     QObject *content = openExportDialog();
     QVERIFY(content);
     QObject *dialog = tabObject("exportDialog");

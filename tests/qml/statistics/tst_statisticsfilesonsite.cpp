@@ -90,6 +90,15 @@ private:
     void reveal(QQuickItem *item);
     // Picks entry `index` of a menu field by mouse.
     void pick(QQuickItem *field, int index);
+    // The zone's lamps at 321 hours, as the correction cases leave them (and before them at
+    // 10, 250 and 0, as the list case stores them); set so where a case runs alone.
+    void hoursCorrected()
+    {
+        const QHash<QUuid, double> server = serverHours();
+        if (std::any_of(m_lamps.cbegin(), m_lamps.cend(),
+                        [&](const auto &lamp) { return int(server.value(lamp.first)) != 321; }))
+            TARVIK_STEP(zoneCorrection());
+    }
     // The snackbar's current text and button.
     QString snackText() const;
     QQuickItem *snackButton() const;
@@ -702,6 +711,8 @@ void tst_StatisticsFilesOnSite::powerOnList()
 // field, and "Установить" waits for it.
 void tst_StatisticsFilesOnSite::zoneCorrection()
 {
+    if (int(serverHours().value(m_lamps[1].first)) != 250)
+        TARVIK_STEP(powerOnList());
     QVERIFY(showTab(3));
     QQuickItem *zone = nullptr;
     for (QQuickItem *block : items(u"powerOnZone"_s)) {
@@ -800,6 +811,7 @@ void tst_StatisticsFilesOnSite::zoneCorrectionByEnter()
         }
         return hours;
     };
+    TARVIK_STEP(hoursCorrected());
     QTRY_VERIFY_WITH_TIMEOUT(serverHoldsForAll(321), GuiSite::WaitMs);
 
     QQuickItem *hours = openForZone();
@@ -843,6 +855,7 @@ void tst_StatisticsFilesOnSite::zoneCorrectionByEnter()
 // The page's save action writes the workbook; its title and headers, and "Открыть".
 void tst_StatisticsFilesOnSite::powerOnReport()
 {
+    TARVIK_STEP(hoursCorrected());
     QObject *page = showTab(3);
     QVERIFY(page);
     QQuickItem *save = headerButton(page, u"Экспорт"_s);
@@ -905,6 +918,7 @@ void tst_StatisticsFilesOnSite::powerOnReport()
 // refused by the server, whose message the tab shows.
 void tst_StatisticsFilesOnSite::userCannotCorrect()
 {
+    TARVIK_STEP(hoursCorrected());
     QVERIFY(m_site->loginAsUser());
     QVERIFY(settledAfterRestart(*m_site));
     QObject *page = showTab(3);

@@ -12,6 +12,7 @@
 #include <QAbstractItemModelTester>
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <QQmlComponent>
@@ -125,6 +126,16 @@ private slots:
 private:
     QObject *row() const { return m_host->property("timeRow").value<QObject *>(); }
     QQuickItem *tab() const { return m_host->property("tab").value<QQuickItem *>(); }
+    // The journal as the case that follows the server leaves it, today's and shown as the tab;
+    // shown so where a case runs without that one before it.
+    QQuickItem *journalTab()
+    {
+        QQuickItem *shown = tab();
+        if (shown && shown->property("logView").isValid())
+            return shown;
+        QMetaObject::invokeMethod(row(), "setDay", Q_ARG(QVariant, QDateTime::currentDateTime()));
+        return showTab(u"Journal.qml"_s);
+    }
     // Shows a component of the module as the tab, given the row, or the given properties.
     QQuickItem *showTab(const QString &file, QVariantMap properties = {});
     QVariant evaluate(QObject *scope, const QString &expression);
@@ -409,12 +420,28 @@ void tst_StatisticsTabs::journalFollowsTheServer()
 // The cause boxes and the search field, clicked and typed as a user does.
 void tst_StatisticsTabs::journalFilters()
 {
-    QQuickItem *journal = tab();
+    QVERIFY(journalTab());
+    // Entries of the users and of the system, an addition among them, as the case that follows
+    // the server leaves the day (its lamp); made so where the case runs alone.
+    const auto hasCause = [](const QStringList &keys, int cause) {
+        return std::any_of(keys.cbegin(), keys.cend(), [cause](const QString &key) {
+            return key.section(u'|', 1, 1).toInt() == cause;
+        });
+    };
+    QStringList held = entryKeys(serverJournal());
+    if (!hasCause(held, 0) || !hasCause(held, 1)
+        || !held.join(u'\n').contains(u"добавление"_s, Qt::CaseInsensitive)) {
+        TARVIK_STEP(journalFollowsTheServer());
+        held = entryKeys(serverJournal());
+    }
+    QQuickItem *journal = journalTab();
     QVERIFY(journal);
     QObject *log = journal->property("logView").value<QObject *>();
     // The rows stay as they are while the filters change.
     log->setProperty("pollInterval", 3600000);
     const auto &rows = *log->property("systemLog").value<QAbstractItemModel *>();
+    // Once they hold what the server held: a tab shown just now reads the day first.
+    QTRY_VERIFY_WITH_TIMEOUT(containsAll(rowKeys(rows), held), GuiSite::WaitMs);
     QTRY_COMPARE(log->property("count").toInt(), rows.rowCount());
     const QStringList keys = rowKeys(rows);
     const auto countOf = [&](const std::function<bool(const QStringList &)> &passes) {
@@ -475,7 +502,7 @@ void tst_StatisticsTabs::journalFilters()
 // Polling runs only while the range ends on the current day.
 void tst_StatisticsTabs::journalPollsOnlyWhileTheRangeEndsToday()
 {
-    QQuickItem *journal = tab();
+    QQuickItem *journal = journalTab();
     QVERIFY(journal);
     QObject *log = journal->property("logView").value<QObject *>();
     log->setProperty("pollInterval", 200);
@@ -500,7 +527,7 @@ void tst_StatisticsTabs::journalPollsOnlyWhileTheRangeEndsToday()
 // A zone of its own puts the local midnight three seconds ahead of the clock.
 void tst_StatisticsTabs::journalStopsPollingPastMidnight()
 {
-    QQuickItem *journal = tab();
+    QQuickItem *journal = journalTab();
     QVERIFY(journal);
     QObject *log = journal->property("logView").value<QObject *>();
     QVERIFY(log);
@@ -547,7 +574,7 @@ void tst_StatisticsTabs::journalStopsPollingPastMidnight()
 // brings it.
 void tst_StatisticsTabs::journalPollsOnlyAtItsEnd()
 {
-    QQuickItem *journal = tab();
+    QQuickItem *journal = journalTab();
     QVERIFY(journal);
     auto *log = journal->property("logView").value<QQuickItem *>();
     QVERIFY(log);
@@ -593,6 +620,7 @@ void tst_StatisticsTabs::journalPollsOnlyAtItsEnd()
         const QPoint at = GuiSite::centreOf(log);
         QWheelEvent event(at, m_site->window()->mapToGlobal(at), QPoint(), QPoint(0, angle),
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        event.setTimestamp(GuiSite::inputTimestamp());
         QCoreApplication::sendEvent(m_site->window(), &event);
     };
     QVERIFY(m_site->waitUntilSettled());
@@ -652,7 +680,7 @@ void tst_StatisticsTabs::journalPollsOnlyAtItsEnd()
 // and the journal fetches once.
 void tst_StatisticsTabs::reconnectionRefreshesOnce()
 {
-    QQuickItem *journal = tab();
+    QQuickItem *journal = journalTab();
     QVERIFY(journal);
     QObject *log = journal->property("logView").value<QObject *>();
     QObject *provider = log->property("systemLog").value<QObject *>();
@@ -862,7 +890,10 @@ void tst_StatisticsTabs::currentFaultsDuration()
 {
     QFETCH(qint64, ago);
     QFETCH(QString, shown);
+    // The list of current faults, shown where the case runs without the one before it.
     QQuickItem *view = m_site->item(u"faults"_s);
+    if (!view)
+        view = showTab(u"DeviceFaultsCurrent.qml"_s, {{u"objectName"_s, u"faults"_s}});
     QVERIFY(view);
     const QDateTime now = QDateTime::currentDateTime();
     QVariant text;

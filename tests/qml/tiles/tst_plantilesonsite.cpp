@@ -175,13 +175,16 @@ void tst_PlanTilesOnSite::buttonReleaseSendsNextState()
     QVERIFY(button);
     const QString uid = button->property("uid").toString();
     QTRY_VERIFY(!button->property("control").value<QQuickItem *>()->isEnabled());
+    // Its face, which a tile out of view makes between frames: the part was shown just now
+    // where the case runs alone.
+    QQuickItem *round = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((round = button->findChild<QQuickItem *>(u"buttonTileButton"_s)),
+                             GuiSite::WaitMs);
     // From state 0, whatever an earlier run left.
     if (button->property("active").toBool()) {
         m_site->click(button);
         QTRY_VERIFY_WITH_TIMEOUT(!button->property("active").toBool(), GuiSite::WaitMs);
     }
-    auto *round = button->findChild<QQuickItem *>(u"buttonTileButton"_s);
-    QVERIFY(round);
     const QColor onColor = button->property("onColor").value<QColor>();
     const QColor offColor = button->property("offColor").value<QColor>();
     QTRY_COMPARE(round->property("backgroundColor").value<QColor>(), offColor);

@@ -64,6 +64,19 @@ private:
     // The zone's uid as the API added it; null on failure.
     QUuid addZone(const QString &name, Model::ZoneShape shape, double x, double y);
     QQuickItem *tile(const QUuid &uid) const;
+    // Until the zone has made its view, which it does when the plan first draws it in view (the
+    // picture's once the picture is in the cache): a case that runs alone comes to the zone
+    // before that, where the others come after the case on the views.
+    bool viewMade(const QUuid &uid) const
+    {
+        return QTest::qWaitFor(
+                [&] {
+                    QQuickItem *zone = tile(uid);
+                    auto *loader = zone ? zone->findChild<QQuickItem *>(u"zoneViewLoader"_s) : nullptr;
+                    return loader && loader->property("item").value<QQuickItem *>();
+                },
+                GuiSite::WaitMs);
+    }
     QVariantMap serverZone(const QUuid &uid);
     void drag(const QPoint &from, const QPoint &to);
     QPoint scenePoint(QQuickItem *item, double x, double y) const
@@ -277,6 +290,7 @@ void tst_ZoneTilesOnSite::manualModeReachesTheViews()
 
 void tst_ZoneTilesOnSite::triangleTakesClicksInsideOnly()
 {
+    QVERIFY(viewMade(m_automatic[1]));
     QQuickItem *triangle = tile(m_automatic[1]);
     QVERIFY(triangle);
     auto *control = triangle->property("control").value<QQuickItem *>();
@@ -357,8 +371,13 @@ void tst_ZoneTilesOnSite::resizedZoneIsStoredSnapped()
 
 void tst_ZoneTilesOnSite::screenshotShowsTheShapes()
 {
-    for (std::size_t i = 0; i < Shapes.size(); ++i)
+    // The manual row as the case on manual mode leaves it.
+    if (!tile(m_manual[0]) || !tile(m_manual[0])->property("manual").toBool())
+        TARVIK_STEP(manualModeReachesTheViews());
+    for (std::size_t i = 0; i < Shapes.size(); ++i) {
+        QVERIFY(viewMade(m_automatic[i]) && viewMade(m_manual[i]));
         QTRY_VERIFY_WITH_TIMEOUT(tile(m_manual[i])->property("manual").toBool(), GuiSite::WaitMs);
+    }
     QTest::qWait(400);
     QVERIFY(!m_site->screenshot(u"zone-shapes"_s).isEmpty());
 }
@@ -375,6 +394,7 @@ void tst_ZoneTilesOnSite::largePictureDecodedAtScreenSize()
             zone = cached;
     }
     QCOMPARE(zone.uid, uid);
+    QVERIFY(viewMade(uid));
     QQuickItem *tile = this->tile(uid);
     QVERIFY(tile);
     auto *picture = tile->findChild<QQuickItem *>(u"zonePicture"_s);
