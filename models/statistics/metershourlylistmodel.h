@@ -110,6 +110,9 @@ public:
         int resolution = ExportEntireInterval;
         int type = ExportEnergy;
         int phases = 0;
+        // When the statistics came: slots that begin later are not written, the one running
+        // then is marked. Invalid: every slot is over.
+        QDateTime now;
     };
 
     // The providers take the communicator from the client's context; `clock` (which must

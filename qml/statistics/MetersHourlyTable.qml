@@ -40,6 +40,9 @@ Item {
     readonly property alias busyIndicator: busyIndicator
     readonly property alias placeholder: placeholder
 
+    // What a cell shows for a time without the meter's samples, as the export's "no data".
+    readonly property string noDataMark: "—"
+
     signal clearModels()
 
     // Three decimals at most, halves rounded upwards.
@@ -280,7 +283,9 @@ Item {
                                 height: row.height
                                 horizontalAlignment: Text.AlignHCenter
                                 verticalAlignment: Text.AlignVCenter
-                                text: String(table.roundData(modelData))
+                                // A time without the meter's samples is no zero consumption.
+                                text: group.modelData?.hasData === false
+                                      ? table.noDataMark : String(table.roundData(modelData))
                             }
                         }
                     }
