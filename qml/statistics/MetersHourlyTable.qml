@@ -405,6 +405,8 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     elide: Text.ElideLeft
+                    // One line in its 32 px: a wrapped long name ran out of the band's top.
+                    wrapMode: Text.NoWrap
                     text: table.meterName(headerGroup.modelData)
                 }
                 FluidControls.SubheadingLabel {
@@ -416,6 +418,8 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     elide: Text.ElideLeft
+                    // One line in its 32 px: a wrapped long name ran out of the band's top.
+                    wrapMode: Text.NoWrap
                     text: qsTr("Потреблено на %1: %2 кВт-ч")
                             .arg(table.timeFilter ? Qt.formatDate(table.timeFilter.to, "yyyy-MM-dd") : "")
                             .arg(tableModel.totalEnergy[headerGroup.index] ?? 0)

@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QQmlProperty>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 
@@ -70,6 +71,7 @@ class tst_MetersOnSite : public QObject
 private slots:
     void initTestCase();
     void init();
+    void todayByHourAgreesWithTable();
     void dayTable();
     void numbers_data();
     void numbers();
@@ -298,6 +300,24 @@ void tst_MetersOnSite::dayTable()
     QCOMPARE(captions.mid(0, 4), (QStringList{u"Фаза A\nкВт-ч"_s, u"Фаза B\nкВт-ч"_s,
                                               u"Фаза C\nкВт-ч"_s, u"Сумма\nкВт-ч"_s}));
     QCOMPARE(captions.size(), 8);
+    // Every text of the band within its own box and the box within the band: a long meter
+    // name wrapped in its one-line box ran out above the band.
+    QQuickItem *band = m_site->item(u"metersHeaderBand"_s);
+    QVERIFY(band);
+    const QList<QQuickItem *> headerTexts = allNamed(table(), u"meterName"_s)
+                                            + allNamed(table(), u"meterReading"_s)
+                                            + allNamed(table(), u"columnCaption"_s);
+    for (QQuickItem *label : headerTexts) {
+        const QString text = label->property("text").toString();
+        QVERIFY2(label->property("contentHeight").toDouble() <= label->height() + 0.5,
+                 qPrintable(u"%1: %2 high in %3"_s.arg(text)
+                                    .arg(label->property("contentHeight").toDouble())
+                                    .arg(label->height())));
+        QVERIFY2(label->property("contentWidth").toDouble() <= label->width() + 0.5,
+                 qPrintable(text));
+        const QRectF box = label->mapRectToItem(band, QRectF(0, 0, label->width(), label->height()));
+        QVERIFY2(box.top() >= -0.5 && box.bottom() <= band->height() + 0.5, qPrintable(text));
+    }
 
     // Rows "HH:00" from 00:00 to 23:00; a middle hour carries a third of a kWh per phase.
     for (int row : {0, 14, 23}) {
@@ -853,6 +873,91 @@ void tst_MetersOnSite::exportKinds()
         }
     }
 
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->evaluate(u"snackbar.queueTop.text"_s).toString().isEmpty(),
+                             GuiSite::WaitMs);
+}
+
+// Today by the hour: the workbook has a row for each hour the table shows and none for the
+// hours still to come; the running hour's row carries the note after the meters' columns.
+void tst_MetersOnSite::todayByHourAgreesWithTable()
+{
+    // By way of another period, so that today's table is asked for afresh; then forward to
+    // today from a day an earlier case left.
+    TARVIK_STEP(choosePeriod(u"week"_s));
+    TARVIK_STEP(choosePeriod(u"day"_s));
+    for (int step = 0; step < 60 && timeRow()->property("from").toDateTime().date()
+                                            < QDate::currentDate(); ++step) {
+        const QDateTime from = timeRow()->property("from").toDateTime();
+        QSignalSpy loading(tableProvider(), SIGNAL(loadingChanged()));
+        m_site->click(m_site->item(u"nextButton"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(timeRow()->property("from").toDateTime() > from, GuiSite::WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(loading.size() >= 2
+                                         && !tableProvider()->property("loading").toBool(),
+                                 GuiSite::WaitMs);
+    }
+    QCOMPARE(timeRow()->property("from").toDateTime().date(), QDate::currentDate());
+    TARVIK_STEP(waitForTable());
+    QAbstractItemModel *model = tableModel();
+    QList<QDateTime> tableHours;
+    for (int row = 0; row < model->rowCount(); ++row)
+        tableHours.append(model->index(row, 0).data(Qt::UserRole + 1).toDateTime());
+    const QDateTime hourStart(QDate::currentDate(), QTime(QTime::currentTime().hour(), 0));
+    QVERIFY(!tableHours.isEmpty());
+    QVERIFY2(tableHours.last() >= hourStart.addSecs(-3600) && tableHours.last() <= hourStart,
+             qPrintable(tableHours.last().toString(Qt::ISODate)));
+
+    QObject *content = openExportDialog();
+    QVERIFY(content);
+    QObject *dialog = tabObject("exportDialog");
+    auto *periodField = content->property("periodField").value<QQuickItem *>();
+    QVERIFY(pickInMenu(*m_site, periodField, u"1 час"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(periodField->property("selectedIndex").toInt(), 0, GuiSite::WaitMs);
+
+    const QDir downloads(m_site->home() + u"/Downloads"_s);
+    const QStringList before = downloads.entryList({u"*.xlsx"_s}, QDir::Files);
+    m_site->click(dialog->property("positiveButton").value<QQuickItem *>());
+    QVERIFY(!waitForSnackbar().isEmpty());
+    const QDateTime exportedBy = QDateTime::currentDateTime();
+    QObject *waitDialog = tabObject("exportWaitDialog");
+    QVERIFY(waitDialog);
+    QTRY_VERIFY_WITH_TIMEOUT(!waitDialog->property("visible").toBool(), GuiSite::WaitMs);
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(!m_site->screenshot(u"MetersTableToday"_s).isEmpty());
+    QStringList added = downloads.entryList({u"*.xlsx"_s}, QDir::Files);
+    for (const QString &old : before)
+        added.removeAll(old);
+    QCOMPARE(added.size(), 1);
+    const QJsonObject book = XlsxReadBack::read(downloads.filePath(added.first()));
+    QVERIFY(!book.isEmpty());
+    const QJsonObject cells = book.value(u"cells"_s).toObject();
+
+    // Rows 3 on: the hours up to the running one, which the table shows too.
+    QList<QDateTime> fileHours;
+    for (int row = 3; cells.contains(u"A%1"_s.arg(row)); ++row)
+        fileHours.append(QDateTime::fromString(cells[u"A%1"_s.arg(row)][u"value"].toString(),
+                                               Qt::ISODate));
+    QVERIFY(!fileHours.isEmpty());
+    QVERIFY2(fileHours.last() <= exportedBy,
+             qPrintable(fileHours.last().toString(Qt::ISODate)));
+    QCOMPARE(fileHours.first(), QDateTime(QDate::currentDate(), QTime(0, 0)));
+    for (const QDateTime &hour : std::as_const(fileHours))
+        QVERIFY2(tableHours.contains(hour) || hour == fileHours.last(),
+                 qPrintable(hour.toString(Qt::ISODate)));
+    for (const QDateTime &hour : std::as_const(tableHours))
+        QVERIFY2(fileHours.contains(hour), qPrintable(hour.toString(Qt::ISODate)));
+    const int lastRow = 2 + int(fileHours.size());
+    for (auto it = cells.begin(); it != cells.end(); ++it) {
+        static const QRegularExpression address(u"^[A-Z]+(\\d+)$"_s);
+        QVERIFY2(address.match(it.key()).captured(1).toInt() <= lastRow, qPrintable(it.key()));
+    }
+    // Time, a column per meter, then the note in the running hour's row alone.
+    QCOMPARE(cells[u"D2"][u"value"].toString(), u"Примечание"_s);
+    QVERIFY2(cells[u"D%1"_s.arg(lastRow)][u"value"].toString().startsWith(
+                     u"Период ещё не закончился: значение на "_s),
+             qPrintable(cells[u"D%1"_s.arg(lastRow)][u"value"].toString()));
+    QVERIFY(!cells.contains(u"D%1"_s.arg(lastRow - 1)));
+    for (const QString &column : {u"B"_s, u"C"_s})
+        QCOMPARE(cells[column + QString::number(lastRow)][u"kind"].toString(), u"n"_s);
     QTRY_VERIFY_WITH_TIMEOUT(m_site->evaluate(u"snackbar.queueTop.text"_s).toString().isEmpty(),
                              GuiSite::WaitMs);
 }
