@@ -72,6 +72,13 @@ Item {
             return date.toLocaleString(Qt.locale(), "HH:mm");
         }
     }
+    // The day of the readings in the header: the period's last, or today while the period
+    // runs, as the reading is the latest one there is.
+    function readingDate() {
+        const end = new Date(timeFilter.to);
+        const now = new Date();
+        return end > now ? now : end;
+    }
     // The meter group under `x`, measured from the first group; -1 left of it.
     function groupAt(x) {
         return x < 0 ? -1 : Math.floor(x / groupWidth);
@@ -421,7 +428,7 @@ Item {
                     // One line in its 32 px: a wrapped long name ran out of the band's top.
                     wrapMode: Text.NoWrap
                     text: qsTr("Потреблено на %1: %2 кВт-ч")
-                            .arg(table.timeFilter ? Qt.formatDate(table.timeFilter.to, "yyyy-MM-dd") : "")
+                            .arg(table.timeFilter ? Qt.formatDate(table.readingDate(), "yyyy-MM-dd") : "")
                             .arg(tableModel.totalEnergy[headerGroup.index] ?? 0)
                 }
                 Row {

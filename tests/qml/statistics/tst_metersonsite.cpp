@@ -72,6 +72,8 @@ private slots:
     void initTestCase();
     void init();
     void todayByHourAgreesWithTable();
+    void runningPeriodReadingIsOfToday_data();
+    void runningPeriodReadingIsOfToday();
     void dayTable();
     void numbers_data();
     void numbers();
@@ -960,6 +962,39 @@ void tst_MetersOnSite::todayByHourAgreesWithTable()
         QCOMPARE(cells[column + QString::number(lastRow)][u"kind"].toString(), u"n"_s);
     QTRY_VERIFY_WITH_TIMEOUT(m_site->evaluate(u"snackbar.queueTop.text"_s).toString().isEmpty(),
                              GuiSite::WaitMs);
+}
+
+void tst_MetersOnSite::runningPeriodReadingIsOfToday_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addRow("week") << u"week"_s;
+    QTest::addRow("month") << u"month"_s;
+    QTest::addRow("year") << u"year"_s;
+}
+
+// The header's reading of a period still running is the latest there is: it is dated today,
+// not at the period's end still to come.
+void tst_MetersOnSite::runningPeriodReadingIsOfToday()
+{
+    QFETCH(QString, kind);
+    TARVIK_STEP(choosePeriod(kind));
+    for (int step = 0; step < 60 && timeRow()->property("to").toDateTime().date()
+                                            < QDate::currentDate(); ++step) {
+        const QDateTime to = timeRow()->property("to").toDateTime();
+        m_site->click(m_site->item(u"nextButton"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(timeRow()->property("to").toDateTime() > to, GuiSite::WaitMs);
+    }
+    TARVIK_STEP(waitForTable());
+    const QDate to = timeRow()->property("to").toDateTime().date();
+    QVERIFY2(timeRow()->property("from").toDateTime().date() <= QDate::currentDate()
+                     && to >= QDate::currentDate(),
+             qPrintable(to.toString(Qt::ISODate)));
+    const QList<QQuickItem *> readings = allNamed(table(), u"meterReading"_s);
+    QCOMPARE(readings.size(), 2);
+    const QString today = QDate::currentDate().toString(u"yyyy-MM-dd"_s);
+    for (QQuickItem *reading : readings)
+        QVERIFY2(reading->property("text").toString().startsWith(u"Потреблено на %1: "_s.arg(today)),
+                 qPrintable(reading->property("text").toString()));
 }
 
 void tst_MetersOnSite::exportWithoutMetersFails()
