@@ -61,6 +61,18 @@ private:
     bool showPart(const QString &uid, const QString &name);
     // The sidebar's tab by a click on its button; true once its list is the current one.
     bool openSidebarTab(int index, const QString &listName);
+    // What the operator sees of the plan, in its units; empty without a plan.
+    QRectF viewOfPlan() const
+    {
+        QObject *flickable = plan() ? plan()->property("shopFlickable").value<QObject *>() : nullptr;
+        if (!flickable || !canvas())
+            return {};
+        const double scale = canvas()->property("scale").toDouble();
+        return QRectF(flickable->property("contentX").toDouble() / scale,
+                      flickable->property("contentY").toDouble() / scale,
+                      flickable->property("width").toDouble() / scale,
+                      flickable->property("height").toDouble() / scale);
+    }
     // The records of a resource at the server that lie on the new part, by name.
     QHash<QString, QVariantMap> onThePart(const QString &resource);
 
@@ -170,14 +182,7 @@ void tst_PlanAdditionsOnSite::picturesTakeTheirSizeWhereTheOperatorSeesThem()
     small.fill(Qt::darkMagenta);
     QVERIFY(small.save(folder + u"/small-sign.png"_s));
     TARVIK_STEP(QVERIFY(setEditing(true)));
-    // What the operator sees of the plan, in its units.
-    QObject *flickable = plan()->property("shopFlickable").value<QObject *>();
-    QVERIFY(flickable);
-    const double scale = canvas()->property("scale").toDouble();
-    const QRectF view(flickable->property("contentX").toDouble() / scale,
-                      flickable->property("contentY").toDouble() / scale,
-                      flickable->property("width").toDouble() / scale,
-                      flickable->property("height").toDouble() / scale);
+    const QRectF view = viewOfPlan();
     QVERIFY2(view.width() > 200 && view.height() > 200, qPrintable(u"%1 x %2"_s.arg(view.width()).arg(view.height())));
     const auto inView = [&view](const QRectF &rect) {
         return rect.left() >= std::ceil(view.left()) && rect.top() >= std::ceil(view.top())
@@ -252,13 +257,8 @@ void tst_PlanAdditionsOnSite::picturesTakeTheirSizeWhereTheOperatorSeesThem()
 void tst_PlanAdditionsOnSite::zonesTakeTheirPlaceInView()
 {
     TARVIK_STEP(QVERIFY(setEditing(true)));
-    QObject *flickable = plan()->property("shopFlickable").value<QObject *>();
-    QVERIFY(flickable);
-    const double scale = canvas()->property("scale").toDouble();
-    const QRectF view(flickable->property("contentX").toDouble() / scale,
-                      flickable->property("contentY").toDouble() / scale,
-                      flickable->property("width").toDouble() / scale,
-                      flickable->property("height").toDouble() / scale);
+    const QRectF view = viewOfPlan();
+    QVERIFY(!view.isEmpty());
     const auto inView = [&view](const QRectF &rect) {
         return rect.left() >= std::ceil(view.left()) && rect.top() >= std::ceil(view.top())
                && rect.right() <= std::floor(view.right()) && rect.bottom() <= std::floor(view.bottom());
