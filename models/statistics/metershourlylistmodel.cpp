@@ -420,11 +420,15 @@ SheetEnd writeReadingsSheet(XlsxDocument &document,
         writeHeader(document, column,
                     names.value(uid) + QStringLiteral(", ")
                         + MetersHourlyListModel::tr("показания, кВт-ч"));
+        // A sample read for one slot is no reading of the next, and a slot's end is the next
+        // one's start: a slot without samples of its own says "no data", as the table does,
+        // rather than repeating a neighbour's reading. The last slot ends with the period.
         qsizetype scan = 0;
         for (qsizetype k = 0; k < sheet.begun; ++k) {
             const int row = 3 + int(k);
             const qint64 target = slotTimes.at(k).toMSecsSinceEpoch();
-            const qint64 end = slotEnd(slotTimes, k, request.to).toMSecsSinceEpoch();
+            const qint64 end = slotEnd(slotTimes, k, request.to).toMSecsSinceEpoch()
+                               - (k + 1 < slotTimes.size() ? 1 : 0);
             const qsizetype chosen =
                 scan < qsizetype(samples.size())
                     ? nearestSample(samples, scan, target, samples[std::size_t(scan)].msecs, end)
@@ -434,7 +438,7 @@ SheetEnd writeReadingsSheet(XlsxDocument &document,
                 continue;
             }
             document.write(row, column, samples[std::size_t(chosen)].accum, valueFormat);
-            scan = chosen;
+            scan = chosen + 1;
         }
         ++column;
     }

@@ -104,6 +104,7 @@ private slots:
     void consumptionExport();
     void entireDayExports();
     void averagePowerExport();
+    void readingsOfHoursWithoutSamples();
     void runningPeriodExport_data();
     void runningPeriodExport();
     void exportRefusals();
@@ -769,6 +770,31 @@ void tst_MetersHourlyListModel::averagePowerExport()
     // A slot without data shows 0.000, not "no data".
     QCOMPARE(cells[u"C5"][u"value"].toDouble(), 0.0);
     QCOMPARE(cells[u"C5"][u"format"].toString(), QStringLiteral("0.000"));
+}
+
+// An hour without a sample of its own reads "no data", as the table shows it, and never its
+// neighbour's reading again: samples at 00:00, 01:00 and 03:00 of a day gone by.
+void tst_MetersHourlyListModel::readingsOfHoursWithoutSamples()
+{
+    Model::Statistics data;
+    addSeries(data, meterA, {{at(5, 10, 0), 0, 0, 0, 10}, {at(5, 10, 1), 0, 0, 0, 11},
+                             {at(5, 10, 3), 0, 0, 0, 13}});
+    MetersHourlyListModel model;
+    const QJsonObject book =
+        runExport(model, at(5, 10, 0), QDateTime(QDate(2024, 5, 10), QTime(23, 59, 59, 999)),
+                  MetersHourlyListModel::ExportHour, MetersHourlyListModel::ExportEnergy, 15, data);
+    const QJsonObject cells = book[u"cells"].toObject();
+    QVERIFY(!cells.isEmpty());
+    for (int hour = 0; hour < 24; ++hour) {
+        const QJsonObject cell = cells[u"B%1"_s.arg(3 + hour)].toObject();
+        QCOMPARE(cells[u"A%1"_s.arg(3 + hour)][u"value"].toString(),
+                 at(5, 10, hour).toString(Qt::ISODate));
+        if (hour == 0 || hour == 1 || hour == 3)
+            QCOMPARE(cell[u"value"].toDouble(), 10.0 + hour);
+        else
+            QVERIFY2(cell[u"value"].toString() == u"Нет данных"_s,
+                     qPrintable(u"%1:00 reads %2"_s.arg(hour).arg(cell[u"value"].toVariant().toString())));
+    }
 }
 
 void tst_MetersHourlyListModel::runningPeriodExport_data()

@@ -72,6 +72,7 @@ private slots:
     void initTestCase();
     void init();
     void todayByHourAgreesWithTable();
+    void daysWithoutDataAgree();
     void runningPeriodReadingIsOfToday_data();
     void runningPeriodReadingIsOfToday();
     void dayTable();
@@ -114,6 +115,10 @@ private:
                 .value<QObject *>();
     }
     QString waitForSnackbar();
+    // The readings of the time row's period exported by the export dialog's interval of that
+    // text, the workbook's cells as read back; a screenshot of the tab under `screenshot`
+    // once the wait is over. Empty when a step failed.
+    QJsonObject exportReadings(const QString &interval, const QString &screenshot);
     // The graph page opened by a click on the 14:00 row in that meter's group of the table.
     QObject *openGraphPage(int meter);
 
@@ -122,6 +127,7 @@ private:
     QStringList m_meterUids; // in sort order
     QStringList m_meterNames;
     QDateTime m_filledFrom;
+    QDateTime m_hourlyEnd; // the hourly history's end: its last hour's start plus an hour
 };
 
 void tst_MetersOnSite::initTestCase()
@@ -149,6 +155,7 @@ void tst_MetersOnSite::initTestCase()
     const QDateTime minutesFrom(QDate::currentDate().addDays(-2), QTime(0, 0));
     const qint64 offset = m_filledFrom.secsTo(minutesFrom) / 60;
     const qint64 hours = m_filledFrom.secsTo(QDateTime::currentDateTime()) / 3600;
+    m_hourlyEnd = m_filledFrom.addSecs(hours * 3600);
     const qint64 minutes = minutesFrom.secsTo(QDateTime::currentDateTime()) / 60;
     std::vector<StatisticsFiller::Owner> hourly;
     std::vector<StatisticsFiller::Owner> minutely;
@@ -746,6 +753,37 @@ QObject *tst_MetersOnSite::openGraphPage(int meter)
     return page;
 }
 
+QJsonObject tst_MetersOnSite::exportReadings(const QString &interval, const QString &screenshot)
+{
+    QObject *content = openExportDialog();
+    QObject *dialog = tabObject("exportDialog");
+    QObject *waitDialog = tabObject("exportWaitDialog");
+    auto *periodField = content ? content->property("periodField").value<QQuickItem *>() : nullptr;
+    if (!periodField || !dialog || !waitDialog || !pickInMenu(*m_site, periodField, interval)) {
+        QTest::qFail("the export dialog did not take the interval", __FILE__, __LINE__);
+        return {};
+    }
+    const QDir downloads(m_site->home() + u"/Downloads"_s);
+    const QStringList before = downloads.entryList({u"*.xlsx"_s}, QDir::Files);
+    m_site->click(dialog->property("positiveButton").value<QQuickItem *>());
+    if (waitForSnackbar().isEmpty()
+        || !QTest::qWaitFor([waitDialog] { return !waitDialog->property("visible").toBool(); },
+                            GuiSite::WaitMs)) {
+        QTest::qFail("the export did not end", __FILE__, __LINE__);
+        return {};
+    }
+    m_site->waitForFrame();
+    m_site->screenshot(screenshot);
+    QStringList added = downloads.entryList({u"*.xlsx"_s}, QDir::Files);
+    for (const QString &old : before)
+        added.removeAll(old);
+    if (added.size() != 1) {
+        QTest::qFail(qPrintable(u"%1 new files"_s.arg(added.size())), __FILE__, __LINE__);
+        return {};
+    }
+    return XlsxReadBack::read(downloads.filePath(added.first())).value(u"cells"_s).toObject();
+}
+
 QString tst_MetersOnSite::waitForSnackbar()
 {
     QString text;
@@ -908,30 +946,9 @@ void tst_MetersOnSite::todayByHourAgreesWithTable()
     QVERIFY2(tableHours.last() >= hourStart.addSecs(-3600) && tableHours.last() <= hourStart,
              qPrintable(tableHours.last().toString(Qt::ISODate)));
 
-    QObject *content = openExportDialog();
-    QVERIFY(content);
-    QObject *dialog = tabObject("exportDialog");
-    auto *periodField = content->property("periodField").value<QQuickItem *>();
-    QVERIFY(pickInMenu(*m_site, periodField, u"1 час"_s));
-    QTRY_COMPARE_WITH_TIMEOUT(periodField->property("selectedIndex").toInt(), 0, GuiSite::WaitMs);
-
-    const QDir downloads(m_site->home() + u"/Downloads"_s);
-    const QStringList before = downloads.entryList({u"*.xlsx"_s}, QDir::Files);
-    m_site->click(dialog->property("positiveButton").value<QQuickItem *>());
-    QVERIFY(!waitForSnackbar().isEmpty());
+    const QJsonObject cells = exportReadings(u"1 час"_s, u"MetersTableToday"_s);
+    QVERIFY(!cells.isEmpty());
     const QDateTime exportedBy = QDateTime::currentDateTime();
-    QObject *waitDialog = tabObject("exportWaitDialog");
-    QVERIFY(waitDialog);
-    QTRY_VERIFY_WITH_TIMEOUT(!waitDialog->property("visible").toBool(), GuiSite::WaitMs);
-    QVERIFY(m_site->waitForFrame());
-    QVERIFY(!m_site->screenshot(u"MetersTableToday"_s).isEmpty());
-    QStringList added = downloads.entryList({u"*.xlsx"_s}, QDir::Files);
-    for (const QString &old : before)
-        added.removeAll(old);
-    QCOMPARE(added.size(), 1);
-    const QJsonObject book = XlsxReadBack::read(downloads.filePath(added.first()));
-    QVERIFY(!book.isEmpty());
-    const QJsonObject cells = book.value(u"cells"_s).toObject();
 
     // Rows 3 on: the hours up to the running one, which the table shows too.
     QList<QDateTime> fileHours;
@@ -958,8 +975,71 @@ void tst_MetersOnSite::todayByHourAgreesWithTable()
                      u"Период ещё не закончился: значение на "_s),
              qPrintable(cells[u"D%1"_s.arg(lastRow)][u"value"].toString()));
     QVERIFY(!cells.contains(u"D%1"_s.arg(lastRow - 1)));
-    for (const QString &column : {u"B"_s, u"C"_s})
-        QCOMPARE(cells[column + QString::number(lastRow)][u"kind"].toString(), u"n"_s);
+    // Every hour of the hourly history has its own reading; an hour after it (the running
+    // one, whose hourly row is not written yet) reads "no data" rather than the hour before's
+    // reading again.
+    for (int row = 3; row <= lastRow; ++row) {
+        const bool seeded = fileHours.at(row - 3) < m_hourlyEnd;
+        for (const QString &column : {u"B"_s, u"C"_s}) {
+            const QJsonObject cell = cells[column + QString::number(row)].toObject();
+            if (seeded)
+                QVERIFY2(cell[u"kind"].toString() == u"n"_s, qPrintable(column + QString::number(row)));
+            else
+                QCOMPARE(cell[u"value"].toString(), u"Нет данных"_s);
+        }
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->evaluate(u"snackbar.queueTop.text"_s).toString().isEmpty(),
+                             GuiSite::WaitMs);
+}
+
+// The month in which the seeded history begins: its days before that have no samples, and
+// the table marks them as the workbook does ("Нет данных"), not as nothing consumed.
+void tst_MetersOnSite::daysWithoutDataAgree()
+{
+    const QDate first = m_filledFrom.date();
+    if (first.day() == 1)
+        QSKIP("the history begins on the first of its month: no day of it lacks data");
+    const QDate today = QDate::currentDate();
+    const int back = (today.year() * 12 + today.month()) - (first.year() * 12 + first.month());
+    TARVIK_STEP(choosePeriod(u"month"_s, back));
+    QCOMPARE(timeRow()->property("from").toDateTime().date(), QDate(first.year(), first.month(), 1));
+    TARVIK_STEP(waitForTable());
+    QAbstractItemModel *model = tableModel();
+    QVERIFY(model->rowCount() >= first.day());
+    for (int row = 0; row < first.day(); ++row) {
+        const bool empty = row < first.day() - 1;
+        const QVariantList values = model->index(row, 0).data(Qt::UserRole + 2).toList();
+        QCOMPARE(values.size(), 2);
+        for (const QVariant &value : values)
+            QCOMPARE(value.toMap().value(u"hasData"_s).toBool(), !empty);
+    }
+    // On the screen: a dash in every cell of an empty day, numbers from the first day on.
+    for (const int row : {0, first.day() - 2, first.day() - 1}) {
+        const bool empty = row < first.day() - 1;
+        QQuickItem *delegate = rowDelegate(row);
+        QVERIFY2(delegate, qPrintable(QString::number(row)));
+        const QList<QQuickItem *> cells = allNamed(delegate, u"meterCell"_s);
+        QCOMPARE(cells.size(), 8);
+        for (QQuickItem *cell : cells)
+            QVERIFY2((cell->property("text").toString() == u"—"_s) == empty,
+                     qPrintable(u"row %1: %2"_s.arg(row).arg(cell->property("text").toString())));
+    }
+
+    // The workbook by days: "Нет данных" for the same days, readings from the first one on.
+    const QJsonObject cells = exportReadings(u"1 день"_s, u"MetersTableEmptyDays"_s);
+    QVERIFY(!cells.isEmpty());
+    for (int day = 1; day <= first.day(); ++day) {
+        const int row = 2 + day;
+        QCOMPARE(cells[u"A%1"_s.arg(row)][u"value"].toString(),
+                 QDate(first.year(), first.month(), day).startOfDay().toString(Qt::ISODate));
+        for (const QString &column : {u"B"_s, u"C"_s}) {
+            const QJsonObject cell = cells[column + QString::number(row)].toObject();
+            if (day < first.day())
+                QCOMPARE(cell[u"value"].toString(), u"Нет данных"_s);
+            else
+                QCOMPARE(cell[u"kind"].toString(), u"n"_s);
+        }
+    }
     QTRY_VERIFY_WITH_TIMEOUT(m_site->evaluate(u"snackbar.queueTop.text"_s).toString().isEmpty(),
                              GuiSite::WaitMs);
 }
