@@ -98,6 +98,8 @@ public:
 
     enum Roles {
         TimeRole = Qt::UserRole + 1,
+        // Per meter its MeterSample::toVariantMap and "hasData": false where the meter has
+        // no sample in the row's time (its zeros are then no consumption).
         ValuesRole,
     };
 
@@ -177,7 +179,8 @@ public:
     static QString makeExportFileName(QStandardPaths::StandardLocation location,
                                       const QString &name, const QDateTime &now);
     static QString exportTitle(const ExportRequest &request);
-    // Fills the workbook of an export (title, header row 2, data from row 3). False for a
+    // Fills the workbook of an export (title, header row 2, data from row 3): a row per slot
+    // begun by the request's `now`, the running one noted in a last column. False for a
     // statistics reply without samples, which gets no file.
     static bool fillExportDocument(XlsxDocument &document, const ExportRequest &request,
                                    const Model::Statistics &data,
