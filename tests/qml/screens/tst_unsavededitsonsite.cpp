@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QQmlEngine>
+#include <QRectF>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QSet>

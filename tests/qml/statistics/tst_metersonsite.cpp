@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QQmlProperty>
+#include <QRectF>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>

@@ -27,6 +27,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlContext>
+#include <QRectF>
 #include <QQuaternion>
 #include <QScopeGuard>
 #include <QStandardPaths>
