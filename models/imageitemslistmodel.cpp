@@ -275,15 +275,17 @@ void ImageItemsListModel::change(const QString &uid, const QVariantMap &item)
     const auto value = [&item](const char *key) { return item.value(QLatin1String(key)); };
     if (has("name"))
         changed.name = value("name").toString();
-    // A moved left or top edge keeps the opposite edge where it was.
+    // A moved left or top edge keeps the opposite edge where it was, as far as there is one:
+    // an edge moved past it leaves no size below 0 (an old picture stored as 0 x 0 simply
+    // moves).
     if (has("x")) {
         const double x = value("x").toDouble();
-        changed.width -= x - changed.x;
+        changed.width = std::max(0.0, changed.width - (x - changed.x));
         changed.x = x;
     }
     if (has("y")) {
         const double y = value("y").toDouble();
-        changed.height -= y - changed.y;
+        changed.height = std::max(0.0, changed.height - (y - changed.y));
         changed.y = y;
     }
     if (has("width"))
@@ -296,12 +298,12 @@ void ImageItemsListModel::change(const QString &uid, const QVariantMap &item)
         changed.opacity = value("opacity").toDouble();
     if (has("cropX")) {
         const double x = value("cropX").toDouble();
-        changed.cropWidth -= x - changed.cropX;
+        changed.cropWidth = std::max(0.0, changed.cropWidth - (x - changed.cropX));
         changed.cropX = x;
     }
     if (has("cropY")) {
         const double y = value("cropY").toDouble();
-        changed.cropHeight -= y - changed.cropY;
+        changed.cropHeight = std::max(0.0, changed.cropHeight - (y - changed.cropY));
         changed.cropY = y;
     }
     if (has("cropWidth"))

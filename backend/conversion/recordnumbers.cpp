@@ -111,15 +111,17 @@ QStringList invalid(const Model::Indicator &indicator)
 
 QStringList invalid(const Model::ImageItem &item)
 {
+    // A size below 0 draws nothing and turns the picture's handles inside out; 0 is an old
+    // picture stored without one.
     return NumberCheck()
             .add(u"x"_s, {item.x})
             .add(u"y"_s, {item.y})
-            .add(u"width"_s, {item.width})
-            .add(u"height"_s, {item.height})
+            .add(u"width"_s, {item.width}, 0)
+            .add(u"height"_s, {item.height}, 0)
             .add(u"crop_x"_s, {item.cropX})
             .add(u"crop_y"_s, {item.cropY})
-            .add(u"crop_width"_s, {item.cropWidth})
-            .add(u"crop_height"_s, {item.cropHeight})
+            .add(u"crop_width"_s, {item.cropWidth}, 0)
+            .add(u"crop_height"_s, {item.cropHeight}, 0)
             .add(u"opacity"_s, {item.opacity})
             .names();
 }

@@ -217,12 +217,14 @@ bool bucketHasData(const MeterSample &bucket)
 class IntervalRows
 {
 public:
-    IntervalRows(int seconds, qint64 start, qint64 end, MeterSeries &rows)
+    IntervalRows(int seconds, qint64 start, qint64 end, MeterSeries &rows,
+                 std::vector<bool> &filled)
         : m_seconds(seconds)
         , m_step(qint64(seconds) * msecsPerSecond)
         , m_start(start)
         , m_end(end)
         , m_rows(rows)
+        , m_filled(filled)
     {
         if (m_start != MeterSample::NoTime)
             m_bucket.msecs = m_start;
@@ -248,20 +250,26 @@ public:
             }
             if (hour.msecs >= m_start && hour.msecs < m_start + m_step) {
                 addToBucket(m_bucket, hour);
+                m_bucketFilled = true;
                 return;
             }
-            // Buckets before a later sample stay, empty or not, so the table has no holes.
+            // Buckets before a later sample stay, empty or not, so the table has no holes;
+            // an empty one says so rather than reading as nothing consumed.
             m_rows.push_back(m_bucket);
+            m_filled.push_back(m_bucketFilled);
             m_start += m_step;
             m_bucket = MeterSample();
             m_bucket.msecs = m_start;
+            m_bucketFilled = false;
         }
     }
 
     void finish()
     {
-        if (m_start != MeterSample::NoTime && bucketHasData(m_bucket))
+        if (m_start != MeterSample::NoTime && bucketHasData(m_bucket)) {
             m_rows.push_back(m_bucket);
+            m_filled.push_back(true);
+        }
     }
 
 private:
@@ -270,7 +278,9 @@ private:
     qint64 m_start;
     const qint64 m_end;
     MeterSeries &m_rows;
+    std::vector<bool> &m_filled;
     MeterSample m_bucket;
+    bool m_bucketFilled = false;
     bool m_skipping = true;
     bool m_done = false;
 };
@@ -299,9 +309,10 @@ private:
 class MonthRows
 {
 public:
-    MonthRows(MonthBounds &months, MeterSeries &rows)
+    MonthRows(MonthBounds &months, MeterSeries &rows, std::vector<bool> &filled)
         : m_months(months)
         , m_rows(rows)
+        , m_filled(filled)
     {
     }
 
@@ -319,14 +330,17 @@ public:
 
     void finish()
     {
-        if (m_open && bucketHasData(m_bucket))
+        if (m_open && bucketHasData(m_bucket)) {
             m_rows.push_back(m_bucket);
+            m_filled.push_back(true); // a month's row comes only from its hours
+        }
         m_open = false;
     }
 
 private:
     MonthBounds &m_months;
     MeterSeries &m_rows;
+    std::vector<bool> &m_filled;
     MeterSample m_bucket;
     qint64 m_monthStart = 0;
     qint64 m_monthEnd = 0;
@@ -353,19 +367,52 @@ QDateTime slotEnd(const QList<QDateTime> &slotTimes, qsizetype k, const QDateTim
     return k + 1 < slotTimes.size() ? slotTimes.at(k + 1) : to;
 }
 
+// The slots of an export as the clock stood when its statistics came: a slot not yet begun
+// has no value to write, and the one still running holds a value of its part so far.
+struct SheetSlots
+{
+    QList<QDateTime> times; // every slot of the request, for the ends of those written
+    qsizetype begun = 0; // the slots written, from the first
+    qsizetype running = -1; // the one not over, -1 when none
+};
+
+SheetSlots sheetSlots(const MetersHourlyListModel::ExportRequest &request)
+{
+    SheetSlots sheet;
+    sheet.times = MetersHourlyListModel::exportSlots(request);
+    sheet.begun = sheet.times.size();
+    if (!request.now.isValid())
+        return sheet;
+    while (sheet.begun > 0 && sheet.times.at(sheet.begun - 1) > request.now)
+        --sheet.begun;
+    if (sheet.begun > 0 && slotEnd(sheet.times, sheet.begun - 1, request.to) > request.now)
+        sheet.running = sheet.begun - 1;
+    return sheet;
+}
+
+// What a sheet's writer leaves for the note column: the first free column and the row of
+// the running slot, 0 when no row is running.
+struct SheetEnd
+{
+    int column = 0;
+    int runningRow = 0;
+};
+
 void writeHeader(XlsxDocument &document, int column, const QString &header)
 {
     document.write(2, column, header, plainFormat);
     document.setColumnWidth(column, double(header.size()));
 }
 
-void writeReadingsSheet(XlsxDocument &document, const MetersHourlyListModel::ExportRequest &request,
-                        const QList<QDateTime> &slotTimes, const MeterSeriesMap &series,
-                        const QHash<QUuid, QString> &names)
+SheetEnd writeReadingsSheet(XlsxDocument &document,
+                            const MetersHourlyListModel::ExportRequest &request,
+                            const SheetSlots &sheet, const MeterSeriesMap &series,
+                            const QHash<QUuid, QString> &names)
 {
+    const QList<QDateTime> &slotTimes = sheet.times;
     document.write(2, 1, MetersHourlyListModel::tr("Время"), plainFormat);
     document.setColumnWidth(1, 20);
-    for (qsizetype k = 0; k < slotTimes.size(); ++k)
+    for (qsizetype k = 0; k < sheet.begun; ++k)
         document.write(3 + int(k), 1, slotTimes.at(k), dateFormat());
 
     int column = 2;
@@ -373,11 +420,15 @@ void writeReadingsSheet(XlsxDocument &document, const MetersHourlyListModel::Exp
         writeHeader(document, column,
                     names.value(uid) + QStringLiteral(", ")
                         + MetersHourlyListModel::tr("показания, кВт-ч"));
+        // A sample read for one slot is no reading of the next, and a slot's end is the next
+        // one's start: a slot without samples of its own says "no data", as the table does,
+        // rather than repeating a neighbour's reading. The last slot ends with the period.
         qsizetype scan = 0;
-        for (qsizetype k = 0; k < slotTimes.size(); ++k) {
+        for (qsizetype k = 0; k < sheet.begun; ++k) {
             const int row = 3 + int(k);
             const qint64 target = slotTimes.at(k).toMSecsSinceEpoch();
-            const qint64 end = slotEnd(slotTimes, k, request.to).toMSecsSinceEpoch();
+            const qint64 end = slotEnd(slotTimes, k, request.to).toMSecsSinceEpoch()
+                               - (k + 1 < slotTimes.size() ? 1 : 0);
             const qsizetype chosen =
                 scan < qsizetype(samples.size())
                     ? nearestSample(samples, scan, target, samples[std::size_t(scan)].msecs, end)
@@ -387,17 +438,19 @@ void writeReadingsSheet(XlsxDocument &document, const MetersHourlyListModel::Exp
                 continue;
             }
             document.write(row, column, samples[std::size_t(chosen)].accum, valueFormat);
-            scan = chosen;
+            scan = chosen + 1;
         }
         ++column;
     }
+    return {column, sheet.running >= 0 ? 3 + int(sheet.running) : 0};
 }
 
-void writeConsumptionSheet(XlsxDocument &document,
-                           const MetersHourlyListModel::ExportRequest &request,
-                           const QList<QDateTime> &slotTimes, const MeterSeriesMap &series,
-                           const QHash<QUuid, QString> &names)
+SheetEnd writeConsumptionSheet(XlsxDocument &document,
+                               const MetersHourlyListModel::ExportRequest &request,
+                               const SheetSlots &sheet, const MeterSeriesMap &series,
+                               const QHash<QUuid, QString> &names)
 {
+    const QList<QDateTime> &slotTimes = sheet.times;
     document.write(2, 1, MetersHourlyListModel::tr("От"), plainFormat);
     document.write(2, 2, MetersHourlyListModel::tr("До"), plainFormat);
     document.setColumnWidth(1, 20);
@@ -411,12 +464,15 @@ void writeConsumptionSheet(XlsxDocument &document,
         qint64 seconds;
     };
     std::vector<Slot> rows;
-    for (qsizetype k = 0; k < slotTimes.size(); ++k) {
+    int runningRow = 0;
+    for (qsizetype k = 0; k < sheet.begun; ++k) {
         const QDateTime end = slotEnd(slotTimes, k, request.to);
         const qint64 seconds = slotTimes.at(k).msecsTo(end) / msecsPerSecond;
         if (seconds < 60)
             continue; // too short to measure anything
         const int row = 3 + int(rows.size());
+        if (k == sheet.running)
+            runningRow = row;
         document.write(row, 1, slotTimes.at(k), dateFormat());
         document.write(row, 2, end, dateFormat());
         rows.push_back({row, slotTimes.at(k).toMSecsSinceEpoch(), end.toMSecsSinceEpoch(), seconds});
@@ -452,13 +508,15 @@ void writeConsumptionSheet(XlsxDocument &document,
         }
         ++column;
     }
+    return {column, runningRow};
 }
 
-void writeAveragePowerSheet(XlsxDocument &document,
-                            const MetersHourlyListModel::ExportRequest &request,
-                            const QList<QDateTime> &slotTimes, const MeterSeriesMap &series,
-                            const QHash<QUuid, QString> &names)
+SheetEnd writeAveragePowerSheet(XlsxDocument &document,
+                                const MetersHourlyListModel::ExportRequest &request,
+                                const SheetSlots &sheet, const MeterSeriesMap &series,
+                                const QHash<QUuid, QString> &names)
 {
+    const QList<QDateTime> &slotTimes = sheet.times;
     const bool hourly = request.resolution == MetersHourlyListModel::ExportHour;
     const XlsxDocument::Format timeFormat =
         hourly ? dateFormat() : dateFormat(QStringLiteral("YYYY-MM-DD"));
@@ -466,7 +524,7 @@ void writeAveragePowerSheet(XlsxDocument &document,
     document.write(2, 2, MetersHourlyListModel::tr("До"), plainFormat);
     document.setColumnWidth(1, hourly ? 20 : 12);
     document.setColumnWidth(2, hourly ? 20 : 12);
-    for (qsizetype k = 0; k < slotTimes.size(); ++k) {
+    for (qsizetype k = 0; k < sheet.begun; ++k) {
         document.write(3 + int(k), 1, slotTimes.at(k), timeFormat);
         document.write(3 + int(k), 2, slotEnd(slotTimes, k, request.to).addSecs(-60), timeFormat);
     }
@@ -494,9 +552,9 @@ void writeAveragePowerSheet(XlsxDocument &document,
     for (const auto &[uid, samples] : series) {
         const MeterSeries hours =
             MetersHourlyListModel::averagePerInterval(samples, 3600, from, to);
-        std::vector<MeterSample> means(std::size_t(slotTimes.size()));
+        std::vector<MeterSample> means(std::size_t(sheet.begun));
         qsizetype next = 0;
-        for (qsizetype k = 0; k < slotTimes.size(); ++k) {
+        for (qsizetype k = 0; k < sheet.begun; ++k) {
             const qint64 start = slotTimes.at(k).toMSecsSinceEpoch();
             const qint64 end = slotEnd(slotTimes, k, request.to).toMSecsSinceEpoch();
             MeterSample &mean = means[std::size_t(k)];
@@ -528,13 +586,14 @@ void writeAveragePowerSheet(XlsxDocument &document,
             writeHeader(document, column,
                         names.value(uid) + QStringLiteral(", ")
                             + MetersHourlyListModel::tr(phase.header));
-            for (qsizetype k = 0; k < slotTimes.size(); ++k) {
+            for (qsizetype k = 0; k < sheet.begun; ++k) {
                 document.write(3 + int(k), column, phase.value(means[std::size_t(k)]) / 1000.0,
                                valueFormat);
             }
             ++column;
         }
     }
+    return {column, sheet.running >= 0 ? 3 + int(sheet.running) : 0};
 }
 
 QString exportBaseName(int type)
@@ -898,7 +957,9 @@ void MetersHourlyListModel::onStatisticsReceived(const Model::Statistics &data)
                                      QStringLiteral("power_2"), QStringLiteral("power_accum")};
     std::set<qint64> rowTimes;
     std::vector<MeterSeries> buckets;
+    std::vector<std::vector<bool>> bucketsFilled;
     buckets.reserve(meters.size());
+    bucketsFilled.reserve(meters.size());
     MonthBounds months;
     for (const auto &meter : meters) {
         // Named references rather than structured bindings, which not every compiler this
@@ -919,6 +980,7 @@ void MetersHourlyListModel::onStatisticsReceived(const Model::Statistics &data)
                         : last + (3600 - wholeSeconds(last) % 3600) * msecsPerSecond);
         EnergyScaler scaler;
         MeterSeries rows;
+        std::vector<bool> filled;
         double reading = 0;
         qint64 nearest = -1;
         auto pass = [&](auto &rowStage) {
@@ -953,10 +1015,10 @@ void MetersHourlyListModel::onStatisticsReceived(const Model::Statistics &data)
             rowStage.finish();
         };
         if (m_rowInterval == Month) {
-            MonthRows stage(months, rows);
+            MonthRows stage(months, rows, filled);
             pass(stage);
         } else {
-            IntervalRows stage(m_rowInterval, from, to, rows);
+            IntervalRows stage(m_rowInterval, from, to, rows, filled);
             pass(stage);
         }
         m_totalEnergy.append(reading);
@@ -974,6 +1036,7 @@ void MetersHourlyListModel::onStatisticsReceived(const Model::Statistics &data)
         m_footer.append(total.toVariantMap());
         m_header.append(uid.toString(QUuid::WithBraces));
         buckets.push_back(std::move(rows));
+        bucketsFilled.push_back(std::move(filled));
     }
 
     std::vector<std::size_t> next(buckets.size(), 0);
@@ -987,13 +1050,14 @@ void MetersHourlyListModel::onStatisticsReceived(const Model::Statistics &data)
             std::size_t &at = next[m];
             while (at < meter.size() && meter[at].msecs < time)
                 ++at;
-            if (at < meter.size() && meter[at].msecs == time) {
-                row.values.append(meter[at].toVariantMap());
-            } else {
-                MeterSample zero;
-                zero.msecs = time;
-                row.values.append(zero.toVariantMap());
-            }
+            const bool found = at < meter.size() && meter[at].msecs == time;
+            MeterSample zero;
+            zero.msecs = time;
+            QVariantMap value = found ? meter[at].toVariantMap() : zero.toVariantMap();
+            // Zeros of a time without samples are no consumption: the screen tells them
+            // apart, as the export writes "no data" for them.
+            value.insert(QStringLiteral("hasData"), found && bucketsFilled[m][at]);
+            row.values.append(value);
         }
         m_rows.push_back(std::move(row));
     }
@@ -1092,21 +1156,30 @@ bool MetersHourlyListModel::fillExportDocument(XlsxDocument &document,
     MeterSeriesMap series = collectMeterSamples(data);
     for (auto &[uid, samples] : series)
         scalePhasesToEnergy(samples);
-    const QList<QDateTime> slotTimes = exportSlots(request);
+    const SheetSlots sheet = sheetSlots(request);
 
     document.setSheetName(exportBaseName(request.type));
     document.write(1, 1, exportTitle(request), plainFormat);
     document.mergeCells(1, 1, 1, 10, plainFormat);
+    SheetEnd end;
     switch (request.type) {
     case ExportEnergy:
-        writeReadingsSheet(document, request, slotTimes, series, names);
+        end = writeReadingsSheet(document, request, sheet, series, names);
         break;
     case ExportConsumption:
-        writeConsumptionSheet(document, request, slotTimes, series, names);
+        end = writeConsumptionSheet(document, request, sheet, series, names);
         break;
     case ExportAvgPower:
-        writeAveragePowerSheet(document, request, slotTimes, series, names);
+        end = writeAveragePowerSheet(document, request, sheet, series, names);
         break;
+    }
+    // After every meter's columns, as the device statistics export puts its note.
+    if (end.runningRow > 0) {
+        const QString note = tr("Период ещё не закончился: значение на %1")
+                                     .arg(request.now.toString(QStringLiteral("HH:mm")));
+        document.write(2, end.column, tr("Примечание"), plainFormat);
+        document.write(end.runningRow, end.column, note, plainFormat);
+        document.setColumnWidth(end.column, double(note.size()));
     }
     return true;
 }
@@ -1144,8 +1217,9 @@ void MetersHourlyListModel::onExportStatisticsReceived(const Model::Statistics &
             }
         }
     }
-    const ExportRequest request = m_exportRequest;
+    ExportRequest request = m_exportRequest;
     const QDateTime now = m_clock.now();
+    request.now = now;
 
     auto *watcher = new QFutureWatcher<QString>(this);
     connect(watcher, &QFutureWatcher<QString>::progressValueChanged, this, [this](int value) {

@@ -98,6 +98,8 @@ public:
 
     enum Roles {
         TimeRole = Qt::UserRole + 1,
+        // Per meter its MeterSample::toVariantMap and "hasData": false where the meter has
+        // no sample in the row's time (its zeros are then no consumption).
         ValuesRole,
     };
 
@@ -110,6 +112,9 @@ public:
         int resolution = ExportEntireInterval;
         int type = ExportEnergy;
         int phases = 0;
+        // When the statistics came: slots that begin later are not written, the one running
+        // then is marked. Invalid: every slot is over.
+        QDateTime now;
     };
 
     // The providers take the communicator from the client's context; `clock` (which must
@@ -174,7 +179,8 @@ public:
     static QString makeExportFileName(QStandardPaths::StandardLocation location,
                                       const QString &name, const QDateTime &now);
     static QString exportTitle(const ExportRequest &request);
-    // Fills the workbook of an export (title, header row 2, data from row 3). False for a
+    // Fills the workbook of an export (title, header row 2, data from row 3): a row per slot
+    // begun by the request's `now`, the running one noted in a last column. False for a
     // statistics reply without samples, which gets no file.
     static bool fillExportDocument(XlsxDocument &document, const ExportRequest &request,
                                    const Model::Statistics &data,

@@ -219,6 +219,14 @@
         <translation>%1 from %2 to %3%4</translation>
     </message>
     <message>
+        <source>Период ещё не закончился: значение на %1</source>
+        <translation>The period is not over yet: value as of %1</translation>
+    </message>
+    <message>
+        <source>Примечание</source>
+        <translation>Note</translation>
+    </message>
+    <message>
         <source>Время</source>
         <translation>Time</translation>
     </message>

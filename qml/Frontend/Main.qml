@@ -631,6 +631,9 @@ FluidControls.ApplicationWindow {
     EM.Snackbar {
         id: snackbar
         objectName: "snackbar"
+        // A page with controls at its bottom names them, so that a press there reaches them.
+        keepClear: mainWindow.pageStack.currentItem && mainWindow.pageStack.currentItem.messagesKeepClear
+                   ? mainWindow.pageStack.currentItem.messagesKeepClear : []
     }
 
     // A button pressed wherever it is shown (the plan, a list, the 3D view) that can change

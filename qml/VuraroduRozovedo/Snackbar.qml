@@ -12,6 +12,22 @@ Item {
                                                               : popupsQueueModel.makeQueueItem()
     // The theme of the window around the snackbar: the popup itself is always dark.
     readonly property bool lightSurroundings: Material.theme === Material.Light
+    // Items at the window's bottom that a message must leave free for presses, such as a
+    // page's panel of buttons: a message stands above the highest of those shown.
+    property var keepClear: []
+    // The top of the highest shown item of keepClear in the overlay, Infinity without one.
+    readonly property real clearTop: {
+        const overlay = popup.parent
+        let top = Infinity
+        for (const item of snackbar.keepClear ?? []) {
+            if (!item || !item.visible || !overlay || item.height <= 0)
+                continue
+            // Read for the binding's sake: the item's place and size, and the window's.
+            const moved = item.y + item.height + popup.overlayHeight
+            top = Math.min(top, item.mapToItem(overlay, 0, 0).y + moved * 0)
+        }
+        return top
+    }
 
     function open(text, timeout, buttonText, callback, yOffset) {
         popup.callbacks.push(callback === undefined ? function() {} : callback);
@@ -101,7 +117,7 @@ Item {
         width: contentWidth + leftPadding + rightPadding
         height: contentHeight
         x: Math.floor((overlayWidth - width) / 2)
-        y: overlayHeight - height - snackbar.queueTop.yOffset
+        y: Math.min(overlayHeight - height - snackbar.queueTop.yOffset, snackbar.clearTop - height - 8)
 
         onClosed: {
             if (popupsQueueModel.count > 0)

@@ -55,11 +55,34 @@ FocusScope {
         view.select("uid", newUids[0])
     }
 
+    // A new item where the operator sees it: at `point` (its top left corner), or centred in
+    // the view without one, and moved and scaled as far as it must to lie wholly in the
+    // view (shopCanvas.visibleRect), as a new picture does.
     function withPoint(item, point) {
-        if (point !== undefined && point !== null) {
-            item.x = point.x
-            item.y = point.y
+        const view = shopCanvas.visibleRect
+        const left = Math.ceil(view.x)
+        const top = Math.ceil(view.y)
+        const width = Math.floor(view.x + view.width) - left
+        const height = Math.floor(view.y + view.height) - top
+        const given = point !== undefined && point !== null
+        if (width < 1 || height < 1) {
+            if (given) {
+                item.x = point.x
+                item.y = point.y
+            }
+            return item
         }
+        if (item.width > width || item.height > height) {
+            const factor = Math.min(width / item.width, height / item.height)
+            item.width = Math.max(1, Math.floor(item.width * factor))
+            item.height = Math.max(1, Math.floor(item.height * factor))
+        }
+        const corner = given ? point
+                             : TilesJS.snapPosToGrid(left + (width - item.width) / 2,
+                                                     top + (height - item.height) / 2,
+                                                     TilesJS.baseGridSize)
+        item.x = Math.max(left, Math.min(Math.round(corner.x), left + width - item.width))
+        item.y = Math.max(top, Math.min(Math.round(corner.y), top + height - item.height))
         return item
     }
 

@@ -40,6 +40,9 @@ Item {
     readonly property alias busyIndicator: busyIndicator
     readonly property alias placeholder: placeholder
 
+    // What a cell shows for a time without the meter's samples, as the export's "no data".
+    readonly property string noDataMark: "—"
+
     signal clearModels()
 
     // Three decimals at most, halves rounded upwards.
@@ -68,6 +71,13 @@ Item {
         default:
             return date.toLocaleString(Qt.locale(), "HH:mm");
         }
+    }
+    // The day of the readings in the header: the period's last, or today while the period
+    // runs, as the reading is the latest one there is.
+    function readingDate() {
+        const end = new Date(timeFilter.to);
+        const now = new Date();
+        return end > now ? now : end;
     }
     // The meter group under `x`, measured from the first group; -1 left of it.
     function groupAt(x) {
@@ -280,7 +290,9 @@ Item {
                                 height: row.height
                                 horizontalAlignment: Text.AlignHCenter
                                 verticalAlignment: Text.AlignVCenter
-                                text: String(table.roundData(modelData))
+                                // A time without the meter's samples is no zero consumption.
+                                text: group.modelData?.hasData === false
+                                      ? table.noDataMark : String(table.roundData(modelData))
                             }
                         }
                     }
@@ -400,6 +412,8 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     elide: Text.ElideLeft
+                    // One line in its 32 px: a wrapped long name ran out of the band's top.
+                    wrapMode: Text.NoWrap
                     text: table.meterName(headerGroup.modelData)
                 }
                 FluidControls.SubheadingLabel {
@@ -411,8 +425,10 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     elide: Text.ElideLeft
+                    // One line in its 32 px: a wrapped long name ran out of the band's top.
+                    wrapMode: Text.NoWrap
                     text: qsTr("Потреблено на %1: %2 кВт-ч")
-                            .arg(table.timeFilter ? Qt.formatDate(table.timeFilter.to, "yyyy-MM-dd") : "")
+                            .arg(table.timeFilter ? Qt.formatDate(table.readingDate(), "yyyy-MM-dd") : "")
                             .arg(tableModel.totalEnergy[headerGroup.index] ?? 0)
                 }
                 Row {

@@ -103,6 +103,7 @@ private slots:
     void unreadablePictureIsRefused();
     void change_data();
     void change();
+    void oldEmptyPictureMoves();
     void movesAndRemoval();
 
 private:
@@ -545,6 +546,29 @@ void tst_ImageItemsListModel::change_data()
                                << QRectF(0, 0, 100, 50) << QRectF(5, 6, 1, 2);
     QTest::addRow("empty map: unchanged") << QVariantMap() << QRectF(0, 0, 100, 50)
                                           << QRectF(5, 6, 70, 40);
+    // An edge moved past the opposite one leaves a size of 0, never one below.
+    QTest::addRow("x one past the right edge") << QVariantMap{{"x", 101}}
+                                               << QRectF(101, 0, 0, 50) << QRectF(5, 6, 70, 40);
+    QTest::addRow("x onto the right edge") << QVariantMap{{"x", 100}} << QRectF(100, 0, 0, 50)
+                                           << QRectF(5, 6, 70, 40);
+    QTest::addRow("y past the bottom edge") << QVariantMap{{"y", 80}} << QRectF(0, 80, 100, 0)
+                                            << QRectF(5, 6, 70, 40);
+    QTest::addRow("cropX past the crop's right edge")
+            << QVariantMap{{"cropX", 90}} << QRectF(0, 0, 100, 50) << QRectF(90, 6, 0, 40);
+    QTest::addRow("cropY past the crop's bottom edge")
+            << QVariantMap{{"cropY", 47}} << QRectF(0, 0, 100, 50) << QRectF(5, 47, 70, 0);
+}
+
+// An old picture stored without a size (0 x 0) that is moved by its x alone only moves.
+void tst_ImageItemsListModel::oldEmptyPictureMoves()
+{
+    publishItems({imageItem(1, QRectF(0, 0, 0, 0))});
+    m_comm->requests.clear();
+    m_items->change(imageUid(1).toString(), {{QStringLiteral("x"), 120}});
+    const FakeCommunicator::Request request = m_comm->take(QStringLiteral("image_items"));
+    QCOMPARE(request.document.data.size(), 1u);
+    QCOMPARE(JsonAPI::ImageItem::fromVariant(request.document.data[0]),
+             imageItem(1, QRectF(120, 0, 0, 0)));
 }
 
 void tst_ImageItemsListModel::change()

@@ -19,10 +19,13 @@
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <cmath>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -101,6 +104,9 @@ private slots:
     void consumptionExport();
     void entireDayExports();
     void averagePowerExport();
+    void readingsOfHoursWithoutSamples();
+    void runningPeriodExport_data();
+    void runningPeriodExport();
     void exportRefusals();
     void exportWithoutSamples();
     void exportSaveFails();
@@ -171,12 +177,17 @@ void tst_MetersHourlyListModel::hourRowsOfADay()
         {{0, 0, 0}, {0, 0, 0}},
         {{0.2, 0.2, 0.4}, {0, 0, 0}},
     };
+    // Which meter had samples in each row: the zeros of the others are no consumption.
+    const bool expectedData[5][2] = {{false, false}, {false, true}, {true, false},
+                                     {false, false}, {true, false}};
     for (int row = 0; row < 5; ++row) {
         QCOMPARE(model.data(model.index(row), MetersHourlyListModel::TimeRole).toDateTime(),
                  at(5, 1, row, 0));
         for (int meter = 0; meter < 2; ++meter) {
             const QVariantMap value = rowValue(model, row, meter);
             QCOMPARE(value.value("time").toDateTime(), at(5, 1, row, 0));
+            QVERIFY2(value.value("hasData").toBool() == expectedData[row][meter],
+                     qPrintable(QStringLiteral("row %1 meter %2").arg(row).arg(meter)));
             double sum = 0;
             for (int phase = 0; phase < 3; ++phase) {
                 const double got = value.value(QStringLiteral("p%1").arg(phase)).toDouble();
@@ -759,6 +770,168 @@ void tst_MetersHourlyListModel::averagePowerExport()
     // A slot without data shows 0.000, not "no data".
     QCOMPARE(cells[u"C5"][u"value"].toDouble(), 0.0);
     QCOMPARE(cells[u"C5"][u"format"].toString(), QStringLiteral("0.000"));
+}
+
+// An hour without a sample of its own reads "no data", as the table shows it, and never its
+// neighbour's reading again: samples at 00:00, 01:00 and 03:00 of a day gone by.
+void tst_MetersHourlyListModel::readingsOfHoursWithoutSamples()
+{
+    Model::Statistics data;
+    addSeries(data, meterA, {{at(5, 10, 0), 0, 0, 0, 10}, {at(5, 10, 1), 0, 0, 0, 11},
+                             {at(5, 10, 3), 0, 0, 0, 13}});
+    MetersHourlyListModel model;
+    const QJsonObject book =
+        runExport(model, at(5, 10, 0), QDateTime(QDate(2024, 5, 10), QTime(23, 59, 59, 999)),
+                  MetersHourlyListModel::ExportHour, MetersHourlyListModel::ExportEnergy, 15, data);
+    const QJsonObject cells = book[u"cells"].toObject();
+    QVERIFY(!cells.isEmpty());
+    for (int hour = 0; hour < 24; ++hour) {
+        const QJsonObject cell = cells[u"B%1"_s.arg(3 + hour)].toObject();
+        QCOMPARE(cells[u"A%1"_s.arg(3 + hour)][u"value"].toString(),
+                 at(5, 10, hour).toString(Qt::ISODate));
+        if (hour == 0 || hour == 1 || hour == 3)
+            QCOMPARE(cell[u"value"].toDouble(), 10.0 + hour);
+        else
+            QVERIFY2(cell[u"value"].toString() == u"Нет данных"_s,
+                     qPrintable(u"%1:00 reads %2"_s.arg(hour).arg(cell[u"value"].toVariant().toString())));
+    }
+}
+
+void tst_MetersHourlyListModel::runningPeriodExport_data()
+{
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QDateTime>("from");
+    QTest::addColumn<QDateTime>("to");
+    QTest::addColumn<int>("resolution");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("rows"); // data rows, from row 3
+    QTest::addColumn<QString>("lastTime"); // of the last data row
+    QTest::addColumn<int>("runningRow"); // 0: no note
+    QTest::addColumn<QString>("noteColumn");
+    QTest::addColumn<double>("runningValue"); // of the meter in the running row; NaN: unchecked
+
+    using R = MetersHourlyListModel;
+    const QDateTime today = at(6, 10, 0);
+    const QDateTime endOfToday(QDate(2024, 6, 10), QTime(23, 59, 59, 999));
+    const QDateTime now = at(6, 10, 11, 22);
+    // The hourly samples run up to 11:00 with one more at 11:20; the reading grows 3 kWh an
+    // hour from 100 on 4 June at 00:00.
+    const double at11 = 100 + 3 * (6 * 24 + 11);
+    const double unchecked = qQNaN();
+    QTest::addRow("readings by hour at 11:22")
+            << now << today << endOfToday << int(R::ExportHour) << int(R::ExportEnergy) << 12
+            << "2024-06-10T11:00:00" << 14 << "C" << at11;
+    QTest::addRow("consumption by hour at 11:22")
+            << now << today << endOfToday << int(R::ExportHour) << int(R::ExportConsumption) << 12
+            << "2024-06-10T11:00:00" << 14 << "D" << 1.0;
+    QTest::addRow("average power by hour at 11:22")
+            << now << today << endOfToday << int(R::ExportHour) << int(R::ExportAvgPower) << 12
+            << "2024-06-10T11:00:00" << 14 << "G" << unchecked;
+    // The hour begins at now itself: it is running, the next one not begun.
+    QTest::addRow("readings by hour at 11:00:00")
+            << at(6, 10, 11) << today << endOfToday << int(R::ExportHour) << int(R::ExportEnergy)
+            << 12 << "2024-06-10T11:00:00" << 14 << "C" << at11;
+    // A moment before: 11:00 has not begun, 10:00 is still running.
+    QTest::addRow("readings by hour at 10:59:59")
+            << at(6, 10, 10, 59, 59) << today << endOfToday << int(R::ExportHour)
+            << int(R::ExportEnergy) << 11 << "2024-06-10T10:00:00" << 13 << "C" << at11 - 3;
+    QTest::addRow("readings of the whole of today")
+            << now << today << endOfToday << int(R::ExportEntireInterval) << int(R::ExportEnergy)
+            << 1 << "2024-06-10T00:00:00" << 3 << "C" << at11 - 33;
+    QTest::addRow("consumption of the whole of today")
+            << now << today << endOfToday << int(R::ExportEntireInterval)
+            << int(R::ExportConsumption) << 1 << "2024-06-10T00:00:00" << 3 << "D" << 34.0;
+    QTest::addRow("consumption by day in June")
+            << now << at(6, 1, 0) << QDateTime(QDate(2024, 6, 30), QTime(23, 59, 59, 999))
+            << int(R::ExportDay) << int(R::ExportConsumption) << 10 << "2024-06-10T00:00:00"
+            << 12 << "D" << 34.0;
+    QTest::addRow("average power by day in June")
+            << now << at(6, 1, 0) << QDateTime(QDate(2024, 6, 30), QTime(23, 59, 59, 999))
+            << int(R::ExportDay) << int(R::ExportAvgPower) << 10 << "2024-06-10T00:00:00" << 12
+            << "G" << unchecked;
+    QTest::addRow("readings by month in 2024")
+            << now << at(1, 1, 0) << QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 999))
+            << int(R::ExportMonth) << int(R::ExportEnergy) << 6 << "2024-06-01T00:00:00" << 8
+            << "C" << 100.0;
+    // Yesterday is over: every hour, no note.
+    QTest::addRow("readings by hour of yesterday")
+            << now << at(6, 9, 0) << QDateTime(QDate(2024, 6, 9), QTime(23, 59, 59, 999))
+            << int(R::ExportHour) << int(R::ExportEnergy) << 24 << "2024-06-09T23:00:00" << 0
+            << "C" << unchecked;
+    // Tomorrow has not begun: no row at all.
+    QTest::addRow("readings by hour of tomorrow")
+            << now << at(6, 11, 0) << QDateTime(QDate(2024, 6, 11), QTime(23, 59, 59, 999))
+            << int(R::ExportHour) << int(R::ExportEnergy) << 0 << QString() << 0 << "C"
+            << unchecked;
+}
+
+void tst_MetersHourlyListModel::runningPeriodExport()
+{
+    QFETCH(QDateTime, now);
+    QFETCH(QDateTime, from);
+    QFETCH(QDateTime, to);
+    QFETCH(int, resolution);
+    QFETCH(int, type);
+    QFETCH(int, rows);
+    QFETCH(QString, lastTime);
+    QFETCH(int, runningRow);
+    QFETCH(QString, noteColumn);
+    QFETCH(double, runningValue);
+
+    // What the server holds when the statistics are asked for: nothing after now.
+    std::vector<Point> points;
+    const QDateTime first = at(6, 4, 0);
+    for (int hour = 0; first.addSecs(3600LL * hour) <= now; ++hour)
+        points.push_back({first.addSecs(3600LL * hour), 1000, 1000, 1000, 100.0 + 3 * hour});
+    const QDateTime extra = at(6, 10, 11, 20);
+    if (extra <= now)
+        points.push_back({extra, 1000, 1000, 1000, 100.0 + 3 * (6 * 24 + 11) + 1});
+    Model::Statistics data;
+    addSeries(data, meterA, points);
+
+    ManualClock clock(now);
+    MetersHourlyListModel model(clock, nullptr);
+    const QJsonObject book = runExport(model, from, to, resolution, type, 15, data);
+    QVERIFY(!book.isEmpty());
+    const QJsonObject cells = book[u"cells"].toObject();
+    auto cell = [&cells](const QString &column, int row) {
+        return cells[column + QString::number(row)].toObject();
+    };
+    for (int row = 3; row < 3 + rows; ++row)
+        QVERIFY2(cells.contains(QStringLiteral("A%1").arg(row)), qPrintable(QString::number(row)));
+    // No row for a slot not yet begun, in any column.
+    for (auto it = cells.begin(); it != cells.end(); ++it) {
+        static const QRegularExpression address(QStringLiteral("^[A-Z]+(\\d+)$"));
+        const int row = address.match(it.key()).captured(1).toInt();
+        QVERIFY2(row < 3 + rows, qPrintable(it.key()));
+    }
+    if (rows > 0)
+        QCOMPARE(cell(u"A"_s, 2 + rows)[u"value"].toString(), lastTime);
+
+    // The note stands after every meter's columns, in the running row alone.
+    QStringList noted;
+    for (auto it = cells.begin(); it != cells.end(); ++it) {
+        if (it.key().startsWith(noteColumn))
+            noted.append(it.key());
+    }
+    if (runningRow == 0) {
+        for (auto it = cells.begin(); it != cells.end(); ++it)
+            QVERIFY2(it.value()[u"value"].toString() != u"Примечание"_s, qPrintable(it.key()));
+        QVERIFY2(noted.isEmpty() || type != MetersHourlyListModel::ExportEnergy,
+                 qPrintable(noted.join(u' ')));
+        return;
+    }
+    QStringList expectedNoted{noteColumn + QString::number(runningRow), noteColumn + u"2"_s};
+    noted.sort();
+    expectedNoted.sort();
+    QCOMPARE(noted, expectedNoted);
+    QCOMPARE(cell(noteColumn, 2)[u"value"].toString(), u"Примечание"_s);
+    QCOMPARE(cell(noteColumn, runningRow)[u"value"].toString(),
+             u"Период ещё не закончился: значение на %1"_s.arg(now.toString(u"HH:mm"_s)));
+    if (!qIsNaN(runningValue)) {
+        const QString meterColumn = type == MetersHourlyListModel::ExportEnergy ? u"B"_s : u"C"_s;
+        QCOMPARE(cell(meterColumn, runningRow)[u"value"].toDouble(), runningValue);
+    }
 }
 
 void tst_MetersHourlyListModel::exportRefusals()

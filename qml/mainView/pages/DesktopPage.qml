@@ -320,9 +320,12 @@ FluidControls.Page {
         property: "selectedIndex"
         when: sidebar.item !== null && (root.selectedZones.length > 0 || root.selectedButtons.length > 0
               || root.selectedIndicators.length > 0 || root.selectedImages.length > 0)
+        // A selection cleared may reach the value before `when`: the tab it had then stays,
+        // rather than the images' tab of the last branch.
         value: root.selectedZones.length > 0 ? 1
              : root.selectedButtons.length > 0 ? 2
-             : root.selectedIndicators.length > 0 ? 3 : 4
+             : root.selectedIndicators.length > 0 ? 3
+             : root.selectedImages.length > 0 ? 4 : sidebar.item.selectedIndex
         restoreMode: Binding.RestoreNone
     }
 

@@ -99,6 +99,8 @@ FluidControls.Page {
         EM.TabBar {
             id: tabs
             objectName: "settingsTabs"
+            // A tab pressed while edits wait for their question is not shown yet.
+            shownIndex: root.shownTab
 
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignTop

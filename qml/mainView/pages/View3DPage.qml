@@ -19,6 +19,9 @@ FluidControls.Page {
 
     property string shopPartUid: ""
     readonly property var view3DScreen: scene.screen
+    // The scene's controls at its bottom, which the window's messages leave free.
+    readonly property var messagesKeepClear: view3DScreen && view3DScreen.messagesKeepClear
+                                             ? view3DScreen.messagesKeepClear : []
     readonly property bool narrow: sidebar.mobile
     readonly property bool drawerShown: sidebar.mobileSidebar.visible
     readonly property bool editEnabled: view3DScreen ? view3DScreen.editEnabled === true : false

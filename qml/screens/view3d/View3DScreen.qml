@@ -59,6 +59,9 @@ Item {
     readonly property alias buttonsInfoPanel: buttonsInfoPanel
     readonly property alias brightnessControlSheet: brightnessControlSheet
     readonly property alias brightnessControl: brightnessControl
+    // What the window's messages leave free at the bottom: the buttons' panel, the opened
+    // part of the brightness sheet and the add button.
+    readonly property var messagesKeepClear: [buttonsInfoPanel, brightnessSheetArea, addButton]
 
     // Commands: the add menu, the bundle file dialog and the model edit dialog.
     readonly property alias view3DItemEdit: view3DItemEdit
@@ -605,6 +608,16 @@ Item {
                        ? cameraSelector.selectedCamera.buttons : []
         visible: cameraSelector.selectedCamera !== null && cameraButtons.length > 0
         height: cameraButtons.length > 0 ? implicitHeight : 0
+    }
+
+    // Where the brightness sheet stands over the screen, as far as it has slid in.
+    Item {
+        id: brightnessSheetArea
+
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: brightnessControlSheet.height * brightnessControlSheet.position
+        visible: brightnessControlSheet.visible
     }
 
     // The brightness and mode of the selected zones, at the window's bottom while viewing.

@@ -815,6 +815,11 @@ void TestPlanResources::unusableNumbersRefused_data()
     QTest::addRow("indicator position") << "indicators" << "x" << QVariant("-inf");
     QTest::addRow("image item crop") << "image_items" << "crop_width" << QVariant("inf");
     QTest::addRow("image item opacity") << "image_items" << "opacity" << QVariant("nan");
+    // A size below 0 is no picture's size; 0 is that of an old one.
+    QTest::addRow("image item width below 0") << "image_items" << "width" << QVariant(-100);
+    QTest::addRow("image item height just below 0") << "image_items" << "height" << QVariant(-0.5);
+    QTest::addRow("image item crop height below 0")
+            << "image_items" << "crop_height" << QVariant(-1);
 }
 
 void TestPlanResources::unusableNumbersRefused()

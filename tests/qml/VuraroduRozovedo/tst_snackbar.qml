@@ -5,7 +5,7 @@ import VuraroduRozovedo 1.0 as EM
 import TarvikTest 1.0
 
 // The snackbar's queue: messages one after another, a backlog draining at 1000/n ms, the
-// action button and the popup's size rules.
+// action button, the popup's size rules and the items it keeps clear.
 TestCase {
     id: testCase
     name: "Snackbar"
@@ -164,6 +164,44 @@ TestCase {
         tryCompare(popup, "opened", true, TestSupport.waitMs);
         verify(popup.longAction);
         compare(popup.height, 48 + popup.contentItem.children[1].implicitHeight);
+    }
+
+    Component {
+        id: panelComponent
+
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 40
+        }
+    }
+
+    // A message stands above the highest shown item it is to keep clear, and where it stood
+    // when that lies low enough, hidden or gone.
+    function test_keepClear() {
+        const snackbar = createSnackbar();
+        const popup = popupOf(snackbar);
+        const low = createTemporaryObject(panelComponent, testCase, { "height": 8 });
+        const high = createTemporaryObject(panelComponent, testCase, { "height": 120 });
+        snackbar.open("Short", 10000);
+        tryCompare(popup, "opened", true, TestSupport.waitMs);
+        const usual = testCase.height - 48 - 16;
+        compare(popup.y, usual);
+        // 8 px leave the usual place free (its bottom 16 px above the window's edge, 8 above
+        // the panel): still there; one pixel more and it moves up by that pixel.
+        snackbar.keepClear = [low];
+        compare(popup.y, usual);
+        low.height = 9;
+        compare(popup.y, usual - 1);
+        // The higher of two counts, and follows its size; hidden, it counts no more.
+        snackbar.keepClear = [low, high];
+        compare(popup.y, testCase.height - 120 - 8 - 48);
+        high.height = 200;
+        compare(popup.y, testCase.height - 200 - 8 - 48);
+        high.visible = false;
+        compare(popup.y, usual - 1);
+        snackbar.keepClear = [];
+        compare(popup.y, usual);
     }
 
     function test_screenshot() {

@@ -24,6 +24,7 @@ class tst_PlanAdditionsOnSite : public QObject
 
 private slots:
     void initTestCase();
+    void zonesTakeTheirPlaceInView();
     void picturesTakeTheirSizeWhereTheOperatorSeesThem();
     void buttonOverAnAutomaticZoneSaysItChangedNothing();
 
@@ -60,6 +61,18 @@ private:
     bool showPart(const QString &uid, const QString &name);
     // The sidebar's tab by a click on its button; true once its list is the current one.
     bool openSidebarTab(int index, const QString &listName);
+    // What the operator sees of the plan, in its units; empty without a plan.
+    QRectF viewOfPlan() const
+    {
+        QObject *flickable = plan() ? plan()->property("shopFlickable").value<QObject *>() : nullptr;
+        if (!flickable || !canvas())
+            return {};
+        const double scale = canvas()->property("scale").toDouble();
+        return QRectF(flickable->property("contentX").toDouble() / scale,
+                      flickable->property("contentY").toDouble() / scale,
+                      flickable->property("width").toDouble() / scale,
+                      flickable->property("height").toDouble() / scale);
+    }
     // The records of a resource at the server that lie on the new part, by name.
     QHash<QString, QVariantMap> onThePart(const QString &resource);
 
@@ -169,14 +182,7 @@ void tst_PlanAdditionsOnSite::picturesTakeTheirSizeWhereTheOperatorSeesThem()
     small.fill(Qt::darkMagenta);
     QVERIFY(small.save(folder + u"/small-sign.png"_s));
     TARVIK_STEP(QVERIFY(setEditing(true)));
-    // What the operator sees of the plan, in its units.
-    QObject *flickable = plan()->property("shopFlickable").value<QObject *>();
-    QVERIFY(flickable);
-    const double scale = canvas()->property("scale").toDouble();
-    const QRectF view(flickable->property("contentX").toDouble() / scale,
-                      flickable->property("contentY").toDouble() / scale,
-                      flickable->property("width").toDouble() / scale,
-                      flickable->property("height").toDouble() / scale);
+    const QRectF view = viewOfPlan();
     QVERIFY2(view.width() > 200 && view.height() > 200, qPrintable(u"%1 x %2"_s.arg(view.width()).arg(view.height())));
     const auto inView = [&view](const QRectF &rect) {
         return rect.left() >= std::ceil(view.left()) && rect.top() >= std::ceil(view.top())
@@ -243,6 +249,92 @@ void tst_PlanAdditionsOnSite::picturesTakeTheirSizeWhereTheOperatorSeesThem()
     m_site->evaluate(u"shopCanvas.deselectAll()"_s, plan());
     QVERIFY(waitForStillPicture(*m_site));
     QVERIFY(!m_site->screenshot(u"plan-new-pictures"_s).isEmpty());
+}
+
+// A new zone lies wholly in the part of the plan in view: from the sidebar centred in the
+// view, from the plan's menu where the operator clicked, moved back as far as it must when
+// that is near the view's lower right corner.
+void tst_PlanAdditionsOnSite::zonesTakeTheirPlaceInView()
+{
+    TARVIK_STEP(QVERIFY(setEditing(true)));
+    const QRectF view = viewOfPlan();
+    QVERIFY(!view.isEmpty());
+    const auto inView = [&view](const QRectF &rect) {
+        return rect.left() >= std::ceil(view.left()) && rect.top() >= std::ceil(view.top())
+               && rect.right() <= std::floor(view.right()) && rect.bottom() <= std::floor(view.bottom());
+    };
+    const auto text = [](const QRectF &rect) {
+        return u"(%1, %2) %3 x %4"_s.arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+    };
+    // The zone the server holds on the part that was not there before, once the plan shows it
+    // chosen.
+    const auto added = [this](const QSet<QString> &before) {
+        QRectF stored;
+        [&] {
+            QVariantMap record;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                    [&] {
+                        for (const QVariantMap &zone : onThePart(u"zones"_s)) {
+                            if (!before.contains(zone.value(u"id"_s).toString())) {
+                                record = zone;
+                                return true;
+                            }
+                        }
+                        return false;
+                    }(),
+                    GuiSite::WaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(m_site->evaluate(u"uidsOf(selectedZones)"_s, plan()).toStringList(),
+                                      QStringList{record.value(u"id"_s).toString()}, GuiSite::WaitMs);
+            stored = QRectF(record.value(u"x"_s).toDouble(), record.value(u"y"_s).toDouble(),
+                            record.value(u"width"_s).toDouble(), record.value(u"height"_s).toDouble());
+        }();
+        return stored;
+    };
+    const auto ids = [this] {
+        QSet<QString> found;
+        for (const QVariantMap &zone : onThePart(u"zones"_s))
+            found.insert(zone.value(u"id"_s).toString());
+        return found;
+    };
+
+    // From the sidebar: in the middle of the view, a grid step at most away.
+    TARVIK_STEP(QVERIFY(openSidebarTab(1, u"zonesListView"_s)));
+    QSet<QString> before = ids();
+    QVERIFY(m_site->clickWhenStill([this] { return shown(u"sidebarAddButton"_s); },
+                                   [&] { return ids().size() > before.size(); }));
+    const QRectF middle = added(before);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(inView(middle), qPrintable(text(middle)));
+    QVERIFY2(std::abs(middle.center().x() - view.center().x()) <= 16
+                     && std::abs(middle.center().y() - view.center().y()) <= 16,
+             qPrintable(text(middle) + u" in "_s + text(view)));
+
+    // From the menu near the view's lower right corner: moved back into the view.
+    m_site->evaluate(u"shopCanvas.deselectAll()"_s, plan());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_site->evaluate(u"shopCanvas.hasSelected()"_s, plan()).toBool(),
+                             GuiSite::WaitMs);
+    const QPointF corner(view.right() - 40, view.bottom() - 40);
+    QObject *menu = plan()->property("menu").value<QObject *>();
+    QVERIFY(menu);
+    QVERIFY(m_site->clickAt(canvas()->mapToScene(corner).toPoint()));
+    QTRY_VERIFY_WITH_TIMEOUT(menu->property("opened").toBool(), GuiSite::WaitMs);
+    before = ids();
+    QVERIFY(m_site->click(shown(u"addZoneEntry"_s)));
+    QTRY_VERIFY_WITH_TIMEOUT(!menu->property("visible").toBool(), GuiSite::WaitMs);
+    const QRectF cornerZone = added(before);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(inView(cornerZone), qPrintable(text(cornerZone) + u" in "_s + text(view)));
+    QCOMPARE(cornerZone.size(), QSizeF(96, 96));
+    QCOMPARE(cornerZone.right(), std::floor(view.right()));
+    QCOMPARE(cornerZone.bottom(), std::floor(view.bottom()));
+
+    m_site->evaluate(u"shopCanvas.deselectAll()"_s, plan());
+    QVERIFY(waitForStillPicture(*m_site));
+    // Nothing chosen any more, the sidebar stays on the zones' tab.
+    QCOMPARE(m_site->item(u"shopTabBar"_s)->property("currentIndex").toInt(), 1);
+    QVERIFY(!m_site->screenshot(u"plan-new-zones"_s).isEmpty());
 }
 
 // A new button "Half power" runs "Установить мощность" at 55 % on "Сборочный участок". The

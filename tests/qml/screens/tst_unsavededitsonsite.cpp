@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QQmlEngine>
+#include <QRectF>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QSet>
@@ -143,6 +144,37 @@ private:
         }
         return typed;
     }
+    // The settings page's tab underline stands under the tab of that object name, once its
+    // move has ended; a failure says where it stands.
+    bool underlineUnder(int index, const QString &tabName)
+    {
+        QQuickItem *tabs = m_site->item(u"settingsTabs"_s);
+        QQuickItem *tab = m_site->item(tabName);
+        auto *list = tabs ? tabs->property("contentItem").value<QQuickItem *>() : nullptr;
+        auto *underline = list ? list->property("highlightItem").value<QQuickItem *>() : nullptr;
+        if (!tab || !underline) {
+            QTest::qFail("the settings page's tabs have no underline", __FILE__, __LINE__);
+            return false;
+        }
+        // The list the underline follows names the tab at once; its move then takes a moment.
+        const auto under = [&] {
+            if (list->property("currentIndex").toInt() != index)
+                return false;
+            const QRectF line = underline->mapRectToScene(
+                    QRectF(0, 0, underline->width(), underline->height()));
+            const QRectF box = tab->mapRectToScene(QRectF(0, 0, tab->width(), tab->height()));
+            return qAbs(line.left() - box.left()) < 1 && qAbs(line.width() - box.width()) < 1;
+        };
+        if (QTest::qWaitFor(under, GuiSite::WaitMs))
+            return true;
+        QTest::qFail(qPrintable(u"the underline follows tab %1 and stands at x %2, the tab %3 at x %4"_s
+                                        .arg(list->property("currentIndex").toInt())
+                                        .arg(underline->mapToScene({0, 0}).x())
+                                        .arg(tabName)
+                                        .arg(tab->mapToScene({0, 0}).x())),
+                     __FILE__, __LINE__);
+        return false;
+    }
     // Leaves the Modbus page's edits behind for another tab of the screen, for good.
     bool dropModbusEdits()
     {
@@ -219,6 +251,9 @@ void tst_UnsavedEditsOnSite::settingsLeftWithEditsAsks()
     }
     QCOMPARE(question(screen)->property("text").toString(),
              u"Изменения на странице «Modbus TCP» не сохранены. Сохранить их?"_s);
+    // The settings page's underline stays under the tab shown while the question waits.
+    if (path == u"page tab"_s)
+        QVERIFY(underlineUnder(1, u"settingsTab_server"_s));
     if (path == u"side bar"_s && button == "stayButton") {
         QVERIFY(waitForStillPicture(*m_site));
         QVERIFY(!m_site->screenshot(u"settings-unsaved-question"_s).isEmpty());
@@ -229,6 +264,9 @@ void tst_UnsavedEditsOnSite::settingsLeftWithEditsAsks()
         QCOMPARE(m_site->evaluate(u"nav.currentLink"_s).toString(), u"settings"_s);
         QCOMPARE(settingsPage()->property("shownTab").toInt(), 1);
         QCOMPARE(m_site->item(u"settingsTabs"_s)->property("currentIndex").toInt(), 1);
+        QVERIFY(underlineUnder(1, u"settingsTab_server"_s));
+        if (path == u"page tab"_s)
+            QVERIFY(!m_site->screenshot(u"settings-tab-stayed"_s).isEmpty());
         QCOMPARE(screen->property("currentIndex").toInt(), 5);
         QCOMPARE(deviceIdField(), field);
         QCOMPARE(field->property("value").toInt(), typed);

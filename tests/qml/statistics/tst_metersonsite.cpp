@@ -14,6 +14,8 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QQmlProperty>
+#include <QRectF>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 
@@ -70,6 +72,10 @@ class tst_MetersOnSite : public QObject
 private slots:
     void initTestCase();
     void init();
+    void todayByHourAgreesWithTable();
+    void daysWithoutDataAgree();
+    void runningPeriodReadingIsOfToday_data();
+    void runningPeriodReadingIsOfToday();
     void dayTable();
     void numbers_data();
     void numbers();
@@ -119,6 +125,10 @@ private:
                 .value<QObject *>();
     }
     QString waitForSnackbar();
+    // The readings of the time row's period exported by the export dialog's interval of that
+    // text, the workbook's cells as read back; a screenshot of the tab under `screenshot`
+    // once the wait is over. Empty when a step failed.
+    QJsonObject exportReadings(const QString &interval, const QString &screenshot);
     // The graph page opened by a click on the 14:00 row in that meter's group of the table.
     QObject *openGraphPage(int meter);
 
@@ -127,6 +137,7 @@ private:
     QStringList m_meterUids; // in sort order
     QStringList m_meterNames;
     QDateTime m_filledFrom;
+    QDateTime m_hourlyEnd; // the hourly history's end: its last hour's start plus an hour
 };
 
 void tst_MetersOnSite::initTestCase()
@@ -154,6 +165,7 @@ void tst_MetersOnSite::initTestCase()
     const QDateTime minutesFrom(QDate::currentDate().addDays(-2), QTime(0, 0));
     const qint64 offset = m_filledFrom.secsTo(minutesFrom) / 60;
     const qint64 hours = m_filledFrom.secsTo(QDateTime::currentDateTime()) / 3600;
+    m_hourlyEnd = m_filledFrom.addSecs(hours * 3600);
     const qint64 minutes = minutesFrom.secsTo(QDateTime::currentDateTime()) / 60;
     std::vector<StatisticsFiller::Owner> hourly;
     std::vector<StatisticsFiller::Owner> minutely;
@@ -307,6 +319,24 @@ void tst_MetersOnSite::dayTable()
     QCOMPARE(captions.mid(0, 4), (QStringList{u"Фаза A\nкВт-ч"_s, u"Фаза B\nкВт-ч"_s,
                                               u"Фаза C\nкВт-ч"_s, u"Сумма\nкВт-ч"_s}));
     QCOMPARE(captions.size(), 8);
+    // Every text of the band within its own box and the box within the band: a long meter
+    // name wrapped in its one-line box ran out above the band.
+    QQuickItem *band = m_site->item(u"metersHeaderBand"_s);
+    QVERIFY(band);
+    const QList<QQuickItem *> headerTexts = allNamed(table(), u"meterName"_s)
+                                            + allNamed(table(), u"meterReading"_s)
+                                            + allNamed(table(), u"columnCaption"_s);
+    for (QQuickItem *label : headerTexts) {
+        const QString text = label->property("text").toString();
+        QVERIFY2(label->property("contentHeight").toDouble() <= label->height() + 0.5,
+                 qPrintable(u"%1: %2 high in %3"_s.arg(text)
+                                    .arg(label->property("contentHeight").toDouble())
+                                    .arg(label->height())));
+        QVERIFY2(label->property("contentWidth").toDouble() <= label->width() + 0.5,
+                 qPrintable(text));
+        const QRectF box = label->mapRectToItem(band, QRectF(0, 0, label->width(), label->height()));
+        QVERIFY2(box.top() >= -0.5 && box.bottom() <= band->height() + 0.5, qPrintable(text));
+    }
 
     // Rows "HH:00" from 00:00 to 23:00; a middle hour carries a third of a kWh per phase.
     for (int row : {0, 14, 23}) {
@@ -733,6 +763,37 @@ QObject *tst_MetersOnSite::openGraphPage(int meter)
     return page;
 }
 
+QJsonObject tst_MetersOnSite::exportReadings(const QString &interval, const QString &screenshot)
+{
+    QObject *content = openExportDialog();
+    QObject *dialog = tabObject("exportDialog");
+    QObject *waitDialog = tabObject("exportWaitDialog");
+    auto *periodField = content ? content->property("periodField").value<QQuickItem *>() : nullptr;
+    if (!periodField || !dialog || !waitDialog || !pickInMenu(*m_site, periodField, interval)) {
+        QTest::qFail("the export dialog did not take the interval", __FILE__, __LINE__);
+        return {};
+    }
+    const QDir downloads(m_site->home() + u"/Downloads"_s);
+    const QStringList before = downloads.entryList({u"*.xlsx"_s}, QDir::Files);
+    m_site->click(dialog->property("positiveButton").value<QQuickItem *>());
+    if (waitForSnackbar().isEmpty()
+        || !QTest::qWaitFor([waitDialog] { return !waitDialog->property("visible").toBool(); },
+                            GuiSite::WaitMs)) {
+        QTest::qFail("the export did not end", __FILE__, __LINE__);
+        return {};
+    }
+    m_site->waitForFrame();
+    m_site->screenshot(screenshot);
+    QStringList added = downloads.entryList({u"*.xlsx"_s}, QDir::Files);
+    for (const QString &old : before)
+        added.removeAll(old);
+    if (added.size() != 1) {
+        QTest::qFail(qPrintable(u"%1 new files"_s.arg(added.size())), __FILE__, __LINE__);
+        return {};
+    }
+    return XlsxReadBack::read(downloads.filePath(added.first())).value(u"cells"_s).toObject();
+}
+
 QString tst_MetersOnSite::waitForSnackbar()
 {
     QString text;
@@ -864,6 +925,166 @@ void tst_MetersOnSite::exportKinds()
 
     QTRY_VERIFY_WITH_TIMEOUT(m_site->evaluate(u"snackbar.queueTop.text"_s).toString().isEmpty(),
                              GuiSite::WaitMs);
+}
+
+// Today by the hour: the workbook has a row for each hour the table shows and none for the
+// hours still to come; the running hour's row carries the note after the meters' columns.
+void tst_MetersOnSite::todayByHourAgreesWithTable()
+{
+    // By way of another period, so that today's table is asked for afresh; then forward to
+    // today from a day an earlier case left.
+    TARVIK_STEP(choosePeriod(u"week"_s));
+    TARVIK_STEP(choosePeriod(u"day"_s));
+    for (int step = 0; step < 60 && timeRow()->property("from").toDateTime().date()
+                                            < QDate::currentDate(); ++step) {
+        const QDateTime from = timeRow()->property("from").toDateTime();
+        QSignalSpy loading(tableProvider(), SIGNAL(loadingChanged()));
+        m_site->click(m_site->item(u"nextButton"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(timeRow()->property("from").toDateTime() > from, GuiSite::WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(loading.size() >= 2
+                                         && !tableProvider()->property("loading").toBool(),
+                                 GuiSite::WaitMs);
+    }
+    QCOMPARE(timeRow()->property("from").toDateTime().date(), QDate::currentDate());
+    TARVIK_STEP(waitForTable());
+    QAbstractItemModel *model = tableModel();
+    QList<QDateTime> tableHours;
+    for (int row = 0; row < model->rowCount(); ++row)
+        tableHours.append(model->index(row, 0).data(Qt::UserRole + 1).toDateTime());
+    const QDateTime hourStart(QDate::currentDate(), QTime(QTime::currentTime().hour(), 0));
+    QVERIFY(!tableHours.isEmpty());
+    QVERIFY2(tableHours.last() >= hourStart.addSecs(-3600) && tableHours.last() <= hourStart,
+             qPrintable(tableHours.last().toString(Qt::ISODate)));
+
+    const QJsonObject cells = exportReadings(u"1 час"_s, u"MetersTableToday"_s);
+    QVERIFY(!cells.isEmpty());
+    const QDateTime exportedBy = QDateTime::currentDateTime();
+
+    // Rows 3 on: the hours up to the running one, which the table shows too.
+    QList<QDateTime> fileHours;
+    for (int row = 3; cells.contains(u"A%1"_s.arg(row)); ++row)
+        fileHours.append(QDateTime::fromString(cells[u"A%1"_s.arg(row)][u"value"].toString(),
+                                               Qt::ISODate));
+    QVERIFY(!fileHours.isEmpty());
+    QVERIFY2(fileHours.last() <= exportedBy,
+             qPrintable(fileHours.last().toString(Qt::ISODate)));
+    QCOMPARE(fileHours.first(), QDateTime(QDate::currentDate(), QTime(0, 0)));
+    for (const QDateTime &hour : std::as_const(fileHours))
+        QVERIFY2(tableHours.contains(hour) || hour == fileHours.last(),
+                 qPrintable(hour.toString(Qt::ISODate)));
+    for (const QDateTime &hour : std::as_const(tableHours))
+        QVERIFY2(fileHours.contains(hour), qPrintable(hour.toString(Qt::ISODate)));
+    const int lastRow = 2 + int(fileHours.size());
+    for (auto it = cells.begin(); it != cells.end(); ++it) {
+        static const QRegularExpression address(u"^[A-Z]+(\\d+)$"_s);
+        QVERIFY2(address.match(it.key()).captured(1).toInt() <= lastRow, qPrintable(it.key()));
+    }
+    // Time, a column per meter, then the note in the running hour's row alone.
+    QCOMPARE(cells[u"D2"][u"value"].toString(), u"Примечание"_s);
+    QVERIFY2(cells[u"D%1"_s.arg(lastRow)][u"value"].toString().startsWith(
+                     u"Период ещё не закончился: значение на "_s),
+             qPrintable(cells[u"D%1"_s.arg(lastRow)][u"value"].toString()));
+    QVERIFY(!cells.contains(u"D%1"_s.arg(lastRow - 1)));
+    // Every hour of the hourly history has its own reading; an hour after it (the running
+    // one, whose hourly row is not written yet) reads "no data" rather than the hour before's
+    // reading again.
+    for (int row = 3; row <= lastRow; ++row) {
+        const bool seeded = fileHours.at(row - 3) < m_hourlyEnd;
+        for (const QString &column : {u"B"_s, u"C"_s}) {
+            const QJsonObject cell = cells[column + QString::number(row)].toObject();
+            if (seeded)
+                QVERIFY2(cell[u"kind"].toString() == u"n"_s, qPrintable(column + QString::number(row)));
+            else
+                QCOMPARE(cell[u"value"].toString(), u"Нет данных"_s);
+        }
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->evaluate(u"snackbar.queueTop.text"_s).toString().isEmpty(),
+                             GuiSite::WaitMs);
+}
+
+// The month in which the seeded history begins: its days before that have no samples, and
+// the table marks them as the workbook does ("Нет данных"), not as nothing consumed.
+void tst_MetersOnSite::daysWithoutDataAgree()
+{
+    const QDate first = m_filledFrom.date();
+    if (first.day() == 1)
+        QSKIP("the history begins on the first of its month: no day of it lacks data");
+    const QDate today = QDate::currentDate();
+    const int back = (today.year() * 12 + today.month()) - (first.year() * 12 + first.month());
+    TARVIK_STEP(choosePeriod(u"month"_s, back));
+    QCOMPARE(timeRow()->property("from").toDateTime().date(), QDate(first.year(), first.month(), 1));
+    TARVIK_STEP(waitForTable());
+    QAbstractItemModel *model = tableModel();
+    QVERIFY(model->rowCount() >= first.day());
+    for (int row = 0; row < first.day(); ++row) {
+        const bool empty = row < first.day() - 1;
+        const QVariantList values = model->index(row, 0).data(Qt::UserRole + 2).toList();
+        QCOMPARE(values.size(), 2);
+        for (const QVariant &value : values)
+            QCOMPARE(value.toMap().value(u"hasData"_s).toBool(), !empty);
+    }
+    // On the screen: a dash in every cell of an empty day, numbers from the first day on.
+    for (const int row : {0, first.day() - 2, first.day() - 1}) {
+        const bool empty = row < first.day() - 1;
+        QQuickItem *delegate = rowDelegate(row);
+        QVERIFY2(delegate, qPrintable(QString::number(row)));
+        const QList<QQuickItem *> cells = allNamed(delegate, u"meterCell"_s);
+        QCOMPARE(cells.size(), 8);
+        for (QQuickItem *cell : cells)
+            QVERIFY2((cell->property("text").toString() == u"—"_s) == empty,
+                     qPrintable(u"row %1: %2"_s.arg(row).arg(cell->property("text").toString())));
+    }
+
+    // The workbook by days: "Нет данных" for the same days, readings from the first one on.
+    const QJsonObject cells = exportReadings(u"1 день"_s, u"MetersTableEmptyDays"_s);
+    QVERIFY(!cells.isEmpty());
+    for (int day = 1; day <= first.day(); ++day) {
+        const int row = 2 + day;
+        QCOMPARE(cells[u"A%1"_s.arg(row)][u"value"].toString(),
+                 QDate(first.year(), first.month(), day).startOfDay().toString(Qt::ISODate));
+        for (const QString &column : {u"B"_s, u"C"_s}) {
+            const QJsonObject cell = cells[column + QString::number(row)].toObject();
+            if (day < first.day())
+                QCOMPARE(cell[u"value"].toString(), u"Нет данных"_s);
+            else
+                QCOMPARE(cell[u"kind"].toString(), u"n"_s);
+        }
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->evaluate(u"snackbar.queueTop.text"_s).toString().isEmpty(),
+                             GuiSite::WaitMs);
+}
+
+void tst_MetersOnSite::runningPeriodReadingIsOfToday_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addRow("week") << u"week"_s;
+    QTest::addRow("month") << u"month"_s;
+    QTest::addRow("year") << u"year"_s;
+}
+
+// The header's reading of a period still running is the latest there is: it is dated today,
+// not at the period's end still to come.
+void tst_MetersOnSite::runningPeriodReadingIsOfToday()
+{
+    QFETCH(QString, kind);
+    TARVIK_STEP(choosePeriod(kind));
+    for (int step = 0; step < 60 && timeRow()->property("to").toDateTime().date()
+                                            < QDate::currentDate(); ++step) {
+        const QDateTime to = timeRow()->property("to").toDateTime();
+        m_site->click(m_site->item(u"nextButton"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(timeRow()->property("to").toDateTime() > to, GuiSite::WaitMs);
+    }
+    TARVIK_STEP(waitForTable());
+    const QDate to = timeRow()->property("to").toDateTime().date();
+    QVERIFY2(timeRow()->property("from").toDateTime().date() <= QDate::currentDate()
+                     && to >= QDate::currentDate(),
+             qPrintable(to.toString(Qt::ISODate)));
+    const QList<QQuickItem *> readings = allNamed(table(), u"meterReading"_s);
+    QCOMPARE(readings.size(), 2);
+    const QString today = QDate::currentDate().toString(u"yyyy-MM-dd"_s);
+    for (QQuickItem *reading : readings)
+        QVERIFY2(reading->property("text").toString().startsWith(u"Потреблено на %1: "_s.arg(today)),
+                 qPrintable(reading->property("text").toString()));
 }
 
 void tst_MetersOnSite::exportWithoutMetersFails()

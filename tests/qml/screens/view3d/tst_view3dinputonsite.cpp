@@ -27,6 +27,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlContext>
+#include <QRectF>
 #include <QQuaternion>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -1201,14 +1202,37 @@ void tst_View3DInputOnSite::indicatorsAndButtonsPanels()
     QVERIFY(button);
     QCOMPARE(button->property("text").toString(), u"Свет"_s);
     const int before = serverState();
-    // A message of an earlier case (a loaded machine keeps each on screen longer) stands over
-    // the panel at the bottom of the view, and a press under it reaches only the message: a
-    // person waits for it to go.
+    // A long message shown meanwhile stands above the panel: the press reaches the button.
+    const QString message = u"Сообщение во всю ширину окна: "_s + QString(u"длинный текст "_s).repeated(12);
+    // Earlier cases' messages go first, so that this one shows at once.
     QTRY_COMPARE_WITH_TIMEOUT(snackbarText(), QString(), GuiSite::WaitMs);
+    m_site->evaluate(u"snackbar.open(\"%1\", 8000)"_s.arg(message));
+    QObject *snackbar = m_site->object(u"snackbar"_s);
+    auto *popup = snackbar ? snackbar->findChild<QObject *>(u"snackbarPopup"_s) : nullptr;
+    QVERIFY(popup);
+    QTRY_VERIFY_WITH_TIMEOUT(snackbarText() == message && popup->property("opened").toBool(),
+                             GuiSite::WaitMs);
+    QVERIFY(m_site->waitForFrame());
+    {
+        auto *panel = qobject_cast<QQuickItem *>(screenObject(u"buttonsInfoPanel"_s));
+        QVERIFY(panel);
+        const QRectF panelBox = panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()));
+        const QRectF messageBox(popup->property("x").toDouble(), popup->property("y").toDouble(),
+                                popup->property("width").toDouble(),
+                                popup->property("height").toDouble());
+        QVERIFY2(messageBox.bottom() <= panelBox.top(),
+                 qPrintable(u"the message ends at y %1, the panel begins at y %2"_s
+                                    .arg(messageBox.bottom())
+                                    .arg(panelBox.top())));
+        QVERIFY(!m_site->screenshot(u"View3DMessageOverPanel"_s).isEmpty());
+    }
     m_site->click(button);
     QTRY_COMPARE_WITH_TIMEOUT(serverState(), before ? 0 : 1, GuiSite::WaitMs);
+    QCOMPARE(snackbarText(), message);
     m_site->click(button);
     QTRY_COMPARE_WITH_TIMEOUT(serverState(), before, GuiSite::WaitMs);
+    // The message goes by itself and takes no later case's place.
+    QTRY_COMPARE_WITH_TIMEOUT(snackbarText(), QString(), GuiSite::WaitMs);
 
     // A wheel turn over a card does not zoom the scene. The turn is handled within its
     // delivery: over the scene the same turn has zoomed by the time it returns.
