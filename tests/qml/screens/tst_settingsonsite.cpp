@@ -907,6 +907,13 @@ void tst_SettingsOnSite::gatewayDialogBesideAnotherStation()
     QFETCH(bool, sameField);
 
     m_window->setProperty("page", u"radio"_s);
+    // A case that failed may have left its dialog open over the page.
+    for (const char *name : {"mrfDialog", "loraDialog", "rs485Dialog"}) {
+        QObject *open = dialog(name);
+        if (open->property("visible").toBool())
+            QMetaObject::invokeMethod(open, "close");
+        QTRY_VERIFY_WITH_TIMEOUT(!open->property("visible").toBool(), GuiSite::WaitMs);
+    }
     const int gateway = addThroughPage(transport);
     QVERIFY(gateway >= 0);
     const QVariantMap before = rows(transport).value(gateway).toMap();
@@ -1049,7 +1056,7 @@ void tst_SettingsOnSite::pwmTableLeftWithEditsAsks()
     QTRY_COMPARE(fieldValue(page, u"pwm byteFor60Power"_s), held);
     const int typed = held == 120 ? 121 : 120;
     QVERIFY(::typeInto(*m_site, findIn(page, u"pwm byteFor60Power"_s), QString::number(typed)));
-    QTRY_VERIFY(page->property("hasUnsavedEdits").toBool());
+    QTRY_COMPARE(fieldValue(page, u"pwm byteFor60Power"_s), typed);
 
     QVERIFY(clickTab(1, true));
     QCOMPARE(leaveQuestion()->property("text").toString(),

@@ -73,11 +73,13 @@ Column {
     }
 
     // The first record of the connected server fills the fields; the later ones reach them
-    // through the merge.
+    // through the merge. A host hands its copy in only once the page is made: until then the
+    // page holds no record, which is no table of the server's.
     function follow() {
-        if (!settingsController.backendSettingsReceived)
+        const table = tableOf(page.backendSettings)
+        if (!settingsController.backendSettingsReceived || Object.keys(table).length === 0)
             return
-        serverTable = tableOf(page.backendSettings)
+        serverTable = table
         if (merge.begun || byteFields.count !== steps.length)
             return
         show(serverTable)
