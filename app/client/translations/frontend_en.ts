@@ -2208,6 +2208,18 @@
 <context>
     <name>LegacyRadioSettings</name>
     <message>
+        <source>MRF-передатчик [%1]</source>
+        <translation>MRF transmitter [%1]</translation>
+    </message>
+    <message>
+        <source>LoRa-передатчик [%1]</source>
+        <translation>LoRa transmitter [%1]</translation>
+    </message>
+    <message>
+        <source>RS485-устройство [%1]</source>
+        <translation>RS485 device [%1]</translation>
+    </message>
+    <message>
         <source>62.5 кГц</source>
         <translation>62.5 kHz</translation>
     </message>
@@ -3372,6 +3384,10 @@
     <message>
         <source>Байт для яркости %1%</source>
         <translation>Byte for brightness %1%</translation>
+    </message>
+    <message>
+        <source>Таблица ШИМ</source>
+        <translation>PWM table</translation>
     </message>
 </context>
 <context>

@@ -7,8 +7,10 @@ import controls 1.0
 
 // A window of the client for the server settings pages' tests: the radio gateways page, the
 // PWM table, the users tab or the backup tab, each in a scrolling page as the settings screen
-// shows it, with the main window's confirmation dialog and a snack bar that records what it
-// is asked to show (text, and the button's text and action when there is one).
+// shows it, or ("screen") the settings screen itself with the PWM table and the radio gateways
+// as its tabs, which no tab of the main window's shows; with the main window's confirmation
+// dialog and a snack bar that records what it is asked to show (text, and the button's text
+// and action when there is one).
 ApplicationWindow {
     id: mainWindow
 
@@ -17,6 +19,7 @@ ApplicationWindow {
     readonly property alias pwmPage: pwmPage
     readonly property alias usersPage: usersPage
     readonly property alias backupPage: backupPage
+    readonly property var settingsScreen: screenLoader.item
     readonly property bool mobileAspect: false
     property alias confirmationDialog: confirmationDialog
     property QtObject snackbar: QtObject {
@@ -131,6 +134,22 @@ ApplicationWindow {
 
             width: parent.width
             visible: mainWindow.page === "backup"
+        }
+    }
+
+    Loader {
+        id: screenLoader
+
+        anchors.fill: parent
+        active: mainWindow.page === "screen"
+
+        sourceComponent: SettingsScreen {
+            id: screen
+
+            model: [
+                { "text": "Таблица ШИМ", "component": screen.pwmComponent },
+                { "text": "Радиошлюзы", "component": screen.legacyRadioComponent }
+            ]
         }
     }
 

@@ -44,8 +44,95 @@ private slots:
     void restoreSaysWhyItCannotRunBeforeAFileIsPicked();
     void restoreOfAFileGoneBeforeItIsReadSaysSo();
     void automaticBackups();
+    void gatewayDialogBesideAnotherStation_data();
+    void gatewayDialogBesideAnotherStation();
+    void pwmTableBesideAnotherStation_data();
+    void pwmTableBesideAnotherStation();
+    void pwmTableLeftWithEditsAsks();
 
 private:
+    // Station B, the server's API client beside this window: changes the server's settings
+    // record as another station's save does; true once the server took it.
+    bool otherStationSaves(const std::function<void(QVariantMap &attributes)> &change)
+    {
+        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, u"settings"_s);
+        if (!reply)
+            return false;
+        QVariant data = reply->value(u"data"_s);
+        if (data.typeId() == QMetaType::QVariantList)
+            data = data.toList().value(0);
+        QVariantMap entity = data.toMap();
+        QVariantMap attributes = entity.value(u"attributes"_s).toMap();
+        change(attributes);
+        entity.insert(u"attributes"_s, attributes);
+        const std::optional<QVariantMap> posted = m_site->api(
+                u"POST"_s, u"settings"_s, QJsonDocument::fromVariant(entity).toVariant());
+        if (!posted || posted->contains(u"errors"_s)) {
+            qWarning().noquote() << "station B's change refused:"
+                                 << (posted ? QJsonDocument::fromVariant(*posted).toJson() : "no reply");
+            return false;
+        }
+        return true;
+    }
+    // The settings screen of the test window with the PWM table as its tab 0, made anew,
+    // and the table's page once it holds the server's table.
+    QQuickItem *pwmScreenPage()
+    {
+        m_window->setProperty("page", u"radio"_s);
+        m_window->setProperty("page", u"screen"_s);
+        QQuickItem *found = nullptr;
+        const bool ready = QTest::qWaitFor(
+                [&] {
+                    QObject *screen = m_window->property("settingsScreen").value<QObject *>();
+                    found = screen ? screen->property("currentPage").value<QQuickItem *>() : nullptr;
+                    QObject *merge = found ? found->property("merge").value<QObject *>() : nullptr;
+                    return merge && merge->property("begun").toBool();
+                },
+                GuiSite::WaitMs);
+        if (!ready || !m_site->waitForFrame()) {
+            qWarning() << "The PWM table did not open on the settings screen";
+            return nullptr;
+        }
+        return found;
+    }
+    QQuickItem *settingsScreen() const
+    {
+        return m_window->property("settingsScreen").value<QQuickItem *>();
+    }
+    QObject *leaveQuestion() const
+    {
+        QQuickItem *screen = settingsScreen();
+        return screen ? screen->property("unsavedEditsDialog").value<QObject *>() : nullptr;
+    }
+    // The screen's tab of that index clicked as a person would; true once the question of
+    // the unsaved edits shows (`asks`) or the tab is shown.
+    bool clickTab(int index, bool asks)
+    {
+        QQuickItem *screen = settingsScreen();
+        return m_site->clickWhenStill([&] { return m_site->item(u"settingsTab %1"_s.arg(index)); },
+                                      [&] {
+                                          QObject *question = leaveQuestion();
+                                          return asks ? question && question->property("opened").toBool()
+                                                      : screen->property("currentIndex").toInt() == index;
+                                      });
+    }
+    bool answerQuestion(const char *button)
+    {
+        QObject *question = leaveQuestion();
+        if (!question || !m_site->click(question->property(button).value<QQuickItem *>()))
+            return false;
+        return QTest::qWaitFor([question] { return !question->property("visible").toBool(); },
+                               GuiSite::WaitMs);
+    }
+    int storedByte(const QString &percent)
+    {
+        return settings().value(u"pwm"_s).toMap().value(percent).toInt();
+    }
+    static int fieldValue(QQuickItem *page, const QString &name)
+    {
+        QQuickItem *field = findIn(page, name);
+        return field ? field->property("value").toInt() : -1;
+    }
     // Opens the restore chooser on the backup page, which starts in the folder of the last
     // backup, and picks the file of that name there; its Open button, or null when a step
     // failed.
@@ -784,6 +871,226 @@ void tst_SettingsOnSite::automaticBackups()
         }
     }
     backupPage()->setProperty("configurator", QVariant::fromValue<QObject *>(nullptr));
+}
+
+// The gateway's dialog open on station A while station B saves the settings: A edits one
+// field by keys; B changes another field of the same gateway (which A's dialog shows before A
+// accepts, and A's save keeps), or the same one (A is told, naming the field, and A's value is
+// stored). Every effect is read back from the server.
+void tst_SettingsOnSite::gatewayDialogBesideAnotherStation_data()
+{
+    QTest::addColumn<QString>("transport");
+    QTest::addColumn<QByteArray>("dialogName");
+    // The field A types into, its key in the server's row and the number typed.
+    QTest::addColumn<QString>("fieldHere");
+    QTest::addColumn<QString>("keyHere");
+    QTest::addColumn<int>("typed");
+    // The field B changes in the other case, its key, and B's value there.
+    QTest::addColumn<QString>("fieldThere");
+    QTest::addColumn<QString>("keyThere");
+    QTest::addColumn<int>("otherValue");
+    // B's value for A's field in the same case, and that field's label.
+    QTest::addColumn<int>("clashValue");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<bool>("sameField");
+    const auto rows = [](const char *name, const QString &transport, const QByteArray &dialog,
+                         const QString &fieldHere, const QString &keyHere, int typed,
+                         const QString &fieldThere, const QString &keyThere, int otherValue,
+                         int clashValue, const QString &label) {
+        for (const bool same : {false, true}) {
+            QTest::addRow("%s, %s", name, same ? "the same field" : "another field")
+                    << transport << dialog << fieldHere << keyHere << typed << fieldThere << keyThere
+                    << otherValue << clashValue << label << same;
+        }
+    };
+    rows("MRF", u"mrf"_s, "mrfDialog", u"mrfPan"_s, u"pan"_s, 4321, u"mrfChannel"_s, u"channel"_s, 21,
+         1234, u"PAN"_s);
+    rows("LoRa", u"lora"_s, "loraDialog", u"loraAddress"_s, u"address"_s, 4321, u"loraPower"_s,
+         u"power"_s, 17, 1234, u"Адрес"_s);
+    rows("RS485", u"rs485"_s, "rs485Dialog", u"rs485Speed"_s, u"speed"_s, 19200,
+         u"rs485ReplyWaitTime"_s, u"reply_wait_time"_s, 120, 38400, u"Скорость, baud"_s);
+}
+
+void tst_SettingsOnSite::gatewayDialogBesideAnotherStation()
+{
+    QFETCH(QString, transport);
+    QFETCH(QByteArray, dialogName);
+    QFETCH(QString, fieldHere);
+    QFETCH(QString, keyHere);
+    QFETCH(int, typed);
+    QFETCH(QString, fieldThere);
+    QFETCH(QString, keyThere);
+    QFETCH(int, otherValue);
+    QFETCH(int, clashValue);
+    QFETCH(QString, label);
+    QFETCH(bool, sameField);
+
+    m_window->setProperty("page", u"radio"_s);
+    // A case that failed may have left its dialog open over the page.
+    for (const char *name : {"mrfDialog", "loraDialog", "rs485Dialog"}) {
+        QObject *open = dialog(name);
+        if (open->property("visible").toBool())
+            QMetaObject::invokeMethod(open, "close");
+        QTRY_VERIFY_WITH_TIMEOUT(!open->property("visible").toBool(), GuiSite::WaitMs);
+    }
+    const int gateway = addThroughPage(transport);
+    QVERIFY(gateway >= 0);
+    const QVariantMap before = rows(transport).value(gateway).toMap();
+    QVERIFY(before.value(keyHere).toInt() != typed && before.value(keyThere).toInt() != otherValue);
+    QObject *dialog = this->dialog(dialogName.constData());
+    QVERIFY(openRow(transport, gateway, dialog));
+    QObject *merge = content(dialog)->property("merge").value<QObject *>();
+    QVERIFY(merge);
+    QTRY_VERIFY(merge->property("begun").toBool());
+    QVariant edited;
+    QVERIFY(QMetaObject::invokeMethod(merge, "hasEdits", Q_RETURN_ARG(QVariant, edited)));
+    QVERIFY2(!edited.toBool(), "the dialog counts the fields it opened with as edited");
+
+    QVERIFY(typeInto(findIn(content(dialog), fieldHere), QString::number(typed)));
+    QTRY_COMPARE(findIn(content(dialog), fieldHere)->property("value").toInt(), typed);
+    const qsizetype told = snacks().size();
+    QVERIFY(otherStationSaves([&](QVariantMap &attributes) {
+        QVariantList list = attributes.value(transport).toList();
+        QVariantMap row = list.value(gateway).toMap();
+        if (sameField)
+            row.insert(keyHere, clashValue);
+        else
+            row.insert(keyThere, otherValue);
+        list[gateway] = row;
+        attributes.insert(transport, list);
+        // The single radio of older clients stands for the first MRF row: left out, it
+        // cannot say otherwise than the list.
+        attributes.remove(u"radio"_s);
+    }));
+    QTRY_COMPARE_WITH_TIMEOUT(rows(transport).value(gateway).toMap().value(sameField ? keyHere : keyThere).toInt(),
+                              sameField ? clashValue : otherValue, GuiSite::WaitMs);
+    if (sameField) {
+        QTRY_VERIFY_WITH_TIMEOUT(tellsOfClash(snacks().mid(told)), GuiSite::WaitMs);
+        const QString notice = snacks().mid(told).join(u" | "_s);
+        QVERIFY2(notice.contains(u"(%1)"_s.arg(label)), qPrintable(notice));
+        // Still A's value: the edit stays over B's.
+        QCOMPARE(findIn(content(dialog), fieldHere)->property("value").toInt(), typed);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(findIn(content(dialog), fieldThere)->property("value").toInt(),
+                                  otherValue, GuiSite::WaitMs);
+        QCOMPARE(findIn(content(dialog), fieldHere)->property("value").toInt(), typed);
+        QVERIFY(!tellsOfClash(snacks().mid(told)));
+    }
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(!m_site->screenshot(u"radio-%1-beside-another-station%2"_s.arg(transport, sameField ? u"-clash"_s : QString()))
+                     .isEmpty());
+    QVERIFY(accept(dialog));
+    QTRY_COMPARE_WITH_TIMEOUT(rows(transport).value(gateway).toMap().value(keyHere).toInt(), typed,
+                              GuiSite::WaitMs);
+    const QVariantMap after = rows(transport).value(gateway).toMap();
+    QCOMPARE(after.value(keyThere).toInt(), sameField ? before.value(keyThere).toInt() : otherValue);
+    // The other fields as the server held them.
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (it.key() != keyHere && it.key() != keyThere)
+            QCOMPARE(after.value(it.key()), it.value());
+    }
+}
+
+// The PWM table on the settings screen while station B saves the settings: A types one byte;
+// B changes another byte (A's table shows it before saving, and A's save keeps it) or the
+// same one (A is told, naming the byte, and A's byte is stored).
+void tst_SettingsOnSite::pwmTableBesideAnotherStation_data()
+{
+    QTest::addColumn<bool>("sameField");
+    QTest::addRow("another byte") << false;
+    QTest::addRow("the same byte") << true;
+}
+
+void tst_SettingsOnSite::pwmTableBesideAnotherStation()
+{
+    QFETCH(bool, sameField);
+    QQuickItem *page = pwmScreenPage();
+    QVERIFY(page);
+    const QVariantMap stored = settings().value(u"pwm"_s).toMap();
+    QTRY_COMPARE(fieldValue(page, u"pwm byteFor80Power"_s), stored.value(u"80"_s).toInt());
+    QVERIFY(!page->property("hasUnsavedEdits").toBool());
+    const int typed = stored.value(u"80"_s).toInt() == 200 ? 201 : 200;
+    const int other = stored.value(u"40"_s).toInt() == 90 ? 91 : 90;
+    const int clash = typed == 150 ? 151 : 150;
+    QVERIFY(::typeInto(*m_site, findIn(page, u"pwm byteFor80Power"_s), QString::number(typed)));
+    QTRY_COMPARE(fieldValue(page, u"pwm byteFor80Power"_s), typed);
+    QVERIFY(page->property("hasUnsavedEdits").toBool());
+    // The record of the settings beside the table, which A's save is to leave as B made it.
+    const int mrfRows = int(rows(u"mrf"_s).size());
+
+    const qsizetype told = snacks().size();
+    QVERIFY(otherStationSaves([&](QVariantMap &attributes) {
+        QVariantMap pwm = attributes.value(u"pwm"_s).toMap();
+        if (sameField)
+            pwm.insert(u"80"_s, clash);
+        else
+            pwm.insert(u"40"_s, other);
+        attributes.insert(u"pwm"_s, pwm);
+        QVariantList mrf = attributes.value(u"mrf"_s).toList();
+        mrf.append(QVariantMap{{u"pan"_s, 77}, {u"address"_s, 77}, {u"channel"_s, 17}});
+        attributes.insert(u"mrf"_s, mrf);
+        attributes.remove(u"radio"_s);
+    }));
+    QTRY_COMPARE_WITH_TIMEOUT(int(rows(u"mrf"_s).size()), mrfRows + 1, GuiSite::WaitMs);
+    if (sameField) {
+        QTRY_VERIFY_WITH_TIMEOUT(tellsOfClash(snacks().mid(told)), GuiSite::WaitMs);
+        const QString notice = snacks().mid(told).join(u" | "_s);
+        QVERIFY2(notice.contains(u"(Байт для яркости 80%)"_s), qPrintable(notice));
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(fieldValue(page, u"pwm byteFor40Power"_s), other, GuiSite::WaitMs);
+        QVERIFY(!tellsOfClash(snacks().mid(told)));
+    }
+    // B's publication replaced the screen's copy of the settings: the typed byte stays.
+    QCOMPARE(fieldValue(page, u"pwm byteFor80Power"_s), typed);
+    QVERIFY(page->property("hasUnsavedEdits").toBool());
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(!m_site->screenshot(sameField ? u"pwm-beside-another-station-clash"_s
+                                          : u"pwm-beside-another-station"_s).isEmpty());
+
+    const qsizetype beforeSave = snacks().size();
+    QVERIFY(m_site->click(m_site->item(u"settingsSaveButton"_s)));
+    QTRY_COMPARE_WITH_TIMEOUT(storedByte(u"80"_s), typed, GuiSite::WaitMs);
+    QVERIFY(QTest::qWaitFor([&] { return snacks().mid(beforeSave).contains(u"Сохранено"_s); }, GuiSite::WaitMs));
+    QCOMPARE(tellsOfClash(snacks().mid(beforeSave)), sameField);
+    const QVariantMap after = settings().value(u"pwm"_s).toMap();
+    QCOMPARE(after.value(u"40"_s).toInt(), sameField ? stored.value(u"40"_s).toInt() : other);
+    for (const QString &key : {u"0"_s, u"20"_s, u"60"_s, u"100"_s})
+        QCOMPARE(after.value(key), stored.value(key));
+    // B's gateway, which A's save must not write away.
+    QCOMPARE(int(rows(u"mrf"_s).size()), mrfRows + 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
+}
+
+// A byte typed into the PWM table on the settings screen, then another tab chosen: opening
+// alone asks nothing; with the edit the screen asks first, staying keeps the edit and the
+// server's byte, saving stores it before the other tab shows.
+void tst_SettingsOnSite::pwmTableLeftWithEditsAsks()
+{
+    QQuickItem *page = pwmScreenPage();
+    QVERIFY(page);
+    QVERIFY(clickTab(1, false));
+    QVERIFY(clickTab(0, false));
+    QVERIFY(page = pwmScreenPage());
+    const int held = storedByte(u"60"_s);
+    QTRY_COMPARE(fieldValue(page, u"pwm byteFor60Power"_s), held);
+    const int typed = held == 120 ? 121 : 120;
+    QVERIFY(::typeInto(*m_site, findIn(page, u"pwm byteFor60Power"_s), QString::number(typed)));
+    QTRY_COMPARE(fieldValue(page, u"pwm byteFor60Power"_s), typed);
+
+    QVERIFY(clickTab(1, true));
+    QCOMPARE(leaveQuestion()->property("text").toString(),
+             u"Изменения на странице «Таблица ШИМ» не сохранены. Сохранить их?"_s);
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"pwm-unsaved-question"_s).isEmpty());
+    QVERIFY(answerQuestion("stayButton"));
+    QCOMPARE(settingsScreen()->property("currentIndex").toInt(), 0);
+    QCOMPARE(fieldValue(page, u"pwm byteFor60Power"_s), typed);
+    QCOMPARE(storedByte(u"60"_s), held);
+
+    QVERIFY(clickTab(1, true));
+    QVERIFY(answerQuestion("saveButton"));
+    QTRY_COMPARE_WITH_TIMEOUT(storedByte(u"60"_s), typed, GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(settingsScreen()->property("currentIndex").toInt(), 1, GuiSite::WaitMs);
 }
 
 TARVIK_GUI_TEST_MAIN(tst_SettingsOnSite)

@@ -28,6 +28,12 @@ EM.MenuField {
         }
     }
 
+    // Shows the value, as a stored one would; the same value shown again picks its row anew.
+    function show(value) {
+        initialDutyCycle = value;
+        applyInitial();
+    }
+
     label: qsTr("Рабочий цикл")
     textRole: "text"
     model: dutyCycleModel

@@ -7,10 +7,14 @@ import Fluid.Core as FluidCore
 import SortFilterProxyModel 0.2
 import VuraroduRozovedo as EM
 import radio 1.0
+import controls
 
 // The server's radio gateways by transport (MRF radio, LoRa modem, RS485 bus) with their live
 // status. Every add, removal or accepted dialog goes to the server at once through
-// radioDevicesListModel; the rows are rebuilt from what the server publishes back.
+// radioDevicesListModel; the rows are rebuilt from what the server publishes back. An open
+// dialog follows its gateway's row: what another station saved meanwhile reaches the fields
+// left alone here, never a field being edited (a field that both changed keeps the edit and
+// is named), and accepting sends the fields edited here on top of the server's latest row.
 ColumnLayout {
     id: page
 
@@ -24,10 +28,71 @@ ColumnLayout {
     readonly property alias mrfDialog: mrfDialog
     readonly property alias loraDialog: loraDialog
     readonly property alias rs485Dialog: rs485Dialog
+    // Counts the list's changes, so that the open dialog reads its gateway's row anew.
+    property int rowsRevision: 0
 
     // A deep copy, so that editing in a dialog never touches the row's own map.
     function copyOf(config) {
         return JSON.parse(JSON.stringify(config ? config : {}));
+    }
+
+    // The gateway's row as the server last published it; `before` while it has no row (the
+    // list being rebuilt, or the gateway removed elsewhere).
+    function liveConfig(deviceType, deviceIndex, before) {
+        const row = radioDevicesListModel.indexForDevice(deviceType, deviceIndex);
+        if (row < 0)
+            return before;
+        const config = radioDevicesListModel.get(row).config;
+        return config ? copyOf(config) : before;
+    }
+
+    // A row in the form of its dialog's fields: each field's value as the field shows it,
+    // the field's default where the row has none.
+    function mrfRecord(c) {
+        return Object.assign(copyOf(c), {
+            "hostAddress": Number(c.hostAddress ?? 0),
+            "hostPan": Number(c.hostPan ?? 0),
+            "hostChannel": Number(c.hostChannel ?? 11),
+            "dutyCycle": Number(c.dutyCycle ?? DutyCycle.Duty50)
+        });
+    }
+
+    function loraRecord(c) {
+        return Object.assign(copyOf(c), {
+            "portName": String(c.portName ?? ""),
+            "address": Number(c.address ?? 0),
+            "frequency": Number(c.frequency ?? 434000000),
+            "power": Number(c.power ?? 30),
+            "bandwidth": Number(c.bandwidth ?? 9),
+            "spreadingFactor": Number(c.spreadingFactor ?? 6),
+            "codingRate": Number(c.codingRate ?? 4),
+            "maximumReplyLength": Number(c.maximumReplyLength ?? 64),
+            "dutyCycle": Number(c.dutyCycle ?? DutyCycle.Duty50)
+        });
+    }
+
+    function rs485Record(c) {
+        return Object.assign(copyOf(c), {
+            "portName": String(c.portName ?? ""),
+            "address": Number(c.address ?? 0),
+            "speed": Number(c.speed ?? 9600),
+            "replyWaitTime": Number(c.replyWaitTime ?? 50),
+            "dataBits": Number(c.dataBits ?? 0),
+            "stopBits": Number(c.stopBits ?? 0),
+            "parity": Number(c.parity ?? 0),
+            "flowControl": Number(c.flowControl ?? 0),
+            "rawMode": !!c.rawMode,
+            "dutyCycle": Number(c.dutyCycle ?? DutyCycle.Duty50)
+        });
+    }
+
+    function followRows() {
+        if (mrfDialog.visible)
+            mrfDialog.live = liveConfig(RadioDevicesListModel.MRF, mrfDialog.mrfIndex, mrfDialog.live);
+        if (loraDialog.visible)
+            loraDialog.live = liveConfig(RadioDevicesListModel.LoRa, loraDialog.loraIndex, loraDialog.live);
+        if (rs485Dialog.visible)
+            rs485Dialog.live = liveConfig(RadioDevicesListModel.RS485, rs485Dialog.rs485Index, rs485Dialog.live);
     }
 
     function entry(list, index) {
@@ -65,17 +130,27 @@ ColumnLayout {
     function edit(deviceType, deviceIndex, config) {
         if (deviceType === RadioDevicesListModel.MRF) {
             mrfDialog.mrf = copyOf(config);
+            mrfDialog.live = copyOf(config);
             mrfDialog.mrfIndex = deviceIndex;
             mrfDialog.open();
         } else if (deviceType === RadioDevicesListModel.LoRa) {
             loraDialog.lora = copyOf(config);
+            loraDialog.live = copyOf(config);
             loraDialog.loraIndex = deviceIndex;
             loraDialog.open();
         } else {
             rs485Dialog.rs485 = copyOf(config);
+            rs485Dialog.live = copyOf(config);
             rs485Dialog.rs485Index = deviceIndex;
             rs485Dialog.open();
         }
+    }
+
+    Connections {
+        target: radioDevicesListModel
+
+        function onDataChanged() { page.followRows(); }
+        function onModelReset() { page.followRows(); }
     }
 
     spacing: 8
@@ -191,7 +266,9 @@ ColumnLayout {
     EM.Dialog {
         id: mrfDialog
 
+        // The row when the dialog opened, and as the server publishes it since.
         property var mrf: ({})
+        property var live: ({})
         property int mrfIndex: 0
 
         objectName: "mrfDialog"
@@ -202,15 +279,49 @@ ColumnLayout {
         positiveButton.enabled: item !== null && !item.hasError
 
         Column {
-            readonly property bool hasError: mrfAddress.hasError || mrfPan.hasError || mrfChannel.hasError
+            id: mrfForm
 
-            function accept() {
-                radioDevicesListModel.setDeviceConfig(RadioDevicesListModel.MRF, mrfDialog.mrfIndex, {
+            readonly property bool hasError: mrfAddress.hasError || mrfPan.hasError || mrfChannel.hasError
+            readonly property alias merge: mrfMerge
+
+            function shown() {
+                return {
                     "hostAddress": mrfAddress.value,
                     "hostPan": mrfPan.value,
                     "hostChannel": mrfChannel.value,
                     "dutyCycle": mrfDuty.selectedDutyCycle
-                });
+                };
+            }
+
+            function takeIn(values) {
+                if (values.hostAddress !== undefined)
+                    mrfAddress.setValue(Number(values.hostAddress));
+                if (values.hostPan !== undefined)
+                    mrfPan.setValue(Number(values.hostPan));
+                if (values.hostChannel !== undefined)
+                    mrfChannel.setValue(Number(values.hostChannel));
+                if (values.dutyCycle !== undefined)
+                    mrfDuty.show(values.dutyCycle);
+            }
+
+            function accept() {
+                page.followRows();
+                mrfMerge.noteSaving(mrfMerge.server);
+                radioDevicesListModel.setDeviceConfig(RadioDevicesListModel.MRF, mrfDialog.mrfIndex,
+                                                      mrfMerge.record());
+            }
+
+            Component.onCompleted: Qt.callLater(mrfMerge.start)
+
+            FieldMerge {
+                id: mrfMerge
+
+                server: page.mrfRecord(mrfDialog.live)
+                fields: mrfForm.shown
+                subject: qsTr("MRF-передатчик [%1]").arg(mrfDialog.mrfIndex)
+                labels: ({ "hostAddress": mrfAddress.label, "hostPan": mrfPan.label,
+                           "hostChannel": mrfChannel.label, "dutyCycle": mrfDuty.label })
+                onTakeIn: values => mrfForm.takeIn(values)
             }
 
             spacing: 16
@@ -263,7 +374,9 @@ ColumnLayout {
     EM.Dialog {
         id: loraDialog
 
+        // The row when the dialog opened, and as the server publishes it since.
         property var lora: ({})
+        property var live: ({})
         property int loraIndex: 0
 
         objectName: "loraDialog"
@@ -274,11 +387,14 @@ ColumnLayout {
         positiveButton.enabled: item !== null && !item.hasError
 
         Column {
+            id: loraForm
+
             readonly property bool hasError: loraAddress.hasError || loraFrequency.hasError
                                              || loraPower.hasError
+            readonly property alias merge: loraMerge
 
-            function accept() {
-                radioDevicesListModel.setDeviceConfig(RadioDevicesListModel.LoRa, loraDialog.loraIndex, {
+            function shown() {
+                return {
                     "portName": loraPort.selectedPort,
                     "address": loraAddress.value,
                     // Whole hertz: 868.1 × 1e6 is not exact in binary.
@@ -289,7 +405,51 @@ ColumnLayout {
                     "codingRate": loraCoding.selectedIndex + 1,
                     "maximumReplyLength": loraReply.value,
                     "dutyCycle": loraDuty.selectedDutyCycle
-                });
+                };
+            }
+
+            function takeIn(values) {
+                if (values.portName !== undefined)
+                    loraPort.initialPort = String(values.portName);
+                if (values.address !== undefined)
+                    loraAddress.setValue(Number(values.address));
+                if (values.frequency !== undefined)
+                    loraFrequency.setValue(Number(values.frequency) / 1000000);
+                if (values.power !== undefined)
+                    loraPower.setValue(Number(values.power));
+                if (values.bandwidth !== undefined)
+                    loraBandwidth.selectedIndex = Number(values.bandwidth) - 6;
+                if (values.spreadingFactor !== undefined)
+                    loraSpreading.selectedIndex = Number(values.spreadingFactor) - 6;
+                if (values.codingRate !== undefined)
+                    loraCoding.selectedIndex = Number(values.codingRate) - 1;
+                if (values.maximumReplyLength !== undefined)
+                    loraReply.setValue(Number(values.maximumReplyLength));
+                if (values.dutyCycle !== undefined)
+                    loraDuty.show(values.dutyCycle);
+            }
+
+            function accept() {
+                page.followRows();
+                loraMerge.noteSaving(loraMerge.server);
+                radioDevicesListModel.setDeviceConfig(RadioDevicesListModel.LoRa, loraDialog.loraIndex,
+                                                      loraMerge.record());
+            }
+
+            Component.onCompleted: Qt.callLater(loraMerge.start)
+
+            FieldMerge {
+                id: loraMerge
+
+                server: page.loraRecord(loraDialog.live)
+                fields: loraForm.shown
+                subject: qsTr("LoRa-передатчик [%1]").arg(loraDialog.loraIndex)
+                labels: ({ "portName": loraPort.label, "address": loraAddress.label,
+                           "frequency": loraFrequency.label, "power": loraPower.label,
+                           "bandwidth": loraBandwidth.label, "spreadingFactor": loraSpreading.label,
+                           "codingRate": loraCoding.label, "maximumReplyLength": loraReply.label,
+                           "dutyCycle": loraDuty.label })
+                onTakeIn: values => loraForm.takeIn(values)
             }
 
             spacing: 16
@@ -397,7 +557,9 @@ ColumnLayout {
     EM.Dialog {
         id: rs485Dialog
 
+        // The row when the dialog opened, and as the server publishes it since.
         property var rs485: ({})
+        property var live: ({})
         property int rs485Index: 0
 
         objectName: "rs485Dialog"
@@ -408,10 +570,13 @@ ColumnLayout {
         positiveButton.enabled: item !== null && !item.hasError
 
         Column {
-            readonly property bool hasError: rsAddress.hasError
+            id: rs485Form
 
-            function accept() {
-                radioDevicesListModel.setDeviceConfig(RadioDevicesListModel.RS485, rs485Dialog.rs485Index, {
+            readonly property bool hasError: rsAddress.hasError
+            readonly property alias merge: rs485Merge
+
+            function shown() {
+                return {
                     "portName": rsPort.selectedPort,
                     "address": rsAddress.value,
                     "speed": rsSpeed.value,
@@ -422,7 +587,53 @@ ColumnLayout {
                     "flowControl": rsFlow.selectedIndex,
                     "rawMode": rsRaw.selectedIndex > 0,
                     "dutyCycle": rsDuty.selectedDutyCycle
-                });
+                };
+            }
+
+            function takeIn(values) {
+                if (values.portName !== undefined)
+                    rsPort.initialPort = String(values.portName);
+                if (values.address !== undefined)
+                    rsAddress.setValue(Number(values.address));
+                if (values.speed !== undefined)
+                    rsSpeed.setValue(Number(values.speed));
+                if (values.replyWaitTime !== undefined)
+                    rsWait.setValue(Number(values.replyWaitTime));
+                if (values.dataBits !== undefined)
+                    rsDataBits.selectedIndex = Number(values.dataBits);
+                if (values.stopBits !== undefined)
+                    rsStopBits.selectedIndex = Number(values.stopBits);
+                if (values.parity !== undefined)
+                    rsParity.selectedIndex = Number(values.parity);
+                if (values.flowControl !== undefined)
+                    rsFlow.selectedIndex = Number(values.flowControl);
+                if (values.rawMode !== undefined)
+                    rsRaw.selectedIndex = values.rawMode ? 1 : 0;
+                if (values.dutyCycle !== undefined)
+                    rsDuty.show(values.dutyCycle);
+            }
+
+            function accept() {
+                page.followRows();
+                rs485Merge.noteSaving(rs485Merge.server);
+                radioDevicesListModel.setDeviceConfig(RadioDevicesListModel.RS485, rs485Dialog.rs485Index,
+                                                      rs485Merge.record());
+            }
+
+            Component.onCompleted: Qt.callLater(rs485Merge.start)
+
+            FieldMerge {
+                id: rs485Merge
+
+                server: page.rs485Record(rs485Dialog.live)
+                fields: rs485Form.shown
+                subject: qsTr("RS485-устройство [%1]").arg(rs485Dialog.rs485Index)
+                labels: ({ "portName": rsPort.label, "address": rsAddress.label, "speed": rsSpeed.label,
+                           "replyWaitTime": rsWait.label, "dataBits": rsDataBits.label,
+                           "stopBits": rsStopBits.label, "parity": rsParity.label,
+                           "flowControl": rsFlow.label, "rawMode": rsRaw.label,
+                           "dutyCycle": rsDuty.label })
+                onTakeIn: values => rs485Form.takeIn(values)
             }
 
             spacing: 16

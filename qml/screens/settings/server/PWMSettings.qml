@@ -1,12 +1,19 @@
 import QtQuick
 import VuraroduRozovedo as EM
+import controls
+import scripts
 
-// The lamp PWM table of the server settings: the output byte for each brightness step. Edits
-// stay in the hosting page's settings copy until onSave().
+// The lamp PWM table of the server settings: the output byte for each brightness step. The
+// fields are filled from the connected server's first record; its later publications (another
+// station's save) reach the bytes left alone here, never a byte being edited, and a byte that
+// both changed keeps the edit and is named. onSave() sends the bytes edited here on top of the
+// server's latest record, so that a save never writes back what another station changed
+// meanwhile, in the table or elsewhere in the settings.
 Column {
     id: page
 
     // The hosting page's copy of the server settings; replaced when the server publishes.
+    // Only the table is read from it, and only once the connected server's record is in.
     property var backendSettings: ({})
     readonly property var steps: [
         {"key": "byteFor100Power", "percent": 100},
@@ -16,19 +23,121 @@ Column {
         {"key": "byteFor20Power", "percent": 20},
         {"key": "byteFor0Power", "percent": 0}
     ]
+    // The table as the connected server last published it: what another station saved comes
+    // in through it. A lost connection leaves it as it was, so that the defaults the host
+    // shows meanwhile are never taken for the server's.
+    property var serverTable: ({})
+    readonly property bool saveEnabled: settingsController.backendSettingsReceived
+    readonly property bool hasUnsavedEdits: {
+        void merge.revision
+        return merge.begun && merge.hasEdits()
+    }
+    readonly property alias merge: merge
 
-    // False while the connected server's record has not arrived: this page's copy is then
-    // not that server's, and the controller refuses it.
-    function onSave() {
-        if (!settingsController.backendSettingsReceived)
-            return false;
-        settingsController.backendSettings = backendSettings;
-        return true;
+    // The table of a settings record in the form of the fields: a number for each step.
+    function tableOf(settings) {
+        const pwm = settings && settings.pwm ? settings.pwm : {}
+        const table = {}
+        for (const step of steps) {
+            if (pwm[step.key] !== undefined)
+                table[step.key] = Number(pwm[step.key])
+        }
+        return table
     }
 
+    function field(key) {
+        for (let i = 0; i < byteFields.count; ++i) {
+            const item = byteFields.itemAt(i)
+            if (item && item.modelData.key === key)
+                return item
+        }
+        return null
+    }
+
+    function shownTable() {
+        const table = {}
+        for (let i = 0; i < byteFields.count; ++i) {
+            const item = byteFields.itemAt(i)
+            if (item)
+                table[item.modelData.key] = item.value
+        }
+        return table
+    }
+
+    function show(values) {
+        for (const key in values) {
+            const item = field(key)
+            if (item && values[key] !== undefined)
+                item.setValue(Number(values[key]))
+        }
+    }
+
+    // The first record of the connected server fills the fields; the later ones reach them
+    // through the merge. A host hands its copy in only once the page is made: until then the
+    // page holds no record, which is no table of the server's.
+    function follow() {
+        const table = tableOf(page.backendSettings)
+        if (!settingsController.backendSettingsReceived || Object.keys(table).length === 0)
+            return
+        serverTable = table
+        if (merge.begun || byteFields.count !== steps.length)
+            return
+        show(serverTable)
+        merge.start()
+    }
+
+    // False while the connected server's record has not arrived: the fields then hold no
+    // server's table, and the controller refuses it.
+    function onSave() {
+        if (!settingsController.backendSettingsReceived || !merge.begun)
+            return false
+        const latest = Clone.clone(settingsController.backendSettings)
+        merge.noteSaving(tableOf(latest))
+        const sent = merge.changes()
+        const table = merge.merged(tableOf(latest), shownTable())
+        if (!latest.pwm)
+            latest.pwm = {}
+        for (const key in table)
+            latest.pwm[key] = table[key]
+        settingsController.backendSettings = latest
+        // What was sent stands as the server's: leaving asks no more, and the server's
+        // record with it is no change of another station.
+        merge.settle(sent)
+        return true
+    }
+
+    // Drops the edits: the fields show the server's table again.
+    function discardEdits() {
+        if (!merge.begun)
+            return
+        show(serverTable)
+        merge.start()
+    }
+
+    objectName: "pwmSettings"
     spacing: 16
 
+    onBackendSettingsChanged: follow()
+    Component.onCompleted: follow()
+
+    FieldMerge {
+        id: merge
+
+        server: page.serverTable
+        fields: page.shownTable
+        subject: qsTr("Таблица ШИМ")
+        labels: {
+            const names = {}
+            for (const step of page.steps)
+                names[step.key] = qsTr("Байт для яркости %1%").arg(step.percent)
+            return names
+        }
+        onTakeIn: values => page.show(values)
+    }
+
     Repeater {
+        id: byteFields
+
         model: page.steps
 
         EM.Spinbox {
@@ -42,20 +151,8 @@ Column {
             minimumValue: 0
             maximumValue: 255
             EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
-            // A Binding element, not a plain binding: typing assigns the value, and a new copy
-            // from the server must still replace it.
-            Binding on value {
-                value: page.backendSettings && page.backendSettings.pwm
-                       && page.backendSettings.pwm[byteField.modelData.key] !== undefined
-                       ? Number(page.backendSettings.pwm[byteField.modelData.key]) : 0
-            }
-            onValueChanged: {
-                if (!page.backendSettings)
-                    return;
-                if (!page.backendSettings.pwm)
-                    page.backendSettings.pwm = {};
-                page.backendSettings.pwm[modelData.key] = value;
-            }
         }
+
+        onItemAdded: Qt.callLater(page.follow)
     }
 }
