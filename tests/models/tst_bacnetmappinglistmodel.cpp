@@ -704,6 +704,8 @@ void tst_BacnetMappingListModel::saveFindsAnotherStationsChange()
     QVERIFY(m_model->save());
     QVERIFY(answerSaveRead(latest));
     QCOMPARE(over.size(), 1);
+    // The page names the field of the clash.
+    QCOMPARE(over.at(0).at(0).toStringList(), QStringList{QStringLiteral("location")});
     const Mapping sent = sentRecords(m_comm->take(QStringLiteral("bacnet_mapping")),
                                      JsonAPI::BacnetMapping::fromVariant)
                                  .at(0);

@@ -655,8 +655,8 @@ void tst_FieldbusSettingsOnSite::modbusEditsKeptWhenShownAgain()
     QVERIFY(!modbusRow(u"300010"_s));
     QVERIFY(noteShown(u"modbus"_s));
     QCOMPARE(m_site->text(u"modbusServerChangedText"_s),
-             u"Карта Modbus изменена на другой станции в том, что вы правите. Ваши изменения "
-             "остались; сохранение запишет их вместо изменений другой станции."_s);
+             u"Карта Modbus изменена на другой станции в том, что вы правите (Карта регистров). "
+             "Ваши изменения остались; сохранение запишет их вместо изменений другой станции."_s);
     revealInPage(m_site->item(u"modbusServerChanged"_s));
     QVERIFY(m_site->waitForFrame());
     QVERIFY(!m_site->screenshot(u"modbus-settings-server-changed"_s).isEmpty());
@@ -1249,8 +1249,8 @@ void tst_FieldbusSettingsOnSite::bacnetEditsKeptWhenShownAgain()
     QCOMPARE(m_site->item(u"bacnetRow %1"_s.arg(m_bacnetRow))->property("subText").toString(),
              u"Аналоговое значение [AV: 4343]"_s);
     QCOMPARE(m_site->text(u"bacnetServerChangedText"_s),
-             u"Настройки BACnet изменены на другой станции в том, что вы правите. Ваши "
-             "изменения остались; сохранение запишет их вместо изменений другой станции."_s);
+             u"Настройки BACnet изменены на другой станции в том, что вы правите (Местоположение). "
+             "Ваши изменения остались; сохранение запишет их вместо изменений другой станции."_s);
     revealInPage(m_site->item(u"bacnetServerChanged"_s));
     QVERIFY(m_site->waitForFrame());
     QVERIFY(!m_site->screenshot(u"bacnet-settings-server-changed"_s).isEmpty());
