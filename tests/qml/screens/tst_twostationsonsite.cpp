@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 
 #include <QJSValue>
+#include <QPointer>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -76,6 +77,7 @@ private slots:
     void initTestCase();
     void savedBesideAnotherStation_data();
     void savedBesideAnotherStation();
+    void cleanup();
 
 private:
     // One editor of the table: opens it on its record, edits a field here, has station B
@@ -1145,6 +1147,31 @@ void tst_TwoStationsOnSite::savedBesideAnotherStation()
                              [&](const QString &text) { return tellsOfClash({text}) && text.contains(named); }),
                  qPrintable(driver.clashLabel + u" unnamed in: "_s + messages.join(u" | ")));
     }
+}
+
+// A case that failed may leave its editor open: the next one opens its own on a window
+// without it.
+void tst_TwoStationsOnSite::cleanup()
+{
+    if (!QTest::currentTestFailed() || !m_window)
+        return;
+    // The popups alone, held so that one gone meanwhile is no freed item.
+    QList<QPointer<QObject>> popups;
+    for (QObject *object : m_window->findChildren<QObject *>()) {
+        if (object->inherits("QQuickPopup"))
+            popups.append(object);
+    }
+    for (const QPointer<QObject> &popup : std::as_const(popups)) {
+        if (popup && popup->property("visible").toBool())
+            QMetaObject::invokeMethod(popup, "close");
+    }
+    QVERIFY(QTest::qWaitFor(
+            [&] {
+                return std::none_of(popups.cbegin(), popups.cend(), [](const QPointer<QObject> &popup) {
+                    return popup && popup->property("visible").toBool();
+                });
+            },
+            GuiSite::WaitMs));
 }
 
 TARVIK_GUI_TEST_MAIN(tst_TwoStationsOnSite)
