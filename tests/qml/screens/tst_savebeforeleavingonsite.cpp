@@ -8,6 +8,7 @@
 // out of its range alone, the client's page when the connection changes. Effects are read
 // back from the server.
 #include "settingspagestest.h"
+#include "sqlitefile.h"
 
 #include "app/client/embedded/embeddedbackendserver.h"
 #include "conversion/jsonapiblueprint.h"
@@ -20,6 +21,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -112,6 +114,7 @@ private slots:
     void numberOutOfRangeAloneIsAnEdit_data();
     void numberOutOfRangeAloneIsAnEdit();
     void clientPageKeptOverAChangeOfConnection();
+    void refusedDaySaveAnsweredAtOnce();
 
 private:
     QQuickItem *settingsPage() const
@@ -1109,6 +1112,43 @@ void tst_SaveBeforeLeavingOnSite::clientPageKeptOverAChangeOfConnection()
     QTRY_VERIFY_WITH_TIMEOUT(names().contains(u"Настройка дисплея"_s), GuiSite::WaitMs);
     screen->setProperty("displayAvailable", false);
     QTRY_COMPARE_WITH_TIMEOUT(names(), before, GuiSite::WaitMs);
+}
+
+// A day renamed and the window closed with "Сохранить", the server's store refusing the write:
+// the refusal ends the question at once and is told, where the question once waited its time
+// and then said that the server did not answer. The page keeps the day and its edit.
+void tst_SaveBeforeLeavingOnSite::refusedDaySaveAnsweredAtOnce()
+{
+    QVERIFY(windowBack());
+    Edit edit;
+    TARVIK_STEP(edit = makeEdit(u"schedule"_s));
+    QQuickItem *screen = edit.screen;
+    EmbeddedBackendServer &servers = *m_site->shell().embeddedServers();
+    const QString folder = servers.dataFolder(m_site->shell().demoInstances().value(0));
+    QVERIFY(!folder.isEmpty());
+    // As a full disk would: the store refuses every change of a day.
+    const SqliteFile file(folder + u"/backend/storage.sqlite"_s);
+    QVERIFY(file.exec(u"CREATE TRIGGER refuse_days BEFORE UPDATE ON Schedules BEGIN "
+                      "SELECT RAISE(ABORT, 'refused'); END"_s));
+    auto dropped = qScopeGuard([&] { file.exec(u"DROP TRIGGER IF EXISTS refuse_days"_s); });
+    QSignalSpy quits(m_site->shell().engine(), &QQmlEngine::quit);
+    const qsizetype told = m_snacks->texts.size();
+
+    QVERIFY(leaveSavingUntilTheError(u"close"_s, screen));
+    QVERIFY(endedByTheAnswer(told));
+    QVERIFY(m_site->click(m_site->item(u"errorPopupOk"_s)));
+    QVERIFY(m_site->waitForFrame());
+    QCOMPARE(quits.count(), 0);
+    QVERIFY(m_site->window()->isVisible());
+    QCOMPARE(edit.field->property("text").toString(), edit.typed);
+    QVERIFY(screen->property("hasUnsavedEdits").toBool());
+    QCOMPARE(edit.server(), edit.held);
+
+    // The store takes writes again; the name back as it was leaves nothing to save.
+    dropped.dismiss();
+    QVERIFY(file.exec(u"DROP TRIGGER refuse_days"_s));
+    QVERIFY(::typeInto(*m_site, edit.field, edit.held));
+    QTRY_VERIFY_WITH_TIMEOUT(!screen->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
 }
 
 TARVIK_GUI_TEST_MAIN(tst_SaveBeforeLeavingOnSite)
