@@ -110,16 +110,13 @@ EM.Dialog {
                 return;
             const shown = merge.record();
             merge.noteSaving();
-            // The options the server holds stay, another station's among them; those of the
-            // shape shown are as merged.
-            const held = liveZone.item && liveZone.item.shapeParameters ? liveZone.item.shapeParameters : {};
-            const parameters = Object.assign({}, held, { "rotation": shown.rotation });
-            if (shown.shape === ZonesListModel.ShapeDot || held.size !== undefined)
+            const parameters = { "rotation": shown.rotation };
+            if (shown.shape === ZonesListModel.ShapeDot) {
                 parameters.size = shown.size;
-            if (shown.shape === ZonesListModel.ShapeDot || held.textColor !== undefined)
                 parameters.textColor = shown.textColor;
-            if (shown.shape === ZonesListModel.ShapeImage || held.hash !== undefined)
+            } else if (shown.shape === ZonesListModel.ShapeImage) {
                 parameters.hash = shown.hash;
+            }
             const item = {
                 "name": shown.name,
                 "shape": shown.shape,

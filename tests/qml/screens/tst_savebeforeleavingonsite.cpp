@@ -997,7 +997,7 @@ void tst_SaveBeforeLeavingOnSite::recordRemovedElsewhereSaysWhatWentWithIt()
     QVERIFY(m_snacks->waitFor(shown, lost));
     QVERIFY(snackShows(lost));
     QVERIFY(waitForStillPicture(*m_site));
-    QVERIFY(!m_site->screenshot(u"record-removed-elsewhere-"_s + editor).isEmpty());
+    QVERIFY(!m_site->screenshot(u"record-removed-elsewhere-"_s + editor + (zones ? u"-zones"_s : QString())).isEmpty());
     QCOMPARE(m_snacks->texts.mid(shown).count(lost), 1);
     QVERIFY(!edit.screen->property("hasUnsavedEdits").toBool());
 }

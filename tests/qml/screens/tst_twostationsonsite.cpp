@@ -103,7 +103,8 @@ private:
         // it, the case of another field goes over every field of the record.
         std::function<bool(const QString &path, const QVariant &value)> changeAlone;
         // The record's attributes as the server answers them, and the paths of them that the
-        // edit here changes: a save keeps every other as station B left it.
+        // save writes of its own (the edit here, what the editor's rules drop): it keeps every
+        // other as station B left it.
         std::function<QVariantMap()> attributes;
         QStringList editedAttributes;
         // What a notice of a clash in the same field names it by.
@@ -756,7 +757,9 @@ void tst_TwoStationsOnSite::addPresentation()
         return post(u"zones"_s, JsonAPI::Zone::toVariant(changed).toMap());
     };
     editor.attributes = [this] { return entity(u"zones"_s, m_zoneUid).value(u"attributes"_s).toMap(); };
-    editor.editedAttributes = {u"name"_s, u"shape_params.rotation"_s};
+    // A save keeps only the options of the shape shown.
+    editor.editedAttributes = {u"name"_s, u"shape_params.rotation"_s, u"shape_params.size"_s,
+                               u"shape_params.textColor"_s, u"shape_params.hash"_s};
     editor.clashLabel = u"Название"_s;
     m_editors.emplace(u"zone presentation"_s, editor);
 }

@@ -36,10 +36,11 @@ Column {
     readonly property bool saveEnabled: BacnetMappingListModel.received
     // The edits live in the shared model, which outlives the page; a number typed out of its
     // range stays in its field alone, and is an edit all the same.
-    readonly property bool hasUnsavedEdits: BacnetMappingListModel.hasEdits || portField.keepsTypedText
-                                            || deviceIdField.keepsTypedText
-                                            || apduTimeoutField.keepsTypedText
-                                            || apduRetriesField.keepsTypedText
+    readonly property bool hasUnsavedEdits: BacnetMappingListModel.hasEdits || keepsTypedNumber
+    // A number typed out of its range stays in its field alone, outside the model.
+    readonly property bool keepsTypedNumber: portField.keepsTypedText || deviceIdField.keepsTypedText
+                                             || apduTimeoutField.keepsTypedText
+                                             || apduRetriesField.keepsTypedText
 
     function discardEdits() {
         BacnetMappingListModel.reload();
@@ -146,12 +147,13 @@ Column {
     }
 
     // The server publishes no mapping: while the page is shown it reads the mapping again now
-    // and then, so that another station's save reaches the fields not edited here.
+    // and then, so that another station's save reaches the fields not edited here. A reading
+    // puts the model's numbers into their fields: not while one holds a number being typed.
     Timer {
         objectName: "bacnetRereadTimer"
         interval: 3000
         repeat: true
-        running: page.visible && BacnetMappingListModel.received
+        running: page.visible && BacnetMappingListModel.received && !page.keepsTypedNumber
         onTriggered: page.reread()
     }
 

@@ -37,8 +37,8 @@ Column {
     readonly property bool saveEnabled: ModbusMappingListModel.received
     // The edits live in the shared model, which outlives the page; a number typed out of its
     // range stays in its field alone, and is an edit all the same.
-    readonly property bool hasUnsavedEdits: ModbusMappingListModel.hasEdits
-                                            || portField.keepsTypedText || deviceIdField.keepsTypedText
+    readonly property bool hasUnsavedEdits: ModbusMappingListModel.hasEdits || keepsTypedNumber
+    readonly property bool keepsTypedNumber: portField.keepsTypedText || deviceIdField.keepsTypedText
 
     function discardEdits() {
         ModbusMappingListModel.reload();
@@ -207,12 +207,13 @@ Column {
     }
 
     // The server publishes no map: while the page is shown it reads the map again now and
-    // then, so that another station's save reaches the fields not edited here.
+    // then, so that another station's save reaches the fields not edited here. A reading puts
+    // the model's numbers into their fields: not while one holds a number being typed.
     Timer {
         objectName: "modbusRereadTimer"
         interval: 3000
         repeat: true
-        running: page.visible && ModbusMappingListModel.received
+        running: page.visible && ModbusMappingListModel.received && !page.keepsTypedNumber
         onTriggered: page.reread()
     }
 
