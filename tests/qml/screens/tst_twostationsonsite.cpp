@@ -109,6 +109,8 @@ private:
         QStringList editedAttributes;
         // What a notice of a clash in the same field names it by.
         QString clashLabel;
+        // The record's name as station B left it, by which the notices name the record.
+        std::function<QString()> serverName;
     };
     // Station B changes each field of the editor's record alone while the edit here stays:
     // the change reaches the editor, its field shows it (no field counts as edited that was
@@ -344,6 +346,7 @@ void tst_TwoStationsOnSite::addPlanForm(const QString &name, const char *dialogN
                 GuiSite::WaitMs);
     };
     editor.merge = mergeIn(dialog);
+    editor.serverName = [texts] { return texts->second; };
     m_editors.emplace(name, editor);
 }
 
@@ -656,7 +659,25 @@ void tst_TwoStationsOnSite::addPresentation()
         return JsonAPI::Zone::fromVariant(JsonAPI::Entity::fromVariant(entity(u"zones"_s, m_zoneUid)));
     };
     Editor editor;
-    editor.open = [this, dialog] {
+    editor.open = [this, dialog, zone] {
+        // The texts' boxes held as the dialog shows them: a save of the dialog writes a box
+        // the server holds empty at its default size, which is no change of another station's.
+        Model::Zone held = zone();
+        if (held.textLabelGeometry.isEmpty() || held.textInfoGeometry.isEmpty()) {
+            if (held.textLabelGeometry.isEmpty())
+                held.textLabelGeometry = QRectF(0, 0, held.width, held.height / 2);
+            if (held.textInfoGeometry.isEmpty())
+                held.textInfoGeometry = QRectF(0, 0, held.width / 2, std::max(held.height / 4, 16.0));
+            if (!post(u"zones"_s, JsonAPI::Zone::toVariant(held).toMap())
+                || !arrived([&] {
+                       for (const Model::Zone &cached : m_site->communicator().cache().zones()) {
+                           if (cached.uid == held.uid)
+                               return !cached.textLabelGeometry.isEmpty() && !cached.textInfoGeometry.isEmpty();
+                       }
+                       return false;
+                   }))
+                return false;
+        }
         dialog()->setProperty("uid", m_zoneUid);
         QMetaObject::invokeMethod(dialog(), "open");
         return opened(dialog());
@@ -761,6 +782,7 @@ void tst_TwoStationsOnSite::addPresentation()
     editor.editedAttributes = {u"name"_s, u"shape_params.rotation"_s, u"shape_params.size"_s,
                                u"shape_params.textColor"_s, u"shape_params.hash"_s};
     editor.clashLabel = u"Название"_s;
+    editor.serverName = [names] { return names->second; };
     m_editors.emplace(u"zone presentation"_s, editor);
 }
 
@@ -822,6 +844,7 @@ void tst_TwoStationsOnSite::addZoneName()
         QQuickItem *field = content(dialog());
         return field ? field->findChild<QObject *>(u"fieldMerge"_s) : nullptr;
     };
+    editor.serverName = [names] { return names->second; };
     m_editors.emplace(u"zone name"_s, editor);
 }
 
@@ -1082,8 +1105,14 @@ static QStringList changedLeaves(const QVariantMap &before, const QVariantMap &a
         if (!paths.contains(path))
             paths.append(path);
     }
+    const auto isMap = [](const QVariant &value) { return value.typeId() == QMetaType::QVariantMap; };
     for (const QString &path : std::as_const(paths)) {
-        if (!FieldMerge::same(FieldMerge::valueAt(before, path), FieldMerge::valueAt(after, path)))
+        const QVariant was = FieldMerge::valueAt(before, path);
+        const QVariant is = FieldMerge::valueAt(after, path);
+        // An empty map filled (or emptied): its entries are leaves of their own.
+        if ((isMap(was) || !was.isValid()) && (isMap(is) || !is.isValid()))
+            continue;
+        if (!FieldMerge::same(was, is))
             changed << path;
     }
     return changed;
@@ -1149,6 +1178,13 @@ void tst_TwoStationsOnSite::savedBesideAnotherStation()
         QVERIFY2(std::any_of(messages.cbegin(), messages.cend(),
                              [&](const QString &text) { return tellsOfClash({text}) && text.contains(named); }),
                  qPrintable(driver.clashLabel + u" unnamed in: "_s + messages.join(u" | ")));
+    }
+    // And the record by the name the server holds now, not the one it had when opened.
+    if (sameField && driver.clashes && driver.serverName) {
+        const QString named = u"«%1»"_s.arg(driver.serverName());
+        QVERIFY2(std::any_of(messages.cbegin(), messages.cend(),
+                             [&](const QString &text) { return tellsOfClash({text}) && text.contains(named); }),
+                 qPrintable(named + u" not in: "_s + messages.join(u" | ")));
     }
 }
 
