@@ -824,6 +824,14 @@ void tst_FieldbusSettingsOnSite::modbusPortAndUnitIdOutOfRange()
     QVERIFY(input);
     QVERIFY(typeInto(input, typed, false));
     QVERIFY2(input->property("hasError").toBool(), qPrintable(input->property("text").toString() + u" value "_s + input->property("value").toString()));
+    if (typed == u"65536"_s) {
+        // The page reads the map again now and then: not over a number being typed. Only a
+        // bounded wait shows it.
+        QObject *reread = m_site->object(u"modbusRereadTimer"_s);
+        QVERIFY(reread);
+        QTest::qWait(2 * reread->property("interval").toInt() + 500);
+        QCOMPARE(input->property("text").toString(), typed);
+    }
     TARVIK_STEP(clickSave());
     QCOMPARE(m_window->property("lastSaveResult").toBool(), false);
     TARVIK_STEP(expectErrorPopup(u"Настройки Modbus содержат ошибки, невозможно сохранить"_s));
@@ -1565,6 +1573,14 @@ void tst_FieldbusSettingsOnSite::bacnetSettingsNumberOutOfRange()
     QVERIFY(typeInto(input, typed, false));
     QCOMPARE(input->property("text").toString(), typed);
     QCOMPARE(input->property("hasError").toBool(), !accepted);
+    if (!accepted && typed == u"65536"_s) {
+        // The page reads the settings again now and then: not over a number being typed.
+        // Only a bounded wait shows it.
+        QObject *reread = m_site->object(u"bacnetRereadTimer"_s);
+        QVERIFY(reread);
+        QTest::qWait(2 * reread->property("interval").toInt() + 500);
+        QCOMPARE(input->property("text").toString(), typed);
+    }
     const int saves = int(snacks().count(u"Сохранено"_s));
     TARVIK_STEP(clickSave());
     QCOMPARE(m_window->property("lastSaveResult").toBool(), accepted);
