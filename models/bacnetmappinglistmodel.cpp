@@ -423,16 +423,20 @@ QStringList BacnetMappingListModel::mergeWith(const Model::BacnetMapping &latest
 
 void BacnetMappingListModel::saveOver(const Model::BacnetMapping &latest)
 {
-    const bool standing = serverChanged();
-    const bool clashed = !mergeWith(latest).isEmpty();
+    const QStringList standing = m_clashes.paths();
+    QStringList clashes = mergeWith(latest);
+    for (const QString &path : standing) {
+        if (!clashes.contains(path))
+            clashes.append(path);
+    }
     if (std::exchange(m_resetOnSave, false)) {
         // A reset sends no objects, not even those the server made meanwhile.
         Model::BacnetMapping emptied = m_mapping;
         emptied.entries.clear();
         setCopy(emptied);
         noteEdit();
-    } else if (clashed || standing) {
-        emit savedOverOtherStation();
+    } else if (!clashes.isEmpty()) {
+        emit savedOverOtherStation(clashes);
     }
     // The singleton goes with its QML engine; a confirmation after that asks for nothing.
     QPointer<BacnetMappingListModel> self(this);
@@ -497,6 +501,11 @@ void BacnetMappingListModel::setServerMapping(std::optional<Model::BacnetMapping
     m_serverMapping = std::move(mapping);
     if (was != m_serverMapping.has_value())
         emit serverChangedChanged();
+    // Every change of the clashes ends here.
+    if (m_announcedClashes != m_clashes.paths()) {
+        m_announcedClashes = m_clashes.paths();
+        emit clashesChanged();
+    }
 }
 
 void BacnetMappingListModel::takeMapping(const Model::BacnetMapping &mapping)

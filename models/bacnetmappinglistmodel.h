@@ -52,6 +52,9 @@ class BacnetMappingListModel : public QAbstractListModel
                        availableInterfacesChanged FINAL)
     Q_PROPERTY(bool hasEdits READ hasEdits NOTIFY hasEditsChanged FINAL)
     Q_PROPERTY(bool serverChanged READ serverChanged NOTIFY serverChangedChanged FINAL)
+    // The fields of those changes, as paths of the merge's record ("deviceId",
+    // "entries.<key>.description"; see models/fieldmerge.h), for the page to name them.
+    Q_PROPERTY(QStringList clashes READ clashes NOTIFY clashesChanged FINAL)
     Q_PROPERTY(bool received READ received NOTIFY receivedChanged FINAL)
     // Why the server's device does not serve its enabled mapping, as the last reading said;
     // empty while it serves, is off, or the server does not tell.
@@ -121,6 +124,7 @@ public:
     // Whether a reading found the server's mapping changed in a setting or object that the
     // copy holds edited.
     bool serverChanged() const { return m_serverMapping.has_value(); }
+    QStringList clashes() const { return m_clashes.paths(); }
     // Whether the copy is one of the mapping the connected server sent (see above).
     bool received() const { return m_received; }
     QString serverError() const { return m_serverError; }
@@ -162,8 +166,8 @@ signals:
     // did not answer the save in time: the copy keeps its edits.
     void saveRefused();
     // The mapping to save holds an edit of this station over a change that another station
-    // saved.
-    void savedOverOtherStation();
+    // saved, in the fields of `clashes` (paths as in the property).
+    void savedOverOtherStation(const QStringList &clashes);
     void enabledChanged();
     void deviceNameChanged();
     void deviceIdChanged();
@@ -179,6 +183,7 @@ signals:
     void availableInterfacesChanged();
     void hasEditsChanged();
     void serverChangedChanged();
+    void clashesChanged();
     void receivedChanged();
 
 private:
@@ -216,6 +221,8 @@ private:
     std::optional<Model::BacnetMapping> m_serverMapping;
     // The fields of those clashes.
     FieldMerge::StandingClashes m_clashes;
+    // The clashes as last announced.
+    QStringList m_announcedClashes;
     // The reading a save waits for; null while none does.
     QUuid m_saveReadId;
     // The save that waits is a reset of the objects.

@@ -350,10 +350,14 @@ bool ModbusMappingListModel::save()
             [self, connection = m_connection](const Model::ModbusMapping &read) {
                 if (!self || connection != self->m_connection)
                     return;
-                const bool standing = self->serverChanged();
-                const bool clashed = !self->mergeWith(self->takeServerState(read)).isEmpty();
-                if (clashed || standing)
-                    emit self->savedOverOtherStation();
+                const QStringList standing = self->m_clashes.paths();
+                QStringList clashes = self->mergeWith(self->takeServerState(read));
+                for (const QString &path : standing) {
+                    if (!clashes.contains(path))
+                        clashes.append(path);
+                }
+                if (!clashes.isEmpty())
+                    emit self->savedOverOtherStation(clashes);
                 self->send(self->m_mapping);
             },
             [self, connection = m_connection] {
@@ -475,6 +479,11 @@ void ModbusMappingListModel::setServerMapping(std::optional<Model::ModbusMapping
     m_serverMapping = std::move(mapping);
     if (was != m_serverMapping.has_value())
         emit serverChangedChanged();
+    // Every change of the clashes ends here.
+    if (m_announcedClashes != m_clashes.paths()) {
+        m_announcedClashes = m_clashes.paths();
+        emit clashesChanged();
+    }
 }
 
 int ModbusMappingListModel::rowOfEntry(const QVariantMap &entry) const

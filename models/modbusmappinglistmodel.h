@@ -36,6 +36,9 @@ class ModbusMappingListModel : public QAbstractListModel
     Q_PROPERTY(int deviceId READ deviceId WRITE setDeviceId NOTIFY deviceIdChanged)
     Q_PROPERTY(bool hasEdits READ hasEdits NOTIFY hasEditsChanged)
     Q_PROPERTY(bool serverChanged READ serverChanged NOTIFY serverChangedChanged)
+    // The fields of those changes, as paths of the merge's record ("deviceId",
+    // "items.<table>:<register>.uid"; see models/fieldmerge.h), for the page to name them.
+    Q_PROPERTY(QStringList clashes READ clashes NOTIFY clashesChanged)
     Q_PROPERTY(bool received READ received NOTIFY receivedChanged)
     // Why the server's enabled map is not served, as its last read said; empty while it is
     // served, is off, or the server tells nothing of it.
@@ -103,6 +106,7 @@ public:
     // Whether a read found the server's mapping changed in a field or entry that the copy
     // holds edited.
     bool serverChanged() const { return m_serverMapping.has_value(); }
+    QStringList clashes() const { return m_clashes.paths(); }
     // Whether the copy is one of the mapping the connected server sent (see above).
     bool received() const { return m_received; }
     QString serverError() const { return m_serverError; }
@@ -141,8 +145,8 @@ public:
 signals:
     void saved();
     // The map to save holds an edit of this station over a change that another station
-    // saved.
-    void savedOverOtherStation();
+    // saved, in the fields of `clashes` (paths as in the property).
+    void savedOverOtherStation(const QStringList &clashes);
     // Nothing was sent; `reason` says why, for the operator.
     void notSaved(const QString &reason);
     // The server stored the map but does not serve it; `error` says why.
@@ -161,6 +165,7 @@ signals:
     void addressChanged();
     void hasEditsChanged();
     void serverChangedChanged();
+    void clashesChanged();
     void receivedChanged();
 
 private:
@@ -192,6 +197,8 @@ private:
     std::optional<Model::ModbusMapping> m_serverMapping;
     // The fields of those clashes.
     FieldMerge::StandingClashes m_clashes;
+    // The clashes as last announced.
+    QStringList m_announcedClashes;
     bool m_hasEdits = false;
     bool m_received = false;
     // Whether m_base is a mapping the server of m_serverAddress sent (or took).

@@ -74,7 +74,10 @@ ColumnLayout {
 
         server: form.recordOf(liveItem.item)
         fields: form.shownFields
-        subject: qsTr("Изображение «%1»").arg(form.known ? String(form.model.name) : "")
+        // By the name the server holds now: another station may have renamed the picture.
+        subject: qsTr("Изображение «%1»").arg(liveItem.item && liveItem.item.name !== undefined
+                                              ? String(liveItem.item.name)
+                                              : form.known ? String(form.model.name) : "")
         labels: ({ "name": qsTr("Название"), "opacity": qsTr("Видимость"), "onTop": qsTr("Поверх зон"),
                    "locked": qsTr("Зафиксировать позицию") })
         onTakeIn: values => form.takeIn(values)

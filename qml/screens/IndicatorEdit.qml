@@ -128,7 +128,10 @@ ColumnLayout {
 
         server: form.recordOf(liveIndicator.item)
         fields: form.shownFields
-        subject: qsTr("Индикатор «%1»").arg(form.known ? String(form.model.label) : "")
+        // By the label the server holds now: another station may have renamed the indicator.
+        subject: qsTr("Индикатор «%1»").arg(liveIndicator.item && liveIndicator.item.label !== undefined
+                                            ? String(liveIndicator.item.label)
+                                            : form.known ? String(form.model.label) : "")
         labels: ({ "indicatorType": qsTr("Тип отображения"), "label": qsTr("Описание индикатора"),
                    "icon": qsTr("Иконка"), "textColor": qsTr("Цвет текста"), "iconColor": qsTr("Цвет иконки"),
                    "value": qsTr("Отображать параметр"), "horizontalAlignment": qsTr("Горзонтальное выравнивание"),

@@ -126,6 +126,7 @@ private slots:
     void readingKeepsEdits();
     void undoneEditIsNoEdit();
     void saveFindsAnotherStationsChange();
+    void clashOfAnEarlierReadingToldOnSave();
     void saveReadingOfALostConnectionSendsNothing();
     void editWhileSavingStaysAnEdit();
     void anotherServerReplacesEdits();
@@ -704,12 +705,39 @@ void tst_BacnetMappingListModel::saveFindsAnotherStationsChange()
     QVERIFY(m_model->save());
     QVERIFY(answerSaveRead(latest));
     QCOMPARE(over.size(), 1);
+    // The page names the field of the clash.
+    QCOMPARE(over.at(0).at(0).toStringList(), QStringList{QStringLiteral("location")});
     const Mapping sent = sentRecords(m_comm->take(QStringLiteral("bacnet_mapping")),
                                      JsonAPI::BacnetMapping::fromVariant)
                                  .at(0);
     QCOMPARE(sent.location, QStringLiteral("Roof"));
     QCOMPARE(sent.deviceName, QStringLiteral("Annex"));
     QCOMPARE(m_model->deviceName(), QStringLiteral("Annex"));
+}
+
+// A reading found another station's location over the one typed here, and the page names
+// the field; the save's own reading finds nothing new, and still says that the edit goes
+// over that change, naming it.
+void tst_BacnetMappingListModel::clashOfAnEarlierReadingToldOnSave()
+{
+    readServerMapping();
+    m_model->setLocation(QStringLiteral("Roof"));
+    Mapping latest = serverMapping();
+    latest.location = QStringLiteral("Basement");
+    QSignalSpy named(m_model.get(), &BacnetMappingListModel::clashesChanged);
+    readServerMapping(latest);
+    QVERIFY(m_model->serverChanged());
+    QCOMPARE(m_model->clashes(), QStringList{QStringLiteral("location")});
+    QCOMPARE(named.size(), 1);
+    QSignalSpy over(m_model.get(), &BacnetMappingListModel::savedOverOtherStation);
+    QVERIFY(m_model->save());
+    QVERIFY(answerSaveRead(latest));
+    QCOMPARE(over.size(), 1);
+    QCOMPARE(over.at(0).at(0).toStringList(), QStringList{QStringLiteral("location")});
+    QCOMPARE(sentRecords(m_comm->take(QStringLiteral("bacnet_mapping")), JsonAPI::BacnetMapping::fromVariant)
+                     .at(0)
+                     .location,
+             QStringLiteral("Roof"));
 }
 
 // The connection went while the save waited for its reading: the reading of the old

@@ -45,6 +45,7 @@ private slots:
     void same();
     void editsAlone();
     void paths();
+    void clashStandsUntilTheServerAgrees();
 };
 
 void tst_FieldMerge::oneField_data()
@@ -293,6 +294,34 @@ void tst_FieldMerge::paths()
     const QVariantMap wanted{{u"data"_s, QVariantMap{{u"repeat"_s, 15000}, {u"poll"_s, false}}},
                              {u"params"_s, QVariantMap{{u"size"_s, 16}}}};
     QCOMPARE(record, wanted);
+}
+
+// A working copy read against the server again and again: a clash of one reading stands over
+// the next readings while the server holds the field otherwise than the copy, whatever else
+// it changes, and goes once the server came round to the copy's value.
+void tst_FieldMerge::clashStandsUntilTheServerAgrees()
+{
+    FieldMerge::StandingClashes clashes;
+    const QVariantMap base{{u"name"_s, u"Meeting A"_s}, {u"port"_s, 502}};
+    QVariantMap copy = base;
+    copy.insert(u"name"_s, u"Meeting B"_s);
+    QVariantMap latest = base;
+    latest.insert(u"name"_s, u"Meeting C"_s);
+    const FieldMerge::Outcome first = clashes.merge(base, copy, latest);
+    QCOMPARE(first.clashes, QStringList{u"name"_s});
+    QCOMPARE(clashes.paths(), QStringList{u"name"_s});
+    // The copy's base is the server's last reading now: the next one changes only the port.
+    QVariantMap later = latest;
+    later.insert(u"port"_s, 503);
+    const FieldMerge::Outcome second = clashes.merge(latest, first.merged, later);
+    QVERIFY(second.clashes.isEmpty());
+    QCOMPARE(clashes.paths(), QStringList{u"name"_s});
+    QCOMPARE(second.merged.value(u"port"_s), QVariant(503));
+    // The server takes the copy's name: nothing stands any more.
+    QVariantMap agreed = later;
+    agreed.insert(u"name"_s, u"Meeting B"_s);
+    clashes.merge(later, second.merged, agreed);
+    QVERIFY2(clashes.isEmpty(), qPrintable(clashes.paths().join(u", "_s)));
 }
 
 TARVIK_TEST_MAIN(tst_FieldMerge)

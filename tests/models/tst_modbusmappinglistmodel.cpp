@@ -699,10 +699,13 @@ void tst_ModbusMappingListModel::clashOfAnEarlierReadToldOnSave()
     m_model->update();
     m_comm->reply(m_comm->take(QStringLiteral("modbus_mapping")), mappingReply(latest));
     QVERIFY(m_model->serverChanged());
+    // The page names the field of the clash.
+    QCOMPARE(m_model->clashes(), QStringList{QStringLiteral("port")});
     QSignalSpy overOther(m_model.get(), &ModbusMappingListModel::savedOverOtherStation);
     QVERIFY(m_model->save());
     QVERIFY(answerSaveRead(latest));
     QCOMPARE(overOther.size(), 1);
+    QCOMPARE(overOther.at(0).at(0).toStringList(), QStringList{QStringLiteral("port")});
     QCOMPARE(sentRecords(m_comm->take(QStringLiteral("modbus_mapping")), JsonAPI::ModbusMapping::fromVariant)
                      .at(0).port,
              1503);

@@ -391,8 +391,16 @@
         <translation>Multiplier</translation>
     </message>
     <message>
-        <source>Настройки BACnet изменены на другой станции в том, что вы правите. Ваши изменения остались; сохранение запишет их вместо изменений другой станции.</source>
-        <translation>The BACnet settings were changed at another station where you are editing them. Your changes are kept; saving writes them in place of the other station&apos;s changes.</translation>
+        <source>Настройки BACnet изменены на другой станции в том, что вы правите (%1). Ваши изменения остались; сохранение запишет их вместо изменений другой станции.</source>
+        <translation>The BACnet settings were changed at another station where you are editing them (%1). Your changes are kept; saving writes them in place of the other station&apos;s changes.</translation>
+    </message>
+    <message>
+        <source>Сетевой интерфейс</source>
+        <translation>Network interface</translation>
+    </message>
+    <message>
+        <source>Объекты BACnet</source>
+        <translation>BACnet objects</translation>
     </message>
     <message>
         <source>Загрузить с сервера</source>
@@ -403,8 +411,8 @@
         <translation>The object changed on the server; the change was not applied</translation>
     </message>
     <message>
-        <source>Настройки BACnet: сохранено вместо изменений другой станции</source>
-        <translation>BACnet settings: saved in place of another station&apos;s changes</translation>
+        <source>Настройки BACnet: сохранено вместо изменений другой станции (%1)</source>
+        <translation>BACnet settings: saved in place of another station&apos;s changes (%1)</translation>
     </message>
 </context>
 <context>
@@ -3096,8 +3104,12 @@
         <translation>All values are interpreted as Big-Endian (byte order and register order).</translation>
     </message>
     <message>
-        <source>Карта Modbus изменена на другой станции в том, что вы правите. Ваши изменения остались; сохранение запишет их вместо изменений другой станции.</source>
-        <translation>The Modbus map was changed at another station where you are editing it. Your changes are kept; saving writes them in place of the other station&apos;s changes.</translation>
+        <source>Карта Modbus изменена на другой станции в том, что вы правите (%1). Ваши изменения остались; сохранение запишет их вместо изменений другой станции.</source>
+        <translation>The Modbus map was changed at another station where you are editing it (%1). Your changes are kept; saving writes them in place of the other station&apos;s changes.</translation>
+    </message>
+    <message>
+        <source>Карта регистров</source>
+        <translation>Register map</translation>
     </message>
     <message>
         <source>Загрузить с сервера</source>
@@ -3120,8 +3132,8 @@
         <translation>IPv4 address: four numbers from 0 to 255 separated by dots</translation>
     </message>
     <message>
-        <source>Карта Modbus: сохранено вместо изменений другой станции</source>
-        <translation>Modbus map: saved in place of another station&apos;s changes</translation>
+        <source>Карта Modbus: сохранено вместо изменений другой станции (%1)</source>
+        <translation>Modbus map: saved in place of another station&apos;s changes (%1)</translation>
     </message>
 </context>
 <context>

@@ -203,7 +203,10 @@ EM.Dialog {
 
             server: content.recordOf(rowObserver.item)
             fields: content.shownFields
-            subject: qsTr("Устройство «%1»").arg(dialog.title)
+            // One device by the name the server holds now: another station may have renamed it.
+            subject: qsTr("Устройство «%1»").arg(!content.several && rowObserver.item
+                                                 && rowObserver.item.prettyString !== undefined
+                                                 ? String(rowObserver.item.prettyString) : dialog.title)
             labels: {
                 const names = { "radioUid": qsTr("Шлюз"), "address": qsTr("Адрес устройства") };
                 for (let i = 0; i < propertiesEdit.parameters.length; ++i) {
@@ -222,7 +225,7 @@ EM.Dialog {
             sourceModel: content.hasRow ? dialog.devicesModel : null
             followRoleName: "uid"
             followValue: dialog.uids.length > 0 ? dialog.uids[0] : ""
-            roles: ["uid", "address", "radioUid", "data"]
+            roles: ["uid", "address", "radioUid", "data", "prettyString"]
         }
 
         EM.ModelItemObserver {

@@ -62,6 +62,9 @@ EM.Dialog {
         readonly property bool manualPlacement: currentTextShape === ZonesListModel.TextManual
         readonly property bool automaticPlacement: currentTextShape === ZonesListModel.TextAutomatic
         property string chosenImage: ""
+        // The picture's digest the record holds: no field shows it, another station's save
+        // changes it all the same.
+        property string shownHash: storedParameters.hash !== undefined ? String(storedParameters.hash) : ""
         property color textColor: storedParameters.textColor !== undefined
                                   ? storedParameters.textColor : "#313c43"
         property var shapeEntries: []
@@ -96,7 +99,7 @@ EM.Dialog {
                 parameters.size = sizeField.value;
                 parameters.textColor = String(textColor);
             } else if (currentShape === ZonesListModel.ShapeImage) {
-                parameters.hash = storedParameters.hash !== undefined ? String(storedParameters.hash) : "";
+                parameters.hash = shownHash;
             }
             preview.shapeParameters = parameters;
             return preview;
@@ -181,7 +184,7 @@ EM.Dialog {
                 "rotation": rotationField.value,
                 "size": sizeField.value,
                 "textColor": String(textColor),
-                "hash": storedParameters.hash !== undefined ? String(storedParameters.hash) : "",
+                "hash": shownHash,
                 "label": {
                     "x": labelXField.value, "y": labelYField.value,
                     "width": labelWidthField.value, "height": labelHeightField.value
@@ -208,6 +211,8 @@ EM.Dialog {
                 sizeField.value = values.size;
             if (values.textColor !== undefined)
                 textColor = values.textColor;
+            if (values.hash !== undefined)
+                shownHash = values.hash;
             if (values.maxTextSize !== undefined)
                 textSizeField.value = values.maxTextSize;
             const boxes = [[values.label, labelXField, labelYField, labelWidthField, labelHeightField],
@@ -264,12 +269,15 @@ EM.Dialog {
 
             server: content.recordOf(liveZone.item)
             fields: content.shownFields
-            subject: qsTr("Зона «%1»").arg(content.known ? String(content.model.name) : "")
+            // By the name the server holds now: another station may have renamed the zone.
+            subject: qsTr("Зона «%1»").arg(liveZone.item && liveZone.item.name !== undefined
+                                           ? String(liveZone.item.name)
+                                           : content.known ? String(content.model.name) : "")
             labels: ({
                 "name": qsTr("Название"), "shape": qsTr("Форма"), "textShape": qsTr("Расположение текста"),
                 "rotation": qsTr("Поворот"), "size": qsTr("Размер"), "textColor": qsTr("Цвет текста"),
                 "label": qsTr("Название и режим"), "info": qsTr("Информация"),
-                "faults": qsTr("Оповещения"), "maxTextSize": qsTr("Размер текста")
+                "faults": qsTr("Оповещения"), "maxTextSize": qsTr("Размер текста"), "hash": qsTr("Изображение")
             })
             onTakeIn: values => content.takeIn(values)
         }

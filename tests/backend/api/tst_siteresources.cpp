@@ -10,9 +10,12 @@
 #include "conversion/standardblueprints.h"
 #include "devices/device.h"
 #include "devices/hostdevicescontroller.h"
+#include "model/button.h"
 #include "model/devicedescriptor.h"
 #include "model/devicetypeinfo.h"
 #include "model/keyvaluemessage.h"
+#include "model/result.h"
+#include "model/shoppart.h"
 #include "state/authcontroller.h"
 #include "state/backendmanager.h"
 #include "state/backendstate.h"
@@ -231,6 +234,7 @@ private slots:
     void gatewayWithoutItsConnectionRefused_data();
     void gatewayWithoutItsConnectionRefused();
     void storedGatewayWithoutAddressKept();
+    void buttonChangeWithPartsUnreadIsRefusedAsUnread();
 
 private:
     JsonAPIDispatcher::Reply call(const QByteArray &identity, const QVariantMap &document)
@@ -1440,6 +1444,42 @@ void TestSiteResources::storedGatewayWithoutAddressKept()
     const QVariantMap taken = admin(u"POST"_s, u"router_devices"_s, viaJson(listed));
     QVERIFY2(errorCode(taken).isEmpty(), qPrintable(errorTitle(taken)));
     QCOMPARE(reported(taken, u"changed"_s), QStringList{uid});
+}
+
+// Plan parts still stored but not read at start: a button's change cannot be judged against
+// them, and is refused as a failed read, not as a move onto a part that does not exist.
+void TestSiteResources::buttonChangeWithPartsUnreadIsRefusedAsUnread()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const auto start = [&] {
+        return std::make_unique<BackendManager>(BackendManager::EmbeddedRunMode, dir.path(), 0);
+    };
+    Model::Button button;
+    {
+        const auto root = start();
+        const std::vector<Model::Result> part = root->state().apiAddShopParts({Model::ShopPart(QUuid(), u"Цех"_s)});
+        QCOMPARE(part.size(), size_t(1));
+        button.partUid = QUuid::fromString(part[0].value().toString());
+        QVERIFY(!button.partUid.isNull());
+        button.name = u"Кнопка"_s;
+        const std::vector<Model::Result> added = root->state().apiAddButtons({button});
+        QCOMPARE(added.size(), size_t(1));
+        button.uid = QUuid::fromString(added[0].value().toString());
+        QVERIFY(!button.uid.isNull());
+    }
+    // The parts' names can no longer be read: the table as a whole is unread.
+    const SqliteFile file(dir.filePath(u"backend/storage.sqlite"_s));
+    QVERIFY(file.exec(u"ALTER TABLE ShopParts RENAME COLUMN name TO kept_name"_s));
+
+    const auto root = start();
+    Model::Button moved = button;
+    moved.name = u"Кнопка 2"_s;
+    const std::vector<Model::Result> answer = root->state().apiChangeButtons({moved});
+    QCOMPARE(answer.size(), size_t(1));
+    QVERIFY(answer[0].error().has_value());
+    QCOMPARE(answer[0].error()->code, u"storage_error"_s);
+    QVERIFY2(answer[0].error()->detail.contains(u"не удалось прочитать"_s), qPrintable(answer[0].error()->detail));
 }
 
 TARVIK_TEST_MAIN(TestSiteResources)

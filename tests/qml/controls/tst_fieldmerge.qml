@@ -240,4 +240,18 @@ TestCase {
         compare(editor.merge.clashes.slice().sort(), ["data.poll", "name"])
         compare(snackbar.texts, ["Зона «Переговорная»: другая станция изменила то, что вы правите (Опрос узла, Название). Ваши изменения остались; сохранение запишет их вместо изменений другой станции."])
     }
+
+    // A field labelled by its whole path is named by that label; one without a label of its own
+    // by its record's first key.
+    function test_clashNamedByTheFieldsWholePath() {
+        const editor = createTemporaryObject(editorComponent, testCase)
+        editor.merge.labels = { "name": "Название", "data": "Параметры", "data.repeat": "Интервал повтора" }
+        editor.merge.start()
+        editor.parameters = { "repeat": 16000, "poll": false }
+        publish(editor, { "data": { "repeat": 17000, "poll": "off" } })
+        compare(editor.merge.clashes.slice().sort(), ["data.poll", "data.repeat"])
+        compare(snackbar.texts, ["Зона «Переговорная»: другая станция изменила то, что вы правите (Параметры, Интервал повтора). Ваши изменения остались; сохранение запишет их вместо изменений другой станции."])
+        compare(editor.merge.labelsOf(["data.repeat"]), "Интервал повтора")
+        compare(editor.merge.labelsOf(["data.poll"]), "Параметры")
+    }
 }

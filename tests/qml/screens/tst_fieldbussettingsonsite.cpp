@@ -717,8 +717,8 @@ void tst_FieldbusSettingsOnSite::modbusEditsKeptWhenShownAgain()
     QVERIFY(!modbusRow(u"300010"_s));
     QVERIFY(noteShown(u"modbus"_s));
     QCOMPARE(m_site->text(u"modbusServerChangedText"_s),
-             u"Карта Modbus изменена на другой станции в том, что вы правите. Ваши изменения "
-             "остались; сохранение запишет их вместо изменений другой станции."_s);
+             u"Карта Modbus изменена на другой станции в том, что вы правите (Карта регистров). "
+             "Ваши изменения остались; сохранение запишет их вместо изменений другой станции."_s);
     revealInPage(m_site->item(u"modbusServerChanged"_s));
     QVERIFY(m_site->waitForFrame());
     QVERIFY(!m_site->screenshot(u"modbus-settings-server-changed"_s).isEmpty());
@@ -888,6 +888,14 @@ void tst_FieldbusSettingsOnSite::modbusPortAndUnitIdOutOfRange()
     QVERIFY(input);
     QVERIFY(typeInto(input, typed, false));
     QVERIFY2(input->property("hasError").toBool(), qPrintable(input->property("text").toString() + u" value "_s + input->property("value").toString()));
+    if (typed == u"65536"_s) {
+        // The page reads the map again now and then: not over a number being typed. Only a
+        // bounded wait shows it.
+        QObject *reread = m_site->object(u"modbusRereadTimer"_s);
+        QVERIFY(reread);
+        QTest::qWait(2 * reread->property("interval").toInt() + 500);
+        QCOMPARE(input->property("text").toString(), typed);
+    }
     TARVIK_STEP(clickSave());
     QCOMPARE(m_window->property("lastSaveResult").toBool(), false);
     TARVIK_STEP(expectErrorPopup(u"Настройки Modbus содержат ошибки, невозможно сохранить"_s));
@@ -1319,8 +1327,8 @@ void tst_FieldbusSettingsOnSite::bacnetEditsKeptWhenShownAgain()
     QCOMPARE(m_site->item(u"bacnetRow %1"_s.arg(m_bacnetRow))->property("subText").toString(),
              u"Аналоговое значение [AV: 4343]"_s);
     QCOMPARE(m_site->text(u"bacnetServerChangedText"_s),
-             u"Настройки BACnet изменены на другой станции в том, что вы правите. Ваши "
-             "изменения остались; сохранение запишет их вместо изменений другой станции."_s);
+             u"Настройки BACnet изменены на другой станции в том, что вы правите (Местоположение). "
+             "Ваши изменения остались; сохранение запишет их вместо изменений другой станции."_s);
     revealInPage(m_site->item(u"bacnetServerChanged"_s));
     QVERIFY(m_site->waitForFrame());
     QVERIFY(!m_site->screenshot(u"bacnet-settings-server-changed"_s).isEmpty());
@@ -1634,6 +1642,14 @@ void tst_FieldbusSettingsOnSite::bacnetSettingsNumberOutOfRange()
     QVERIFY(typeInto(input, typed, false));
     QCOMPARE(input->property("text").toString(), typed);
     QCOMPARE(input->property("hasError").toBool(), !accepted);
+    if (!accepted && typed == u"65536"_s) {
+        // The page reads the settings again now and then: not over a number being typed.
+        // Only a bounded wait shows it.
+        QObject *reread = m_site->object(u"bacnetRereadTimer"_s);
+        QVERIFY(reread);
+        QTest::qWait(2 * reread->property("interval").toInt() + 500);
+        QCOMPARE(input->property("text").toString(), typed);
+    }
     const int saves = int(snacks().count(u"Сохранено"_s));
     TARVIK_STEP(clickSave());
     QCOMPARE(m_window->property("lastSaveResult").toBool(), accepted);

@@ -8,6 +8,7 @@
 // out of its range alone, the client's page when the connection changes. Effects are read
 // back from the server.
 #include "settingspagestest.h"
+#include "sqlitefile.h"
 
 #include "app/client/embedded/embeddedbackendserver.h"
 #include "conversion/jsonapiblueprint.h"
@@ -20,6 +21,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -112,6 +114,7 @@ private slots:
     void numberOutOfRangeAloneIsAnEdit_data();
     void numberOutOfRangeAloneIsAnEdit();
     void clientPageKeptOverAChangeOfConnection();
+    void refusedDaySaveAnsweredAtOnce();
 
 private:
     QQuickItem *settingsPage() const
@@ -561,21 +564,26 @@ void tst_SaveBeforeLeavingOnSite::pincodePageSavedByTheLocksAnswer_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("entered");
-    QTest::addRow("exit, PIN entered") << u"exit"_s << true;
-    QTest::addRow("exit, lock closed") << u"exit"_s << false;
-    QTest::addRow("close, PIN entered") << u"close"_s << true;
-    QTest::addRow("close, lock closed") << u"close"_s << false;
+    // The station's own lock takes the place of the page's before the PIN is entered.
+    QTest::addColumn<bool>("replaced");
+    QTest::addRow("exit, PIN entered") << u"exit"_s << true << false;
+    QTest::addRow("exit, lock closed") << u"exit"_s << false << false;
+    QTest::addRow("close, PIN entered") << u"close"_s << true << false;
+    QTest::addRow("close, lock closed") << u"close"_s << false << false;
+    QTest::addRow("exit, the station's lock in its place") << u"exit"_s << false << true;
 }
 
 // The client's PIN page with a PIN set and a box ticked, left by the exit or the window's close
 // with "Сохранить": the PIN lock asks first, and the program goes on meanwhile. The PIN entered,
 // the settings hold the box and the program ends; the lock closed without it, the program, the
 // page and its box stay, and the settings are as they were. The program once ended with the
-// lock open and nothing saved.
+// lock open and nothing saved. The station's lock taking the place of the page's ends the
+// save as the lock closed without the PIN would: it once waited for good.
 void tst_SaveBeforeLeavingOnSite::pincodePageSavedByTheLocksAnswer()
 {
     QFETCH(QString, path);
     QFETCH(bool, entered);
+    QFETCH(bool, replaced);
     QVERIFY(windowBack());
     QObject *settings = singleton(*m_site, "FrontendSettings");
     QVERIFY(settings);
@@ -614,7 +622,18 @@ void tst_SaveBeforeLeavingOnSite::pincodePageSavedByTheLocksAnswer()
         QVERIFY(waiting(screen));
     }
     if (!entered) {
-        QVERIFY(m_site->click(m_site->item(u"pincodeCancelButton"_s)));
+        if (replaced) {
+            // As the station locks itself; its lock opens only by the PIN.
+            m_site->evaluate(u"openStartupPincode()"_s);
+            QTRY_VERIFY_WITH_TIMEOUT(closed(screen), GuiSite::WaitMs);
+            QVERIFY(lock->property("opened").toBool());
+            QVERIFY(m_site->click(m_site->item(u"pincodeField"_s)));
+            QVERIFY(m_site->typeText(u"2580"_s));
+            QVERIFY(m_site->click(m_site->item(u"pincodeOkButton"_s)));
+            QTRY_VERIFY_WITH_TIMEOUT(!lock->property("visible").toBool(), GuiSite::WaitMs);
+        } else {
+            QVERIFY(m_site->click(m_site->item(u"pincodeCancelButton"_s)));
+        }
         QTRY_VERIFY_WITH_TIMEOUT(closed(screen), GuiSite::WaitMs);
         QCOMPARE(quits.count(), 0);
         QVERIFY(window->isVisible());
@@ -868,12 +887,18 @@ void tst_SaveBeforeLeavingOnSite::recordRemovedElsewhereSaysWhatWentWithIt_data(
     QTest::addColumn<QString>("removal");
     QTest::addColumn<bool>("edited");
     QTest::addColumn<bool>("tellsLoss");
-    QTest::addRow("day removed elsewhere") << u"schedule"_s << u"elsewhere"_s << true << true;
-    QTest::addRow("blueprint removed elsewhere") << u"blueprint"_s << u"elsewhere"_s << true << true;
-    QTest::addRow("another day removed elsewhere") << u"schedule"_s << u"another"_s << true << false;
-    QTest::addRow("day without edits removed elsewhere") << u"schedule"_s << u"elsewhere"_s << false << false;
-    QTest::addRow("day removed here") << u"schedule"_s << u"here"_s << true << false;
-    QTest::addRow("blueprint over a lost connection") << u"blueprint"_s << u"connection"_s << true << false;
+    // A zone of the day ticked here besides.
+    QTest::addColumn<bool>("zones");
+    QTest::addRow("day removed elsewhere") << u"schedule"_s << u"elsewhere"_s << true << true << false;
+    QTest::addRow("day with its zones edited removed elsewhere")
+            << u"schedule"_s << u"elsewhere"_s << true << true << true;
+    QTest::addRow("blueprint removed elsewhere") << u"blueprint"_s << u"elsewhere"_s << true << true << false;
+    QTest::addRow("another day removed elsewhere") << u"schedule"_s << u"another"_s << true << false << false;
+    QTest::addRow("day without edits removed elsewhere")
+            << u"schedule"_s << u"elsewhere"_s << false << false << false;
+    QTest::addRow("day removed here") << u"schedule"_s << u"here"_s << true << false << false;
+    QTest::addRow("blueprint over a lost connection")
+            << u"blueprint"_s << u"connection"_s << true << false << false;
 }
 
 // A day renamed, or a blueprint's number typed, and the record then removed at another
@@ -886,6 +911,7 @@ void tst_SaveBeforeLeavingOnSite::recordRemovedElsewhereSaysWhatWentWithIt()
     QFETCH(QString, removal);
     QFETCH(bool, edited);
     QFETCH(bool, tellsLoss);
+    QFETCH(bool, zones);
     QVERIFY(windowBack());
     const bool day = editor == u"schedule"_s;
     const QString resource = day ? u"schedule_days/"_s : u"blueprints/"_s;
@@ -899,6 +925,26 @@ void tst_SaveBeforeLeavingOnSite::recordRemovedElsewhereSaysWhatWentWithIt()
     if (!edited) {
         QVERIFY(::typeInto(*m_site, edit.field, edit.held));
         QTRY_VERIFY_WITH_TIMEOUT(!edit.screen->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
+    }
+    if (zones) {
+        // The first zone the day may take.
+        QQuickItem *weekEditor = page->property("weekEditor").value<QQuickItem *>();
+        QVERIFY(weekEditor);
+        QQuickItem *zone = nullptr;
+        const std::optional<QVariantMap> held = m_site->api(u"GET"_s, u"zones"_s);
+        QVERIFY(held);
+        for (const QVariant &record : held->value(u"data"_s).toList()) {
+            const QString zoneName = record.toMap().value(u"attributes"_s).toMap().value(u"name"_s).toString();
+            QQuickItem *row = findIn(weekEditor, u"scheduleZone "_s + zoneName);
+            if (row && row->isEnabled() && !row->property("checked").toBool()) {
+                zone = row;
+                break;
+            }
+        }
+        QVERIFY2(zone, "no zone the day may take");
+        revealInDialog(zone);
+        QVERIFY(m_site->click(zone));
+        QTRY_VERIFY_WITH_TIMEOUT(zone->property("checked").toBool(), GuiSite::WaitMs);
     }
     const qsizetype shown = m_snacks->texts.size();
     const auto removeAtTheServer = [&](const QString &record) {
@@ -931,8 +977,8 @@ void tst_SaveBeforeLeavingOnSite::recordRemovedElsewhereSaysWhatWentWithIt()
     if (removal != u"another"_s && removal != u"connection"_s)
         QTRY_VERIFY_WITH_TIMEOUT(recordOf(day ? u"schedule_days"_s : u"blueprints"_s, uid).isEmpty(), GuiSite::WaitMs);
     const QString lost = day
-            ? u"Расписание «%1» удалено на другой станции. Его несохранённые изменения потеряны: имя «%2»."_s
-                      .arg(name, edit.typed)
+            ? u"Расписание «%1» удалено на другой станции. Его несохранённые изменения потеряны: имя «%2»%3."_s
+                      .arg(name, edit.typed, zones ? u", зоны"_s : QString())
             : u"Схема действия «%1» удалена на другой станции. Её несохранённые изменения узлов и связей потеряны."_s
                       .arg(name);
     if (!tellsLoss) {
@@ -951,7 +997,7 @@ void tst_SaveBeforeLeavingOnSite::recordRemovedElsewhereSaysWhatWentWithIt()
     QVERIFY(m_snacks->waitFor(shown, lost));
     QVERIFY(snackShows(lost));
     QVERIFY(waitForStillPicture(*m_site));
-    QVERIFY(!m_site->screenshot(u"record-removed-elsewhere-"_s + editor).isEmpty());
+    QVERIFY(!m_site->screenshot(u"record-removed-elsewhere-"_s + editor + (zones ? u"-zones"_s : QString())).isEmpty());
     QCOMPARE(m_snacks->texts.mid(shown).count(lost), 1);
     QVERIFY(!edit.screen->property("hasUnsavedEdits").toBool());
 }
@@ -1066,6 +1112,43 @@ void tst_SaveBeforeLeavingOnSite::clientPageKeptOverAChangeOfConnection()
     QTRY_VERIFY_WITH_TIMEOUT(names().contains(u"Настройка дисплея"_s), GuiSite::WaitMs);
     screen->setProperty("displayAvailable", false);
     QTRY_COMPARE_WITH_TIMEOUT(names(), before, GuiSite::WaitMs);
+}
+
+// A day renamed and the window closed with "Сохранить", the server's store refusing the write:
+// the refusal ends the question at once and is told, where the question once waited its time
+// and then said that the server did not answer. The page keeps the day and its edit.
+void tst_SaveBeforeLeavingOnSite::refusedDaySaveAnsweredAtOnce()
+{
+    QVERIFY(windowBack());
+    Edit edit;
+    TARVIK_STEP(edit = makeEdit(u"schedule"_s));
+    QQuickItem *screen = edit.screen;
+    EmbeddedBackendServer &servers = *m_site->shell().embeddedServers();
+    const QString folder = servers.dataFolder(m_site->shell().demoInstances().value(0));
+    QVERIFY(!folder.isEmpty());
+    // As a full disk would: the store refuses every change of a day.
+    const SqliteFile file(folder + u"/backend/storage.sqlite"_s);
+    QVERIFY(file.exec(u"CREATE TRIGGER refuse_days BEFORE UPDATE ON Schedules BEGIN "
+                      "SELECT RAISE(ABORT, 'refused'); END"_s));
+    auto dropped = qScopeGuard([&] { file.exec(u"DROP TRIGGER IF EXISTS refuse_days"_s); });
+    QSignalSpy quits(m_site->shell().engine(), &QQmlEngine::quit);
+    const qsizetype told = m_snacks->texts.size();
+
+    QVERIFY(leaveSavingUntilTheError(u"close"_s, screen));
+    QVERIFY(endedByTheAnswer(told));
+    QVERIFY(m_site->click(m_site->item(u"errorPopupOk"_s)));
+    QVERIFY(m_site->waitForFrame());
+    QCOMPARE(quits.count(), 0);
+    QVERIFY(m_site->window()->isVisible());
+    QCOMPARE(edit.field->property("text").toString(), edit.typed);
+    QVERIFY(screen->property("hasUnsavedEdits").toBool());
+    QCOMPARE(edit.server(), edit.held);
+
+    // The store takes writes again; the name back as it was leaves nothing to save.
+    dropped.dismiss();
+    QVERIFY(file.exec(u"DROP TRIGGER refuse_days"_s));
+    QVERIFY(::typeInto(*m_site, edit.field, edit.held));
+    QTRY_VERIFY_WITH_TIMEOUT(!screen->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
 }
 
 TARVIK_GUI_TEST_MAIN(tst_SaveBeforeLeavingOnSite)

@@ -7,6 +7,7 @@ import VuraroduRozovedo as EM
 import Frontend 1.0
 import Backend 1.0
 import Errors 1.0
+import controls 1.0
 
 // The server's BACnet/IP server and the BACnet objects through which it shows zones, buttons
 // and device values. Every edit lands in the shared BacnetMappingListModel at once and stays
@@ -35,10 +36,11 @@ Column {
     readonly property bool saveEnabled: BacnetMappingListModel.received
     // The edits live in the shared model, which outlives the page; a number typed out of its
     // range stays in its field alone, and is an edit all the same.
-    readonly property bool hasUnsavedEdits: BacnetMappingListModel.hasEdits || portField.keepsTypedText
-                                            || deviceIdField.keepsTypedText
-                                            || apduTimeoutField.keepsTypedText
-                                            || apduRetriesField.keepsTypedText
+    readonly property bool hasUnsavedEdits: BacnetMappingListModel.hasEdits || keepsTypedNumber
+    // A number typed out of its range stays in its field alone, outside the model.
+    readonly property bool keepsTypedNumber: portField.keepsTypedText || deviceIdField.keepsTypedText
+                                             || apduTimeoutField.keepsTypedText
+                                             || apduRetriesField.keepsTypedText
 
     function discardEdits() {
         BacnetMappingListModel.reload();
@@ -163,6 +165,31 @@ Column {
             reread();
     }
 
+    // The server publishes no mapping: while the page is shown it reads the mapping again now
+    // and then, so that another station's save reaches the fields not edited here. A reading
+    // puts the model's numbers into their fields: not while one holds a number being typed.
+    Timer {
+        objectName: "bacnetRereadTimer"
+        interval: 3000
+        repeat: true
+        running: page.visible && BacnetMappingListModel.received && !page.keepsTypedNumber
+        onTriggered: page.reread()
+    }
+
+    // Names the fields of a clash as every editor does.
+    FieldMerge {
+        id: fieldNames
+
+        active: false
+        labels: ({ "enabled": qsTr("BACnet включен"), "deviceName": qsTr("Название устройства"),
+                   "deviceId": qsTr("ID устройства"), "interfaceName": qsTr("Сетевой интерфейс"),
+                   "port": qsTr("UDP порт"), "natGlobalIPv4": qsTr("Внешний IPv4"),
+                   "broadcastIPv4": qsTr("Широковещательный IPv4"), "apduTimeout": qsTr("Время ожидания APDU, мс"),
+                   "apduRetries": qsTr("Количество повторов отправки"), "location": qsTr("Местоположение"),
+                   "allowTimeChange": qsTr("Разрешить изменение времени через BACnet"), "locale": qsTr("Язык"),
+                   "entries": qsTr("Объекты BACnet") })
+    }
+
     Connections {
         target: Backend
 
@@ -189,9 +216,10 @@ Column {
             page.failed("");
         }
         function onSaveRefused() { page.failed(""); }
-        function onSavedOverOtherStation() {
+        function onSavedOverOtherStation(clashes) {
             if (typeof snackbar !== "undefined" && snackbar)
-                snackbar.open(qsTr("Настройки BACnet: сохранено вместо изменений другой станции"), 8000);
+                snackbar.open(qsTr("Настройки BACnet: сохранено вместо изменений другой станции (%1)")
+                              .arg(fieldNames.labelsOf(clashes)), 8000);
         }
         function onPortChanged() { portField.setValue(BacnetMappingListModel.port); }
         function onDeviceIdChanged() { deviceIdField.setValue(BacnetMappingListModel.deviceId); }
@@ -232,7 +260,8 @@ Column {
             width: parent.width - serverChangedIcon.width - takeServerButton.width - 2 * parent.spacing
             anchors.verticalCenter: parent.verticalCenter
             wrapMode: Text.Wrap
-            text: qsTr("Настройки BACnet изменены на другой станции в том, что вы правите. Ваши изменения остались; сохранение запишет их вместо изменений другой станции.")
+            text: qsTr("Настройки BACnet изменены на другой станции в том, что вы правите (%1). Ваши изменения остались; сохранение запишет их вместо изменений другой станции.")
+                  .arg(fieldNames.labelsOf(BacnetMappingListModel.clashes))
         }
         Controls.Button {
             id: takeServerButton

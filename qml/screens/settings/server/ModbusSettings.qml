@@ -9,6 +9,7 @@ import ModbusMappingListModel 1.0
 import Backend 1.0
 import Errors 1.0
 import FrontendSettings 1.0
+import controls 1.0
 
 // The server's Modbus TCP server and its register map. Every edit lands in the shared
 // ModbusMappingListModel at once and stays local until onSave(). The readings the page makes
@@ -36,8 +37,8 @@ Column {
     readonly property bool saveEnabled: ModbusMappingListModel.received
     // The edits live in the shared model, which outlives the page; a number typed out of its
     // range stays in its field alone, and is an edit all the same.
-    readonly property bool hasUnsavedEdits: ModbusMappingListModel.hasEdits
-                                            || portField.keepsTypedText || deviceIdField.keepsTypedText
+    readonly property bool hasUnsavedEdits: ModbusMappingListModel.hasEdits || keepsTypedNumber
+    readonly property bool keepsTypedNumber: portField.keepsTypedText || deviceIdField.keepsTypedText
 
     function discardEdits() {
         ModbusMappingListModel.reload();
@@ -205,6 +206,26 @@ Column {
             reread();
     }
 
+    // The server publishes no map: while the page is shown it reads the map again now and
+    // then, so that another station's save reaches the fields not edited here. A reading puts
+    // the model's numbers into their fields: not while one holds a number being typed.
+    Timer {
+        objectName: "modbusRereadTimer"
+        interval: 3000
+        repeat: true
+        running: page.visible && ModbusMappingListModel.received && !page.keepsTypedNumber
+        onTriggered: page.reread()
+    }
+
+    // Names the fields of a clash as every editor does.
+    FieldMerge {
+        id: fieldNames
+
+        active: false
+        labels: ({ "enabled": qsTr("Modbus включен"), "bindAddress": qsTr("IP-адрес"), "port": qsTr("TCP порт"),
+                   "deviceId": qsTr("ID устройства"), "items": qsTr("Карта регистров") })
+    }
+
     Connections {
         target: Backend
 
@@ -218,9 +239,10 @@ Column {
         target: ModbusMappingListModel
 
         function onSaved() { page.saved(); }
-        function onSavedOverOtherStation() {
+        function onSavedOverOtherStation(clashes) {
             if (typeof snackbar !== "undefined" && snackbar)
-                snackbar.open(qsTr("Карта Modbus: сохранено вместо изменений другой станции"), 8000);
+                snackbar.open(qsTr("Карта Modbus: сохранено вместо изменений другой станции (%1)")
+                              .arg(fieldNames.labelsOf(clashes)), 8000);
         }
         function onNotSaved(reason) {
             Errors.logError("modbus_not_saved", reason);
@@ -284,7 +306,8 @@ Column {
             width: parent.width - serverChangedIcon.width - takeServerButton.width - 2 * parent.spacing
             anchors.verticalCenter: parent.verticalCenter
             wrapMode: Text.Wrap
-            text: qsTr("Карта Modbus изменена на другой станции в том, что вы правите. Ваши изменения остались; сохранение запишет их вместо изменений другой станции.")
+            text: qsTr("Карта Modbus изменена на другой станции в том, что вы правите (%1). Ваши изменения остались; сохранение запишет их вместо изменений другой станции.")
+                  .arg(fieldNames.labelsOf(ModbusMappingListModel.clashes))
         }
         Controls.Button {
             id: takeServerButton

@@ -334,7 +334,18 @@ ListView {
                 onTakeIn: (values, account) => form.takeIn(values, account)
             }
 
-            // The account as the server last published it.
+            // The server publishes no accounts: while an account is open the list is read
+            // again now and then, so that another station's save reaches the fields not
+            // edited here.
+            Timer {
+                objectName: "accountRereadTimer"
+                interval: 3000
+                repeat: true
+                running: userEditDialog.visible && userEditDialog.existingUser
+                onTriggered: usersController.requestUserList()
+            }
+
+            // The account as the server last read it.
             EM.ModelItemObserver {
                 id: liveAccount
 
