@@ -111,6 +111,7 @@ private slots:
     void copiedAndPasted();
     void markedTextThatIsNoScheduleAddsNothing();
     void zoneHeldByAnotherSchedule();
+    void zoneHeadingsNameTheirParts();
     void removedAfterConfirmation();
     void editsKeptWhileAnotherStationSaves_data();
     void editsKeptWhileAnotherStationSaves();
@@ -1381,6 +1382,59 @@ void tst_SchedulesOnSite::zoneHeldByAnotherSchedule()
     QTRY_COMPARE(zone->property("subText").toString(), u"Используется: Other"_s);
     QVERIFY(zone->isEnabled());
     QCOMPARE(zone->property("textColor").value<QColor>(), QColor(u"#f44336"_s));
+}
+
+// A third plan part whose order by name, by position and by uid all differ from the other two:
+// over every zone of the day's list stands the part that the server holds it in, as the list
+// opens and while zones are added, renamed and moved between the parts with the day open.
+void tst_SchedulesOnSite::zoneHeadingsNameTheirParts()
+{
+    // Run alone, the case opens the screen's window itself.
+    if (m_site->window()->title() != u"schedules"_s) {
+        QVERIFY(m_site->showWindow(
+                QUrl::fromLocalFile(u"" TARVIK_TEST_QML_DIR "/SchedulesSite.qml"_s)));
+    }
+    ThirdPart parts(*m_site);
+    QVERIFY(parts.valid());
+    QVERIFY(parts.waitForClient());
+    QVERIFY(selectRow(u"Night"_s));
+    QQuickItem *list = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((list = find(u"scheduleZones"_s, editorItem())), GuiSite::WaitMs);
+    const QPointer<QQuickItem> shownList(list);
+    const auto partOf = [this] { return AtServer::partsOfZones(*m_site); };
+    QStringList names = partOf().keys();
+    const QString heading = u"zoneSectionHeader"_s;
+    QVERIFY(rowsStandUnderTheirParts(*m_site, list, heading, partOf, names, u"opened"_s));
+
+    const QUuid office = parts.partUids.value(u"Офис"_s);
+    const QUuid workshop = parts.partUids.value(u"Производственный цех"_s);
+    const QUuid added = AtServer::addZone(*m_site, parts.part, u"Кладовая"_s, 500);
+    QVERIFY(!added.isNull());
+    parts.zones.push_back(added);
+    names << u"Кладовая"_s;
+    QVERIFY(rowsStandUnderTheirParts(*m_site, list, heading, partOf, names, u"a zone added"_s));
+
+    // The workshop's "Склад" renamed to sort first of all zones, the office's meeting room
+    // moved to the new part, and the new part's first zone to the workshop.
+    const QUuid store = parts.keep(u"Склад"_s);
+    QVERIFY(AtServer::changeZone(*m_site, store, u"Аппаратная"_s, workshop));
+    names.replace(names.indexOf(u"Склад"_s), u"Аппаратная"_s);
+    QVERIFY(rowsStandUnderTheirParts(*m_site, list, heading, partOf, names, u"renamed"_s));
+    const QUuid meeting = parts.keep(u"Переговорная"_s);
+    QVERIFY(AtServer::changeZone(*m_site, meeting, u"Переговорная"_s, parts.part));
+    QVERIFY(rowsStandUnderTheirParts(*m_site, list, heading, partOf, names,
+                                     u"moved to the new part"_s));
+    QVERIFY(AtServer::changeZone(*m_site, parts.zones.front(), u"Бухгалтерия"_s, workshop));
+    QVERIFY(rowsStandUnderTheirParts(*m_site, list, heading, partOf, names,
+                                     u"moved to the workshop"_s));
+    QVERIFY(AtServer::changeZone(*m_site, parts.zones.back(), u"Кладовая"_s, office));
+    QVERIFY(rowsStandUnderTheirParts(*m_site, list, heading, partOf, names,
+                                     u"moved to the office"_s));
+    QVERIFY(shownList);
+    // The list's later rows in the picture.
+    QVERIFY(revealInScreen(find(u"scheduleZone Бухгалтерия"_s, list)));
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"schedules-screen-zone-headings"_s).isEmpty());
 }
 
 void tst_SchedulesOnSite::removedAfterConfirmation()
