@@ -58,7 +58,7 @@ ListView {
         if (applyPending)
             return;
         applyPending = true;
-        Qt.callLater(applyPendingTicks);
+        applyTimer.restart();
     }
 
     function applyPendingTicks() {
@@ -117,6 +117,15 @@ ListView {
     onInitialSelectionChanged: updateSelectedUids(initialSelection)
     // The delegate model takes its rows in only when it completes.
     Component.onCompleted: applyLater()
+
+    // The next pass of the event loop; it goes with the view, where a call queued for later
+    // would meet a view already destroyed.
+    Timer {
+        id: applyTimer
+
+        interval: 0
+        onTriggered: view.applyPendingTicks()
+    }
 
     Controls.ScrollBar.vertical: Controls.ScrollBar {
         width: 8
