@@ -39,6 +39,11 @@ FluidControls.ApplicationWindow {
     property bool embeddedStartPending: false
     // The operator let the window close with what its page held.
     property bool closeAgreed: false
+    // The window was asked to close while a PIN prompt was open: it asks about the page's
+    // edits once the PIN is in.
+    property bool closeAfterUnlock: false
+    // The PIN came for such a close: the window closes again once the lock has gone.
+    property bool closeOnceUnlocked: false
 
     width: 660
     height: 660
@@ -228,6 +233,13 @@ FluidControls.ApplicationWindow {
         if (closeAgreed || !page || page.hasUnsavedEdits !== true)
             return
         close.accepted = false
+        // A PIN prompt already open comes first: the question would lie over it, out of
+        // reach of the lock that its "Сохранить" opens. Closed without the PIN, the prompt
+        // keeps the window.
+        if (pincodeLock.visible) {
+            closeAfterUnlock = true
+            return
+        }
         confirmLeavePage(function () {
             Qt.callLater(function () {
                 mainWindow.closeAgreed = true
@@ -455,11 +467,22 @@ FluidControls.ApplicationWindow {
         // What asked for the PIN is told when the lock closes without it; null for nothing.
         property var dismissFunction: null
 
+        // Above every other popup: a question asked while the lock is open, or one whose
+        // answer opens the lock, never covers it.
+        z: 1000
+
         onUnlocked: {
             dismissFunction = null
+            mainWindow.closeOnceUnlocked = mainWindow.closeAfterUnlock
+            mainWindow.closeAfterUnlock = false
             unlockFunction()
         }
         onClosed: {
+            mainWindow.closeAfterUnlock = false
+            if (mainWindow.closeOnceUnlocked) {
+                mainWindow.closeOnceUnlocked = false
+                Qt.callLater(function () { mainWindow.close() })
+            }
             const dismissed = dismissFunction
             dismissFunction = null
             if (typeof dismissed === "function")
