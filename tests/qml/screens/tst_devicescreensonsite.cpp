@@ -713,6 +713,9 @@ void tst_DeviceScreensOnSite::removalByTouchAimsAnew()
     QVERIFY(order.size() == 3);
     const std::optional<QPoint> spot = m_site->stillCentre([&] { return removeButtonOf(order[0]); });
     QVERIFY(spot);
+    // The mouse, which a case before may have left on the spot, rests off the cards.
+    QTest::mouseMove(m_window, QPoint(m_window->width() - 2, m_window->height() / 2));
+    QVERIFY(m_site->waitForFrame());
 
     hints->setMouseDoubleClickInterval(GuiSite::WaitMs);
     QVERIFY(tap(*m_site, removeButtonOf(order[0])));
