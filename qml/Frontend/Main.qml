@@ -387,6 +387,10 @@ FluidControls.ApplicationWindow {
         objectName: "backendConnections"
 
         property string lastLink: ""
+        // The page left for the loading page held edits not saved: it is shown again once
+        // the connection is back, where the connection's first page would leave the edits
+        // on a page no one sees.
+        property bool lastHeldEdits: false
         property bool languageRelogin: false
         // The window connects while it completes, possibly before the navigator has its
         // table; the navigator starts on the loading page by itself.
@@ -440,14 +444,21 @@ FluidControls.ApplicationWindow {
                     backendConnections.languageRelogin = false
                 }
                 if (Backend.status === Backend.Connecting) {
-                    if (nav.currentLink !== "loading")
+                    if (nav.currentLink !== "loading") {
                         backendConnections.lastLink = nav.currentLink
+                        const page = mainWindow.leavablePage()
+                        backendConnections.lastHeldEdits = !!page && page.hasUnsavedEdits === true
+                    }
                     nav.show("loading")
                     nav.prepare(backendConnections.lastLink !== "" ? backendConnections.lastLink
                                                                    : backendConnections.defaultLink)
                 } else if (Backend.status === Backend.Connected) {
                     const last = backendConnections.lastLink
-                    if (last !== "" && backendConnections.hasAccess(last)
+                    const heldEdits = backendConnections.lastHeldEdits
+                    backendConnections.lastHeldEdits = false
+                    if (last !== "" && heldEdits && backendConnections.hasAccess(last))
+                        mainWindow.showPageNow(last)
+                    else if (last !== "" && backendConnections.hasAccess(last)
                             && backendConnections.isEnabled(last))
                         mainWindow.showPage(last)
                     else
