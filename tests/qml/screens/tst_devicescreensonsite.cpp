@@ -713,9 +713,16 @@ void tst_DeviceScreensOnSite::removalByTouchAimsAnew()
     QVERIFY(order.size() == 3);
     const std::optional<QPoint> spot = m_site->stillCentre([&] { return removeButtonOf(order[0]); });
     QVERIFY(spot);
-    // The mouse, which a case before may have left on the spot, rests off the cards.
+    // The mouse, which a case before may have left on the spot, rests off the cards, and a
+    // first tap in the grid's free space below them aims anew: a removal at the spot just
+    // before this case would keep it guarded for the double-click interval.
     QTest::mouseMove(m_window, QPoint(m_window->width() - 2, m_window->height() / 2));
     QVERIFY(m_site->waitForFrame());
+    QQuickItem *grid = findIn(screen(), u"zoneGrid"_s);
+    QVERIFY(grid);
+    const QPoint below = *spot + QPoint(0, int(tile(order[0])->height()) + 40);
+    QVERIFY2(grid->contains(grid->mapFromScene(QPointF(below))), "no free space below the cards");
+    QVERIFY(tapAt(below));
 
     hints->setMouseDoubleClickInterval(GuiSite::WaitMs);
     QVERIFY(tap(*m_site, removeButtonOf(order[0])));
@@ -735,11 +742,6 @@ void tst_DeviceScreensOnSite::removalByTouchAimsAnew()
 
     // A tap elsewhere (the grid's free space below the cards), then one at the spot: it aims
     // anew and removes the card there. From here the interval is short.
-    QQuickItem *grid = findIn(screen(), u"zoneGrid"_s);
-    QVERIFY(grid);
-    const QPoint below = GuiSite::centreOf(removeButtonOf(order[1]))
-                         + QPoint(0, int(tile(order[1])->height()) + 40);
-    QVERIFY2(grid->contains(grid->mapFromScene(QPointF(below))), "no free space below the cards");
     QVERIFY(tapAt(below));
     hints->setMouseDoubleClickInterval(200);
     QElapsedTimer sinceRemoval;
