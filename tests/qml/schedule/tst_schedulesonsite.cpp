@@ -402,6 +402,44 @@ private:
     }
     // The day of that name shown in the editor, its row scrolled into view and clicked; a day
     // an earlier case left edited is given up first, as the question offers.
+    // The shown editor's timeline as `timeline` reads it.
+    QStringList shownTimeline() const
+    {
+        QQuickItem *editor = editorItem();
+        auto *points = editor ? editor->property("pointsModel").value<QAbstractItemModel *>()
+                              : nullptr;
+        std::vector<Model::ScheduleDayPoint> result;
+        if (points)
+            QMetaObject::invokeMethod(points, "getPoints",
+                                      Q_RETURN_ARG(std::vector<Model::ScheduleDayPoint>, result));
+        return timeline(result);
+    }
+    // Stores the day at the server (its uid set), shows it (in the screen's window, opened
+    // first where it is not yet) and waits until its editor shows its timeline; false, with a
+    // failure, when a step failed.
+    bool seedAndShow(Model::ScheduleDay &day)
+    {
+        // Run alone, a case opens the screen's window itself.
+        if (m_site->window()->title() != u"schedules"_s
+            && !m_site->showWindow(
+                    QUrl::fromLocalFile(u"" TARVIK_TEST_QML_DIR "/SchedulesSite.qml"_s)))
+            return false;
+        const QString uid = seed(day);
+        if (uid.isEmpty()) {
+            QTest::qFail("the day was not stored", __FILE__, __LINE__);
+            return false;
+        }
+        day.uid = QUuid::fromString(uid);
+        if (!showDay(day.name) || !editorItem())
+            return false;
+        const QStringList wanted = timeline(day.points);
+        return QTest::qWaitFor([&] { return shownTimeline() == wanted; }, GuiSite::WaitMs);
+    }
+    void removeSeeded(const Model::ScheduleDay &day)
+    {
+        if (!day.uid.isNull())
+            m_site->api(u"DELETE"_s, u"schedule_days/"_s + day.uid.toString(QUuid::WithoutBraces));
+    }
     bool showDay(const QString &name)
     {
         if (!revealRow(name))
@@ -1724,24 +1762,10 @@ void tst_SchedulesOnSite::pointDialogChangesThePointItWasOpenedOn()
     Model::ScheduleDay day;
     day.name = name;
     day.points = {powerPoint(0, 20), powerPoint(12, 60)};
-    const QString uid = seed(day);
-    QVERIFY(!uid.isEmpty());
-    const auto removeDay = qScopeGuard([&] {
-        m_site->api(u"DELETE"_s, u"schedule_days/"_s + QUuid::fromString(uid).toString(QUuid::WithoutBraces));
-    });
-    day.uid = QUuid::fromString(uid);
-
-    QVERIFY(showDay(name));
+    const auto removeDay = qScopeGuard([&] { removeSeeded(day); });
+    QVERIFY(seedAndShow(day));
     QQuickItem *editor = editorItem();
-    QVERIFY(editor);
-    auto *points = editor->property("pointsModel").value<QAbstractItemModel *>();
-    const auto shown = [points] {
-        std::vector<Model::ScheduleDayPoint> result;
-        QMetaObject::invokeMethod(points, "getPoints",
-                                  Q_RETURN_ARG(std::vector<Model::ScheduleDayPoint>, result));
-        return timeline(result);
-    };
-    QTRY_COMPARE_WITH_TIMEOUT(shown(), (QStringList{u"00:00 20"_s, u"12:00 60"_s}), GuiSite::WaitMs);
+    const auto shown = [this] { return shownTimeline(); };
     QVERIFY(m_site->clickWhenStill(
             [&] { return revealedPoint(1); },
             [&] { return dialog()->property("opened").toBool() && dialogContent(); }));
@@ -1832,32 +1856,14 @@ void tst_SchedulesOnSite::pointMenuActsOnThePointItWasOpenedOn()
     QFETCH(QStringList, expected);
     QFETCH(int, copiedHour);
     QFETCH(QString, notice);
-    if (m_site->window()->title() != u"schedules"_s) {
-        QVERIFY(m_site->showWindow(
-                QUrl::fromLocalFile(u"" TARVIK_TEST_QML_DIR "/SchedulesSite.qml"_s)));
-    }
     const QString name = u"Меню "_s + QString::fromLatin1(QTest::currentDataTag());
     Model::ScheduleDay day;
     day.name = name;
     day.points = {powerPoint(0, 20), powerPoint(12, 60)};
-    const QString uid = seed(day);
-    QVERIFY(!uid.isEmpty());
-    const auto removeDay = qScopeGuard([&] {
-        m_site->api(u"DELETE"_s, u"schedule_days/"_s + QUuid::fromString(uid).toString(QUuid::WithoutBraces));
-    });
-    day.uid = QUuid::fromString(uid);
-
-    QVERIFY(showDay(name));
+    const auto removeDay = qScopeGuard([&] { removeSeeded(day); });
+    QVERIFY(seedAndShow(day));
     QQuickItem *editor = editorItem();
-    QVERIFY(editor);
-    auto *points = editor->property("pointsModel").value<QAbstractItemModel *>();
-    const auto shown = [points] {
-        std::vector<Model::ScheduleDayPoint> result;
-        QMetaObject::invokeMethod(points, "getPoints",
-                                  Q_RETURN_ARG(std::vector<Model::ScheduleDayPoint>, result));
-        return timeline(result);
-    };
-    QTRY_COMPARE_WITH_TIMEOUT(shown(), (QStringList{u"00:00 20"_s, u"12:00 60"_s}), GuiSite::WaitMs);
+    const auto shown = [this] { return shownTimeline(); };
     QObject *menu = editor->property("delegateMenu").value<QObject *>();
     QVERIFY(m_site->clickWhenStill(
             [&] {
