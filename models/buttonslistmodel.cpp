@@ -262,8 +262,12 @@ void ButtonsListModel::setButtonState(const QUuid &uid, int state)
         emit pressChangedNothing(said);
 }
 
-bool ButtonsListModel::maySetMode(const QUuid &blueprint, QSet<QUuid> &seen) const
+bool ButtonsListModel::mayActBeyondZoneDevices(const QUuid &blueprint, QSet<QUuid> &seen) const
 {
+    // Nodes whose writes reach past the mode rule of the device property queue: they set the
+    // devices' mode, or write a display state, a button or the journal straight away.
+    static const QStringList directWriters{u"output_mode"_s, u"indicator"_s, u"zone_state"_s,
+                                           u"button"_s, u"systemlog_output"_s};
     if (seen.contains(blueprint))
         return false;
     seen.insert(blueprint);
@@ -275,12 +279,14 @@ bool ButtonsListModel::maySetMode(const QUuid &blueprint, QSet<QUuid> &seen) con
     if (found == blueprints.cend())
         return true;
     for (const Model::NodeInstance &node : found->nodes) {
-        if (node.type.startsWith(u"output_mode"_s))
+        if (std::any_of(directWriters.cbegin(), directWriters.cend(),
+                        [&node](const QString &type) { return node.type.startsWith(type); }))
             return true;
     }
     const QSet<QUuid> nested = found->nestedBlueprintUids();
-    return std::any_of(nested.cbegin(), nested.cend(),
-                       [this, &seen](const QUuid &uid) { return maySetMode(uid, seen); });
+    return std::any_of(nested.cbegin(), nested.cend(), [this, &seen](const QUuid &uid) {
+        return mayActBeyondZoneDevices(uid, seen);
+    });
 }
 
 QString ButtonsListModel::pressWithoutEffect(const Model::Button &button, int state) const
@@ -290,7 +296,7 @@ QString ButtonsListModel::pressWithoutEffect(const Model::Button &button, int st
     QSet<QUuid> zones;
     QSet<QUuid> seen;
     for (const Model::ActionBlueprintInstance &action : button.blueprints) {
-        if (maySetMode(action.blueprint, seen))
+        if (mayActBeyondZoneDevices(action.blueprint, seen))
             return {};
         zones.unite(action.zones);
     }

@@ -95,7 +95,8 @@ public:
     // button runs its actions in manual mode, and a device takes the values of such a run
     // only while it is in manual mode itself. So it is said when every zone of the button's
     // actions is in automatic mode (none of its devices in manual mode) and none of its
-    // actions, nested ones included, sets a mode. Empty when the press may change something,
+    // actions, nested ones included, writes past that rule (sets a mode, or writes a display
+    // state, a button or the journal). Empty when the press may change something,
     // and for a release.
     QString pressWithoutEffect(const Model::Button &button, int state) const;
 
@@ -103,9 +104,10 @@ signals:
     void pressChangedNothing(const QString &text);
 
 private:
-    // Whether the blueprint, or one it runs, has a node that sets the devices' mode; an
-    // unknown blueprint may do anything.
-    bool maySetMode(const QUuid &blueprint, QSet<QUuid> &seen) const;
+    // Whether the blueprint, or one it runs, has a node whose writes do not wait for the
+    // devices' manual mode: one that sets the mode, or writes a zone's or an indicator's
+    // display state, a button or the journal; an unknown blueprint may do anything.
+    bool mayActBeyondZoneDevices(const QUuid &blueprint, QSet<QUuid> &seen) const;
     void onUsersChanged();
     const ButtonItem *findRow(const QUuid &uid) const;
 

@@ -39,6 +39,11 @@ FluidControls.ApplicationWindow {
     property bool embeddedStartPending: false
     // The operator let the window close with what its page held.
     property bool closeAgreed: false
+    // The window was asked to close while a PIN prompt was open: it asks about the page's
+    // edits once the PIN is in.
+    property bool closeAfterUnlock: false
+    // The PIN came for such a close: the window closes again once the lock has gone.
+    property bool closeOnceUnlocked: false
 
     width: 660
     height: 660
@@ -228,6 +233,13 @@ FluidControls.ApplicationWindow {
         if (closeAgreed || !page || page.hasUnsavedEdits !== true)
             return
         close.accepted = false
+        // A PIN prompt already open comes first: the question would lie over it, out of
+        // reach of the lock that its "Сохранить" opens. Closed without the PIN, the prompt
+        // keeps the window.
+        if (pincodeLock.visible) {
+            closeAfterUnlock = true
+            return
+        }
         confirmLeavePage(function () {
             Qt.callLater(function () {
                 mainWindow.closeAgreed = true
@@ -375,6 +387,10 @@ FluidControls.ApplicationWindow {
         objectName: "backendConnections"
 
         property string lastLink: ""
+        // The page left for the loading page held edits not saved: it is shown again once
+        // the connection is back, where the connection's first page would leave the edits
+        // on a page no one sees.
+        property bool lastHeldEdits: false
         property bool languageRelogin: false
         // The window connects while it completes, possibly before the navigator has its
         // table; the navigator starts on the loading page by itself.
@@ -428,14 +444,21 @@ FluidControls.ApplicationWindow {
                     backendConnections.languageRelogin = false
                 }
                 if (Backend.status === Backend.Connecting) {
-                    if (nav.currentLink !== "loading")
+                    if (nav.currentLink !== "loading") {
                         backendConnections.lastLink = nav.currentLink
+                        const page = mainWindow.leavablePage()
+                        backendConnections.lastHeldEdits = !!page && page.hasUnsavedEdits === true
+                    }
                     nav.show("loading")
                     nav.prepare(backendConnections.lastLink !== "" ? backendConnections.lastLink
                                                                    : backendConnections.defaultLink)
                 } else if (Backend.status === Backend.Connected) {
                     const last = backendConnections.lastLink
-                    if (last !== "" && backendConnections.hasAccess(last)
+                    const heldEdits = backendConnections.lastHeldEdits
+                    backendConnections.lastHeldEdits = false
+                    if (last !== "" && heldEdits && backendConnections.hasAccess(last))
+                        mainWindow.showPageNow(last)
+                    else if (last !== "" && backendConnections.hasAccess(last)
                             && backendConnections.isEnabled(last))
                         mainWindow.showPage(last)
                     else
@@ -455,11 +478,22 @@ FluidControls.ApplicationWindow {
         // What asked for the PIN is told when the lock closes without it; null for nothing.
         property var dismissFunction: null
 
+        // Above every other popup: a question asked while the lock is open, or one whose
+        // answer opens the lock, never covers it.
+        z: 1000
+
         onUnlocked: {
             dismissFunction = null
+            mainWindow.closeOnceUnlocked = mainWindow.closeAfterUnlock
+            mainWindow.closeAfterUnlock = false
             unlockFunction()
         }
         onClosed: {
+            mainWindow.closeAfterUnlock = false
+            if (mainWindow.closeOnceUnlocked) {
+                mainWindow.closeOnceUnlocked = false
+                Qt.callLater(function () { mainWindow.close() })
+            }
             const dismissed = dismissFunction
             dismissFunction = null
             if (typeof dismissed === "function")

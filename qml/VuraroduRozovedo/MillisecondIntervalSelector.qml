@@ -19,6 +19,10 @@ RowLayout {
     // then stays as typed and marked, and milliseconds keep what they held (the spin box's
     // rule), where clamping would put the limit in its place.
     property alias clampsTyped: valueField.clampsTyped
+    // The tally of the page that saves this interval (an object with an int
+    // `fieldsInError`), or null: a typed number past the limits counts there while it stays
+    // marked, and the page refuses to save meanwhile.
+    property var errorTally: null
     property var unitNames: [qsTr("Миллисекунды"), qsTr("Секунды"), qsTr("Минуты"), qsTr("Часы"), qsTr("Дни")]
     readonly property var unitFactors: [1, 1000, 60000, 3600000, 86400000]
     readonly property var offeredUnits: {
@@ -80,6 +84,11 @@ RowLayout {
             setIntervalMs(milliseconds);
     }
     Component.onCompleted: setIntervalMs(milliseconds)
+
+    FieldErrorTally {
+        tally: root.errorTally
+        inError: valueField.hasError
+    }
 
     MenuField {
         id: unitField

@@ -310,6 +310,7 @@ Item {
             definition: row.limits
             description: row.caption
             helperText: row.helper
+            errorTally: row.errorTally
             onPropertyValueChanged: value => row.emitValue(value)
         }
     }
@@ -406,6 +407,10 @@ Item {
             minMs: row.limits.min !== undefined ? Number(row.limits.min) : 0
             maxMs: row.limits.max !== undefined ? Number(row.limits.max) : 9007199254740991
             unitNames: [qsTr("мс"), qsTr("с"), qsTr("м"), qsTr("ч"), qsTr("д")]
+            // A number past the limits stays as typed and marked, and the owner's tally
+            // refuses the save; it is never put at the limit in its place.
+            clampsTyped: false
+            errorTally: row.errorTally
             milliseconds: Number(row.value) || 0
             unitField.implicitWidth: 90
             unitField.label: ""

@@ -69,7 +69,11 @@ EM.MenuFieldWithSearch {
     list.section.property: source.section
     list.section.criteria: ViewSection.FullString
     list.section.delegate: FluidControls.Subheader {
-        required property string section
+        id: sectionHeading
+
+        // Through the context property "section": a heading the list takes back from its
+        // cache for another section gets the new uid only there.
+        readonly property string sectionUid: typeof section === "string" ? section : ""
 
         width: ListView.view ? ListView.view.width : implicitWidth
         leftPadding: 16
@@ -85,9 +89,9 @@ EM.MenuFieldWithSearch {
             sourceModel: field.source.section === "zoneUid" ? zonesListModel
                        : field.source.section === "partUid" ? shopPartsListModel : null
             followRoleName: "uid"
-            followValue: parent.section
+            followValue: sectionHeading.sectionUid
             roles: ["uid", "name"]
-            followItemAfterSort: false
+            followItemAfterSort: true
         }
     }
     list.header: FluidControls.ListItem {

@@ -28,12 +28,15 @@ ListView {
     // True while the group changes for a tick or untick of the user.
     property bool userTick: false
     property int appliedRowCount: 0
+    // Set while the ticks wait to be applied again after rows came, went or moved.
+    property bool applyPending: false
     // Raised whenever rows come, go, move or change, for what depends on a row's neighbours.
     property int layoutRevision: 0
 
     signal selectionChanged()
 
     function getSelectedUids() {
+        applyPendingTicks();
         const uids = [];
         for (let i = 0; i < selectedGroup.count; ++i)
             uids.push(String(selectedGroup.get(i).model.uid));
@@ -43,6 +46,25 @@ ListView {
     function updateSelectedUids(uids) {
         const wanted = uids ? Array.from(uids, uid => String(uid)) : [];
         wantedUids = wanted;
+        applyPending = false;
+        applyWanted();
+    }
+
+    // Rows came, went or moved: the ticks are applied again once the models have told every
+    // view, not from inside their notices, where changing the delegate model's groups made
+    // the list lose rows and put headings over other parts' rows.
+    function applyLater() {
+        ++layoutRevision;
+        if (applyPending)
+            return;
+        applyPending = true;
+        applyTimer.restart();
+    }
+
+    function applyPendingTicks() {
+        if (!applyPending)
+            return;
+        applyPending = false;
         applyWanted();
     }
 
@@ -94,7 +116,16 @@ ListView {
     model: delegateModel
     onInitialSelectionChanged: updateSelectedUids(initialSelection)
     // The delegate model takes its rows in only when it completes.
-    Component.onCompleted: Qt.callLater(applyWanted)
+    Component.onCompleted: applyLater()
+
+    // The next pass of the event loop; it goes with the view, where a call queued for later
+    // would meet a view already destroyed.
+    Timer {
+        id: applyTimer
+
+        interval: 0
+        onTriggered: view.applyPendingTicks()
+    }
 
     Controls.ScrollBar.vertical: Controls.ScrollBar {
         width: 8
@@ -105,11 +136,11 @@ ListView {
 
         sourceModel: typeof zonesListModel !== "undefined" ? zonesListModel : null
         sortRoleName: "sort"
-        onSourceModelChanged: view.applyWanted()
+        onSourceModelChanged: view.applyLater()
         // The delegate model keeps group memberships by position through a re-sort, so the
         // ticks are put back on their rows.
-        onLayoutChanged: view.applyWanted()
-        onRowsMoved: view.applyWanted()
+        onLayoutChanged: view.applyLater()
+        onRowsMoved: view.applyLater()
         onDataChanged: ++view.layoutRevision
     }
 
@@ -131,7 +162,7 @@ ListView {
             if (count === view.appliedRowCount)
                 return;
             view.appliedRowCount = count;
-            view.applyWanted();
+            view.applyLater();
         }
 
         delegate: EM.CheckBox {
@@ -169,7 +200,11 @@ ListView {
     section.delegate: Item {
         id: header
 
-        required property string section
+        // The part comes through the context property "section", not a required property:
+        // the view hands a heading it takes back from its cache for another part the new
+        // uid only where it set the context property, and a required one kept the part it
+        // was made for, heading other parts' zones after the rows changed.
+        readonly property string partUid: typeof section === "string" ? section : ""
 
         width: view.width
         height: title.implicitHeight
@@ -179,7 +214,7 @@ ListView {
 
             sourceModel: typeof shopPartsListModel !== "undefined" ? shopPartsListModel : null
             followRoleName: "uid"
-            followValue: header.section
+            followValue: header.partUid
             followItemAfterSort: true
             roles: ["name"]
         }

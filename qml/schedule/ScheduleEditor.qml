@@ -380,7 +380,16 @@ Column {
     Controls.Menu {
         id: delegateMenu
 
-        property int modelIndex: -1
+        // The point the menu was opened on: its start time names it wherever its row stands
+        // when an entry is chosen (another station's timeline taken in meanwhile moves the
+        // rows, and the index would name another point), and its actions tell whether that
+        // station changed it.
+        property var point: null
+
+        // The point's row now; -1 when another station dropped it.
+        function pointRow() {
+            return point ? pointsModel.rowAt(point.hour, point.minute, point.second) : -1
+        }
 
         objectName: "pointMenu"
         width: 240
@@ -391,18 +400,33 @@ Column {
             objectName: "copyPointEntry"
             text: qsTr("Копировать в буфер")
             onTriggered: {
+                const row = delegateMenu.pointRow()
                 delegateMenu.close()
-                pointsModel.copyToClipboard(delegateMenu.modelIndex)
-                if (typeof snackbar !== "undefined" && snackbar)
-                    snackbar.open(qsTr("Точка скопирована в буфер обмена"))
+                const bar = typeof snackbar !== "undefined" && snackbar ? snackbar : null
+                if (row < 0) {
+                    if (bar)
+                        bar.open(qsTr("Точка удалена на другой станции и не скопирована"))
+                    return
+                }
+                pointsModel.copyToClipboard(row)
+                if (bar)
+                    bar.open(qsTr("Точка скопирована в буфер обмена"))
             }
         }
         Controls.MenuItem {
             objectName: "removePointEntry"
             text: qsTr("Удалить")
             onTriggered: {
+                const row = delegateMenu.pointRow()
+                const opened = delegateMenu.point
                 delegateMenu.close()
-                pointsModel.remove(delegateMenu.modelIndex)
+                // Dropped at the other station already: nothing of it is left to remove.
+                if (row < 0)
+                    return
+                // Changed there: it goes all the same, as the operator asked, who is told.
+                if (!pointsModel.runs(row, opened.actions))
+                    root.noteChange(true)
+                pointsModel.remove(row)
                 root.pointsEdited = true
             }
         }
@@ -434,7 +458,8 @@ Column {
         delegate: SchedulePointDelegate {
             onClicked: root.editPoint(index, model)
             onMenuClicked: button => {
-                delegateMenu.modelIndex = modelIndex
+                delegateMenu.point = { hour: model.hour, minute: model.minute,
+                                       second: model.second, actions: model.actions }
                 const point = button.mapToItem(delegateMenu.parent, -delegateMenu.width + 32, 16)
                 delegateMenu.x = point.x
                 delegateMenu.y = point.y

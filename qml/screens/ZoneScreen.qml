@@ -225,6 +225,24 @@ FocusScope {
         }
     }
 
+    // Every touch on the screen, on a card or beside the cards, is shown to the removal guard:
+    // one away from the spot of a removal aims anew, so the next tap at the spot is no second
+    // tap of a double tap. Seen before what it lands on, without taking the touch from that.
+    Item {
+        anchors.fill: parent
+        z: 100
+
+        PointHandler {
+            id: finger
+
+            acceptedDevices: PointerDevice.TouchScreen
+            onActiveChanged: {
+                if (active)
+                    RemovalGuard.touchAt(screen.Window.window, finger.point.scenePosition)
+            }
+        }
+    }
+
     GridView {
         id: grid
 

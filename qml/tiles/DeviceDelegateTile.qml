@@ -51,18 +51,21 @@ FluidControls.Card {
     implicitHeight: 192
     Material.elevation: elevation
 
-    // A finger rests nowhere: each touch is an aim of its own, wherever it lands, and frees the
-    // spot of a removal as a move of the mouse does. Seen over the whole card, the remove
-    // button included, before what it lands on, and without taking the touch from that.
+    // A finger rests nowhere: a touch away from the spot of a removal, or after the double-click
+    // interval, aims anew as a move of the mouse does; the second tap of a double tap at the
+    // spot stays guarded. Seen over the whole card, the remove button included, before what it
+    // lands on, and without taking the touch from that.
     Item {
         anchors.fill: parent
         z: 100
 
         PointHandler {
+            id: finger
+
             acceptedDevices: PointerDevice.TouchScreen
             onActiveChanged: {
                 if (active)
-                    RemovalGuard.release()
+                    RemovalGuard.touchAt(root.Window.window, finger.point.scenePosition)
             }
         }
     }

@@ -3,9 +3,13 @@
 #include "quickitems.h"
 
 #include "communicator/backenddatacache.h"
+#include "conversion/jsonapishoppart.h"
 #include "conversion/jsonapiuserinfo.h"
+#include "conversion/jsonapizone.h"
 #include "model/button.h"
+#include "model/shoppart.h"
 #include "model/userinfo.h"
+#include "model/zone.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -13,8 +17,11 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPointingDevice>
+#include <QQuickItem>
 #include <QQmlEngine>
 #include <QtQml/qqml.h>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -525,4 +532,274 @@ bool pictureOfClashNotice(GuiSite &site, const SnackRecorder &snacks, qsizetype 
         return notDone(u"the snack bar never showed: "_s + notice);
     return waitForStillPicture(site)
            && !site.screenshot(u"two-stations-"_s + QString(name).replace(u' ', u'-')).isEmpty();
+}
+
+namespace AtServer {
+
+namespace {
+
+// The records of a resource as the server lists them (type, id, attributes).
+QVariantList records(GuiSite &site, const QString &resource)
+{
+    const std::optional<QVariantMap> reply = site.api(u"GET"_s, resource);
+    return reply ? reply->value(u"data"_s).toList() : QVariantList();
+}
+
+QUuid postOne(GuiSite &site, const QString &resource, const QVariantMap &entity)
+{
+    const std::optional<QVariantMap> reply
+            = site.api(u"POST"_s, resource, QJsonDocument::fromVariant(entity).toVariant());
+    if (!reply || reply->contains(u"errors"_s)) {
+        notDone(u"the server refused the %1 record: %2"_s.arg(
+                resource, reply ? QString::fromUtf8(QJsonDocument::fromVariant(*reply).toJson())
+                                : u"no reply"_s));
+        return {};
+    }
+    const QUuid added = QUuid::fromString(ApiTest::reportedIds(*reply, u"added"_s).value(0));
+    return added.isNull() ? QUuid::fromString(entity.value(u"id"_s).toString()) : added;
+}
+
+} // namespace
+
+QUuid addPart(GuiSite &site, const QString &name)
+{
+    if (QTest::currentTestFailed())
+        return {};
+    return postOne(site, u"shop_parts"_s,
+                   JsonAPI::ShopPart::toVariant(Model::ShopPart(QUuid(), name)).toMap());
+}
+
+QUuid addZone(GuiSite &site, const QUuid &part, const QString &name, double x, double y)
+{
+    if (QTest::currentTestFailed())
+        return {};
+    Model::Zone zone;
+    zone.partUid = part;
+    zone.name = name;
+    zone.x = x;
+    zone.y = y;
+    zone.width = 120;
+    zone.height = 80;
+    return postOne(site, u"zones"_s, JsonAPI::Zone::toVariant(zone).toMap());
+}
+
+bool changeZone(GuiSite &site, const QUuid &zone, const QString &name, const QUuid &part)
+{
+    if (QTest::currentTestFailed())
+        return false;
+    for (const QVariant &entry : records(site, u"zones"_s)) {
+        QVariantMap record = entry.toMap();
+        if (QUuid::fromString(record.value(u"id"_s).toString()) != zone)
+            continue;
+        QVariantMap attributes = record.value(u"attributes"_s).toMap();
+        attributes.insert(u"name"_s, name);
+        attributes.insert(u"part_uid"_s, part.toString(QUuid::WithoutBraces));
+        record.insert(u"attributes"_s, attributes);
+        return !postOne(site, u"zones"_s, record).isNull();
+    }
+    return notDone(u"the server holds no zone %1 to change"_s.arg(zone.toString()));
+}
+
+bool removeRecord(GuiSite &site, const QString &resource, const QUuid &id)
+{
+    const std::optional<QVariantMap> reply
+            = site.api(u"DELETE"_s, resource + u'/' + id.toString(QUuid::WithoutBraces));
+    if (!reply || reply->contains(u"errors"_s))
+        return notDone(u"the server did not remove %1 %2"_s.arg(resource, id.toString()));
+    return true;
+}
+
+QHash<QString, QString> partsOfZones(GuiSite &site)
+{
+    QHash<QUuid, QString> partNames;
+    for (const QVariant &entry : records(site, u"shop_parts"_s)) {
+        const QVariantMap part = entry.toMap();
+        partNames.insert(QUuid::fromString(part.value(u"id"_s).toString()),
+                         part.value(u"attributes"_s).toMap().value(u"name"_s).toString());
+    }
+    QHash<QString, QString> parts;
+    for (const QVariant &entry : records(site, u"zones"_s)) {
+        const QVariantMap zone = entry.toMap().value(u"attributes"_s).toMap();
+        parts.insert(zone.value(u"name"_s).toString(),
+                     partNames.value(QUuid::fromString(zone.value(u"part_uid"_s).toString()),
+                                     u"(no part)"_s));
+    }
+    return parts;
+}
+
+} // namespace AtServer
+
+ThirdPart::ThirdPart(GuiSite &site)
+    : m_site(site)
+{
+    for (const QVariant &entry : AtServer::records(site, u"shop_parts"_s)) {
+        const QVariantMap record = entry.toMap();
+        partUids.insert(record.value(u"attributes"_s).toMap().value(u"name"_s).toString(),
+                        QUuid::fromString(record.value(u"id"_s).toString()));
+    }
+    const QUuid workshop = partUids.value(u"Производственный цех"_s);
+    const QUuid office = partUids.value(u"Офис"_s);
+    if (workshop.isNull() || office.isNull() || partUids.size() != 2) {
+        notDone(u"the demonstration site has other parts than its two: %1"_s.arg(
+                QStringList(partUids.keyBegin(), partUids.keyEnd()).join(u", "_s)));
+        return;
+    }
+    // By name: Архив, Офис, Производственный цех; by position: workshop, office, the new part.
+    // Of the other four orders by uid, the uids are drawn until one comes.
+    for (int attempt = 0; attempt < 50 && part.isNull(); ++attempt) {
+        const QUuid added = AtServer::addPart(site, name);
+        if (added.isNull())
+            return;
+        const bool asByName = added < office && office < workshop;
+        const bool asByPosition = workshop < office && office < added;
+        if (!asByName && !asByPosition)
+            part = added;
+        else if (!AtServer::removeRecord(site, u"shop_parts"_s, added))
+            return;
+    }
+    if (part.isNull()) {
+        notDone(u"no uid of a new part sorted apart from its name and position"_s);
+        return;
+    }
+    partUids.insert(name, part);
+    for (const QString &zone : {u"Бухгалтерия"_s, u"Щитовая"_s}) {
+        const QUuid uid = AtServer::addZone(site, part, zone, 40 + 200 * double(zones.size()));
+        if (uid.isNull())
+            return;
+        zones.push_back(uid);
+    }
+}
+
+ThirdPart::~ThirdPart()
+{
+    for (const auto &[uid, attributes] : m_restore) {
+        AtServer::changeZone(m_site, uid, attributes.value(u"name"_s).toString(),
+                             QUuid::fromString(attributes.value(u"part_uid"_s).toString()));
+    }
+    for (const QUuid &zone : zones)
+        AtServer::removeRecord(m_site, u"zones"_s, zone);
+    if (!part.isNull())
+        AtServer::removeRecord(m_site, u"shop_parts"_s, part);
+    waitForClient();
+}
+
+QUuid ThirdPart::keep(const QString &zoneName)
+{
+    for (const QVariant &entry : AtServer::records(m_site, u"zones"_s)) {
+        const QVariantMap record = entry.toMap();
+        const QVariantMap attributes = record.value(u"attributes"_s).toMap();
+        if (attributes.value(u"name"_s).toString() != zoneName)
+            continue;
+        const QUuid uid = QUuid::fromString(record.value(u"id"_s).toString());
+        m_restore.emplace_back(uid, attributes);
+        return uid;
+    }
+    notDone(u"the server holds no zone named %1"_s.arg(zoneName));
+    return {};
+}
+
+bool ThirdPart::waitForClient() const
+{
+    const auto same = [this] {
+        const std::optional<QVariantMap> zones = m_site.api(u"GET"_s, u"zones"_s);
+        const std::optional<QVariantMap> parts = m_site.api(u"GET"_s, u"shop_parts"_s);
+        if (!zones || !parts)
+            return false;
+        const BackendDataCache &cache = m_site.communicator().cache();
+        if (qsizetype(cache.shopParts().size()) != parts->value(u"data"_s).toList().size())
+            return false;
+        QHash<QUuid, std::pair<QString, QUuid>> held;
+        for (const Model::Zone &zone : cache.zones())
+            held.insert(zone.uid, {zone.name, zone.partUid});
+        const QVariantList served = zones->value(u"data"_s).toList();
+        if (served.size() != held.size())
+            return false;
+        for (const QVariant &entry : served) {
+            const QVariantMap attributes = entry.toMap().value(u"attributes"_s).toMap();
+            const auto found = held.constFind(QUuid::fromString(entry.toMap().value(u"id"_s).toString()));
+            if (found == held.cend() || found->first != attributes.value(u"name"_s).toString()
+                || found->second != QUuid::fromString(attributes.value(u"part_uid"_s).toString()))
+                return false;
+        }
+        return true;
+    };
+    return QTest::qWaitFor(same, GuiSite::WaitMs)
+           || notDone(u"the client's zones and parts did not follow the server's"_s);
+}
+
+QStringList rowsUnderHeadings(QQuickItem *list, const QString &headingName)
+{
+    QStringList shown;
+    if (!list)
+        return shown;
+    QQuickItem *content = list->property("contentItem").value<QQuickItem *>();
+    if (!content)
+        return shown;
+    QQuickItem *header = list->property("headerItem").value<QQuickItem *>();
+    QQuickItem *footer = list->property("footerItem").value<QQuickItem *>();
+    struct Entry
+    {
+        qreal y;
+        bool heading;
+        QString text;
+    };
+    std::vector<Entry> entries;
+    for (QQuickItem *child : content->childItems()) {
+        if (!child->isVisible() || child == header || child == footer)
+            continue;
+        if (QQuickItem *heading = shownItem(child, headingName)) {
+            entries.push_back({child->y(), true, heading->property("text").toString()});
+            continue;
+        }
+        const QString text = child->property("text").toString();
+        if (!text.isEmpty())
+            entries.push_back({child->y(), false, text});
+    }
+    // A heading stands just above its first row: at the same place it comes first.
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+        return a.y != b.y ? a.y < b.y : a.heading && !b.heading;
+    });
+    QString heading;
+    for (const Entry &entry : entries) {
+        if (entry.heading)
+            heading = entry.text;
+        else
+            shown << entry.text + u" / "_s + heading;
+    }
+    return shown;
+}
+
+bool rowsStandUnderTheirParts(GuiSite &site, QQuickItem *list, const QString &headingName,
+                              const std::function<QHash<QString, QString>()> &partOf,
+                              const QStringList &expectedRows, const QString &step)
+{
+    if (QTest::currentTestFailed())
+        return false;
+    if (!list)
+        return notDone(u"%1: there is no list"_s.arg(step));
+    const QPointer<QQuickItem> guard(list);
+    QStringList shown;
+    QStringList wanted;
+    const auto standing = [&] {
+        if (!guard)
+            return false;
+        const QHash<QString, QString> parts = partOf();
+        shown = rowsUnderHeadings(list, headingName);
+        wanted.clear();
+        QStringList names;
+        for (const QString &row : std::as_const(shown)) {
+            const QString name = row.section(u" / "_s, 0, 0);
+            names << name;
+            wanted << name + u" / "_s + parts.value(name, u"(not at the server)"_s);
+        }
+        for (const QString &name : expectedRows) {
+            if (!names.contains(name))
+                wanted << name + u" / (a row of its own)"_s;
+        }
+        return shown == wanted;
+    };
+    if (QTest::qWaitFor(standing, GuiSite::WaitMs))
+        return true;
+    return notDone(u"%1: the rows read\n  %2\nwhere they should read\n  %3"_s.arg(
+            step, shown.join(u"\n  "_s), wanted.join(u"\n  "_s)));
 }

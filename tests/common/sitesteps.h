@@ -8,12 +8,15 @@
 #include "guisite.h"
 
 #include <QAbstractItemModel>
+#include <QHash>
 #include <QMetaObject>
 #include <QUuid>
 #include <QVariantMap>
 #include <QStringList>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 // The page of that navigation link, once the page stack has stopped sliding.
 bool showLink(GuiSite &site, const QString &link);
@@ -145,3 +148,62 @@ bool tellsOfClash(const QStringList &messages);
 // still. False, with a failure, when no such notice came or the bar never showed it.
 bool pictureOfClashNotice(GuiSite &site, const SnackRecorder &snacks, qsizetype from,
                           QObject *snackbar, QObject *scope, const QString &name);
+
+// Plan parts and zones changed at the server as another station's administrator changes
+// them, through the raw API client; each fails the test and gives nothing when the server did
+// not take it.
+namespace AtServer {
+// The new record's uid.
+QUuid addPart(GuiSite &site, const QString &name);
+QUuid addZone(GuiSite &site, const QUuid &part, const QString &name, double x = 40,
+              double y = 40);
+// The zone as the server holds it, with that name and in that part.
+bool changeZone(GuiSite &site, const QUuid &zone, const QString &name, const QUuid &part);
+bool removeRecord(GuiSite &site, const QString &resource, const QUuid &id);
+// The name of the plan part of each zone the server holds, by the zone's name.
+QHash<QString, QString> partsOfZones(GuiSite &site);
+} // namespace AtServer
+
+// A third plan part beside the demonstration site's "Производственный цех" and "Офис", with
+// zones of its own, so that the parts' order by name ("Архив" first), by position (it comes
+// last) and by uid all differ: a part whose uid would sort as its name or its position does
+// is taken back and added anew. Taken back with its zones when the value goes, as the
+// zones named in `restore` are (name and part as they were).
+class ThirdPart
+{
+public:
+    explicit ThirdPart(GuiSite &site);
+    ~ThirdPart();
+
+    ThirdPart(const ThirdPart &) = delete;
+    ThirdPart &operator=(const ThirdPart &) = delete;
+
+    bool valid() const { return !part.isNull(); }
+    // Until the client's zone and part lists hold what the server does.
+    bool waitForClient() const;
+    // Remembers how the zone of that name is now, to be put back at the end; its uid.
+    QUuid keep(const QString &zoneName);
+
+    static inline const QString name = QStringLiteral("Архив");
+    QUuid part;
+    // "Бухгалтерия" and "Щитовая", and those the test adds.
+    std::vector<QUuid> zones;
+    QHash<QString, QUuid> partUids;
+
+private:
+    GuiSite &m_site;
+    std::vector<std::pair<QUuid, QVariantMap>> m_restore;
+};
+
+// The shown rows of a list grouped under headings of plan parts as a person reads them top to
+// bottom: each row's text, " / ", and the heading above it (nothing above the first heading).
+// Headings are the shown children of the list's content item that are or hold an item named
+// `headingName` (its text); rows are the other shown children with a text, the list's own
+// header and footer left out.
+QStringList rowsUnderHeadings(QQuickItem *list, const QString &headingName);
+// Until every row of the list stands under the part that the server holds for it (`partOf`,
+// by the row's text), and the list shows rows of every name in `expectedRows`; false, with a
+// failure that shows both readings, when that did not come.
+bool rowsStandUnderTheirParts(GuiSite &site, QQuickItem *list, const QString &headingName,
+                              const std::function<QHash<QString, QString>()> &partOf,
+                              const QStringList &expectedRows, const QString &step);

@@ -530,6 +530,24 @@ Model::ActionBlueprint numberedBlueprint(quint32 number)
         node(QStringLiteral("nested_action/") + blueprintUid(5).toString());
         node(QStringLiteral("output"));
         break;
+    // Writes that do not wait for a device's manual mode, beside a zone output.
+    case 6:
+        node(QStringLiteral("output"));
+        node(QStringLiteral("indicator"));
+        break;
+    case 7:
+        node(QStringLiteral("output"));
+        node(QStringLiteral("zone_state"));
+        break;
+    case 8:
+        node(QStringLiteral("button"));
+        break;
+    case 9:
+        node(QStringLiteral("systemlog_output"));
+        break;
+    case 10:
+        node(QStringLiteral("nested_action/") + blueprintUid(7).toString());
+        break;
     }
     return blueprint;
 }
@@ -582,7 +600,18 @@ void tst_ButtonsListModel::pressThatChangesNothingIsSaid_data()
     QTest::addRow("a blueprint that runs itself") << false << 1 << Actions{{5, 1}} << QList<int>{}
                                                   << "momentary" << "Сборочный участок";
     QTest::addRow("a blueprint the client does not know")
+            << false << 1 << Actions{{99, 1}} << QList<int>{} << "" << "";
+    // What the press writes past the devices' mode rule is a change all the same.
+    QTest::addRow("an action that writes an indicator")
+            << false << 1 << Actions{{6, 1}} << QList<int>{} << "" << "";
+    QTest::addRow("an action that writes a zone's state")
+            << false << 1 << Actions{{7, 1}} << QList<int>{} << "" << "";
+    QTest::addRow("a later action that writes a button")
+            << true << 1 << Actions{{1, 1}, {8, 1}} << QList<int>{} << "" << "";
+    QTest::addRow("an action that writes the journal")
             << false << 1 << Actions{{9, 1}} << QList<int>{} << "" << "";
+    QTest::addRow("a nested blueprint that writes a zone's state")
+            << false << 1 << Actions{{10, 1}} << QList<int>{} << "" << "";
     QTest::addRow("actions without zones") << false << 1 << Actions{{1}} << QList<int>{} << ""
                                            << "";
     QTest::addRow("no actions") << false << 1 << Actions{} << QList<int>{} << "" << "";
@@ -625,7 +654,7 @@ void tst_ButtonsListModel::pressThatChangesNothingIsSaid()
     m_comm->publish("devices", devices);
     m_comm->publish("device_modes", entities(modes, JsonAPI::DeviceMode::toVariant));
     std::vector<JsonAPI::Entity> blueprints;
-    for (quint32 number : {1u, 2u, 3u, 4u, 5u})
+    for (quint32 number : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u})
         blueprints.push_back(JsonAPI::Entity::fromVariant(JsonAPI::ActionBlueprint::toVariant(
                 numberedBlueprint(number), JsonBackendCommunicator::clientVersion())));
     m_comm->publish("blueprints/ru_RU", blueprints);
@@ -642,7 +671,7 @@ void tst_ButtonsListModel::pressThatChangesNothingIsSaid()
     publishParts({{partUid(1), QStringLiteral("Hall")}});
     publishButtons({pressed});
     QCOMPARE(m_buttons->rowCount(), 1);
-    QCOMPARE(m_comm->cache().blueprints().size(), 5u);
+    QCOMPARE(m_comm->cache().blueprints().size(), 10u);
     QCOMPARE(m_comm->cache().deviceModes().size(), 2);
 
     QSignalSpy told(m_buttons.get(), &ButtonsListModel::pressChangedNothing);

@@ -3829,6 +3829,10 @@
         <translation>Point copied to clipboard</translation>
     </message>
     <message>
+        <source>Точка удалена на другой станции и не скопирована</source>
+        <translation>The point was removed at another station and was not copied</translation>
+    </message>
+    <message>
         <source>Удалить</source>
         <translation>Remove</translation>
     </message>

@@ -238,6 +238,7 @@ FluidControls.Card {
             fieldValue: parent.value
             definition: parent.definition
             description: parent.description
+            errorTally: card.editor
             EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
             onPropertyValueChanged: value => card.setValue(parent.name, value)
         }
@@ -313,6 +314,10 @@ FluidControls.Card {
             LayoutMirroring.childrenInherit: true
             minMs: loader.definition.min !== undefined ? Number(loader.definition.min) : 0
             maxMs: loader.definition.max !== undefined ? Number(loader.definition.max) : 9007199254740991
+            // A number past the limits stays as typed and marked, and the editor refuses the
+            // save; it is never put at the limit in its place.
+            clampsTyped: false
+            errorTally: card.editor
             milliseconds: Number(loader.value) || 0
             unitField.implicitWidth: 200
             unitField.label: ""

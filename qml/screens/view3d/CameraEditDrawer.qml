@@ -938,8 +938,14 @@ Controls.Drawer {
                 id: partSectionComponent
 
                 FluidControls.Subheader {
-                    required property string section
+                    id: partHeading
 
+                    // Through the context property "section": a heading the list takes back
+                    // from its cache for another part gets the new uid only there (a required
+                    // property would keep the part it was made for).
+                    readonly property string partUid: typeof section === "string" ? section : ""
+
+                    objectName: "cameraEditPartSection"
                     width: ListView.view ? ListView.view.width : implicitWidth
                     text: partObserver.item && partObserver.item.name !== undefined
                           ? String(partObserver.item.name) : ""
@@ -948,7 +954,7 @@ Controls.Drawer {
                         id: partObserver
                         sourceModel: shopPartsListModel
                         followRoleName: "uid"
-                        followValue: parent.section
+                        followValue: partHeading.partUid
                         roles: ["name", "uid"]
                         followItemAfterSort: true
                     }

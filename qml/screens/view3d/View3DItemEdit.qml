@@ -307,8 +307,14 @@ EM.Dialog {
                 list.section.property: "partUid"
                 list.section.criteria: ViewSection.FullString
                 list.section.delegate: FluidControls.Subheader {
-                    required property string section
+                    id: sectionHeading
 
+                    // Through the context property "section": a heading the list takes back
+                    // from its cache for another part gets the new uid only there (a required
+                    // property would keep the part it was made for).
+                    readonly property string partUid: typeof section === "string" ? section : ""
+
+                    objectName: "view3DItemProxyTargetSection"
                     width: ListView.view ? ListView.view.width : implicitWidth
                     leftPadding: 16
                     rightPadding: 16
@@ -320,8 +326,9 @@ EM.Dialog {
                         id: sectionPart
                         sourceModel: shopPartsListModel
                         followRoleName: "uid"
-                        followValue: parent.section
-                        followItemAfterSort: false
+                        followValue: sectionHeading.partUid
+                        roles: ["name"]
+                        followItemAfterSort: true
                     }
                 }
 

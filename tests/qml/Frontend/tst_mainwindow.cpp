@@ -730,19 +730,30 @@ void tst_MainWindow::refusedUserChangeKeepsTheConnection()
 void tst_MainWindow::reconnectionReturnsToThePage_data()
 {
     QTest::addColumn<QString>("from");
+    QTest::addColumn<bool>("edited");
     QTest::addColumn<QString>("expected");
     // Only the four main pages come back; others fall back to the default page.
-    QTest::addRow("control panel") << u"sliders"_s << u"sliders"_s;
-    QTest::addRow("settings, also for admin") << u"settings"_s << u"desktop"_s;
+    QTest::addRow("control panel") << u"sliders"_s << false << u"sliders"_s;
+    QTest::addRow("settings, also for admin") << u"settings"_s << false << u"desktop"_s;
+    // A page holding edits not saved comes back with them, whichever page it is.
+    QTest::addRow("settings with a day's name typed") << u"settings"_s << true << u"settings"_s;
 }
 
 void tst_MainWindow::reconnectionReturnsToThePage()
 {
     QFETCH(QString, from);
+    QFETCH(bool, edited);
     QFETCH(QString, expected);
     TARVIK_STEP(view3DOn());
     QVERIFY(resize(1280, 800));
     TARVIK_STEP(show(from));
+    QQuickItem *nameField = nullptr;
+    const QString typed = u"Название, набранное до обрыва"_s;
+    if (edited) {
+        QTRY_VERIFY_WITH_TIMEOUT((nameField = m_site->item(u"dayNameField"_s)), GuiSite::WaitMs);
+        QVERIFY(typeInto(*m_site, nameField, typed));
+        QTRY_VERIFY(m_site->evaluate(u"leavablePage().hasUnsavedEdits"_s).toBool());
+    }
     EmbeddedBackendServer &servers = *m_site->shell().embeddedServers();
     const QString instance = m_site->shell().demoInstances().value(0);
     servers.stop(instance);
@@ -758,6 +769,20 @@ void tst_MainWindow::reconnectionReturnsToThePage()
     QTRY_COMPARE_WITH_TIMEOUT(currentLink(), expected, GuiSite::WaitMs);
     QCOMPARE(m_site->evaluate(u"backendConnections.lastLink"_s).toString(), QString());
     QTRY_COMPARE(entries(), adminEntries);
+    if (!edited)
+        return;
+    // The typed name shows where it was typed; leaving the page asks about it.
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->item(u"dayNameField"_s)->property("text").toString(), typed,
+                              GuiSite::WaitMs);
+    QVERIFY(m_site->evaluate(u"leavablePage().hasUnsavedEdits"_s).toBool());
+    TARVIK_STEP(settle());
+    QVERIFY(!m_site->screenshot(u"main-reconnected-to-the-edited-page"_s).isEmpty());
+    m_site->evaluate(u"showPage(\"desktop\")"_s);
+    QQuickItem *discard = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((discard = m_site->item(u"unsavedDiscardButton"_s)) && discard->isVisible(),
+                             GuiSite::WaitMs);
+    QVERIFY(m_site->click(discard));
+    QTRY_COMPARE_WITH_TIMEOUT(currentLink(), u"desktop"_s, GuiSite::WaitMs);
 }
 
 void tst_MainWindow::idleBringsThePincodeAndClosesTheConsole()

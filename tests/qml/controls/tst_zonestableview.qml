@@ -170,6 +170,91 @@ TestCase {
         compare(headers(view), ["------", "------"]);
     }
 
+    // Each row with the part of the heading above it, top to bottom, and the number of
+    // headings: "A1 {part-a}" where the heading stands for the row's own part.
+    function headedRows(view) {
+        const children = view.contentItem.children;
+        const shown = [];
+        for (let i = 0; i < children.length; ++i) {
+            const child = children[i];
+            if (!child.visible)
+                continue;
+            if (child.objectName === "zoneRow" || findChild(child, "zoneSectionHeader"))
+                shown.push(child);
+        }
+        // A heading stands just above its first row: at the same y it comes first.
+        shown.sort((a, b) => a.y - b.y || (a.objectName === "zoneRow" ? 1 : -1));
+        const out = [];
+        let heading = "(none)";
+        for (let i = 0; i < shown.length; ++i) {
+            if (shown[i].objectName !== "zoneRow")
+                heading = shown[i].partUid;
+            else
+                out.push(shown[i].text + " " + shown[i].model.partUid + " under " + heading);
+        }
+        return out;
+    }
+
+    function expectedHeadings(view) {
+        return rows(view).map(row => row.text + " " + row.model.partUid + " under "
+                              + row.model.partUid);
+    }
+
+    function checkHeadings(view, step) {
+        tryVerify(() => JSON.stringify(headedRows(view)) === JSON.stringify(expectedHeadings(view)),
+                  TestSupport.waitMs, step + ": " + JSON.stringify(headedRows(view)));
+    }
+
+    // Three parts, their zones added, moved between parts, renamed and removed while the list
+    // is open: each heading stands for the part of the rows below it, also once the view has
+    // taken headings back from its cache for other parts.
+    function test_headingsNameTheirRowsPart() {
+        zones.clear();
+        // Ticked rows: the ticks are applied again as rows come and go.
+        const view = createView({ initialSelection: ["{a1}", "{c1}", "{c0}"] });
+        zones.append({ uid: "{c1}", name: "C1", sort: "c:C1", partUid: "{part-c}" });
+        zones.append({ uid: "{a1}", name: "A1", sort: "a:A1", partUid: "{part-a}" });
+        zones.append({ uid: "{b1}", name: "B1", sort: "b:B1", partUid: "{part-b}" });
+        zones.append({ uid: "{a2}", name: "A2", sort: "a:A2", partUid: "{part-a}" });
+        tryVerify(() => rows(view).length === 4, TestSupport.waitMs);
+        checkHeadings(view, "opened");
+        compare(rows(view).map(row => row.text), ["A1", "A2", "B1", "C1"]);
+
+        // A zone added to the first part and one to the last.
+        zones.append({ uid: "{c0}", name: "C0", sort: "c:C0", partUid: "{part-c}" });
+        zones.insert(0, { uid: "{a0}", name: "A0", sort: "a:A0", partUid: "{part-a}" });
+        tryVerify(() => rows(view).length === 6, TestSupport.waitMs);
+        checkHeadings(view, "added");
+
+        // A2 moves from the first part to the second, C1 from the last to the first.
+        zones.setProperty(4, "partUid", "{part-b}");
+        zones.setProperty(4, "sort", "b:A2");
+        checkHeadings(view, "A2 moved");
+        zones.setProperty(1, "partUid", "{part-a}");
+        zones.setProperty(1, "sort", "a:C1");
+        checkHeadings(view, "C1 moved");
+        compare(rows(view).map(row => row.text), ["A0", "A1", "C1", "A2", "B1", "C0"]);
+
+        // The last part emptied, then its zone back under a part of its own ahead of the rest.
+        zones.remove(5);
+        tryVerify(() => rows(view).length === 5, TestSupport.waitMs);
+        checkHeadings(view, "removed");
+        zones.append({ uid: "{z1}", name: "Z1", sort: "0:Z1", partUid: "{part-z}" });
+        tryVerify(() => rows(view).length === 6, TestSupport.waitMs);
+        checkHeadings(view, "a part ahead");
+
+        // Renamed: B1 sorts ahead of A2 within its part, and the first part's name sorts last.
+        zones.setProperty(3, "name", "AA");
+        zones.setProperty(3, "sort", "b:0");
+        checkHeadings(view, "renamed");
+        for (let i = 0; i < zones.count; ++i) {
+            if (zones.get(i).partUid === "{part-a}")
+                zones.setProperty(i, "sort", "x:" + zones.get(i).name);
+        }
+        checkHeadings(view, "part renamed");
+        compare(rows(view).map(row => row.text), ["Z1", "AA", "A2", "A0", "A1", "C1"]);
+    }
+
     function test_displayAndSubDisplayRoles() {
         const view = createView({ displayRole: "label", subDisplayRole: "text" });
         tryVerify(() => rows(view).length === 3, TestSupport.waitMs);

@@ -114,11 +114,14 @@ private slots:
     void copiedAndPasted();
     void markedTextThatIsNoScheduleAddsNothing();
     void zoneHeldByAnotherSchedule();
+    void zoneHeadingsNameTheirParts();
     void removedAfterConfirmation();
     void editsKeptWhileAnotherStationSaves_data();
     void editsKeptWhileAnotherStationSaves();
     void pointDialogChangesThePointItWasOpenedOn_data();
     void pointDialogChangesThePointItWasOpenedOn();
+    void pointMenuActsOnThePointItWasOpenedOn_data();
+    void pointMenuActsOnThePointItWasOpenedOn();
 
 private:
     // Null until the screen's own window is shown (the settings page's case runs in the main
@@ -425,6 +428,44 @@ private:
     }
     // The day of that name shown in the editor, its row scrolled into view and clicked; a day
     // an earlier case left edited is given up first, as the question offers.
+    // The shown editor's timeline as `timeline` reads it.
+    QStringList shownTimeline() const
+    {
+        QQuickItem *editor = editorItem();
+        auto *points = editor ? editor->property("pointsModel").value<QAbstractItemModel *>()
+                              : nullptr;
+        std::vector<Model::ScheduleDayPoint> result;
+        if (points)
+            QMetaObject::invokeMethod(points, "getPoints",
+                                      Q_RETURN_ARG(std::vector<Model::ScheduleDayPoint>, result));
+        return timeline(result);
+    }
+    // Stores the day at the server (its uid set), shows it (in the screen's window, opened
+    // first where it is not yet) and waits until its editor shows its timeline; false, with a
+    // failure, when a step failed.
+    bool seedAndShow(Model::ScheduleDay &day)
+    {
+        // Run alone, a case opens the screen's window itself.
+        if (m_site->window()->title() != u"schedules"_s
+            && !m_site->showWindow(
+                    QUrl::fromLocalFile(u"" TARVIK_TEST_QML_DIR "/SchedulesSite.qml"_s)))
+            return false;
+        const QString uid = seed(day);
+        if (uid.isEmpty()) {
+            QTest::qFail("the day was not stored", __FILE__, __LINE__);
+            return false;
+        }
+        day.uid = QUuid::fromString(uid);
+        if (!showDay(day.name) || !editorItem())
+            return false;
+        const QStringList wanted = timeline(day.points);
+        return QTest::qWaitFor([&] { return shownTimeline() == wanted; }, GuiSite::WaitMs);
+    }
+    void removeSeeded(const Model::ScheduleDay &day)
+    {
+        if (!day.uid.isNull())
+            m_site->api(u"DELETE"_s, u"schedule_days/"_s + day.uid.toString(QUuid::WithoutBraces));
+    }
     bool showDay(const QString &name)
     {
         if (!revealRow(name))
@@ -1446,6 +1487,59 @@ void tst_SchedulesOnSite::zoneHeldByAnotherSchedule()
     QCOMPARE(zone->property("textColor").value<QColor>(), QColor(u"#f44336"_s));
 }
 
+// A third plan part whose order by name, by position and by uid all differ from the other two:
+// over every zone of the day's list stands the part that the server holds it in, as the list
+// opens and while zones are added, renamed and moved between the parts with the day open.
+void tst_SchedulesOnSite::zoneHeadingsNameTheirParts()
+{
+    // Run alone, the case opens the screen's window itself.
+    if (m_site->window()->title() != u"schedules"_s) {
+        QVERIFY(m_site->showWindow(
+                QUrl::fromLocalFile(u"" TARVIK_TEST_QML_DIR "/SchedulesSite.qml"_s)));
+    }
+    ThirdPart parts(*m_site);
+    QVERIFY(parts.valid());
+    QVERIFY(parts.waitForClient());
+    QVERIFY(selectRow(u"Night"_s));
+    QQuickItem *list = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((list = find(u"scheduleZones"_s, editorItem())), GuiSite::WaitMs);
+    const QPointer<QQuickItem> shownList(list);
+    const auto partOf = [this] { return AtServer::partsOfZones(*m_site); };
+    QStringList names = partOf().keys();
+    const QString heading = u"zoneSectionHeader"_s;
+    QVERIFY(rowsStandUnderTheirParts(*m_site, list, heading, partOf, names, u"opened"_s));
+
+    const QUuid office = parts.partUids.value(u"Офис"_s);
+    const QUuid workshop = parts.partUids.value(u"Производственный цех"_s);
+    const QUuid added = AtServer::addZone(*m_site, parts.part, u"Кладовая"_s, 500);
+    QVERIFY(!added.isNull());
+    parts.zones.push_back(added);
+    names << u"Кладовая"_s;
+    QVERIFY(rowsStandUnderTheirParts(*m_site, list, heading, partOf, names, u"a zone added"_s));
+
+    // The workshop's "Склад" renamed to sort first of all zones, the office's meeting room
+    // moved to the new part, and the new part's first zone to the workshop.
+    const QUuid store = parts.keep(u"Склад"_s);
+    QVERIFY(AtServer::changeZone(*m_site, store, u"Аппаратная"_s, workshop));
+    names.replace(names.indexOf(u"Склад"_s), u"Аппаратная"_s);
+    QVERIFY(rowsStandUnderTheirParts(*m_site, list, heading, partOf, names, u"renamed"_s));
+    const QUuid meeting = parts.keep(u"Переговорная"_s);
+    QVERIFY(AtServer::changeZone(*m_site, meeting, u"Переговорная"_s, parts.part));
+    QVERIFY(rowsStandUnderTheirParts(*m_site, list, heading, partOf, names,
+                                     u"moved to the new part"_s));
+    QVERIFY(AtServer::changeZone(*m_site, parts.zones.front(), u"Бухгалтерия"_s, workshop));
+    QVERIFY(rowsStandUnderTheirParts(*m_site, list, heading, partOf, names,
+                                     u"moved to the workshop"_s));
+    QVERIFY(AtServer::changeZone(*m_site, parts.zones.back(), u"Кладовая"_s, office));
+    QVERIFY(rowsStandUnderTheirParts(*m_site, list, heading, partOf, names,
+                                     u"moved to the office"_s));
+    QVERIFY(shownList);
+    // The list's later rows in the picture.
+    QVERIFY(revealInScreen(find(u"scheduleZone Бухгалтерия"_s, list)));
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"schedules-screen-zone-headings"_s).isEmpty());
+}
+
 void tst_SchedulesOnSite::removedAfterConfirmation()
 {
     const QString name = u"Night Копия"_s;
@@ -1738,24 +1832,10 @@ void tst_SchedulesOnSite::pointDialogChangesThePointItWasOpenedOn()
     Model::ScheduleDay day;
     day.name = name;
     day.points = {powerPoint(0, 20), powerPoint(12, 60)};
-    const QString uid = seed(day);
-    QVERIFY(!uid.isEmpty());
-    const auto removeDay = qScopeGuard([&] {
-        m_site->api(u"DELETE"_s, u"schedule_days/"_s + QUuid::fromString(uid).toString(QUuid::WithoutBraces));
-    });
-    day.uid = QUuid::fromString(uid);
-
-    QVERIFY(showDay(name));
+    const auto removeDay = qScopeGuard([&] { removeSeeded(day); });
+    QVERIFY(seedAndShow(day));
     QQuickItem *editor = editorItem();
-    QVERIFY(editor);
-    auto *points = editor->property("pointsModel").value<QAbstractItemModel *>();
-    const auto shown = [points] {
-        std::vector<Model::ScheduleDayPoint> result;
-        QMetaObject::invokeMethod(points, "getPoints",
-                                  Q_RETURN_ARG(std::vector<Model::ScheduleDayPoint>, result));
-        return timeline(result);
-    };
-    QTRY_COMPARE_WITH_TIMEOUT(shown(), (QStringList{u"00:00 20"_s, u"12:00 60"_s}), GuiSite::WaitMs);
+    const auto shown = [this] { return shownTimeline(); };
     QVERIFY(m_site->clickWhenStill(
             [&] { return revealedPoint(1); },
             [&] { return dialog()->property("opened").toBool() && dialogContent(); }));
@@ -1797,6 +1877,108 @@ void tst_SchedulesOnSite::pointDialogChangesThePointItWasOpenedOn()
     QTRY_COMPARE_WITH_TIMEOUT(snacks().size(), unsaved.size() + 1, GuiSite::WaitMs);
     QCOMPARE(snacks().last(), told ? u"Расписание '%1' сохранено вместо изменений другой станции"_s.arg(name)
                                    : u"Расписание '%1' cохранено"_s.arg(name));
+    const std::optional<Model::ScheduleDay> saved = stored(name);
+    QVERIFY(saved);
+    QCOMPARE(timeline(saved->points), expected);
+}
+
+void tst_SchedulesOnSite::pointMenuActsOnThePointItWasOpenedOn_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<std::vector<Model::ScheduleDayPoint>>("stationB");
+    // The timeline after the entry, and the hour of the point copied (-1: none).
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<int>("copiedHour");
+    QTest::addColumn<QString>("notice");
+    const QString clash = u"Расписание «%1» изменено на другой станции в том, что вы правите. "
+                          "Ваши изменения остались; сохранение запишет их вместо изменений "
+                          "другой станции."_s;
+    const auto added = std::vector{powerPoint(0, 20), powerPoint(6, 40), powerPoint(12, 60)};
+    const auto dropped = std::vector{powerPoint(0, 20)};
+    const auto changed = std::vector{powerPoint(0, 20), powerPoint(12, 80)};
+    // B's point before it moves the row opened on down by one: the entry still takes that one.
+    QTest::addRow("removed, a point added before it")
+            << u"removePointEntry"_s << added << QStringList{u"00:00 20"_s, u"06:00 40"_s} << -1
+            << QString();
+    // B removed it already: nothing else goes.
+    QTest::addRow("removed, its point removed")
+            << u"removePointEntry"_s << dropped << QStringList{u"00:00 20"_s} << -1 << QString();
+    // B changed it: it goes as asked, and the operator is told.
+    QTest::addRow("removed, its point changed")
+            << u"removePointEntry"_s << changed << QStringList{u"00:00 20"_s} << -1 << clash;
+    QTest::addRow("copied, a point added before it")
+            << u"copyPointEntry"_s << added
+            << QStringList{u"00:00 20"_s, u"06:00 40"_s, u"12:00 60"_s} << 12
+            << u"Точка скопирована в буфер обмена"_s;
+    QTest::addRow("copied, its point removed")
+            << u"copyPointEntry"_s << dropped << QStringList{u"00:00 20"_s} << -1
+            << u"Точка удалена на другой станции и не скопирована"_s;
+}
+
+// Station A opens the menu of the day's point at 12:00; while it is open station B saves the
+// day with its timeline changed. "Удалить" and "Копировать в буфер" act on the point the menu
+// was opened on, wherever its row now stands, never on the point that took its place in the
+// list. The removal is saved as A made it.
+void tst_SchedulesOnSite::pointMenuActsOnThePointItWasOpenedOn()
+{
+    QFETCH(QString, entry);
+    QFETCH(std::vector<Model::ScheduleDayPoint>, stationB);
+    QFETCH(QStringList, expected);
+    QFETCH(int, copiedHour);
+    QFETCH(QString, notice);
+    const QString name = u"Меню "_s + QString::fromLatin1(QTest::currentDataTag());
+    Model::ScheduleDay day;
+    day.name = name;
+    day.points = {powerPoint(0, 20), powerPoint(12, 60)};
+    const auto removeDay = qScopeGuard([&] { removeSeeded(day); });
+    QVERIFY(seedAndShow(day));
+    QQuickItem *editor = editorItem();
+    const auto shown = [this] { return shownTimeline(); };
+    QObject *menu = editor->property("delegateMenu").value<QObject *>();
+    QVERIFY(m_site->clickWhenStill(
+            [&] {
+                QQuickItem *row = revealedPoint(1);
+                return row ? find(u"pointMenuButton"_s, row) : nullptr;
+            },
+            [&] { return menu->property("opened").toBool(); }));
+
+    Model::ScheduleDay changed = day;
+    changed.points = stationB;
+    QVERIFY(sendAsOtherStation(changed));
+    QVERIFY(arrived([&](const Model::ScheduleDay &held) { return held == changed; }));
+    QTRY_COMPARE_WITH_TIMEOUT(shown(), timeline(stationB), GuiSite::WaitMs);
+    QVERIFY(menu->property("opened").toBool());
+    QGuiApplication::clipboard()->setText(u"before"_s);
+    const QStringList before = snacks();
+
+    QVERIFY(m_site->click(m_site->item(entry)));
+    QTRY_VERIFY_WITH_TIMEOUT(!menu->property("visible").toBool(), GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(shown(), expected, GuiSite::WaitMs);
+    if (notice.isEmpty()) {
+        QVERIFY(m_site->waitForFrame());
+        QCOMPARE(snacks(), before);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(snacks().size(), before.size() + 1, GuiSite::WaitMs);
+        QCOMPARE(snacks().last(), notice.contains(u"%1"_s) ? notice.arg(name) : notice);
+    }
+    const QString clipboard = QGuiApplication::clipboard()->text();
+    if (copiedHour < 0) {
+        QCOMPARE(clipboard, u"before"_s);
+    } else {
+        const QVariantMap copied = QJsonDocument::fromJson(clipboard.toUtf8()).toVariant().toMap();
+        QCOMPARE(copied.value(u"hours"_s).toInt(), copiedHour);
+    }
+    if (QTest::currentDataTag() == QByteArrayView("removed, a point added before it"))
+        QVERIFY(!m_site->screenshot(u"schedules-point-menu-while-another-station-saves"_s).isEmpty());
+    // Nothing edited here where nothing was left to remove.
+    if (entry != u"removePointEntry"_s || expected == timeline(stationB))
+        return;
+
+    const QStringList unsaved = snacks();
+    QQuickItem *fab = find(u"saveFab"_s);
+    QVERIFY(fab);
+    QVERIFY(m_site->click(fab));
+    QTRY_COMPARE_WITH_TIMEOUT(snacks().size(), unsaved.size() + 1, GuiSite::WaitMs);
     const std::optional<Model::ScheduleDay> saved = stored(name);
     QVERIFY(saved);
     QCOMPARE(timeline(saved->points), expected);

@@ -98,6 +98,7 @@ private slots:
     void clockFailureIsToldAsFailure();
     void networkPageOverTheLocalConfigurator();
     void narrowLayoutOpensThePageWithItsActions();
+    void windowClosedWhileAPinPromptIsOpen();
     void cleanupTestCase();
 
 private:
@@ -1018,6 +1019,67 @@ void tst_ClientSettingsOnSite::narrowLayoutOpensThePageWithItsActions()
     }
     QVERIFY(m_site->resize(GuiSite::WindowSize));
     QTRY_VERIFY(!screen()->property("mobile").toBool());
+}
+
+// The window closed while a PIN prompt is open (a PIN set for one area only), with an edit on
+// the PIN page: the prompt stays on top and the question about the edit waits for it; once the
+// PIN is in the question comes, and its "Сохранить" asks for the PIN on top of it, where the
+// field takes the keys; with the PIN the edit is saved and the window closes. Last of the
+// cases: the window stays closed.
+void tst_ClientSettingsOnSite::windowClosedWhileAPinPromptIsOpen()
+{
+    QObject *settings = frontendSettings();
+    QObject *lock = m_site->object(u"pincodeLock"_s);
+    QVERIFY(lock);
+    QQuickWindow *window = m_site->window();
+    QCOMPARE(settings->property("pincode").toString(), QString());
+    m_site->evaluate(u"FrontendSettings.pincode = \"2468\"; "
+                     "FrontendSettings.pincodeAreas = [\"settings\", \"connections\"]"_s);
+    const auto reset = qScopeGuard([this] {
+        m_site->evaluate(u"pincodeLock.close(); FrontendSettings.pincode = \"\"; "
+                         "FrontendSettings.pincodeAreas = []"_s);
+    });
+    QVERIFY(choosePage(u"Демо-режим"_s));
+    QVERIFY(choosePage(u"PIN-код"_s));
+    // The connections area unticked: an edit of the page.
+    QVERIFY(clickNamed(u"clientPincodeConnectionsArea"_s));
+    QTRY_VERIFY(screen()->property("hasUnsavedEdits").toBool());
+    // A prompt already open, as a guarded area opens it.
+    m_site->evaluate(u"openPincodeLock(\"Для доступа к настройкам введите PIN-код\", true, "
+                     "function () {})"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(lock->property("opened").toBool(), GuiSite::WaitMs);
+
+    QCloseEvent close;
+    QCoreApplication::sendEvent(window, &close);
+    QVERIFY(!close.isAccepted());
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(window->isVisible());
+    const auto questionShown = [this] {
+        QQuickItem *button = m_site->item(u"unsavedSaveButton"_s);
+        return button && button->isVisible();
+    };
+    QVERIFY2(!questionShown(), "the question lies over the PIN prompt");
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"client-settings-closed-under-a-pin-prompt"_s).isEmpty());
+
+    // The PIN in: the question comes, and "Сохранить" asks for the PIN again, on top.
+    QVERIFY(m_site->click(m_site->item(u"pincodeField"_s)));
+    QVERIFY(m_site->typeText(u"2468"_s));
+    QVERIFY(m_site->click(m_site->item(u"pincodeOkButton"_s)));
+    QTRY_VERIFY_WITH_TIMEOUT(questionShown(), GuiSite::WaitMs);
+    QVERIFY(!lock->property("visible").toBool());
+    QVERIFY(m_site->click(m_site->item(u"unsavedSaveButton"_s)));
+    QTRY_VERIFY_WITH_TIMEOUT(lock->property("opened").toBool(), GuiSite::WaitMs);
+    QCOMPARE(lock->property("text").toString(), u"Для сохранения настроек введите текущий PIN-код"_s);
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"client-settings-close-saves-under-the-pin"_s).isEmpty());
+    QVERIFY(m_site->click(m_site->item(u"pincodeField"_s)));
+    QVERIFY(m_site->typeText(u"2468"_s));
+    QTRY_COMPARE(m_site->item(u"pincodeField"_s)->property("text").toString(), u"2468"_s);
+    QVERIFY(m_site->click(m_site->item(u"pincodeOkButton"_s)));
+    QTRY_COMPARE_WITH_TIMEOUT(settings->property("pincodeAreas").toStringList(),
+                              QStringList{u"settings"_s}, GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), GuiSite::WaitMs);
 }
 
 void tst_ClientSettingsOnSite::cleanupTestCase()

@@ -13,6 +13,11 @@
 #include "models/radiodeviceslistmodel.h"
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPointingDevice>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QStyleHints>
 #include <QJsonDocument>
 #include <QRegularExpression>
 
@@ -233,6 +238,25 @@ private:
                 .arg(m_window->height());
     }
     int tileCount() { return findIn(screen(), u"zoneGrid"_s)->property("count").toInt(); }
+    // The card that a remove button belongs to, whose removal signal the screen acts on.
+    static QObject *cardOf(QQuickItem *button)
+    {
+        for (QQuickItem *up = button; up; up = up->parentItem()) {
+            if (up->metaObject()->indexOfSignal("removeClicked()") >= 0)
+                return up;
+        }
+        return nullptr;
+    }
+    // A tap of one finger at a point of the window, once it has settled.
+    bool tapAt(const QPoint &at)
+    {
+        if (!m_site->waitUntilSettled() || !m_site->waitForFrame())
+            return false;
+        static QPointingDevice *const finger = QTest::createTouchDevice();
+        QTest::touchEvent(m_window, finger).press(0, at, m_window);
+        QTest::touchEvent(m_window, finger).release(0, at, m_window);
+        return true;
+    }
     QQuickItem *removeButtonOf(const QString &uid)
     {
         QQuickItem *card = tile(uid);
@@ -689,27 +713,69 @@ void tst_DeviceScreensOnSite::removalTakesOnlyTheCardAimedAt()
     QTRY_COMPARE_WITH_TIMEOUT(tileCount(), 1, GuiSite::WaitMs);
 }
 
-// On a touch display each tap is an aim of its own: the card that slid under the spot of a
-// removal is removed by the next tap there, where the mouse's resting pointer would remove
-// nothing (the case above); each tap asks the server once.
+// On a touch display a finger rests nowhere, but a double tap lands twice at one spot: the
+// second tap at the spot of a removal within the platform's double-click interval falls on the
+// card that slid there and removes nothing; a tap elsewhere, or one at the spot once the
+// interval has passed, aims anew and removes the card under it. The interval is the platform's
+// setting, made long where the second tap must fall within it and short where a tap must come
+// after it, which the test measures before it taps.
 void tst_DeviceScreensOnSite::removalByTouchAimsAnew()
 {
+    QStyleHints *hints = QGuiApplication::styleHints();
+    const int platformInterval = hints->mouseDoubleClickInterval();
+    const auto restoreInterval
+            = qScopeGuard([&] { hints->setMouseDoubleClickInterval(platformInterval); });
     QString lamps;
     const QStringList order = threeLampsShown(u"Три лампы касанием"_s, 41, &lamps);
     QVERIFY(order.size() == 3);
     const std::optional<QPoint> spot = m_site->stillCentre([&] { return removeButtonOf(order[0]); });
     QVERIFY(spot);
+    // The mouse, which a case before may have left on the spot, rests off the cards, and a
+    // first tap in the grid's free space below them aims anew: a removal at the spot just
+    // before this case would keep it guarded for the double-click interval.
+    QTest::mouseMove(m_window, QPoint(m_window->width() - 2, m_window->height() / 2));
+    QVERIFY(m_site->waitForFrame());
+    QQuickItem *grid = findIn(screen(), u"zoneGrid"_s);
+    QVERIFY(grid);
+    const QPoint below = *spot + QPoint(0, int(tile(order[0])->height()) + 40);
+    QVERIFY2(grid->contains(grid->mapFromScene(QPointF(below))), "no free space below the cards");
+    QVERIFY(tapAt(below));
 
+    hints->setMouseDoubleClickInterval(GuiSite::WaitMs);
     QVERIFY(tap(*m_site, removeButtonOf(order[0])));
     QTRY_VERIFY_WITH_TIMEOUT(!zoneDevices(lamps).contains(order[0]), GuiSite::WaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!tile(order[0]), GuiSite::WaitMs);
-    // The second card has slid to the first one's place, under the finger's last spot.
+    // The second card has slid to the first one's place, under the finger's last spot; the
+    // second tap of the double tap lands there and asks nothing of the server (the card's
+    // removal signal is the request, given at the tap's release).
     QVERIFY(m_site->stillCentre([&] { return removeButtonOf(order[1]); }) == spot);
+    QSignalSpy secondRemoval(cardOf(removeButtonOf(order[1])), SIGNAL(removeClicked()));
+    QVERIFY(secondRemoval.isValid());
     QVERIFY(tap(*m_site, removeButtonOf(order[1])));
-    QTRY_VERIFY2_WITH_TIMEOUT(!zoneDevices(lamps).contains(order[1]),
-                              "the second tap at the spot removed nothing", GuiSite::WaitMs);
-    QVERIFY(zoneDevices(lamps).contains(order[2]));
-    QTRY_COMPARE_WITH_TIMEOUT(tileCount(), 1, GuiSite::WaitMs);
+    QCOMPARE(secondRemoval.count(), 0);
+    QVERIFY(zoneDevices(lamps).contains(order[1]));
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"zone-removal-double-tap"_s).isEmpty());
+
+    // A tap elsewhere (the grid's free space below the cards), then one at the spot: it aims
+    // anew and removes the card there. From here the interval is short.
+    QVERIFY(tapAt(below));
+    hints->setMouseDoubleClickInterval(200);
+    QElapsedTimer sinceRemoval;
+    sinceRemoval.start();
+    QVERIFY(tap(*m_site, removeButtonOf(order[1])));
+    QTRY_VERIFY_WITH_TIMEOUT(!zoneDevices(lamps).contains(order[1]), GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!tile(order[1]), GuiSite::WaitMs);
+
+    // The third card under the spot, tapped once the interval has clearly passed: a tap of its
+    // own, which removes it.
+    QVERIFY(m_site->stillCentre([&] { return removeButtonOf(order[2]); }) == spot);
+    QVERIFY(QTest::qWaitFor([&] { return sinceRemoval.elapsed() > 3 * 200; }, GuiSite::WaitMs));
+    QSignalSpy thirdRemoval(cardOf(removeButtonOf(order[2])), SIGNAL(removeClicked()));
+    QVERIFY(tap(*m_site, removeButtonOf(order[2])));
+    QCOMPARE(thirdRemoval.count(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!zoneDevices(lamps).contains(order[2]), GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(tileCount(), 0, GuiSite::WaitMs);
     QVERIFY(waitForStillPicture(*m_site));
     QVERIFY(!m_site->screenshot(u"zone-removal-by-touch"_s).isEmpty());
 }

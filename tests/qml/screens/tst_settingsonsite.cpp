@@ -7,6 +7,8 @@
 #include "settingspagestest.h"
 
 #include "configuratorpeer.h"
+#include "communicator/backenddatacache.h"
+#include "model/zone.h"
 #include "system/configuratorconnection.h"
 #include "updaterbesideprogram.h"
 
@@ -38,6 +40,7 @@ private slots:
     void typedPasswordReplacesTheMarker();
     void userRemovedOnceConfirmed();
     void newUserIsNoAdministratorByDefault();
+    void guardLimitedToTheOfficeZones();
     void humanFileSize_data();
     void humanFileSize();
     void backupWrittenToTheChosenFile();
@@ -618,6 +621,90 @@ void tst_SettingsOnSite::newUserIsNoAdministratorByDefault()
     QTRY_VERIFY_WITH_TIMEOUT(users().contains(u"visitor"_s), GuiSite::WaitMs);
     QCOMPARE(users().value(u"visitor"_s).value(u"group"_s).toString(), u"user"_s);
     QVERIFY(logsIn(u"visitor"_s, u"visit-pass"_s));
+}
+
+// With a third plan part whose order by name, by position and by uid all differ from the other
+// two, every zone of "Доступ к зонам" stands under the part the server holds it in, while zones
+// are added, renamed and moved between the parts with the dialog open; the administrator ticks
+// the rows under "Офис", and the guard's whitelist holds exactly the office's zones.
+void tst_SettingsOnSite::guardLimitedToTheOfficeZones()
+{
+    ThirdPart parts(*m_site);
+    QVERIFY(parts.valid());
+    QVERIFY(parts.waitForClient());
+    m_window->setProperty("page", u"users"_s);
+    QVERIFY(!users().contains(u"guard"_s));
+    clickInPage(u"addUserButton"_s);
+    QObject *dialog = userDialog();
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->property("opened").toBool() && content(dialog), GuiSite::WaitMs);
+    QQuickItem *form = content(dialog);
+    QVERIFY(typeInto(findIn(form, u"loginField"_s), u"guard"_s));
+    QVERIFY(typeInto(findIn(form, u"passwordField"_s), u"guard-pass"_s));
+    QQuickItem *restriction = findIn(form, u"restrictionBox"_s);
+    revealInDialog(restriction);
+    m_site->click(restriction);
+    QQuickItem *list = findIn(form, u"zonesWhitelist"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(list->isVisible(), GuiSite::WaitMs);
+
+    const auto partOf = [this] { return AtServer::partsOfZones(*m_site); };
+    QStringList names = partOf().keys();
+    const QString heading = u"zoneSectionHeader"_s;
+    QVERIFY(rowsStandUnderTheirParts(*m_site, list, heading, partOf, names, u"opened"_s));
+    const QUuid office = parts.partUids.value(u"Офис"_s);
+    const QUuid workshop = parts.partUids.value(u"Производственный цех"_s);
+    const QUuid added = AtServer::addZone(*m_site, office, u"Архивная комната"_s, 560);
+    QVERIFY(!added.isNull());
+    parts.zones.push_back(added);
+    names << u"Архивная комната"_s;
+    QVERIFY(rowsStandUnderTheirParts(*m_site, list, heading, partOf, names, u"a zone added"_s));
+    const QUuid gate = parts.keep(u"Проходная"_s);
+    QVERIFY(AtServer::changeZone(*m_site, gate, u"Холл"_s, office));
+    names.replace(names.indexOf(u"Проходная"_s), u"Холл"_s);
+    QVERIFY(rowsStandUnderTheirParts(*m_site, list, heading, partOf, names,
+                                     u"renamed and moved to the office"_s));
+    const QUuid servers = parts.keep(u"Серверная"_s);
+    QVERIFY(AtServer::changeZone(*m_site, servers, u"Серверная"_s, parts.part));
+    QVERIFY(AtServer::changeZone(*m_site, parts.zones.front(), u"Бухгалтерия"_s, workshop));
+    QVERIFY(rowsStandUnderTheirParts(*m_site, list, heading, partOf, names,
+                                     u"moved out of the office"_s));
+
+    // The rows under "Офис", ticked as the administrator sees them.
+    QStringList ticked;
+    for (const QString &row : rowsUnderHeadings(list, heading)) {
+        if (row.endsWith(u" / Офис"_s))
+            ticked << row.section(u" / "_s, 0, 0);
+    }
+    QCOMPARE(ticked.size(), 3);
+    for (const QString &name : std::as_const(ticked)) {
+        QQuickItem *row = nullptr;
+        QQuickItem *content = list->property("contentItem").value<QQuickItem *>();
+        for (QQuickItem *child : content->childItems()) {
+            if (child->objectName() == u"zoneRow"_s && child->property("text").toString() == name)
+                row = child;
+        }
+        QVERIFY2(row, qPrintable(name));
+        revealInDialog(row);
+        QVERIFY(m_site->click(row));
+        QTRY_VERIFY_WITH_TIMEOUT(row->property("checked").toBool(), GuiSite::WaitMs);
+    }
+    revealInDialog(list);
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"users-zone-headings"_s).isEmpty());
+    QVERIFY(accept(dialog));
+
+    QTRY_VERIFY_WITH_TIMEOUT(users().contains(u"guard"_s), GuiSite::WaitMs);
+    QStringList stored = users().value(u"guard"_s).value(u"zones_whitelist"_s).toStringList();
+    for (QString &uid : stored)
+        uid = QUuid::fromString(uid).toString(QUuid::WithBraces);
+    stored.sort();
+    QStringList officeZones;
+    for (const Model::Zone &zone : m_site->communicator().cache().zones()) {
+        if (zone.partUid == office)
+            officeZones << zone.uid.toString(QUuid::WithBraces);
+    }
+    officeZones.sort();
+    QCOMPARE(stored, officeZones);
+    QCOMPARE(AtServer::partsOfZones(*m_site).value(u"Серверная"_s), ThirdPart::name);
 }
 
 void tst_SettingsOnSite::humanFileSize_data()

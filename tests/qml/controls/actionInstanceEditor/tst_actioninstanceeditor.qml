@@ -268,6 +268,48 @@ TestCase {
             keyClick(ch);
     }
 
+    // A number typed past the limits, in the number field or the interval's, stays as typed
+    // and marked, counts in the editor's tally (which refuses the save) and never reaches the
+    // sequence as the limit in its place; the limit itself is taken, from either side.
+    function test_typedNumbersPastTheLimitsAreMarked_data() {
+        const number = { min: 0, max: 100 };
+        // 5000 ms shows as 5 seconds: the field's limits are 1 and 60 seconds.
+        const interval = { inputHint: "interval_ms", min: 10, max: 60000 };
+        return [
+            { tag: "number at the top", definition: number, typed: "100", error: false, sent: 100 },
+            { tag: "number past the top", definition: number, typed: "101", error: true },
+            { tag: "number at the bottom", definition: number, typed: "0", error: false, sent: 0 },
+            { tag: "number past the bottom", definition: number, typed: "-1", error: true },
+            { tag: "interval at the top", definition: interval, typed: "60", error: false, sent: 60000 },
+            { tag: "interval past the top", definition: interval, typed: "61", error: true },
+            { tag: "interval at the bottom", definition: interval, typed: "1", error: false, sent: 1000 },
+            { tag: "interval past the bottom", definition: interval, typed: "0", error: true }
+        ];
+    }
+
+    function test_typedNumbersPastTheLimitsAreMarked(data) {
+        const card = cardFor("integer", data.definition, data.definition.inputHint ? 5000 : 10);
+        const editor = findChild(card, "valueEditor").item;
+        const field = editor.valueField !== undefined ? editor.valueField : editor;
+        typeIntoField(field, data.typed);
+        compare(field.text, data.typed);
+        compare(field.hasError, data.error);
+        compare(card.editor.fieldsInError, data.error ? 1 : 0);
+        const sent = fakeSequence.calls.filter(call => call[0] === "value").map(call => call[3]);
+        if (data.error) {
+            // Nothing past or at the limit was made of the typed number.
+            for (const value of sent)
+                verify(value !== 100 && value !== 0 && value !== 60000 && value !== 1000,
+                       JSON.stringify(sent));
+        } else {
+            compare(sent[sent.length - 1], data.sent);
+        }
+        // Leaving the field keeps the text and its mark.
+        keyClick(Qt.Key_Tab);
+        compare(field.text, data.typed);
+        compare(field.hasError, data.error);
+    }
+
     // A time stored in another form the server's time node reads opens as that time; a
     // stored text that is no time opens marked, and the time typed then reaches the sequence
     // in the form stored, and stays at Enter.

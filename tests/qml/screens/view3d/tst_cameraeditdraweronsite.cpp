@@ -13,6 +13,9 @@
 #include "sitesteps.h"
 #include "view3dscreentest.h"
 
+#include "communicator/backenddatacache.h"
+#include "conversion/jsonapibutton.h"
+#include "model/button.h"
 #include "model/indicator.h"
 #include "model/view3dcamerapoint.h"
 
@@ -22,8 +25,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlProperty>
+#include <QScopeGuard>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -726,7 +731,25 @@ void tst_CameraEditDrawerOnSite::listsAreSavedAndReachThePanels()
     QCOMPARE(indicatorEntry.value(u"postfix"_s).toString(), u" °C"_s);
     QCOMPARE(indicatorEntry.value(u"icon"_s).toString(), QString());
 
-    // A button with its text replaced.
+    // A button with its text replaced. A button of the other plan part beside the site's: the
+    // menu heads each button with the part the server holds it in.
+    Model::Button officeButton;
+    officeButton.name = u"Свет другой части"_s;
+    officeButton.partUid = QUuid::fromString(m_otherPart);
+    const std::optional<QVariantMap> buttonAdded = m_site->api(
+            u"POST"_s, u"buttons"_s,
+            QJsonDocument::fromVariant(JsonAPI::Button::toVariant(officeButton)).toVariant());
+    QVERIFY(buttonAdded && !buttonAdded->contains(u"errors"_s));
+    const QUuid officeButtonUid
+            = QUuid::fromString(ApiTest::reportedIds(*buttonAdded, u"added"_s).value(0));
+    const auto removeOfficeButton = qScopeGuard(
+            [&] { AtServer::removeRecord(*m_site, u"buttons"_s, officeButtonUid); });
+    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(m_site->communicator().cache().buttons().cbegin(),
+                                         m_site->communicator().cache().buttons().cend(),
+                                         [&](const Model::Button &button) {
+                                             return button.uid == officeButtonUid;
+                                         }),
+                             GuiSite::WaitMs);
     QQuickItem *addButton = m_site->item<QQuickItem>(u"cameraEditAdd_buttons"_s);
     reveal(addButton);
     m_site->click(addButton);
@@ -735,6 +758,27 @@ void tst_CameraEditDrawerOnSite::listsAreSavedAndReachThePanels()
     content = buttonDialog->property("item").value<QObject *>();
     QObject *buttonField = content->property("targetField").value<QObject *>();
     m_site->click(qobject_cast<QQuickItem *>(buttonField));
+    QTRY_VERIFY_WITH_TIMEOUT(buttonField->property("popup").value<QObject *>()->property("opened").toBool(),
+                             GuiSite::WaitMs);
+    const auto buttonParts = [this] {
+        QHash<QUuid, QString> parts;
+        const std::optional<QVariantMap> served = m_site->api(u"GET"_s, u"shop_parts"_s);
+        for (const QVariant &entry : served ? served->value(u"data"_s).toList() : QVariantList())
+            parts.insert(QUuid::fromString(entry.toMap().value(u"id"_s).toString()),
+                         entry.toMap().value(u"attributes"_s).toMap().value(u"name"_s).toString());
+        QHash<QString, QString> byName;
+        const std::optional<QVariantMap> buttons = m_site->api(u"GET"_s, u"buttons"_s);
+        for (const QVariant &entry : buttons ? buttons->value(u"data"_s).toList() : QVariantList()) {
+            const QVariantMap attributes = entry.toMap().value(u"attributes"_s).toMap();
+            byName.insert(attributes.value(u"name"_s).toString(),
+                          parts.value(QUuid::fromString(attributes.value(u"part_uid"_s).toString())));
+        }
+        return byName;
+    };
+    QVERIFY(rowsStandUnderTheirParts(
+            *m_site, m_site->evaluate(u"list"_s, buttonField).value<QQuickItem *>(),
+            u"cameraEditPartSection"_s, buttonParts, {m_buttonName, officeButton.name},
+            u"the button menu"_s));
     QVERIFY(chooseInList(buttonField, m_buttonName));
     TARVIK_STEP(typeInto(content->property("textField").value<QQuickItem *>(), u"Свет"_s));
     QQuickItem *buttonOk = buttonDialog->property("positiveButton").value<QQuickItem *>();

@@ -9,6 +9,7 @@
 // "View3DItemEdit" and "View3DZoneInfoCollapsed".
 #include "bundlezip.h"
 #include "guisite.h"
+#include "quickitems.h"
 #include "sitesteps.h"
 #include "sqlitefile.h"
 #include "view3dscreentest.h"
@@ -71,6 +72,7 @@ private slots:
     void addModelsFromTheFileDialog();
     void removeAsksThenRemovesZoneAndModel();
     void itemEditKeepsTheRotation();
+    void proxyZoneMenuHeadsZonesWithTheirParts();
     void itemEditBesideAnotherStation_data();
     void itemEditBesideAnotherStation();
     void zonePanelAndBrightnessSheet();
@@ -1030,6 +1032,51 @@ void tst_View3DInputOnSite::itemEditBesideAnotherStation()
     QVERIFY(m_site->api(u"POST"_s, u"view_3d_items"_s, QJsonDocument::fromVariant(entry).toVariant()));
     QTRY_COMPARE_WITH_TIMEOUT(serverItem(m_secondBox).value(u"name"_s).toString(),
                               stored.value(u"name"_s).toString(), GuiSite::WaitMs);
+}
+
+// The zones that a model can stand for, in the item dialog's menu, grouped by plan part with a
+// third part whose order by name, by position and by uid all differ from the other two: each
+// heading names the part the server holds the zones below it in, also while zones are added and
+// moved between the parts with the menu open.
+void tst_View3DInputOnSite::proxyZoneMenuHeadsZonesWithTheirParts()
+{
+    ThirdPart parts(*m_site);
+    QVERIFY(parts.valid());
+    QVERIFY(parts.waitForClient());
+    auto *content = qobject_cast<QQuickItem *>(openItemEdit(m_secondBox));
+    QVERIFY(content);
+    QObject *dialog = screenObject(u"view3DItemEdit"_s);
+    const auto closeDialog = qScopeGuard([&] {
+        QMetaObject::invokeMethod(dialog, "close");
+        QTest::qWaitFor([dialog] { return !dialog->property("visible").toBool(); }, GuiSite::WaitMs);
+    });
+    QVERIFY(pickInMenu(*m_site, findIn(content, u"view3DItemProxyType"_s), u"Зона"_s));
+    QQuickItem *target = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((target = shownItem(content, u"view3DItemProxyTarget"_s)),
+                             GuiSite::WaitMs);
+    auto *list = target->property("list").value<QQuickItem *>();
+    QObject *popup = target->property("popup").value<QObject *>();
+    QVERIFY(list && popup);
+    QVERIFY(openPopupBy(*m_site, [target] { return target; }, popup));
+
+    const auto partOf = [this] { return AtServer::partsOfZones(*m_site); };
+    QStringList names = partOf().keys();
+    const QString heading = u"view3DItemProxyTargetSection"_s;
+    QVERIFY(rowsStandUnderTheirParts(*m_site, list, heading, partOf, names, u"opened"_s));
+    const QUuid office = parts.partUids.value(u"Офис"_s);
+    const QUuid added = AtServer::addZone(*m_site, office, u"Архивная комната"_s, 560);
+    QVERIFY(!added.isNull());
+    parts.zones.push_back(added);
+    names << u"Архивная комната"_s;
+    QVERIFY(rowsStandUnderTheirParts(*m_site, list, heading, partOf, names, u"a zone added"_s));
+    const QUuid meeting = parts.keep(u"Переговорная"_s);
+    QVERIFY(AtServer::changeZone(*m_site, meeting, u"Переговорная"_s, parts.part));
+    QVERIFY(AtServer::changeZone(*m_site, parts.zones.front(), u"Бухгалтерия"_s, office));
+    QVERIFY(rowsStandUnderTheirParts(*m_site, list, heading, partOf, names, u"moved"_s));
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"View3DItemEditZoneHeadings"_s).isEmpty());
+    QVERIFY(m_site->pressKey(Qt::Key_Escape));
+    QTRY_VERIFY_WITH_TIMEOUT(!popup->property("visible").toBool(), GuiSite::WaitMs);
 }
 
 void tst_View3DInputOnSite::zonePanelAndBrightnessSheet()
