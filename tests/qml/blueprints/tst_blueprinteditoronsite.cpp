@@ -1244,23 +1244,20 @@ void tst_BlueprintEditorOnSite::nodeFieldsSayTheirValuesInWords()
 {
     // What the server's device types call each state field, the first type by sort order
     // naming it as the client lists them.
-    QHash<QString, QString> described;
-    QStringList powerTexts;
+    // What the server's device types call each state field (types may differ in it).
+    QHash<QString, QStringList> described;
     const std::optional<QVariantMap> types = m_site->api(u"GET"_s, u"device_types/ru_RU"_s);
     QVERIFY(types);
     for (const QVariant &type : types->value(u"data"_s).toList()) {
-        for (const QVariant &field : type.toMap().value(u"attributes"_s).toMap().value(u"state"_s).toList()) {
-            const QString name = field.toMap().value(u"identificator"_s).toString();
-            const QString text = field.toMap().value(u"description"_s).toString();
-            described.insert(name, text);
-            if (name == u"power"_s)
-                powerTexts << text;
-        }
+        for (const QVariant &field : type.toMap().value(u"attributes"_s).toMap().value(u"state"_s).toList())
+            described[field.toMap().value(u"identificator"_s).toString()]
+                    << field.toMap().value(u"description"_s).toString();
     }
+    const QStringList powerTexts = described.value(u"power"_s);
     QVERIFY2(!powerTexts.isEmpty(), "no device type of the server has the field \"power\"");
-    const auto shownAs = [&](const QString &name) {
-        // The system's name never shows where a device type describes the field.
-        return described.contains(name) ? described.value(name) : name;
+    // The system's name never shows where a device type describes the field.
+    const auto showsAs = [&](const QString &shown, const QString &name) {
+        return described.contains(name) ? described.value(name).contains(shown) : shown == name;
     };
 
     QAbstractItemModel *rows = sortModel();
@@ -1286,20 +1283,24 @@ void tst_BlueprintEditorOnSite::nodeFieldsSayTheirValuesInWords()
     QCOMPARE(filter->property("text").toString(), u"Список пуст"_s);
     QCOMPARE(property->objectName(), u"deviceFieldEditor"_s);
     const QString shownPower = property->property("selectedText").toString();
-    QVERIFY2(powerTexts.contains(shownPower), qPrintable(shownPower));
-    QCOMPARE(shownPower, shownAs(u"power"_s));
+    QVERIFY2(showsAs(shownPower, u"power"_s), qPrintable(shownPower));
     QVERIFY2(!property->property("helperText").toString().contains(u"power"_s),
              qPrintable(property->property("helperText").toString()));
     QVERIFY(!m_site->screenshot(u"BlueprintFieldsInWords"_s).isEmpty());
 
     // A user's output node naming a field no device has, an input node reading "power", and
     // an output node whose field the user described himself, which his words keep.
-    const auto namingNode = [](const QString &type, const QString &name, const QString &userText) {
+    // Side by side, so that a click on one node's field lands on that node alone.
+    double left = 32;
+    const auto namingNode = [&left](const QString &type, const QString &name, const QString &userText) {
         const QUuid node = QUuid::createUuid();
         Model::NodePropertyInstance field(node, u"property"_s);
         field.value = Model::TypedValue::fromString(name);
         field.userDescription = userText;
         Model::NodeInstance instance(node, type);
+        instance.x = left;
+        instance.y = 64;
+        left += 320;
         instance.properties.push_back(field);
         return instance;
     };
@@ -1330,18 +1331,16 @@ void tst_BlueprintEditorOnSite::nodeFieldsSayTheirValuesInWords()
         if (text == u"nosuchfield"_s) {
             unknownRow = row;
             QCOMPARE(helper, u"Такого поля нет ни у одного типа устройств"_s);
-        } else if (text == shownAs(u"level"_s)) {
-            QCOMPARE(helper, u"Куда писать"_s);
-        } else {
-            QCOMPARE(text, shownAs(u"power"_s));
+        } else if (text == shownPower) {
             QCOMPARE(helper, QString());
+        } else {
+            QVERIFY2(showsAs(text, u"level"_s), qPrintable(text));
+            QCOMPARE(helper, u"Куда писать"_s);
         }
         QCOMPARE(propertyEditor(row, u"zone_filter"_s)->property("text").toString(), u"Список пуст"_s);
     }
-    shown.sort();
-    QStringList expected{shownAs(u"level"_s), u"nosuchfield"_s, shownAs(u"power"_s)};
-    expected.sort();
-    QCOMPARE(shown, expected);
+    QCOMPARE(shown.count(shownPower), 1);
+    QCOMPARE(shown.count(u"nosuchfield"_s), 1);
     QCOMPARE(storedProperty(uid, u"output"_s, u"property"_s).toString(), u"nosuchfield"_s);
     QCOMPARE(storedProperty(uid, u"input"_s, u"property"_s).toString(), u"power"_s);
 
@@ -1349,8 +1348,8 @@ void tst_BlueprintEditorOnSite::nodeFieldsSayTheirValuesInWords()
     // node keeps the system's name, and the menu shows the devices' words.
     QVERIFY(unknownRow >= 0);
     QQuickItem *unknown = propertyEditor(unknownRow, u"property"_s);
-    QVERIFY(pickInMenu(*m_site, unknown, shownAs(u"power"_s)));
-    QTRY_COMPARE_WITH_TIMEOUT(unknown->property("selectedText").toString(), shownAs(u"power"_s),
+    QVERIFY(pickInMenu(*m_site, unknown, shownPower));
+    QTRY_COMPARE_WITH_TIMEOUT(unknown->property("selectedText").toString(), shownPower,
                               GuiSite::WaitMs);
     QCOMPARE(unknown->property("helperText").toString(), QString());
     QVERIFY(!m_site->screenshot(u"BlueprintDeviceFieldPicked"_s).isEmpty());
