@@ -542,12 +542,14 @@ Item {
         function test_screenshot() {
             const column = createTemporaryQmlObject(
                 "import QtQuick; import QtQuick.Layouts; import VuraroduRozovedo 1.0 as EM;"
-                + "Rectangle { color: 'white'; width: 560; height: 520;"
+                + "Rectangle { color: 'white'; width: 560; height: 600;"
                 + " ColumnLayout { x: 16; y: 16; width: 520; spacing: 16;"
                 + "  EM.Spinbox { label: 'Адрес'; minimumValue: 0; maximumValue: 65535; value: 502; Layout.fillWidth: true }"
                 + "  EM.Spinbox { label: 'Порог'; minimumValue: 0; maximumValue: 100; value: 100; Layout.fillWidth: true }"
                 + "  EM.Slider { label: 'Прозрачность'; from: 0; to: 1; decimals: 3; value: 0.75; Layout.fillWidth: true }"
                 + "  EM.MillisecondIntervalSelector { milliseconds: 90000; label: 'Период опроса'; unitField.implicitWidth: 200; Layout.fillWidth: true }"
+                + "  EM.MillisecondIntervalSelector { milliseconds: 1000; LayoutMirroring.enabled: true; LayoutMirroring.childrenInherit: true;"
+                + "   unitField.implicitWidth: 200; unitField.label: ''; valueField.label: 'Задержка'; Layout.fillWidth: true }"
                 + "  EM.IntervalSelector { Layout.fillWidth: true; unitField.implicitWidth: 160; Component.onCompleted: setInterval(2880) } } }",
                 root);
             waitForRendering(column, TestSupport.waitMs);
