@@ -875,6 +875,10 @@ QString ActionBlueprintListModel::prettyString(const Model::TypedValue &value,
     case Model::TypedValue::String:
         break;
     }
+    // A boolean the field does not declare (an untyped field, a text field given one) reads
+    // as yes or no too: its own text form is the program's "True".
+    if (value.type == Model::TypedValue::Bool)
+        return value.toBool() ? tr("Да") : tr("Нет");
     return value.toString();
 }
 

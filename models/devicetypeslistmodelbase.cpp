@@ -1,9 +1,16 @@
 #include "models/devicetypeslistmodelbase.h"
 
 #include <QDebug>
+#include <QJSValue>
+#include <QJsonDocument>
+#include <QLocale>
+#include <QSet>
 #include <QVersionNumber>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -218,6 +225,126 @@ QString DeviceTypesListModelBase::stateDescription(const QString &identificator)
     return {};
 }
 
+namespace {
+
+// A boolean in any form a device's data may carry it: JSON's true, a number, or the text a
+// value written as text has ("true", "True", "1"). Nothing for another text.
+std::optional<bool> booleanOf(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        return value.toDouble() != 0;
+    case QMetaType::QString: {
+        const QString text = value.toString().trimmed().toLower();
+        if (text == u"true" || text == u"1")
+            return true;
+        if (text == u"false" || text == u"0")
+            return false;
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+QString intervalText(qint64 milliseconds)
+{
+    const std::pair<qint64, QString> units[] = {
+            {86400000, DeviceTypesListModelBase::tr("д")},
+            {3600000, DeviceTypesListModelBase::tr("ч")},
+            {60000, DeviceTypesListModelBase::tr("мин")},
+            {1000, DeviceTypesListModelBase::tr("с")},
+    };
+    for (const auto &[factor, unit] : units) {
+        if (milliseconds != 0 && milliseconds % factor == 0)
+            return QString::number(milliseconds / factor) + u' ' + unit;
+    }
+    return QString::number(milliseconds) + u' ' + DeviceTypesListModelBase::tr("мс");
+}
+
+} // namespace
+
+QVariantList DeviceTypesListModelBase::stateFields() const
+{
+    QVariantList fields;
+    QSet<QString> named;
+    for (const Model::DeviceTypeInfo &type : m_types) {
+        for (const Model::DeviceTypeInfo::Parameter &field : type.state) {
+            if (field.identificator.isEmpty() || named.contains(field.identificator))
+                continue;
+            named.insert(field.identificator);
+            fields.append(QVariantMap{{QStringLiteral("identificator"), field.identificator},
+                                      {QStringLiteral("description"),
+                                       field.description.isEmpty() ? field.identificator
+                                                                   : field.description}});
+        }
+    }
+    return fields;
+}
+
+QString DeviceTypesListModelBase::valueText(const QVariantMap &field, const QVariant &value) const
+{
+    // A list or an object from QML arrives as a script value.
+    if (value.metaType() == QMetaType::fromType<QJSValue>())
+        return fieldValueText(field, value.value<QJSValue>().toVariant());
+    return fieldValueText(field, value);
+}
+
+QString DeviceTypesListModelBase::fieldValueText(const QVariantMap &field, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    const QVariantMap definition = field.value(QStringLiteral("definition")).toMap();
+    const auto declared = [&](const QString &key) {
+        return field.contains(key) ? field.value(key) : definition.value(key);
+    };
+    const QString type = declared(QStringLiteral("type")).toString().toLower();
+    const QString hint = declared(QStringLiteral("inputHint")).toString();
+
+    if (type == u"bool" || type == u"boolean") {
+        const std::optional<bool> flag = booleanOf(value);
+        if (flag)
+            return *flag ? tr("Да") : tr("Нет");
+    } else if (type == u"choice" || type == u"enum") {
+        const QStringList items = declared(QStringLiteral("items")).toStringList();
+        bool isIndex = false;
+        const double position = value.toDouble(&isIndex);
+        if (isIndex && position >= 0 && position < items.size() && position == std::floor(position))
+            return items.at(qsizetype(position));
+        // A choice kept by its text rather than by its place reads as that text.
+        if (value.typeId() == QMetaType::QString && items.contains(value.toString()))
+            return value.toString();
+    }
+    if (hint == u"password")
+        return QStringLiteral("******");
+    if (hint == u"interval_ms") {
+        bool isNumber = false;
+        const double milliseconds = value.toDouble(&isNumber);
+        if (isNumber && std::isfinite(milliseconds) && milliseconds == std::floor(milliseconds)
+            && std::fabs(milliseconds) < 9007199254740992.0)
+            return intervalText(qint64(milliseconds));
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? tr("Да") : tr("Нет");
+    case QMetaType::Double:
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList:
+    case QMetaType::QVariantMap:
+        return QString::fromUtf8(
+                QJsonDocument::fromVariant(value).toJson(QJsonDocument::Compact));
+    default:
+        return value.toString();
+    }
+}
+
 void DeviceTypesListModelBase::onDeviceTypesUpdated(
         const std::vector<Model::DeviceTypeInfo> &deviceTypes)
 {
@@ -235,18 +362,21 @@ void DeviceTypesListModelBase::onDeviceTypesUpdated(
                          [](const Model::DeviceTypeInfo &a, const Model::DeviceTypeInfo &b) {
                              return a.url == b.url;
                          });
+    const QVariantList fieldsBefore = stateFields();
     if (!sameSequence) {
         beginResetModel();
         m_types = std::move(sorted);
         endResetModel();
-        return;
-    }
-    for (std::size_t row = 0; row < sorted.size(); ++row) {
-        const QList<int> roles = changedTypeRoles(m_types[row], sorted[row]);
-        m_types[row] = std::move(sorted[row]);
-        if (!roles.isEmpty()) {
-            const QModelIndex changed = index(int(row), 0);
-            emit dataChanged(changed, changed, roles);
+    } else {
+        for (std::size_t row = 0; row < sorted.size(); ++row) {
+            const QList<int> roles = changedTypeRoles(m_types[row], sorted[row]);
+            m_types[row] = std::move(sorted[row]);
+            if (!roles.isEmpty()) {
+                const QModelIndex changed = index(int(row), 0);
+                emit dataChanged(changed, changed, roles);
+            }
         }
     }
+    if (stateFields() != fieldsBefore)
+        emit stateFieldsChanged();
 }

@@ -19,6 +19,10 @@ class AbstractBackendCommunicator;
 class DeviceTypesListModelBase : public QAbstractListModel
 {
     Q_OBJECT
+    // Every state field of the types, once by its name, with its description as the first
+    // type in the rows' order that has it calls it: {"identificator", "description"} maps.
+    // What a blueprint node that names a device field by its system name offers to choose.
+    Q_PROPERTY(QVariantList stateFields READ stateFields NOTIFY stateFieldsChanged)
 
 public:
     enum Roles {
@@ -54,8 +58,20 @@ public:
     // the rows' order: what a device field that a blueprint names by its system name is
     // called. Empty when no type has such a field.
     Q_INVOKABLE QString stateDescription(const QString &identificator) const;
+    // The text a card shows for a device's value of one field of its type (a parameter or
+    // state field map as a device row's typeInfo holds it, or with its "definition" map as
+    // these rows hold it): a choice by its item, a boolean as the reader's "Да" or "Нет" in
+    // whichever form it arrives ("true", 1), a password as a fixed mask, an interval in the
+    // largest unit that holds it whole, a number in its shortest form, a list or map as JSON.
+    // Empty for a missing or null value.
+    QVariantList stateFields() const;
+    Q_INVOKABLE QString valueText(const QVariantMap &field, const QVariant &value) const;
+    static QString fieldValueText(const QVariantMap &field, const QVariant &value);
 
     const std::vector<Model::DeviceTypeInfo> &types() const { return m_types; }
+
+signals:
+    void stateFieldsChanged();
 
 public slots:
     void onDeviceTypesUpdated(const std::vector<Model::DeviceTypeInfo> &deviceTypes);

@@ -17,6 +17,12 @@ RowLayout {
         };
         if (!forms.hasOwnProperty(unit))
             return unit;
+        // A catalogue gives its language's forms; Russian, the source, has none.
+        const counted = unit === "m" ? qsTr("Минут", "after a number", number)
+                      : unit === "h" ? qsTr("Часов", "after a number", number)
+                                     : qsTr("Дней", "after a number", number);
+        if (counted !== forms[unit][2])
+            return counted;
         let n = number;
         if (n > 100)
             n = n % 100;

@@ -23,10 +23,15 @@ RowLayout {
     // `fieldsInError`), or null: a typed number past the limits counts there while it stays
     // marked, and the page refuses to save meanwhile.
     property var errorTally: null
-    property var unitNames: [qsTr("Миллисекунды"), qsTr("Секунды"), qsTr("Минуты"), qsTr("Часы"), qsTr("Дни")]
+    property var unitNames: unitFollowsNumber ? countedUnitNames(valueField.value)
+                                              : [qsTr("Миллисекунды"), qsTr("Секунды"), qsTr("Минуты"), qsTr("Часы"), qsTr("Дни")]
     readonly property var unitFactors: [1, 1000, 60000, 3600000, 86400000]
+    // Laid out mirrored, the unit reads after the number ("1000 миллисекунд"), and takes the
+    // form the number asks for; before it, the menu names the units as headings.
+    readonly property bool unitFollowsNumber: LayoutMirroring.enabled
     readonly property var offeredUnits: {
-        const builtIn = [qsTr("Миллисекунды"), qsTr("Секунды"), qsTr("Минуты"), qsTr("Часы"), qsTr("Дни")];
+        const builtIn = unitFollowsNumber ? countedUnitNames(valueField.value)
+                                          : [qsTr("Миллисекунды"), qsTr("Секунды"), qsTr("Минуты"), qsTr("Часы"), qsTr("Дни")];
         const names = [];
         for (let i = 0; i < unitFactors.length; ++i) {
             if (i > 0 && maxMs < unitFactors[i])
@@ -34,6 +39,21 @@ RowLayout {
             names.push(unitNames && unitNames[i] !== undefined ? unitNames[i] : builtIn[i]);
         }
         return names;
+    }
+
+    // The units in the form that agrees with an amount. A catalogue gives its language's forms
+    // ("1 second", "2 seconds"); Russian, the source, has none, and takes one form for 1 and
+    // 21, another for 2 to 4 and 22, a third for 5 to 20 and 0.
+    function countedUnitNames(amount) {
+        const n = isFinite(amount) ? Math.abs(Math.trunc(amount)) : 0;
+        const counted = [qsTr("миллисекунд", "after a number", n), qsTr("секунд", "after a number", n),
+                         qsTr("минут", "after a number", n), qsTr("часов", "after a number", n),
+                         qsTr("дней", "after a number", n)];
+        const russian = [["миллисекунда", "миллисекунды", "миллисекунд"], ["секунда", "секунды", "секунд"],
+                         ["минута", "минуты", "минут"], ["час", "часа", "часов"], ["день", "дня", "дней"]];
+        const tens = n % 100;
+        const form = tens >= 11 && tens <= 14 ? 2 : n % 10 === 1 ? 0 : n % 10 >= 2 && n % 10 <= 4 ? 1 : 2;
+        return counted.map((text, i) => text === russian[i][2] ? russian[i][form] : text);
     }
 
     // Only units the menu offers are chosen, so that unit, number and limits always agree.

@@ -188,7 +188,14 @@ Controls.Dialog {
             anchors.fill: parent
             rightPadding: 0
             background: Item {}
-            text: dialog.showDrives ? qsTr("Диски") : dialog.currentFolder.replace("file://", "")
+            // The root of the file system has no name of its own: the saving dialog's
+            // breadcrumb and the desktop's file managers call it the computer.
+            text: {
+                if (dialog.showDrives)
+                    return qsTr("Диски")
+                const path = dialog.currentFolder.replace("file://", "")
+                return path === "/" ? qsTr("Компьютер") : path
+            }
             rightItem: FluidControls.ToolButton {
                 id: sortButton
                 objectName: "sortButton"

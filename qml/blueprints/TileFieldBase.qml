@@ -127,6 +127,8 @@ Item {
     function editorFor(property, type, hint) {
         if (property === "" || type === "" || type === "void")
             return null;
+        if (namesDeviceField && type === "string" && hint === "")
+            return deviceFieldEditor;
         switch (type) {
         case "enum":
             return enumEditor;
@@ -324,6 +326,39 @@ Item {
             description: row.caption
             helperText: row.helper !== "" ? row.helper : row.deviceFieldText
             onPropertyValueChanged: value => row.emitValue(value)
+        }
+    }
+
+    // The device field a zone's input or output node reads or writes, chosen by what the
+    // devices call it: the system's name ("power") is what the node keeps, never what it
+    // shows. A name no device type has stays offered as it is, and the helper says so.
+    Component {
+        id: deviceFieldEditor
+
+        EM.MenuField {
+            readonly property string name: row.value === undefined || row.value === null ? "" : String(row.value)
+            readonly property var fields: {
+                const known = typeof deviceTypesListModel !== "undefined" && deviceTypesListModel
+                        ? Array.from(deviceTypesListModel.stateFields) : [];
+                if (name !== "" && !known.some(field => field.identificator === name))
+                    known.push({ "identificator": name, "description": name });
+                return known;
+            }
+
+            objectName: "deviceFieldEditor"
+            label: row.caption
+            helperText: row.helper !== "" ? row.helper
+                                          : row.deviceFieldText !== "" && row.deviceFieldText !== selectedText
+                                            ? row.deviceFieldText : ""
+            model: fields.map(field => field.description)
+            selectedIndex: fields.findIndex(field => field.identificator === name)
+            popup.modal: true
+            popup.dim: false
+            onItemSelected: index => {
+                selectedIndex = Qt.binding(() => fields.findIndex(field => field.identificator === name));
+                if (index >= 0 && index < fields.length && fields[index].identificator !== name)
+                    row.emitValue(fields[index].identificator);
+            }
         }
     }
 

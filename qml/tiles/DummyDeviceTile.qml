@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import Fluid.Controls as FluidControls
 
 // The card of a device of any other kind: every state value, then every parameter, that its
-// type declares, the declaration's description beside the value as JSON text.
+// type declares, the declaration's description beside the value in words.
 DeviceDelegateTile {
     id: root
     objectName: "universalTile"
@@ -12,12 +12,14 @@ DeviceDelegateTile {
     readonly property var stateData: model.state
     readonly property var deviceData: model.data
 
-    // A missing key gives no text.
-    function jsonText(map, key) {
-        if (!map || !map.hasOwnProperty(key))
+    // A missing key gives no text; a value reads as its type calls it, in the reader's
+    // language: a choice by its item, a boolean as yes or no, never "true" or an index.
+    function fieldText(map, field) {
+        if (!map || !map.hasOwnProperty(field.identificator))
             return ""
-        const text = JSON.stringify(map[key])
-        return text === undefined ? "" : text
+        return typeof deviceTypesListModel !== "undefined" && deviceTypesListModel
+                ? deviceTypesListModel.valueText(field, map[field.identificator])
+                : valueText(map[field.identificator])
     }
 
     iconBackground.visible: false
@@ -72,7 +74,7 @@ DeviceDelegateTile {
                         horizontalAlignment: Text.AlignRight
                         verticalAlignment: Text.AlignTop
                         wrapMode: Text.WrapAtWordBoundaryOrAnywhere
-                        text: root.jsonText(root.stateData, modelData.identificator)
+                        text: root.fieldText(root.stateData, modelData)
                     }
                 }
             }
@@ -105,7 +107,7 @@ DeviceDelegateTile {
                         verticalAlignment: Text.AlignTop
                         wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                         color: Material.secondaryTextColor
-                        text: root.jsonText(root.deviceData, modelData.identificator)
+                        text: root.fieldText(root.deviceData, modelData)
                     }
                 }
             }

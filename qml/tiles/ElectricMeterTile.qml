@@ -49,10 +49,15 @@ DeviceDelegateTile {
         }
     }
 
-    headerTitle: (model.typeInfo && model.typeInfo.addressDefinition
-                  && model.typeInfo.addressDefinition.type === "void"
-                  ? "" : valueText(model.address) + " ")
-                 + "[" + (deviceData ? valueText(deviceData.rsAddress) : "") + "]"
+    // The address and the bus address in words, as the device's entry names them: "4, адрес
+    // на шине 1" where "4 [1]" said nothing to an operator.
+    headerTitle: {
+        const bus = deviceData ? valueText(deviceData.rsAddress) : ""
+        return model.typeInfo && model.typeInfo.addressDefinition
+                && model.typeInfo.addressDefinition.type === "void"
+                ? qsTr("адрес на шине %1").arg(bus)
+                : qsTr("%1, адрес на шине %2").arg(valueText(model.address)).arg(bus)
+    }
     icon.source: "qrc:/icons/tarvik/counter.svg"
     iconBackground.color: hasError ? Material.color(Material.Red, Material.Shade600) : "white"
 

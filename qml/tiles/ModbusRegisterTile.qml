@@ -37,9 +37,9 @@ DeviceDelegateTile {
         }
     }
 
-    headerTitle: valueText(model.address) + " ["
-                 + (has("startAddress") ? formatRegister(deviceData.startAddress, registerType) : "")
-                 + "]"
+    // The address and the register in words, as the device's entry names them.
+    headerTitle: qsTr("%1, регистр %2").arg(valueText(model.address))
+                 .arg(has("startAddress") ? formatRegister(deviceData.startAddress, registerType) : "")
     icon.source: FluidControls.Utils.iconUrl("hardware/memory")
     iconBackground.color: hasError ? Material.color(Material.Red, Material.Shade600) : "white"
 

@@ -422,6 +422,18 @@ void tst_ActionBlueprintListModel::prettyString_data()
                              << Model::ValueLimits::fromIntegerLimits(-10, 10) << "-7";
     QTest::addRow("string") << Model::TypedValue::fromString("текст")
                             << Model::ValueLimits(Type::String) << "текст";
+    // A boolean where the field declares none reads in words, never as "True" or "False".
+    QTest::addRow("true, undeclared") << Model::TypedValue::fromBool(true) << Model::ValueLimits()
+                                      << "Да";
+    QTest::addRow("false, undeclared") << Model::TypedValue::fromBool(false)
+                                       << Model::ValueLimits() << "Нет";
+    QTest::addRow("true under text limits") << Model::TypedValue::fromBool(true)
+                                            << Model::ValueLimits(Type::String) << "Да";
+    QTest::addRow("false under integer limits") << Model::TypedValue::fromBool(false)
+                                                << Model::ValueLimits::fromIntegerLimits(0, 1)
+                                                << "Нет";
+    QTest::addRow("text \"True\" stays a text") << Model::TypedValue::fromString("True")
+                                                << Model::ValueLimits(Type::String) << "True";
 }
 
 void tst_ActionBlueprintListModel::prettyString()

@@ -13,6 +13,7 @@
 #include <QAbstractItemModelTester>
 #include <QJSEngine>
 #include <QSignalSpy>
+#include <QVersionNumber>
 
 #include <functional>
 #include <memory>
@@ -99,6 +100,8 @@ private slots:
     void getByUrl();
     void stateDescription_data();
     void stateDescription();
+    void valueText_data();
+    void valueText();
     void parameterAndFunctionMaps();
     void gatewayTypesFollowTheirTopic();
 
@@ -314,6 +317,99 @@ void tst_DeviceTypesListModel::getByUrl()
     QJSEngine::setObjectOwnership(m_types.get(), QJSEngine::CppOwnership);
     QCOMPARE(engine.evaluate("types.getByUrl('Nothing.qml') === undefined").toBool(), true);
     QCOMPARE(engine.evaluate("Object.keys(types.getByUrl('Sensor.qml')).length").toInt(), 15);
+}
+
+namespace {
+
+// A declared field as a device row's typeInfo carries it.
+QVariantMap declared(const Model::ValueLimits &definition,
+                     Model::InputHint hint = Model::InputHint::None)
+{
+    Type::Parameter field = parameter(u"field"_s, Type::Access::InOut, definition,
+                                      Model::TypedValue());
+    field.limits.definition.setInputHint(hint);
+    return Type::fieldToVariant(field);
+}
+
+} // namespace
+
+void tst_DeviceTypesListModel::valueText_data()
+{
+    QTest::addColumn<QVariantMap>("field");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("expected");
+
+    const QVariantMap flag = declared(Model::ValueLimits(Model::TypedValue::Bool));
+    const QVariantMap parity = declared(Model::ValueLimits::fromEnumLimits(
+            {u"None"_s, u"Even"_s, u"Odd"_s, u"Space"_s, u"Mark"_s}));
+    const QVariantMap interval = declared(Model::ValueLimits::fromIntegerLimits(10, 3600000),
+                                          Model::InputHint::IntervalMs);
+    const QVariantMap password
+            = declared(Model::ValueLimits(Model::TypedValue::String), Model::InputHint::Password);
+    const QVariantMap number = declared(Model::ValueLimits::fromDoubleLimits(-100, 100));
+    const QVariantMap text = declared(Model::ValueLimits(Model::TypedValue::String));
+    const QVariantMap undeclared{{u"identificator"_s, u"field"_s}};
+
+    // A boolean in each form a device's data brings it.
+    QTest::addRow("bool true") << flag << QVariant(true) << u"Да"_s;
+    QTest::addRow("bool false") << flag << QVariant(false) << u"Нет"_s;
+    QTest::addRow("bool as text true") << flag << QVariant(u"true"_s) << u"Да"_s;
+    QTest::addRow("bool as text True") << flag << QVariant(u"True"_s) << u"Да"_s;
+    QTest::addRow("bool as text False") << flag << QVariant(u"False"_s) << u"Нет"_s;
+    QTest::addRow("bool as 1") << flag << QVariant(1) << u"Да"_s;
+    QTest::addRow("bool as 0") << flag << QVariant(0.0) << u"Нет"_s;
+    QTest::addRow("bool, other text as it is") << flag << QVariant(u"вкл"_s) << u"вкл"_s;
+    QTest::addRow("undeclared true") << undeclared << QVariant(true) << u"Да"_s;
+    QTest::addRow("undeclared false") << undeclared << QVariant(false) << u"Нет"_s;
+    // Every item of a choice, both ends, one past each end, and the forms an index arrives in.
+    const QStringList items{u"None"_s, u"Even"_s, u"Odd"_s, u"Space"_s, u"Mark"_s};
+    for (int i = 0; i < items.size(); ++i)
+        QTest::addRow("choice %d", i) << parity << QVariant(i) << items[i];
+    QTest::addRow("choice as a double") << parity << QVariant(2.0) << u"Odd"_s;
+    QTest::addRow("choice as text") << parity << QVariant(u"4"_s) << u"Mark"_s;
+    QTest::addRow("choice one past") << parity << QVariant(5) << u"5"_s;
+    QTest::addRow("choice negative") << parity << QVariant(-1) << u"-1"_s;
+    QTest::addRow("choice between items") << parity << QVariant(1.5) << u"1.5"_s;
+    QTest::addRow("choice kept by its text") << parity << QVariant(u"Even"_s) << u"Even"_s;
+    // An interval in the largest unit that holds it whole.
+    QTest::addRow("interval ms") << interval << QVariant(1500) << u"1500 мс"_s;
+    QTest::addRow("interval s") << interval << QVariant(1000) << u"1 с"_s;
+    QTest::addRow("interval min") << interval << QVariant(120000) << u"2 мин"_s;
+    QTest::addRow("interval h") << interval << QVariant(3600000) << u"1 ч"_s;
+    QTest::addRow("interval d") << interval << QVariant(172800000.0) << u"2 д"_s;
+    QTest::addRow("interval 0") << interval << QVariant(0) << u"0 мс"_s;
+    QTest::addRow("interval as text") << interval << QVariant(u"60000"_s) << u"1 мин"_s;
+    QTest::addRow("interval not a number") << interval << QVariant(u"soon"_s) << u"soon"_s;
+    QTest::addRow("password") << password << QVariant(u"secret"_s) << u"******"_s;
+    QTest::addRow("double") << number << QVariant(0.1) << u"0.1"_s;
+    QTest::addRow("integer") << number << QVariant(qlonglong(-7)) << u"-7"_s;
+    QTest::addRow("text") << text << QVariant(u"Склад"_s) << u"Склад"_s;
+    QTest::addRow("list") << undeclared << QVariant(QVariantList{1, 2}) << u"[1,2]"_s;
+    QTest::addRow("map") << undeclared << QVariant(QVariantMap{{u"a"_s, 1}}) << u"{\"a\":1}"_s;
+    QTest::addRow("null") << text << QVariant::fromValue(nullptr) << QString();
+    QTest::addRow("missing") << text << QVariant() << QString();
+    // The rows of this model hold the declaration in a "definition" map.
+    QTest::addRow("choice by its definition map")
+            << QVariantMap{{u"identificator"_s, u"parity"_s},
+                           {u"definition"_s, Model::ValueLimits::fromEnumLimits({u"a"_s, u"b"_s})
+                                                     .toVariant(QVersionNumber(5, 8))}}
+            << QVariant(1) << u"b"_s;
+}
+
+// The text a card shows for each kind of value.
+void tst_DeviceTypesListModel::valueText()
+{
+    QFETCH(QVariantMap, field);
+    QFETCH(QVariant, value);
+    QFETCH(QString, expected);
+    QCOMPARE(DeviceTypesListModelBase::fieldValueText(field, value), expected);
+    // QML reaches it through the model, as the cards do.
+    QJSEngine engine;
+    engine.globalObject().setProperty(u"types"_s, engine.newQObject(m_types.get()));
+    QJSEngine::setObjectOwnership(m_types.get(), QJSEngine::CppOwnership);
+    engine.globalObject().setProperty(u"field"_s, engine.toScriptValue(field));
+    engine.globalObject().setProperty(u"value"_s, engine.toScriptValue(value));
+    QCOMPARE(engine.evaluate(u"types.valueText(field, value)"_s).toString(), expected);
 }
 
 void tst_DeviceTypesListModel::stateDescription_data()

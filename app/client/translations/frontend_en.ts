@@ -1251,6 +1251,17 @@
     </message>
 </context>
 <context>
+    <name>Contactor16Tile</name>
+    <message>
+        <source>адрес на шине %1</source>
+        <translation>bus address %1</translation>
+    </message>
+    <message>
+        <source>%1, адрес на шине %2</source>
+        <translation>%1, bus address %2</translation>
+    </message>
+</context>
+<context>
     <name>ControlSlidersPage</name>
     <message>
         <source>Управление</source>
@@ -1674,6 +1685,17 @@
     </message>
 </context>
 <context>
+    <name>Dorvin6Tile</name>
+    <message>
+        <source>адрес на шине %1</source>
+        <translation>bus address %1</translation>
+    </message>
+    <message>
+        <source>%1, адрес на шине %2</source>
+        <translation>%1, bus address %2</translation>
+    </message>
+</context>
+<context>
     <name>DutyCycleMenu</name>
     <message>
         <source>Рабочий цикл</source>
@@ -1736,6 +1758,14 @@
     <message>
         <source>Ожидание</source>
         <translation>Waiting</translation>
+    </message>
+    <message>
+        <source>адрес на шине %1</source>
+        <translation>bus address %1</translation>
+    </message>
+    <message>
+        <source>%1, адрес на шине %2</source>
+        <translation>%1, bus address %2</translation>
     </message>
 </context>
 <context>
@@ -1870,40 +1900,12 @@
         <translation>Default</translation>
     </message>
     <message>
-        <source>Да</source>
-        <translation>True</translation>
-    </message>
-    <message>
-        <source>Нет</source>
-        <translation>False</translation>
-    </message>
-    <message>
         <source>Добавить</source>
         <translation>Add</translation>
     </message>
     <message>
         <source>Время:</source>
         <translation>Time:</translation>
-    </message>
-    <message>
-        <source>д</source>
-        <translation>d</translation>
-    </message>
-    <message>
-        <source>ч</source>
-        <translation>h</translation>
-    </message>
-    <message>
-        <source>мин</source>
-        <translation>min</translation>
-    </message>
-    <message>
-        <source>с</source>
-        <translation>s</translation>
-    </message>
-    <message>
-        <source>мс</source>
-        <translation>ms</translation>
     </message>
     <message>
         <source>Удалить шлюз &apos;%1&apos;? Его устройства останутся без шлюза и не будут работать, пока им не выбран другой:</source>
@@ -2123,6 +2125,33 @@
     <message>
         <source>Сведения о статистике не получены: %1</source>
         <translation>Statistics information not received: %1</translation>
+    </message>
+</context>
+<context>
+    <name>IntervalSelector</name>
+    <message numerus="yes">
+        <source>Минут</source>
+        <comment>after a number</comment>
+        <translation>
+            <numerusform>Minute</numerusform>
+            <numerusform>Minutes</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Часов</source>
+        <comment>after a number</comment>
+        <translation>
+            <numerusform>Hour</numerusform>
+            <numerusform>Hours</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Дней</source>
+        <comment>after a number</comment>
+        <translation>
+            <numerusform>Day</numerusform>
+            <numerusform>Days</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2918,6 +2947,46 @@
         <source>Единица измерения</source>
         <translation>Unit</translation>
     </message>
+    <message numerus="yes">
+        <source>миллисекунд</source>
+        <comment>after a number</comment>
+        <translation>
+            <numerusform>millisecond</numerusform>
+            <numerusform>milliseconds</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>секунд</source>
+        <comment>after a number</comment>
+        <translation>
+            <numerusform>second</numerusform>
+            <numerusform>seconds</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>минут</source>
+        <comment>after a number</comment>
+        <translation>
+            <numerusform>minute</numerusform>
+            <numerusform>minutes</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>часов</source>
+        <comment>after a number</comment>
+        <translation>
+            <numerusform>hour</numerusform>
+            <numerusform>hours</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>дней</source>
+        <comment>after a number</comment>
+        <translation>
+            <numerusform>day</numerusform>
+            <numerusform>days</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>MobileSidebar</name>
@@ -2967,6 +3036,10 @@
     <message>
         <source>Регистр хранения</source>
         <translation>Holding register</translation>
+    </message>
+    <message>
+        <source>%1, регистр %2</source>
+        <translation>%1, register %2</translation>
     </message>
 </context>
 <context>
@@ -3688,6 +3761,10 @@
     <message>
         <source>б</source>
         <translation>B</translation>
+    </message>
+    <message>
+        <source>Компьютер</source>
+        <translation>Computer</translation>
     </message>
 </context>
 <context>

@@ -223,11 +223,11 @@
     </message>
     <message>
         <source>Да</source>
-        <translation>True</translation>
+        <translation>Yes</translation>
     </message>
     <message>
         <source>Нет</source>
-        <translation>False</translation>
+        <translation>No</translation>
     </message>
 </context>
 </TS>

@@ -10,7 +10,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <limits>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -66,6 +69,8 @@ private slots:
     void entryNames();
     void englishTextsAreSpelt();
     void unnamedDeviceIsTitledByItsType();
+    void englishTypesShowEnglishTexts_data();
+    void englishTypesShowEnglishTexts();
 
 private:
     void addDevice(const QString &folder, const QString &url, const QString &russian,
@@ -486,6 +491,119 @@ void tst_DescriptorCatalogue::unnamedDeviceIsTitledByItsType()
     for (const QString &fault : std::as_const(faults))
         qWarning().noquote() << fault;
     QCOMPARE(faults, QStringList());
+}
+
+namespace {
+
+bool hasCyrillic(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.unicode() >= 0x0400 && c.unicode() <= 0x04ff;
+    });
+}
+
+} // namespace
+
+// A row per declared field (parameter, state field, function argument) of every shipped type
+// whose Russian texts an English reader would otherwise see: its description or its choices.
+void tst_DescriptorCatalogue::englishTypesShowEnglishTexts_data()
+{
+    QTest::addColumn<QString>("descriptor");
+    QTest::addColumn<QString>("field");
+    int rows = 0;
+    int choices = 0;
+    for (const QString &folder : {devicesFolder, routersFolder}) {
+        for (const QString &relative :
+             FileManager::findFiles(QDir(folder), {QStringLiteral("*.json")})) {
+            if (relative.endsWith(QStringLiteral("_en.json")))
+                continue;
+            QString error;
+            const QVariantMap map = readJson(folder + relative, &error);
+            QVERIFY2(error.isEmpty(), qPrintable(relative + QStringLiteral(": ") + error));
+            const Model::DeviceTypeInfo type = Model::DeviceTypeInfo::fromDescriptorFile(map);
+            const auto add = [&](const QString &where, const Model::DeviceTypeInfo::Parameter &entry) {
+                const QStringList items = entry.limits.definition.type == Model::TypedValue::Enum
+                        ? entry.limits.definition.enumItems()
+                        : QStringList();
+                const bool russianChoice = std::any_of(items.cbegin(), items.cend(), hasCyrillic);
+                if (!hasCyrillic(entry.description) && !russianChoice)
+                    return;
+                choices += russianChoice ? 1 : 0;
+                ++rows;
+                QTest::addRow("%s %s", qPrintable(relative), qPrintable(where))
+                        << folder + relative << where;
+            };
+            for (const auto &entry : type.parameters)
+                add(u"parameters "_s + entry.identificator, entry);
+            for (const auto &entry : type.state)
+                add(u"state "_s + entry.identificator, entry);
+            for (const auto &function : type.functions) {
+                for (const auto &entry : function.parameters)
+                    add(u"functions "_s + function.identificator + u' ' + entry.identificator,
+                        entry);
+            }
+        }
+    }
+    // The parity and flow control of the RS-485 gateways, the meters' models and states, the
+    // register orders and the rest: a choice the walk above dropped would pass unseen.
+    QCOMPARE(choices, 15);
+    QVERIFY(rows > choices);
+}
+
+// The type as the server hands it to an English client (the main file with its English file
+// laid over it): the field's description and every item of a choice read in English, in the
+// Russian file's number and order of items.
+void tst_DescriptorCatalogue::englishTypesShowEnglishTexts()
+{
+    QFETCH(QString, descriptor);
+    QFETCH(QString, field);
+
+    QString error;
+    const QVariantMap main = readJson(descriptor, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QString englishPath = descriptor;
+    englishPath.replace(englishPath.size() - 5, 5, u"_en.json"_s);
+    const QVariantMap english = readJson(englishPath, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(englishPath + u": "_s + error));
+
+    const Model::DeviceTypeInfo russian = Model::DeviceTypeInfo::fromDescriptorFile(main);
+    Model::DeviceTypeInfo translated = russian;
+    Model::DeviceTypeInfo::applyTranslation(translated, english);
+
+    const QStringList path = field.split(u' ');
+    const auto find = [&path](const Model::DeviceTypeInfo &type)
+            -> const Model::DeviceTypeInfo::Parameter * {
+        const std::vector<Model::DeviceTypeInfo::Parameter> *entries = nullptr;
+        if (path[0] == u"parameters"_s)
+            entries = &type.parameters;
+        else if (path[0] == u"state"_s)
+            entries = &type.state;
+        else {
+            for (const auto &function : type.functions) {
+                if (function.identificator == path[1])
+                    entries = &function.parameters;
+            }
+        }
+        if (!entries)
+            return nullptr;
+        for (const auto &entry : *entries) {
+            if (entry.identificator == path.last())
+                return &entry;
+        }
+        return nullptr;
+    };
+    const Model::DeviceTypeInfo::Parameter *before = find(russian);
+    const Model::DeviceTypeInfo::Parameter *after = find(translated);
+    QVERIFY(before && after);
+    QVERIFY2(!hasCyrillic(after->description), qPrintable(after->description));
+    QCOMPARE(after->limits.definition.type, before->limits.definition.type);
+    QCOMPARE(after->limits.definition.inputHint, before->limits.definition.inputHint);
+    if (before->limits.definition.type != Model::TypedValue::Enum)
+        return;
+    const QStringList items = after->limits.definition.enumItems();
+    QCOMPARE(items.size(), before->limits.definition.enumItems().size());
+    for (const QString &item : items)
+        QVERIFY2(!hasCyrillic(item), qPrintable(items.join(u", "_s)));
 }
 
 TARVIK_TEST_MAIN(tst_DescriptorCatalogue)

@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QUuid>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -124,6 +125,7 @@ private slots:
     void refusedUserChangeSaidInEnglish();
     void statisticsDatesFollowTheLanguage();
     void textsReadAsEnglish();
+    void gatewayAndDeviceCardsInEnglish();
     void pagesInEnglish_data();
     void pagesInEnglish();
 
@@ -802,6 +804,135 @@ void tst_EnglishPages::textsReadAsEnglish()
     QVERIFY(!m_site->screenshot(u"en/schedule-point-error"_s).isEmpty());
     m_site->pressKey(Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("visible").toBool(), GuiSite::WaitMs);
+}
+
+// The values on the gateway cards and in their form read in English: a choice by its English
+// item ("Parity: None", never the Russian word), a boolean as "Yes" (never "True"); a device
+// card is titled by its address and bus address in words (never
+// "4 [1]"). The gateway's form offers the English choices while the server keeps their places.
+void tst_EnglishPages::gatewayAndDeviceCardsInEnglish()
+{
+    if (m_site->evaluate(u"LanguageController.locale"_s).toString() != u"en_GB"_s)
+        TARVIK_STEP(englishChosenOnTheSettingsPage());
+
+    const QVariantMap bus{{u"type"_s, u"device"_s}, {u"id"_s, u"new"_s},
+                          {u"attributes"_s,
+                           QVariantMap{{u"url"_s, u"RS485Router.qml"_s},
+                                       {u"version"_s, 1},
+                                       {u"persistent_data"_s,
+                                        QVariantMap{{u"name"_s, u"Bus"_s},
+                                                    {u"port"_s, u"/dev/ttyS9"_s},
+                                                    {u"parity"_s, 0},
+                                                    {u"flowControl"_s, 2},
+                                                    {u"dutyCycle"_s, 1},
+                                                    {u"immediateRepeat"_s, true}}}}}};
+    const std::optional<QVariantMap> added = m_site->api(u"POST"_s, u"router_devices"_s, bus);
+    QVERIFY(added && !added->contains(u"errors"_s));
+    const QString uid = QUuid::fromString(ApiTest::reportedIds(*added, u"added"_s).value(0)).toString();
+    QVERIFY(uid != QUuid().toString());
+    const auto removeBus = qScopeGuard([&] { m_site->api(u"DELETE"_s, u"router_devices/"_s + uid.mid(1, uid.size() - 2)); });
+    const auto stored = [&](const QString &key) {
+        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, u"router_devices"_s);
+        for (const QVariant &entry : reply ? reply->value(u"data"_s).toList() : QVariantList()) {
+            const QVariantMap map = entry.toMap();
+            if (QUuid::fromString(map.value(u"id"_s).toString()).toString() == uid)
+                return map.value(u"attributes"_s).toMap().value(u"persistent_data"_s).toMap().value(key);
+        }
+        return QVariant();
+    };
+
+    QVERIFY(openServerTab(2));
+    const auto card = [this, &uid] { return serverPage() ? findIn(serverPage(), u"gateway "_s + uid) : nullptr; };
+    QTRY_VERIFY_WITH_TIMEOUT(card(), GuiSite::WaitMs);
+    const auto row = [&](const QString &parameter) -> QPair<QString, QString> {
+        QQuickItem *shown = card() ? findIn(card(), u"parameter "_s + parameter) : nullptr;
+        if (!shown)
+            return {};
+        QStringList texts;
+        for (QQuickItem *child : shown->childItems()) {
+            const QString text = child->property("text").toString();
+            if (!text.isEmpty())
+                texts << text;
+        }
+        return {texts.value(0), findIn(shown, u"parameterValue"_s)->property("text").toString()};
+    };
+    using Row = QPair<QString, QString>;
+    QTRY_COMPARE_WITH_TIMEOUT(row(u"parity"_s), (Row{u"Parity"_s, u"None"_s}), GuiSite::WaitMs);
+    QCOMPARE(row(u"flowControl"_s), (Row{u"Flow control"_s, u"Software"_s}));
+    QCOMPARE(row(u"immediateRepeat"_s), (Row{u"Duplicate control commands"_s, u"Yes"_s}));
+    QCOMPARE(row(u"dutyCycle"_s), (Row{u"Duty cycle"_s, u"100%"_s}));
+    QCOMPARE(row(u"name"_s), (Row{u"Name"_s, u"Bus"_s}));
+    // No Russian letter and no raw value anywhere on the card.
+    const QRegularExpression cyrillic(u"[\u0400-\u04FF]"_s);
+    std::function<void(QQuickItem *, QStringList &)> texts = [&](QQuickItem *item, QStringList &into) {
+        const QString text = item->property("text").toString();
+        if (item->isVisible() && !text.isEmpty())
+            into << text;
+        for (QQuickItem *child : item->childItems())
+            texts(child, into);
+    };
+    QStringList cardTexts;
+    texts(card(), cardTexts);
+    for (const QString &text : std::as_const(cardTexts)) {
+        QVERIFY2(!cyrillic.match(text).hasMatch(), qPrintable(text));
+        QVERIFY2(text != u"True"_s && text != u"true"_s && text != u"False"_s && text != u"false"_s,
+                 qPrintable(text));
+    }
+    QVERIFY(standStill());
+    QVERIFY(!m_site->screenshot(u"en/gateway-card-choices"_s).isEmpty());
+    // The card's head scrolled into view by the wheel over the page, as a person scrolls it.
+    const auto headShown = [&] {
+        QQuickItem *head = card() ? findIn(card(), u"cardHeader"_s) : nullptr;
+        return head && GuiSite::centreOf(head).y() < m_site->window()->height() - 120;
+    };
+    for (int step = 0; step < 40 && !headShown(); ++step) {
+        const QPointF at = serverPage()->mapToScene(
+                QPointF(serverPage()->width() / 2, std::min<qreal>(serverPage()->height() / 2, 300)));
+        QWheelEvent event(at, m_site->window()->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(m_site->window(), &event);
+        QVERIFY(standStill());
+    }
+    QVERIFY(headShown());
+    QVERIFY(m_site->clickWhenStill([&] { return card() ? findIn(card(), u"cardHeader"_s) : nullptr; },
+                                   [this] {
+                                       QObject *edit = serverPage()->findChild<QObject *>(u"gatewayEditDialog"_s);
+                                       return edit && edit->property("opened").toBool();
+                                   }));
+    QObject *edit = serverPage()->findChild<QObject *>(u"gatewayEditDialog"_s);
+    QQuickItem *form = edit->property("item").value<QQuickItem *>();
+    QVERIFY(form);
+    const auto editor = [&](const QString &parameter) {
+        QQuickItem *loader = findIn(form, u"parameter "_s + parameter);
+        return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(editor(u"parity"_s) && editor(u"flowControl"_s), GuiSite::WaitMs);
+    QVERIFY(standStill());
+    // The form's choices read in English too: the one held and every one offered.
+    QCOMPARE(editor(u"parity"_s)->property("selectedText").toString(), u"None"_s);
+    QCOMPARE(editor(u"flowControl"_s)->property("selectedText").toString(), u"Software"_s);
+    QCOMPARE(editor(u"parity"_s)->property("model").toStringList(),
+             (QStringList{u"None"_s, u"Even"_s, u"Odd"_s, u"Space"_s, u"Mark"_s}));
+    QCOMPARE(editor(u"flowControl"_s)->property("model").toStringList(),
+             (QStringList{u"None"_s, u"Hardware"_s, u"Software"_s}));
+    QVERIFY(!m_site->screenshot(u"en/gateway-form-choices"_s).isEmpty());
+    QVERIFY(m_site->click(edit->property("negativeButton").value<QQuickItem *>()));
+    QTRY_VERIFY_WITH_TIMEOUT(!edit->property("visible").toBool(), GuiSite::WaitMs);
+    // Reading changed nothing at the server: the choice is kept by its place in the list.
+    QCOMPARE(stored(u"parity"_s), QVariant(0));
+    QCOMPARE(stored(u"immediateRepeat"_s), QVariant(true));
+
+    // The dry contact sensor of the gate, address 4 on its bus address 1, by its card's title.
+    QVERIFY(showLink(*m_site, u"zone"_s));
+    QVERIFY(m_site->clickWhenStill([this] { return m_site->item(u"zoneTab_Проходная"_s); }, [this] {
+        return shownWith(m_site->window()->contentItem(), u"dorvin6Tile"_s, "visible", true) != nullptr;
+    }));
+    QQuickItem *sensor = shownWith(m_site->window()->contentItem(), u"dorvin6Tile"_s, "visible", true);
+    QVERIFY(sensor);
+    QTRY_COMPARE_WITH_TIMEOUT(findIn(sensor, u"titleLabel"_s)->property("text").toString(),
+                              u"4, bus address 1, Демо-шлюз цеха"_s, GuiSite::WaitMs);
+    QVERIFY(standStill());
+    QVERIFY(!m_site->screenshot(u"en/zone-gate-cards"_s).isEmpty());
 }
 
 void tst_EnglishPages::pagesInEnglish_data()

@@ -213,6 +213,15 @@ TestCase {
         tryCompare(dialog, "atTheRoot", true, TestSupport.waitMs)
         verify(!dialog.canMoveUp)
         verify(!findChild(dialog.contentItem, "upRow").enabled)
+        // The root has no name of its own: it reads as the computer, not as a bare slash.
+        tryCompare(findChild(dialog.header, "fileDialogHeader"), "text", "Компьютер", TestSupport.waitMs)
+        dialog.reject()
+    }
+
+    // Below the root the header names the folder by its path.
+    function test_headerNamesTheFolder() {
+        const dialog = openAt("file:///tmp", {})
+        tryCompare(findChild(dialog.header, "fileDialogHeader"), "text", "/tmp", TestSupport.waitMs)
         dialog.reject()
     }
 

@@ -44,6 +44,17 @@ Item {
         }
     }
 
+    // Mirrored as the blueprint and instance editors lay it out: the unit after the number.
+    Component {
+        id: unitAfterNumberComponent
+
+        EM.MillisecondIntervalSelector {
+            width: 500
+            LayoutMirroring.enabled: true
+            LayoutMirroring.childrenInherit: true
+        }
+    }
+
     Component {
         id: minutesComponent
 
@@ -329,6 +340,51 @@ Item {
             compare(selector.valueField.text, String(data.number));
         }
 
+        // After the number the unit agrees with it; before it, it reads as a heading.
+        function test_unitAfterTheNumber_data() {
+            return [
+                { tag: "1000 ms is 1 second", ms: 1000, number: 1, unit: "секунда" },
+                { tag: "1500 ms", ms: 1500, number: 1500, unit: "миллисекунд" },
+                { tag: "1 ms", ms: 1, number: 1, unit: "миллисекунда" },
+                { tag: "2 ms", ms: 2, number: 2, unit: "миллисекунды" },
+                { tag: "4 s", ms: 4000, number: 4, unit: "секунды" },
+                { tag: "5 s", ms: 5000, number: 5, unit: "секунд" },
+                { tag: "11 s", ms: 11000, number: 11, unit: "секунд" },
+                { tag: "14 s", ms: 14000, number: 14, unit: "секунд" },
+                { tag: "21 s", ms: 21000, number: 21, unit: "секунда" },
+                { tag: "22 min", ms: 22 * 60000, number: 22, unit: "минуты" },
+                { tag: "111 min", ms: 111 * 60000, number: 111, unit: "минут" },
+                { tag: "1 h", ms: 3600000, number: 1, unit: "час" },
+                { tag: "3 h", ms: 3 * 3600000, number: 3, unit: "часа" },
+                { tag: "1 day", ms: 86400000, number: 1, unit: "день" },
+                { tag: "2 days", ms: 2 * 86400000, number: 2, unit: "дня" },
+                { tag: "25 days", ms: 25 * 86400000, number: 25, unit: "дней" },
+                { tag: "0 is shown in days", ms: 0, number: 0, unit: "дней" }
+            ];
+        }
+
+        function test_unitAfterTheNumber(data) {
+            const after = createTemporaryObject(unitAfterNumberComponent, root, { milliseconds: data.ms });
+            compare(after.valueField.value, data.number);
+            compare(after.unitField.selectedText, data.unit);
+            const before = createTemporaryObject(msComponent, root, { milliseconds: data.ms });
+            compare(before.unitField.selectedText,
+                    ["Миллисекунды", "Секунды", "Минуты", "Часы", "Дни"][before.unitField.selectedIndex]);
+        }
+
+        // A number typed after the unit changes its form, and keeps the unit chosen.
+        function test_unitAgreesWithTheTypedNumber() {
+            const selector = createTemporaryObject(unitAfterNumberComponent, root, { milliseconds: 1000 });
+            compare(selector.unitField.selectedText, "секунда");
+            typeInto(selector.valueField, "2");
+            compare(selector.unitField.selectedIndex, 1);
+            tryCompare(selector.unitField, "selectedText", "секунды", TestSupport.waitMs);
+            compare(selector.milliseconds, 2000);
+            typeInto(selector.valueField, "5");
+            tryCompare(selector.unitField, "selectedText", "секунд", TestSupport.waitMs);
+            compare(selector.milliseconds, 5000);
+        }
+
         function test_offeredUnits_data() {
             return [
                 { tag: "below a second", maxMs: 999, units: 1 },
@@ -486,12 +542,14 @@ Item {
         function test_screenshot() {
             const column = createTemporaryQmlObject(
                 "import QtQuick; import QtQuick.Layouts; import VuraroduRozovedo 1.0 as EM;"
-                + "Rectangle { color: 'white'; width: 560; height: 520;"
+                + "Rectangle { color: 'white'; width: 560; height: 600;"
                 + " ColumnLayout { x: 16; y: 16; width: 520; spacing: 16;"
                 + "  EM.Spinbox { label: 'Адрес'; minimumValue: 0; maximumValue: 65535; value: 502; Layout.fillWidth: true }"
                 + "  EM.Spinbox { label: 'Порог'; minimumValue: 0; maximumValue: 100; value: 100; Layout.fillWidth: true }"
                 + "  EM.Slider { label: 'Прозрачность'; from: 0; to: 1; decimals: 3; value: 0.75; Layout.fillWidth: true }"
                 + "  EM.MillisecondIntervalSelector { milliseconds: 90000; label: 'Период опроса'; unitField.implicitWidth: 200; Layout.fillWidth: true }"
+                + "  EM.MillisecondIntervalSelector { milliseconds: 1000; LayoutMirroring.enabled: true; LayoutMirroring.childrenInherit: true;"
+                + "   unitField.implicitWidth: 200; unitField.label: ''; valueField.label: 'Задержка'; Layout.fillWidth: true }"
                 + "  EM.IntervalSelector { Layout.fillWidth: true; unitField.implicitWidth: 160; Component.onCompleted: setInterval(2880) } } }",
                 root);
             waitForRendering(column, TestSupport.waitMs);

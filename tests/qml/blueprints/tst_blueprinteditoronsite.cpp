@@ -1271,22 +1271,29 @@ void tst_BlueprintEditorOnSite::exposedNodesReorderInALongList()
 }
 
 // The fields of a node say what an operator reads: an empty zone filter in words rather than
-// "[]", and a device field named by its system name ("power") with what the devices call it
-// beside it; a name no device type knows is said to be unknown. Opening changes nothing at
-// the server.
+// "[]", and the device field a zone's node names by its system name ("power") shown by what
+// the devices call it, chosen from their fields by that name; a name no device type knows is
+// shown as it is and said to be unknown. Opening changes nothing at the server; a pick stores
+// the system's name.
 void tst_BlueprintEditorOnSite::nodeFieldsSayTheirValuesInWords()
 {
-    // What the server's device types call the field "power".
-    QStringList powerTexts;
+    // What the server's device types call each state field, the first type by sort order
+    // naming it as the client lists them.
+    // What the server's device types call each state field (types may differ in it).
+    QHash<QString, QStringList> described;
     const std::optional<QVariantMap> types = m_site->api(u"GET"_s, u"device_types/ru_RU"_s);
     QVERIFY(types);
     for (const QVariant &type : types->value(u"data"_s).toList()) {
-        for (const QVariant &field : type.toMap().value(u"attributes"_s).toMap().value(u"state"_s).toList()) {
-            if (field.toMap().value(u"identificator"_s).toString() == u"power"_s)
-                powerTexts << field.toMap().value(u"description"_s).toString();
-        }
+        for (const QVariant &field : type.toMap().value(u"attributes"_s).toMap().value(u"state"_s).toList())
+            described[field.toMap().value(u"identificator"_s).toString()]
+                    << field.toMap().value(u"description"_s).toString();
     }
+    const QStringList powerTexts = described.value(u"power"_s);
     QVERIFY2(!powerTexts.isEmpty(), "no device type of the server has the field \"power\"");
+    // The system's name never shows where a device type describes the field.
+    const auto showsAs = [&](const QString &shown, const QString &name) {
+        return described.contains(name) ? described.value(name).contains(shown) : shown == name;
+    };
 
     QAbstractItemModel *rows = sortModel();
     QString setPower;
@@ -1309,19 +1316,26 @@ void tst_BlueprintEditorOnSite::nodeFieldsSayTheirValuesInWords()
     QQuickItem *property = propertyEditor(output, u"property"_s);
     QVERIFY(filter && property);
     QCOMPARE(filter->property("text").toString(), u"Список пуст"_s);
-    QCOMPARE(property->property("text").toString(), u"power"_s);
-    const QString helper = property->property("helperText").toString();
-    QVERIFY2(powerTexts.contains(helper), qPrintable(helper));
+    QCOMPARE(property->objectName(), u"deviceFieldEditor"_s);
+    const QString shownPower = property->property("selectedText").toString();
+    QVERIFY2(showsAs(shownPower, u"power"_s), qPrintable(shownPower));
+    QVERIFY2(!property->property("helperText").toString().contains(u"power"_s),
+             qPrintable(property->property("helperText").toString()));
     QVERIFY(!m_site->screenshot(u"BlueprintFieldsInWords"_s).isEmpty());
 
     // A user's output node naming a field no device has, an input node reading "power", and
     // an output node whose field the user described himself, which his words keep.
-    const auto namingNode = [](const QString &type, const QString &name, const QString &described) {
+    // Side by side, so that a click on one node's field lands on that node alone.
+    double left = 32;
+    const auto namingNode = [&left](const QString &type, const QString &name, const QString &userText) {
         const QUuid node = QUuid::createUuid();
         Model::NodePropertyInstance field(node, u"property"_s);
         field.value = Model::TypedValue::fromString(name);
-        field.userDescription = described;
+        field.userDescription = userText;
         Model::NodeInstance instance(node, type);
+        instance.x = left;
+        instance.y = 64;
+        left += 320;
         instance.properties.push_back(field);
         return instance;
     };
@@ -1342,22 +1356,59 @@ void tst_BlueprintEditorOnSite::nodeFieldsSayTheirValuesInWords()
     QTRY_COMPARE_WITH_TIMEOUT(nodes->rowCount(), 3, GuiSite::WaitMs);
     QVERIFY(m_site->waitForFrame());
     QStringList shown;
+    int unknownRow = -1;
     for (int row = 0; row < 3; ++row) {
         QQuickItem *named = propertyEditor(row, u"property"_s);
         QVERIFY(named);
-        const QString name = named->property("text").toString();
-        const QString text = named->property("helperText").toString();
-        shown << name;
-        if (name == u"power"_s)
-            QVERIFY2(powerTexts.contains(text), qPrintable(text));
-        else
-            QCOMPARE(text, name == u"level"_s ? u"Куда писать"_s
-                                              : u"Такого поля нет ни у одного типа устройств"_s);
+        const QString text = named->property("selectedText").toString();
+        const QString helper = named->property("helperText").toString();
+        shown << text;
+        if (text == u"nosuchfield"_s) {
+            unknownRow = row;
+            QCOMPARE(helper, u"Такого поля нет ни у одного типа устройств"_s);
+        } else if (text == shownPower) {
+            QCOMPARE(helper, QString());
+        } else {
+            QVERIFY2(showsAs(text, u"level"_s), qPrintable(text));
+            QCOMPARE(helper, u"Куда писать"_s);
+        }
         QCOMPARE(propertyEditor(row, u"zone_filter"_s)->property("text").toString(), u"Список пуст"_s);
     }
-    shown.sort();
-    QCOMPARE(shown, (QStringList{u"level"_s, u"nosuchfield"_s, u"power"_s}));
+    QCOMPARE(shown.count(shownPower), 1);
+    QCOMPARE(shown.count(u"nosuchfield"_s), 1);
     QCOMPARE(storedProperty(uid, u"output"_s, u"property"_s).toString(), u"nosuchfield"_s);
+    QCOMPARE(storedProperty(uid, u"input"_s, u"property"_s).toString(), u"power"_s);
+
+    // The unknown field is mended by a pick of the devices' power, as a person picks it: the
+    // node keeps the system's name, and the menu shows the devices' words.
+    QVERIFY(unknownRow >= 0);
+    QQuickItem *unknown = propertyEditor(unknownRow, u"property"_s);
+    QVERIFY(pickInMenu(*m_site, unknown, shownPower));
+    QTRY_COMPARE_WITH_TIMEOUT(unknown->property("selectedText").toString(), shownPower,
+                              GuiSite::WaitMs);
+    QCOMPARE(unknown->property("helperText").toString(), QString());
+    QVERIFY(!m_site->screenshot(u"BlueprintDeviceFieldPicked"_s).isEmpty());
+    // Saved under its name, the server holds the system's name the pick stands for.
+    const auto storedOutputs = [&] {
+        QStringList names;
+        for (const QVariant &node : stored(uid).value(u"nodes"_s).toList()) {
+            const QVariantMap map = node.toMap();
+            if (map.value(u"type"_s).toString() != u"output"_s)
+                continue;
+            for (const QVariant &entry : map.value(u"properties"_s).toList()) {
+                if (entry.toMap().value(u"name"_s).toString() == u"property"_s)
+                    names << entry.toMap().value(u"value"_s).toMap().value(u"value"_s).toString();
+            }
+        }
+        names.sort();
+        return names;
+    };
+    QVERIFY(m_site->click(m_site->item(u"saveFab"_s)));
+    QPointer<QObject> saveDialog = display()->property("saveDialog").value<QObject *>();
+    QTRY_VERIFY_WITH_TIMEOUT(saveDialog->property("opened").toBool(), GuiSite::WaitMs);
+    QVERIFY(m_site->pressKey(Qt::Key_Return));
+    QTRY_VERIFY_WITH_TIMEOUT(!saveDialog || !saveDialog->property("visible").toBool(), GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(storedOutputs(), (QStringList{u"level"_s, u"power"_s}), GuiSite::WaitMs);
     QCOMPARE(storedProperty(uid, u"input"_s, u"property"_s).toString(), u"power"_s);
 }
 

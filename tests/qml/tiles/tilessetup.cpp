@@ -2,6 +2,7 @@
 // "ZonesListModel" 1.0 and hit-test pictures through "PixelInspector" 1.0, both of which the
 // shell registers; here the enumerations are registered without a model behind them. It also
 // writes the picture that the image zone tests hit-test.
+#include "models/devicetypeslistmodelbase.h"
 #include "models/zoneslistmodel.h"
 #include "qmlhelpers/pixelsampler.h"
 
@@ -16,6 +17,9 @@
 namespace {
 
 std::unique_ptr<QTemporaryDir> pictures;
+// The shell's device type list, by its name, without a server: the cards ask it for the texts
+// of their values.
+std::unique_ptr<DeviceTypesListModelBase> deviceTypes;
 
 // 10 × 10 opaque red but for a transparent 3 × 3 corner at the top left, a soft column 4
 // (alpha 100) and a transparent last column: what an image zone's hit test reads.
@@ -40,6 +44,7 @@ bool writeZonePicture(const QString &path)
 bool tarvikQmlTestStart()
 {
     pictures = std::make_unique<QTemporaryDir>();
+    deviceTypes = std::make_unique<DeviceTypesListModelBase>(nullptr);
     if (!pictures->isValid() || !writeZonePicture(pictures->filePath(QStringLiteral("zone.png"))))
         return false;
     qmlRegisterUncreatableMetaObject(ZonesListModel::staticMetaObject, "ZonesListModel", 1, 0,
@@ -49,9 +54,11 @@ bool tarvikQmlTestStart()
     return true;
 }
 
-// "zonePicture": the URL of the picture above; "brokenZonePicture": a file that is no picture.
+// "deviceTypesListModel": the list above; "zonePicture": the URL of the picture above; "brokenZonePicture": a file that is no picture.
 void tarvikQmlTestEngine(QQmlEngine *engine)
 {
+    engine->rootContext()->setContextProperty(QStringLiteral("deviceTypesListModel"),
+                                              deviceTypes.get());
     engine->rootContext()->setContextProperty(
             QStringLiteral("zonePicture"),
             QUrl::fromLocalFile(pictures->filePath(QStringLiteral("zone.png"))));
@@ -63,4 +70,5 @@ void tarvikQmlTestEngine(QQmlEngine *engine)
 void tarvikQmlTestFinish()
 {
     pictures.reset();
+    deviceTypes.reset();
 }

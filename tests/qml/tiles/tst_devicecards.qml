@@ -690,15 +690,15 @@ TestCase {
 
     function test_busTitle_data() {
         return [
-            { tag: "meter", kind: "polling_rs_electric_meter", data: { rsAddress: 5 }, title: "12 [5]" },
+            { tag: "meter", kind: "polling_rs_electric_meter", data: { rsAddress: 5 }, title: "12, адрес на шине 5" },
             { tag: "wired meter", kind: "polling_rs_electric_meter", data: { rsAddress: 5 },
-              void: true, title: "[5]" },
-            { tag: "relays", kind: "polling_contactor", data: { contactorAddress: 3 }, title: "12 [3]" },
+              void: true, title: "адрес на шине 5" },
+            { tag: "relays", kind: "polling_contactor", data: { contactorAddress: 3 }, title: "12, адрес на шине 3" },
             { tag: "wired relays", kind: "polling_contactor", data: { contactorAddress: 2 },
-              void: true, title: "[2]" },
-            { tag: "contacts", kind: "sensor_contact", data: { contactAddress: 1 }, title: "12 [1]" },
+              void: true, title: "адрес на шине 2" },
+            { tag: "contacts", kind: "sensor_contact", data: { contactAddress: 1 }, title: "12, адрес на шине 1" },
             { tag: "wired contacts", kind: "sensor_contact", data: { contactAddress: 1 }, void: true,
-              title: "[1]" },
+              title: "адрес на шине 1" },
         ]
     }
 
@@ -731,22 +731,22 @@ TestCase {
     function test_register_data() {
         return [
             { tag: "holding float32", data: { startAddress: 40, registerType: 3, dataType: 4,
-              pollingInterval: 1000 }, title: "1 [400040]", kind: "Регистр хранения",
+              pollingInterval: 1000 }, title: "1, регистр 400040", kind: "Регистр хранения",
               range: "00040 - 00041", type: "float32" },
             { tag: "coil int16", data: { startAddress: 100, registerType: 1, dataType: 0,
-              pollingInterval: 1000 }, title: "1 [000100]", kind: "Регистр флагов", range: "00100",
+              pollingInterval: 1000 }, title: "1, регистр 000100", kind: "Регистр флагов", range: "00100",
               type: "int16" },
             { tag: "input float64", data: { startAddress: 65535, registerType: 2, dataType: 5,
-              pollingInterval: 10 }, title: "1 [365535]", kind: "Регистр ввода",
+              pollingInterval: 10 }, title: "1, регистр 365535", kind: "Регистр ввода",
               range: "65535 - 65538", type: "float64" },
             { tag: "discrete uint32", data: { startAddress: 5, registerType: 0, dataType: 3,
-              pollingInterval: 1000 }, title: "1 [100005]", kind: "Дискретный ввод",
+              pollingInterval: 1000 }, title: "1, регистр 100005", kind: "Дискретный ввод",
               range: "00005 - 00006", type: "uint32" },
             { tag: "int32 of unknown kind", data: { startAddress: 7, registerType: 9, dataType: 2,
-              pollingInterval: 1000 }, title: "1 [00007]", kind: "", range: "00007 - 00008",
+              pollingInterval: 1000 }, title: "1, регистр 00007", kind: "", range: "00007 - 00008",
               type: "int32" },
             { tag: "uint16 without type", data: { startAddress: 100, dataType: 1,
-              pollingInterval: 1000 }, title: "1 [00100]", range: "00100", type: "uint16" },
+              pollingInterval: 1000 }, title: "1, регистр 00100", range: "00100", type: "uint16" },
         ]
     }
 
@@ -841,13 +841,15 @@ TestCase {
 
     function test_universal() {
         const r = row("unknown", { power: 12.5, on: true, inputs: [1, 1, 1, 1, 1, 1],
-                                   title: "Склад", extra: { a: 1 } },
+                                   title: "Склад", extra: { a: 1 }, mode: 1 },
                       { pollingInterval: 1000, name: "Датчик" })
         r.typeInfo.state = [{ identificator: "power", description: "Мощность" },
                             { identificator: "on", description: "Включено" },
                             { identificator: "inputs", description: "Входы" },
                             { identificator: "title", description: "Название" },
                             { identificator: "extra", description: "Прочее" },
+                            { identificator: "mode", description: "Режим", type: "choice",
+                              items: ["Ручной", "Авто"] },
                             { identificator: "missing", description: "Нет значения" }]
         r.typeInfo.parameters = [{ identificator: "pollingInterval", description: "Интервал" },
                                  { identificator: "name", description: "Имя" }]
@@ -861,11 +863,14 @@ TestCase {
             if (child.objectName === "stateRow" || child.objectName === "parameterRow")
                 rows.push([child.objectName, child.children[0].text, child.children[1].text])
         }
-        compare(rows, [["stateRow", "Мощность", "12.5"], ["stateRow", "Включено", "true"],
-                       ["stateRow", "Входы", "[1,1,1,1,1,1]"], ["stateRow", "Название", "\"Склад\""],
-                       ["stateRow", "Прочее", "{\"a\":1}"], ["stateRow", "Нет значения", ""],
-                       ["parameterRow", "Интервал", "1000"], ["parameterRow", "Имя", "\"Датчик\""]])
-        // Eight rows fit no card: the scroll bar shows, and clicks still reach the card.
+        // Values in words, as the gateway cards show them: a boolean as yes or no, a choice
+        // by its item, a text without the quotes of its JSON form.
+        compare(rows, [["stateRow", "Мощность", "12.5"], ["stateRow", "Включено", "Да"],
+                       ["stateRow", "Входы", "[1,1,1,1,1,1]"], ["stateRow", "Название", "Склад"],
+                       ["stateRow", "Прочее", "{\"a\":1}"], ["stateRow", "Режим", "Авто"],
+                       ["stateRow", "Нет значения", ""],
+                       ["parameterRow", "Интервал", "1000"], ["parameterRow", "Имя", "Датчик"]])
+        // Nine rows fit no card: the scroll bar shows, and clicks still reach the card.
         tryVerify(() => list.contentHeight > list.height, TestSupport.waitMs)
         compare(part(card, "scrollBar").policy, ScrollBar.AlwaysOn)
         compare(list.interactive, false)

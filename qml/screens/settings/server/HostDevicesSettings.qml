@@ -28,35 +28,13 @@ Column {
         "ModbusRTURouter.qml": ["port"]
     })
 
-    // The text of one parameter's value on a card.
+    // The text of one parameter's value on a card: what its type calls it, in the reader's
+    // language (a choice by its item, a boolean as yes or no), as the device cards show it.
     function valueText(parameter, data) {
         const value = data ? data[parameter.identificator] : undefined;
         if (value === undefined)
             return qsTr("По умолчанию");
-        if (parameter.type === "choice") {
-            const items = parameter.items ? parameter.items : [];
-            const item = items[Number(value)];
-            return item === undefined || item === null ? "" : String(item);
-        }
-        if (parameter.type === "bool")
-            return value === true ? qsTr("Да") : qsTr("Нет");
-        if (parameter.inputHint === "password")
-            return "******";
-        if (parameter.inputHint === "interval_ms" && value !== null && isFinite(Number(value)))
-            return intervalText(Number(value));
-        return value === null ? "" : String(value);
-    }
-
-    // Milliseconds in the largest unit that holds them whole, as the gateway's form shows
-    // them: 1000 is "1 с", 1500 "1500 мс".
-    function intervalText(milliseconds) {
-        const units = [[86400000, qsTr("д")], [3600000, qsTr("ч")], [60000, qsTr("мин")],
-                       [1000, qsTr("с")]];
-        for (let i = 0; i < units.length; ++i) {
-            if (milliseconds !== 0 && milliseconds % units[i][0] === 0)
-                return (milliseconds / units[i][0]) + " " + units[i][1];
-        }
-        return milliseconds + " " + qsTr("мс");
+        return hostDevicesTypesListModel.valueText(parameter, value);
     }
 
     // A gateway whose devices would be left without it is removed only once the operator has
