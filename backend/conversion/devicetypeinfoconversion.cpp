@@ -118,18 +118,10 @@ void translateEntry(DeviceTypeInfo::Parameter &entry, const QVariantMap &element
             = DeviceTypeInfo::parameterFromVariant(element);
     switch (entry.limits.definition.type) {
     case TypedValue::Type::Enum: {
-        // Most translation files give a choice's items without repeating its "type": the
-        // items are texts like the description, and an English reader would see the Russian
-        // words otherwise.
-        const QVariant translatedItems = element.value(QStringLiteral("items"));
-        const QStringList items = translatedItems.isValid()
-                ? translatedItems.toStringList()
-                : translated.definition.enumItems();
-        if (!items.isEmpty() && items.size() == entry.limits.definition.enumItems().size()) {
-            const InputHint hint = entry.limits.definition.inputHint;
+        const QStringList items = translated.definition.enumItems();
+        if (!translated.definition.isVoid()
+            && items.size() == entry.limits.definition.enumItems().size())
             entry.limits.definition = ValueLimits::fromEnumLimits(items);
-            entry.limits.definition.setInputHint(hint);
-        }
         break;
     }
     case TypedValue::Type::String:

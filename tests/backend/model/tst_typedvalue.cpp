@@ -535,8 +535,8 @@ void tst_TypedValue::displayStringTranslated()
     QVERIFY(QCoreApplication::installTranslator(&translator));
 
     QCOMPARE(TypedValue().toDisplayString(), u"Void"_s);
-    QCOMPARE(TypedValue::fromBool(true).toDisplayString(), u"True"_s);
-    QCOMPARE(TypedValue::fromBool(false).toDisplayString(), u"False"_s);
+    QCOMPARE(TypedValue::fromBool(true).toDisplayString(), u"Yes"_s);
+    QCOMPARE(TypedValue::fromBool(false).toDisplayString(), u"No"_s);
 
     QCoreApplication::removeTranslator(&translator);
     QCOMPARE(TypedValue().toDisplayString(), u"Не задано"_s);
