@@ -1551,6 +1551,8 @@ void tst_SchedulesOnSite::removedAfterConfirmation()
         QVERIFY(!seed(copy).isEmpty());
     }
     QVERIFY(stored(name));
+    // The list lays a new row out on a later frame than the model gains it.
+    QTRY_VERIFY_WITH_TIMEOUT(find(u"scheduleRow "_s + name), GuiSite::WaitMs);
     auto *confirmation = m_site->window()->property("confirmationDialog").value<QObject *>();
 
     // Cancelled: nothing sent, nothing said.
