@@ -367,7 +367,19 @@ Item {
         objectName: "metersHeaderBand"
         x: -list.contentX
         width: table.tableWidth
-        height: 112
+        // The tallest meter's name and reading above the captions' row, 112 at the least.
+        height: Math.max(112, headerBand.groupsHeight)
+        property real groupsHeight: 0
+
+        function measureGroups() {
+            let tallest = 0;
+            for (let i = 0; i < headerGroups.count; ++i) {
+                const group = headerGroups.itemAt(i);
+                if (group)
+                    tallest = Math.max(tallest, group.implicitHeight);
+            }
+            groupsHeight = tallest;
+        }
         color: table.headerColor
         visible: table.count !== 0
 
@@ -391,10 +403,16 @@ Item {
             text: qsTr("Время")
         }
         Repeater {
+            id: headerGroups
+
             model: tableModel.header
+            onItemAdded: headerBand.measureGroups()
+            onItemRemoved: headerBand.measureGroups()
 
             Column {
                 id: headerGroup
+
+                onImplicitHeightChanged: headerBand.measureGroups()
 
                 required property int index
                 required property var modelData
@@ -406,27 +424,26 @@ Item {
                 FluidControls.TitleLabel {
                     objectName: "meterName"
                     width: parent.width
-                    height: 32
+                    // A long name, or a reading in a longer language, takes another line
+                    // and the band grows with it: in a box of one line it ran out of the
+                    // band's top, and cut to one line it lost the words that tell it apart.
+                    height: Math.max(32, implicitHeight)
                     leftPadding: 4
                     rightPadding: 4
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
-                    elide: Text.ElideLeft
-                    // One line in its 32 px: a wrapped long name ran out of the band's top.
-                    wrapMode: Text.NoWrap
+                    wrapMode: Text.Wrap
                     text: table.meterName(headerGroup.modelData)
                 }
                 FluidControls.SubheadingLabel {
                     objectName: "meterReading"
                     width: parent.width
-                    height: 32
+                    height: Math.max(32, implicitHeight)
                     leftPadding: 4
                     rightPadding: 4
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
-                    elide: Text.ElideLeft
-                    // One line in its 32 px: a wrapped long name ran out of the band's top.
-                    wrapMode: Text.NoWrap
+                    wrapMode: Text.Wrap
                     text: qsTr("Потреблено на %1: %2 кВт-ч")
                             .arg(table.timeFilter ? Qt.formatDate(table.readingDate(), "yyyy-MM-dd") : "")
                             .arg(tableModel.totalEnergy[headerGroup.index] ?? 0)
