@@ -1777,6 +1777,11 @@ void tst_SchedulesOnSite::dayWalkedByKeys()
                 .arg(place.top()).arg(place.bottom()).arg(flick->height());
     };
     const auto focused = [&] { return m_site->window()->activeFocusItem(); };
+    // The keyboard's mark on the item (its ring, or a row's own) is shown.
+    const auto marked = [&](QQuickItem *item, const QString &ring) {
+        QQuickItem *mark = find(ring, item);
+        return mark && mark->isVisible() && mark->width() > 0 && mark->height() > 0;
+    };
     // From the name field, by Tab, each stop checked in view, until `target` has the keyboard.
     const auto walkTo = [&](QQuickItem *target, int most) -> bool {
         QQuickItem *name = find(u"dayNameField"_s, editor);
@@ -1804,6 +1809,7 @@ void tst_SchedulesOnSite::dayWalkedByKeys()
     QVERIFY(walkTo(lastRow, 30));
     QVERIFY(m_site->waitForFrame());
     QVERIFY(outOfView(lastRow).isEmpty());
+    QVERIFY(marked(lastRow, u"pointFocusRing"_s));
     QVERIFY(waitForStillPicture(*m_site));
     QVERIFY(!m_site->screenshot(u"schedule-point-row-by-tab"_s).isEmpty());
     QVERIFY(m_site->pressKey(Qt::Key_Return));
@@ -1828,6 +1834,7 @@ void tst_SchedulesOnSite::dayWalkedByKeys()
     QVERIFY2(outOfView(sunday).isEmpty(), qPrintable(outOfView(sunday)));
     QVERIFY(m_site->pressKey(Qt::Key_Space));
     QTRY_VERIFY_WITH_TIMEOUT(sunday->property("checked").toBool(), GuiSite::WaitMs);
+    QVERIFY(marked(sunday, u"keyboardFocusRing"_s));
     QVERIFY(m_site->waitForFrame());
     QVERIFY(waitForStillPicture(*m_site));
     QVERIFY(!m_site->screenshot(u"schedule-sunday-by-keys"_s).isEmpty());
@@ -1837,6 +1844,7 @@ void tst_SchedulesOnSite::dayWalkedByKeys()
     QVERIFY(fab);
     QVERIFY(tabTo(*m_site, fab, 60));
     QVERIFY(fab->property("visualFocus").toBool());
+    QVERIFY(marked(fab, u"keyboardFocusRing"_s));
     QVERIFY(m_site->waitForFrame());
     QVERIFY(waitForStillPicture(*m_site));
     QVERIFY(!m_site->screenshot(u"schedule-save-button-by-tab"_s).isEmpty());
