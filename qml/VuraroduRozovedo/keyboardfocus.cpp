@@ -26,9 +26,13 @@ qreal shownPosition(qreal position, qreal start, qreal length, qreal view, qreal
 {
     const qreal margin = KeyboardFocus::Margin;
     qreal wanted = position;
-    if (length + 2 * margin > view)
+    if (length + 2 * margin > view) {
+        // Larger than the view (a plan, a canvas, a long text): a part of it in view stays
+        // as the operator panned it; one wholly out of it comes in at its start.
+        if (start < position + view && start + length > position)
+            return position;
         wanted = start - std::max(0.0, (view - length) / 2);
-    else if (start - margin < position)
+    } else if (start - margin < position)
         wanted = start - margin;
     else if (start + length + margin > position + view)
         wanted = start + length + margin - view;

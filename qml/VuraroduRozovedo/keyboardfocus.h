@@ -2,7 +2,8 @@
 //
 // An item that takes the keyboard inside a flickable (a Flickable, ListView or ScrollView of a
 // page or a dialog) has each flickable around it, the nearest first, moved by the least that
-// shows the item whole with a small margin; an item taller than the view shows its top. The
+// shows the item whole with a small margin; an item larger than the view (a plan, a canvas)
+// stays as panned while a part of it shows, and shows its start when none does. The
 // keys move the view, the mouse does not: a focus that a click, a window's activation or a
 // closing popup gives leaves the view where the operator put it. A view that places its current
 // item itself (a swipe view's strict range) is left to do so.

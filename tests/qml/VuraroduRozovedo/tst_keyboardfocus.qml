@@ -126,6 +126,40 @@ Item {
         }
     }
 
+    // A canvas far larger than its view, and a small box beside it.
+    Component {
+        id: canvasComponent
+
+        Flickable {
+            property alias canvas: canvas
+            property alias box: box
+
+            width: 300
+            height: 300
+            clip: true
+            contentWidth: 2400
+            contentHeight: 1200
+
+            Rectangle {
+                id: canvas
+
+                width: 1000
+                height: 1000
+                color: "beige"
+                activeFocusOnTab: true
+            }
+            Rectangle {
+                id: box
+
+                x: 2000
+                width: 40
+                height: 40
+                color: "teal"
+                activeFocusOnTab: true
+            }
+        }
+    }
+
     Component {
         id: dialogComponent
 
@@ -345,6 +379,27 @@ Item {
             tryCompare(inner, "contentY", 0, TestSupport.waitMs);
             const first = placeIn(fields.itemAt(0), outer);
             verify(first.y >= -0.5 && first.y + first.height <= outer.height + 0.5, JSON.stringify(first));
+        }
+
+        // A canvas panned by the operator stays so when the keys reach it while a part of it
+        // shows; once wholly out of view it comes in at its start, and a small item beside it
+        // is brought in whole.
+        function test_largeItemKeepsItsPan() {
+            const view = createTemporaryObject(canvasComponent, root);
+            verify(view);
+            waitForRendering(view, TestSupport.waitMs);
+            view.contentX = 400;
+            view.contentY = 300;
+            view.canvas.forceActiveFocus(Qt.TabFocusReason);
+            waitForRendering(view, TestSupport.waitMs);
+            compare(view.contentX, 400);
+            compare(view.contentY, 300);
+            view.box.forceActiveFocus(Qt.TabFocusReason);
+            tryCompare(view, "contentX", 2000 + 40 + 8 - 300, TestSupport.waitMs);
+            compare(view.contentY, 0);
+            view.canvas.forceActiveFocus(Qt.BacktabFocusReason);
+            tryCompare(view, "contentX", 0, TestSupport.waitMs);
+            compare(view.contentY, 0);
         }
 
         function test_dialogBringsTheFieldIn() {
