@@ -14,6 +14,9 @@ FluidControls.ListItem {
     leftPadding: 16
     rightPadding: 16
     checkable: true
+    // The row is the option's one stop of Tab, and Space on it toggles the option: a list row
+    // takes no keyboard of its own.
+    focusPolicy: Qt.StrongFocus
     // The row's own look, without the shade that a checked list row would get.
     background: Rectangle {
         color: row.down || row.hovered
@@ -43,6 +46,9 @@ FluidControls.ListItem {
             anchors.centerIn: parent
             padding: 0
             hoverEnabled: false
+            // The row takes the keyboard: a box of its own would be a second stop of Tab on
+            // the same option, with a mark too small to see.
+            focusPolicy: Qt.NoFocus
             checked: row.checked
             Material.accent: row.Material.theme === Material.Dark
                              ? row.Material.switchCheckedHandleColor : row.Material.accent

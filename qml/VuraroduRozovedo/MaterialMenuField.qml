@@ -111,6 +111,23 @@ MaterialFieldBase {
         itemSelected(index);
     }
 
+    // Moves the open list's current row by `delta` rows, stopping at either end; from no row,
+    // to the first.
+    function moveCurrent(delta) {
+        if (listView.count === 0)
+            return;
+        const at = listView.currentIndex < 0 ? 0
+                                             : Math.max(0, Math.min(listView.count - 1, listView.currentIndex + delta));
+        listView.currentIndex = at;
+        listView.positionViewAtIndex(at, ListView.Contain);
+    }
+
+    // Picks the open list's current row as a click on it does.
+    function pickCurrent() {
+        if (listView.currentItem && typeof listView.currentItem.clicked === "function")
+            listView.currentItem.clicked();
+    }
+
     // Where the list opens, in the field's coordinates: below the container, or covering the
     // field and growing upward where twice its height does not fit below.
     function popupY() {
@@ -319,6 +336,17 @@ MaterialFieldBase {
         }
 
         contentItem: Item {
+            id: popupContent
+
+            // A list window that takes the keyboard (the one with a search field) is walked by
+            // the keys: Up and Down move the list's current row, which the ring marks, and
+            // Enter picks it as a click does. The search field leaves these keys to it.
+            focus: true
+            Keys.onUpPressed: field.moveCurrent(-1)
+            Keys.onDownPressed: field.moveCurrent(1)
+            Keys.onReturnPressed: field.pickCurrent()
+            Keys.onEnterPressed: field.pickCurrent()
+
             Loader {
                 id: headerLoader
 
@@ -341,6 +369,13 @@ MaterialFieldBase {
                 boundsBehavior: Flickable.StopAtBounds
                 currentIndex: field.selectedIndex
                 highlightFollowsCurrentItem: false
+            }
+
+            FocusRing {
+                objectName: "listKeyboardRing"
+                parent: listView.currentItem
+                control: listView.currentItem
+                shown: popup.activeFocus && listView.currentItem !== null
             }
 
             Loader {

@@ -26,6 +26,9 @@ MenuField {
         if (searchGroup.count > 0)
             searchGroup.remove(0, searchGroup.count);
         const items = delegateModel.items;
+        // The keys' current row: the first entry found, or the chosen one again without a
+        // search.
+        Qt.callLater(field.resetCurrent);
         if (items.count === 0 || text === "")
             return;
         const pattern = new RegExp(text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&"), "i");
@@ -33,6 +36,14 @@ MenuField {
             if (pattern.test(String(itemSearchText(items.get(i).model))))
                 items.addGroups(i, 1, ["search"]);
         }
+    }
+
+    function resetCurrent() {
+        if (!popup.visible)
+            return;
+        list.currentIndex = searchText !== "" ? (list.count > 0 ? 0 : -1) : selectedIndex;
+        if (list.currentIndex >= 0)
+            list.positionViewAtIndex(list.currentIndex, ListView.Contain);
     }
 
     delegateModel.groups: [

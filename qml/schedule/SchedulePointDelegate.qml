@@ -3,10 +3,12 @@ import QtQuick.Controls as Controls
 import QtQuick.Controls.Material
 import QtQuick.Controls.Material.impl
 import Fluid.Controls as FluidControls
+import VuraroduRozovedo as EM
 
 // One point of a day's timeline: its colour, start, length and actions. A click opens the
-// point, the menu button asks for the row menu, and a long press lifts the row so that it can
-// be dragged over the others, exchanging its actions with theirs while every start time stays.
+// point, and so do Enter and Space on the row that Tab reached; the menu button asks for the
+// row menu, and a long press lifts the row so that it can be dragged over the others,
+// exchanging its actions with theirs while every start time stays.
 // Uses formatTime, formatDuration, swapPoints and pointsModel of the day editor that creates it.
 MouseArea {
     id: root
@@ -29,9 +31,16 @@ MouseArea {
     height: delegateBackground.height
     implicitHeight: delegateBackground.implicitHeight
     hoverEnabled: true
+    activeFocusOnTab: true
     z: held ? 20 : 10
     drag.target: held ? delegateBackground : null
     drag.axis: Drag.YAxis
+
+    // The keys open the point as a click does: the day editor's click handler takes no
+    // mouse event's details.
+    Keys.onReturnPressed: root.clicked(null)
+    Keys.onEnterPressed: root.clicked(null)
+    Keys.onSpacePressed: root.clicked(null)
 
     onPressAndHold: held = true
     onReleased: {
@@ -172,6 +181,12 @@ MouseArea {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
+        }
+
+        EM.FocusRing {
+            objectName: "pointFocusRing"
+            control: delegateBackground
+            shown: root.activeFocus
         }
     }
 

@@ -122,6 +122,7 @@ private slots:
     void pointDialogChangesThePointItWasOpenedOn();
     void pointMenuActsOnThePointItWasOpenedOn_data();
     void pointMenuActsOnThePointItWasOpenedOn();
+    void dayWalkedByKeys();
 
 private:
     // Null until the screen's own window is shown (the settings page's case runs in the main
@@ -1984,6 +1985,131 @@ void tst_SchedulesOnSite::pointMenuActsOnThePointItWasOpenedOn()
     const std::optional<Model::ScheduleDay> saved = stored(name);
     QVERIFY(saved);
     QCOMPARE(timeline(saved->points), expected);
+}
+
+// The day editor by keys alone, on a day of 13 points that runs longer than its view: Tab
+// walks the point rows, their menu buttons and the week days, and whatever it reaches stands
+// whole in the editor's view (the view once stayed at the top while Sunday was ticked unseen);
+// Enter opens a point row; Space ticks Sunday, and the save button that Tab reaches saves the
+// day, which the server then holds with Sunday.
+void tst_SchedulesOnSite::dayWalkedByKeys()
+{
+    Model::ScheduleDay day;
+    day.name = u"Клавиши"_s;
+    for (int hour = 0; hour < 13; ++hour)
+        day.points.push_back(powerPoint(hour, hour * 5));
+    day.daysOfWeek = {0};
+    const QString uid = seed(day);
+    QVERIFY(!uid.isEmpty());
+    const auto removeDay = qScopeGuard([&] {
+        m_site->api(u"DELETE"_s, u"schedule_days/"_s + QUuid::fromString(uid).toString(QUuid::WithoutBraces));
+    });
+    // Run alone, the case puts the screen into its window itself (the main window's "screen"
+    // is its display, no schedules screen).
+    if (!screen() || !screen()->property("list").value<QQuickItem *>()) {
+        QVERIFY(m_site->showWindow(QUrl::fromLocalFile(u"" TARVIK_TEST_QML_DIR "/SchedulesSite.qml"_s)));
+        QTRY_VERIFY_WITH_TIMEOUT(screen() && editorItem(), GuiSite::WaitMs);
+    }
+    QVERIFY(showDay(day.name));
+    QQuickItem *editor = editorItem();
+    QVERIFY(editor);
+    QQuickItem *current = screen()->property("currentItem").value<QQuickItem *>();
+    auto *flick = current->property("flickable").value<QQuickItem *>();
+    QTRY_VERIFY_WITH_TIMEOUT(find(u"pointRow 12"_s, editor), GuiSite::WaitMs);
+    QVERIFY2(flick->property("contentHeight").toReal() > 2 * flick->height(),
+             "the day fits its view: nothing for the keys to bring in");
+    QQuickItem *sunday = find(u"dayBox 6"_s, editor);
+    QVERIFY(sunday);
+    QVERIFY(!sunday->property("checked").toBool());
+
+    // Where the focused item stands in the editor's view; empty when it is whole in it.
+    const auto outOfView = [&](QQuickItem *item) -> QString {
+        const QRectF place = item->mapRectToItem(flick, QRectF(0, 0, item->width(), item->height()));
+        if (place.top() >= -0.5 && place.bottom() <= flick->height() + 0.5)
+            return {};
+        return u"%1 at %2..%3 of a view of %4"_s.arg(item->objectName())
+                .arg(place.top()).arg(place.bottom()).arg(flick->height());
+    };
+    const auto focused = [&] { return m_site->window()->activeFocusItem(); };
+    // The keyboard's mark on the item (its ring, or a row's own) is shown.
+    const auto marked = [&](QQuickItem *item, const QString &ring) {
+        QQuickItem *mark = find(ring, item);
+        return mark && mark->isVisible() && mark->width() > 0 && mark->height() > 0;
+    };
+    // From the name field, by Tab, each stop checked in view, until `target` has the keyboard.
+    const auto walkTo = [&](QQuickItem *target, int most) -> bool {
+        QQuickItem *name = find(u"dayNameField"_s, editor);
+        flick->setProperty("contentY", 0);
+        if (!m_site->click(name) || !QTest::qWaitFor([&] { return name->hasActiveFocus(); }, GuiSite::WaitMs))
+            return false;
+        for (int i = 0; i < most && !target->hasActiveFocus(); ++i) {
+            if (!m_site->pressKey(Qt::Key_Tab) || !focused())
+                return false;
+            QQuickItem *stop = focused();
+            if (!flick->isAncestorOf(stop))
+                continue;
+            QString where;
+            if (!QTest::qWaitFor([&] { where = outOfView(stop); return where.isEmpty(); }, GuiSite::WaitMs)) {
+                QTest::qFail(qPrintable(u"Tab stop %1 is out of view: %2"_s.arg(i + 1).arg(where)),
+                             __FILE__, __LINE__);
+                return false;
+            }
+        }
+        return target->hasActiveFocus();
+    };
+
+    // The last point by Tab (two stops a row: the row and its menu button), opened by Enter.
+    QQuickItem *lastRow = find(u"pointRow 12"_s, editor);
+    QVERIFY(walkTo(lastRow, 30));
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(outOfView(lastRow).isEmpty());
+    QVERIFY(marked(lastRow, u"pointFocusRing"_s));
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"schedule-point-row-by-tab"_s).isEmpty());
+    QVERIFY(m_site->pressKey(Qt::Key_Return));
+    QTRY_VERIFY_WITH_TIMEOUT(dialog()->property("opened").toBool() && dialogContent(), GuiSite::WaitMs);
+    QCOMPARE(dialog()->property("pointIndex").toInt(), 12);
+    QCOMPARE(dialogContent()->property("timePicker").value<QQuickItem *>()->property("text").toString(),
+             u"12:00:00"_s);
+    QVERIFY(m_site->pressKey(Qt::Key_Escape));
+    QVERIFY(closeDialog(dialog()));
+    // Space opens it as well.
+    QTRY_VERIFY_WITH_TIMEOUT(lastRow->hasActiveFocus(), GuiSite::WaitMs);
+    QVERIFY(m_site->pressKey(Qt::Key_Space));
+    QTRY_VERIFY_WITH_TIMEOUT(dialog()->property("opened").toBool() && dialogContent(), GuiSite::WaitMs);
+    QCOMPARE(dialog()->property("pointIndex").toInt(), 12);
+    QVERIFY(m_site->pressKey(Qt::Key_Escape));
+    QVERIFY(closeDialog(dialog()));
+    QVERIFY(!editor->property("hasUnsavedEdits").toBool());
+
+    // On to the week days: Sunday's box stands in view as it takes the keyboard.
+    QVERIFY(walkTo(sunday, 50));
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY2(outOfView(sunday).isEmpty(), qPrintable(outOfView(sunday)));
+    QVERIFY(m_site->pressKey(Qt::Key_Space));
+    QTRY_VERIFY_WITH_TIMEOUT(sunday->property("checked").toBool(), GuiSite::WaitMs);
+    QVERIFY(marked(sunday, u"keyboardFocusRing"_s));
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"schedule-sunday-by-keys"_s).isEmpty());
+
+    // The save button by Tab, its mark seen, and Enter saves.
+    QQuickItem *fab = find(u"saveFab"_s);
+    QVERIFY(fab);
+    QVERIFY(tabTo(*m_site, fab, 60));
+    QVERIFY(fab->property("visualFocus").toBool());
+    QVERIFY(marked(fab, u"keyboardFocusRing"_s));
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"schedule-save-button-by-tab"_s).isEmpty());
+    const QStringList before = snacks();
+    QVERIFY(m_site->pressKey(Qt::Key_Return));
+    QTRY_COMPARE_WITH_TIMEOUT(snacks().size(), before.size() + 1, GuiSite::WaitMs);
+    QCOMPARE(snacks().last(), u"Расписание '%1' cохранено"_s.arg(day.name));
+    const std::optional<Model::ScheduleDay> saved = stored(day.name);
+    QVERIFY(saved);
+    QCOMPARE(saved->daysOfWeek, (QSet<int>{0, 6}));
+    QCOMPARE(saved->points.size(), std::size_t(13));
 }
 
 TARVIK_GUI_TEST_MAIN(tst_SchedulesOnSite)

@@ -83,6 +83,7 @@ private slots:
     void gatewayAddedOnlyWithItsConnection();
     void gatewayAddedByEnter();
     void gatewayIntervalByKeys();
+    void gatewayTypeListWalkedByKeys();
 
 private:
     QVariantList records(const QString &resource)
@@ -1279,6 +1280,94 @@ void tst_DeviceScreensOnSite::gatewayIntervalByKeys()
     QCOMPARE(data.value(u"name"_s).toString(), u"Щит по клавишам"_s);
     QCOMPARE(data.value(u"networkAddress"_s).toString(), u"127.0.0.1:9"_s);
     QCOMPARE(data.value(u"timeout"_s).toLongLong(), 1000LL);
+    QVERIFY(m_site->api(u"DELETE"_s, u"router_devices/"_s + bare(added)));
+}
+
+// The add-gateway dialog's type list by keys alone: Tab into the type field opens the list
+// with the keyboard in it, Up and Down walk its rows (the current one marked and kept in the
+// list's view, the walk stopping at either end), Enter takes the row; the name typed and
+// Enter add the gateway of that type, which the server then holds.
+void tst_DeviceScreensOnSite::gatewayTypeListWalkedByKeys()
+{
+    m_window->setProperty("page", u"gateways"_s);
+    QQuickItem *tab = m_window->property("gatewaysTab").value<QQuickItem *>();
+    QObject *add = tab->findChild<QObject *>(u"gatewayAddDialog"_s);
+    QVERIFY(add);
+    const QMap<QString, QVariantMap> before = gateways();
+    QVERIFY(revealAndClick([tab] { return findIn(tab, u"gatewayAddButton"_s); },
+                           [add] { return isShown(add); }));
+    QTRY_VERIFY_WITH_TIMEOUT(isOpen(add), GuiSite::WaitMs);
+    QQuickItem *form = content(add);
+    QQuickItem *picker = findIn(form, u"typePicker"_s);
+    QVERIFY(picker);
+    auto *list = picker->property("list").value<QQuickItem *>();
+    QObject *popup = picker->property("popup").value<QObject *>();
+    // The field hands the keyboard on to its list as it opens: Tab until the list is open.
+    for (int i = 0; i < 20 && !popup->property("visible").toBool(); ++i)
+        QVERIFY(m_site->pressKey(Qt::Key_Tab));
+    QTRY_VERIFY_WITH_TIMEOUT(popup->property("opened").toBool(), GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(popup->property("activeFocus").toBool(), GuiSite::WaitMs);
+    const int rows = list->property("count").toInt();
+    QVERIFY2(rows >= 3, "too few gateway types to walk");
+
+    const auto currentRow = [list] { return list->property("currentItem").value<QQuickItem *>(); };
+    const auto currentText = [&] { return currentRow() ? currentRow()->property("text").toString() : QString(); };
+    // The current row whole in the list's view, with its ring shown; a description when not.
+    const auto notShown = [&]() -> QString {
+        QQuickItem *row = currentRow();
+        if (!row)
+            return u"no current row"_s;
+        const QRectF place = row->mapRectToItem(list, QRectF(0, 0, row->width(), row->height()));
+        if (place.top() < -0.5 || place.bottom() > list->height() + 0.5)
+            return u"row %1 at %2..%3 of %4"_s.arg(currentText()).arg(place.top()).arg(place.bottom())
+                    .arg(list->height());
+        QQuickItem *ring = nullptr;
+        for (QQuickItem *child : row->childItems()) {
+            if (child->objectName() == u"listKeyboardRing"_s)
+                ring = child;
+        }
+        return ring && ring->isVisible() ? QString() : u"row %1 has no ring shown"_s.arg(currentText());
+    };
+    // Up to the first row, then one more Up, which stays there.
+    for (int i = 0; i <= rows; ++i)
+        QVERIFY(m_site->pressKey(Qt::Key_Up));
+    QTRY_COMPARE_WITH_TIMEOUT(list->property("currentIndex").toInt(), 0, GuiSite::WaitMs);
+    QVERIFY2(notShown().isEmpty(), qPrintable(notShown()));
+    // Down through every row to the last, and once past it.
+    QStringList walked{currentText()};
+    for (int i = 1; i <= rows; ++i) {
+        QVERIFY(m_site->pressKey(Qt::Key_Down));
+        QTRY_COMPARE_WITH_TIMEOUT(list->property("currentIndex").toInt(), std::min(i, rows - 1), GuiSite::WaitMs);
+        QString where;
+        QVERIFY2(QTest::qWaitFor([&] { where = notShown(); return where.isEmpty(); }, GuiSite::WaitMs),
+                 qPrintable(where));
+        if (i < rows)
+            walked << currentText();
+    }
+    QVERIFY2(walked.contains(u"Демонстрационный Шлюз"_s), qPrintable(walked.join(u", "_s)));
+    // Back up to the demonstration gateway, shown with its mark, and taken by Enter.
+    const int demo = int(walked.indexOf(u"Демонстрационный Шлюз"_s));
+    for (int i = rows - 1; i > demo; --i)
+        QVERIFY(m_site->pressKey(Qt::Key_Up));
+    QTRY_COMPARE_WITH_TIMEOUT(currentText(), u"Демонстрационный Шлюз"_s, GuiSite::WaitMs);
+    QVERIFY2(notShown().isEmpty(), qPrintable(notShown()));
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"gateway-type-list-by-keys"_s).isEmpty());
+    QVERIFY(m_site->pressKey(Qt::Key_Return));
+    QTRY_VERIFY_WITH_TIMEOUT(!popup->property("visible").toBool(), GuiSite::WaitMs);
+    QTRY_COMPARE(form->property("model").toMap().value(u"url"_s).toString(), u"DemoRouter.qml"_s);
+    QVERIFY(isOpen(add));
+
+    QQuickItem *name = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((name = findIn(form, u"parameter name"_s)->property("item").value<QQuickItem *>()),
+                             GuiSite::WaitMs);
+    QVERIFY(tabTo(*m_site, name, 20));
+    QVERIFY(m_site->pressKey(Qt::Key_A, Qt::ControlModifier));
+    QVERIFY(m_site->typeText(u"Шлюз с клавиатуры"_s));
+    QVERIFY(m_site->pressKey(Qt::Key_Return));
+    QTRY_VERIFY_WITH_TIMEOUT(!isShown(add), GuiSite::WaitMs);
+    const QString added = addedDemoGateway(before, u"Шлюз с клавиатуры"_s);
+    QVERIFY(!added.isEmpty());
     QVERIFY(m_site->api(u"DELETE"_s, u"router_devices/"_s + bare(added)));
 }
 
