@@ -1345,11 +1345,12 @@ void tst_TwoStationsOnSite::savedBesideAnotherStation()
                              [&](const QString &text) { return tellsOfClash({text}) && text.contains(named); }),
                  qPrintable(driver.clashLabel + u" unnamed in: "_s + messages.join(u" | ")));
     }
-    // And the record by the name the server holds now, not the one it had when opened.
+    // And the record by the name the server holds now, not the one it had when opened: each
+    // notice, the one of B's save that renamed it too.
     if (sameField && driver.clashes && driver.serverName) {
         const QString named = u"«%1»"_s.arg(driver.serverName());
-        QVERIFY2(std::any_of(messages.cbegin(), messages.cend(),
-                             [&](const QString &text) { return tellsOfClash({text}) && text.contains(named); }),
+        QVERIFY2(std::all_of(messages.cbegin(), messages.cend(),
+                             [&](const QString &text) { return !tellsOfClash({text}) || text.contains(named); }),
                  qPrintable(named + u" not in: "_s + messages.join(u" | ")));
     }
 }
