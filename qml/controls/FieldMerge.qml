@@ -26,6 +26,11 @@ FieldMergeState {
     property bool active: true
     // The record in the notices, as "Зона «Переговорная»".
     property string subject: ""
+    // Where the record's name is one of its fields: the record in the notices from the
+    // server's record (a function of it), in place of `subject`. A binding on the live row
+    // may read it only after the server's record that renamed it was taken in, and the
+    // notice of that record would name it by its old name.
+    property var subjectOf: null
     // The field names the notices give, by path ("name", "data.pollInterval"), or by the
     // first key of the path.
     property var labels: ({})
@@ -57,6 +62,10 @@ FieldMergeState {
 
     function hasEdits() {
         return edited(fields())
+    }
+
+    function subjectNow() {
+        return typeof subjectOf === "function" ? String(subjectOf(server)) : subject
     }
 
     function labelsOf(paths) {
@@ -98,8 +107,8 @@ FieldMergeState {
             return false
         const names = labelsOf(clashed)
         tell(names !== ""
-             ? qsTr("%1: сохранено вместо изменений другой станции (%2)").arg(subject).arg(names)
-             : qsTr("%1: сохранено вместо изменений другой станции").arg(subject), 4000)
+             ? qsTr("%1: сохранено вместо изменений другой станции (%2)").arg(subjectNow()).arg(names)
+             : qsTr("%1: сохранено вместо изменений другой станции").arg(subjectNow()), 4000)
         return true
     }
 
@@ -116,12 +125,12 @@ FieldMergeState {
     }
     onChangedElsewhere: clashes => {
         if (clashes.length === 0) {
-            tell(qsTr("%1: другая станция сохранила изменения, они показаны. Ваши несохранённые изменения остались.").arg(subject), 4000)
+            tell(qsTr("%1: другая станция сохранила изменения, они показаны. Ваши несохранённые изменения остались.").arg(subjectNow()), 4000)
             return
         }
         const names = labelsOf(clashes)
         tell(names !== ""
-             ? qsTr("%1: другая станция изменила то, что вы правите (%2). Ваши изменения остались; сохранение запишет их вместо изменений другой станции.").arg(subject).arg(names)
-             : qsTr("%1: другая станция изменила то, что вы правите. Ваши изменения остались; сохранение запишет их вместо изменений другой станции.").arg(subject))
+             ? qsTr("%1: другая станция изменила то, что вы правите (%2). Ваши изменения остались; сохранение запишет их вместо изменений другой станции.").arg(subjectNow()).arg(names)
+             : qsTr("%1: другая станция изменила то, что вы правите. Ваши изменения остались; сохранение запишет их вместо изменений другой станции.").arg(subjectNow()))
     }
 }

@@ -97,8 +97,7 @@ ColumnLayout {
         server: form.recordOf(liveButton.item)
         fields: form.shownFields
         // By the name the server holds now: another station may have renamed the button.
-        subject: qsTr("Кнопка «%1»").arg(liveButton.item && liveButton.item.name !== undefined
-                                         ? String(liveButton.item.name) : form.name)
+        subjectOf: record => qsTr("Кнопка «%1»").arg(record.name !== undefined ? record.name : form.name)
         labels: ({ "name": qsTr("Название кнопки"), "onColor": qsTr("Цвет нажатой кнопки"),
                    "offColor": qsTr("Цвет отжатой кнопки"), "toggle": qsTr("Залипающая кнопка"),
                    "actions": qsTr("Действия по нажатию"), "defaultVisible": qsTr("Скрытая кнопка") })

@@ -75,9 +75,8 @@ ColumnLayout {
         server: form.recordOf(liveItem.item)
         fields: form.shownFields
         // By the name the server holds now: another station may have renamed the picture.
-        subject: qsTr("Изображение «%1»").arg(liveItem.item && liveItem.item.name !== undefined
-                                              ? String(liveItem.item.name)
-                                              : form.known ? String(form.model.name) : "")
+        subjectOf: record => qsTr("Изображение «%1»").arg(record.name !== undefined ? record.name
+                                                          : form.known ? String(form.model.name) : "")
         labels: ({ "name": qsTr("Название"), "opacity": qsTr("Видимость"), "onTop": qsTr("Поверх зон"),
                    "locked": qsTr("Зафиксировать позицию") })
         onTakeIn: values => form.takeIn(values)

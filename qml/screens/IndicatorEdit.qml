@@ -129,9 +129,8 @@ ColumnLayout {
         server: form.recordOf(liveIndicator.item)
         fields: form.shownFields
         // By the label the server holds now: another station may have renamed the indicator.
-        subject: qsTr("Индикатор «%1»").arg(liveIndicator.item && liveIndicator.item.label !== undefined
-                                            ? String(liveIndicator.item.label)
-                                            : form.known ? String(form.model.label) : "")
+        subjectOf: record => qsTr("Индикатор «%1»").arg(record.label !== undefined ? record.label
+                                                        : form.known ? String(form.model.label) : "")
         labels: ({ "indicatorType": qsTr("Тип отображения"), "label": qsTr("Описание индикатора"),
                    "icon": qsTr("Иконка"), "textColor": qsTr("Цвет текста"), "iconColor": qsTr("Цвет иконки"),
                    "value": qsTr("Отображать параметр"), "horizontalAlignment": qsTr("Горзонтальное выравнивание"),

@@ -367,7 +367,7 @@ FocusScope {
 
                 server: ({ "name": screen.zoneName })
                 fields: () => ({ "name": zoneNameField.text })
-                subject: qsTr("Зона «%1»").arg(screen.zoneName)
+                subjectOf: record => qsTr("Зона «%1»").arg(record.name !== undefined ? record.name : screen.zoneName)
                 labels: ({ "name": qsTr("Название зоны") })
                 onTakeIn: values => zoneNameField.text = values.name
             }

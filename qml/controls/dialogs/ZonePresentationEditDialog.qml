@@ -270,9 +270,8 @@ EM.Dialog {
             server: content.recordOf(liveZone.item)
             fields: content.shownFields
             // By the name the server holds now: another station may have renamed the zone.
-            subject: qsTr("Зона «%1»").arg(liveZone.item && liveZone.item.name !== undefined
-                                           ? String(liveZone.item.name)
-                                           : content.known ? String(content.model.name) : "")
+            subjectOf: record => qsTr("Зона «%1»").arg(record.name !== undefined ? record.name
+                                                       : content.known ? String(content.model.name) : "")
             labels: ({
                 "name": qsTr("Название"), "shape": qsTr("Форма"), "textShape": qsTr("Расположение текста"),
                 "rotation": qsTr("Поворот"), "size": qsTr("Размер"), "textColor": qsTr("Цвет текста"),

@@ -13,10 +13,14 @@
 #include "conversion/jsonapizone.h"
 #include "conversion/programversion.h"
 #include "model/actionblueprint.h"
+#include "model/actionblueprintinstance.h"
+#include "model/devicetypeinfo.h"
 #include "model/jsonapientity.h"
+#include "models/enddeviceslistmodel.h"
 #include "models/fieldmerge.h"
 
 #include <QJSValue>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
 #include <QRegularExpression>
@@ -212,12 +216,21 @@ private:
     void addGateway();
     void addUser();
     // A form of a plan item in its dialog: the same field is a text field (`textField`, the
-    // record's `textKey`), which B changes in either case; in the other case A makes the
-    // edit `editOther` instead, which `otherSaved` finds in the server's attributes.
+    // record's `textKey`, named `textLabel` in a notice), which B changes in either case; in
+    // the other case A makes the edit `editOther` instead (of the attribute `otherKey`), which
+    // `otherSaved` finds in the server's attributes. `changeField` changes the attributes of
+    // the field at that path of the form's record, away from its value there, as station B.
+    using FieldChange = std::function<bool(const QString &path, const QVariant &value, QVariantMap &attributes)>;
     void addPlanForm(const QString &name, const char *dialogName, const QString &resource,
                      const std::function<QString()> &uid, const QString &textField,
-                     const QString &textKey, const std::function<bool(QQuickItem *form)> &editOther,
-                     const std::function<bool(const QVariantMap &attributes)> &otherSaved);
+                     const QString &textKey, const QString &textLabel,
+                     const std::function<bool(QQuickItem *form)> &editOther, const QString &otherKey,
+                     const std::function<bool(const QVariantMap &attributes)> &otherSaved,
+                     const FieldChange &changeField);
+    // Station B's changes of a plan item's fields, by the path of the form's record.
+    FieldChange buttonFieldChange() const;
+    FieldChange pictureFieldChange() const;
+    FieldChange indicatorFieldChange() const;
 
     QStringList told() const { return m_snacks ? m_snacks->texts : QStringList(); }
     bool toldOnce(const QString &text, qsizetype from)
@@ -298,15 +311,17 @@ void tst_TwoStationsOnSite::initTestCase()
     };
     addPlanForm(u"button form"_s, "buttonDialog", u"buttons"_s,
                 [this] { return m_site->communicator().cache().buttons().front().uid.toString(); },
-                u"nameField"_s, u"name"_s, tick(u"toggleCheckbox"_s, u"toggle"_s), saved(u"toggle"_s));
+                u"nameField"_s, u"name"_s, u"Название кнопки"_s, tick(u"toggleCheckbox"_s, u"toggle"_s),
+                u"toggle"_s, saved(u"toggle"_s), buttonFieldChange());
     addPlanForm(u"picture form"_s, "imageDialog", u"image_items"_s,
                 [this] { return m_site->communicator().cache().imageItems().front().uid.toString(); },
-                u"nameField"_s, u"name"_s, tick(u"onTopCheckbox"_s, u"on_top"_s), saved(u"on_top"_s));
+                u"nameField"_s, u"name"_s, u"Название"_s, tick(u"onTopCheckbox"_s, u"on_top"_s), u"on_top"_s,
+                saved(u"on_top"_s), pictureFieldChange());
     auto alignment = std::make_shared<int>(0);
     addPlanForm(
             u"indicator form"_s, "indicatorDialog", u"indicators"_s,
             [this] { return m_site->communicator().cache().indicators().front().uid.toString(); },
-            u"labelField"_s, u"label"_s,
+            u"labelField"_s, u"label"_s, u"Описание индикатора"_s,
             [this, alignment](QQuickItem *form) {
                 QQuickItem *field = findIn(form, u"alignmentField"_s);
                 if (!field)
@@ -314,16 +329,129 @@ void tst_TwoStationsOnSite::initTestCase()
                 *alignment = field->property("selectedIndex").toInt() == 2 ? 1 : 2;
                 return ::pickInMenu(*m_site, field, *alignment == 2 ? u"По центру"_s : u"По правому краю"_s);
             },
+            u"horizontal_alignment"_s,
             [alignment](const QVariantMap &attributes) {
                 return attributes.value(u"horizontal_alignment"_s).toInt() == *alignment;
-            });
+            },
+            indicatorFieldChange());
+}
+
+namespace {
+
+// Another colour of the two: a form that keeps a colour as it came would not tell them apart
+// from a colour it wrote itself.
+QString otherColor(const QVariant &value)
+{
+    return value.toString().compare(u"#112233"_s, Qt::CaseInsensitive) == 0 ? u"#223344"_s : u"#112233"_s;
+}
+
+// A share (an opacity) a quarter away, kept within 0 to 1.
+double otherShare(const QVariant &value)
+{
+    return value.toDouble() > 0.5 ? value.toDouble() - 0.25 : value.toDouble() + 0.25;
+}
+
+} // namespace
+
+tst_TwoStationsOnSite::FieldChange tst_TwoStationsOnSite::buttonFieldChange() const
+{
+    return [this](const QString &path, const QVariant &value, QVariantMap &attributes) {
+        if (path == u"name"_s) {
+            attributes.insert(u"name"_s, value.toString() + u" B"_s);
+        } else if (path == u"onColor"_s || path == u"offColor"_s) {
+            attributes.insert(path == u"onColor"_s ? u"on_color"_s : u"off_color"_s, otherColor(value));
+        } else if (path == u"toggle"_s) {
+            attributes.insert(u"toggle"_s, !value.toBool());
+        } else if (path == u"defaultVisible"_s) {
+            attributes.insert(u"visible"_s, !value.toBool());
+        } else if (path == u"actions"_s) {
+            // An action fewer, or one where it had none.
+            std::vector<Model::ActionBlueprintInstance> actions
+                    = Model::ActionBlueprintInstance::listFromVariant(attributes.value(u"blueprints"_s));
+            if (!actions.empty()) {
+                actions.pop_back();
+            } else {
+                const std::vector<Model::ActionBlueprint> &blueprints = m_site->communicator().cache().blueprints();
+                if (blueprints.empty())
+                    return false;
+                actions.emplace_back(blueprints.front().uid, std::vector<Model::ExposedPropertyValue>(),
+                                     QSet<QUuid>{QUuid::fromString(m_zoneUid)});
+            }
+            attributes.insert(u"blueprints"_s, Model::ActionBlueprintInstance::listToVariant(actions));
+        } else {
+            return false;
+        }
+        return true;
+    };
+}
+
+tst_TwoStationsOnSite::FieldChange tst_TwoStationsOnSite::pictureFieldChange() const
+{
+    return [](const QString &path, const QVariant &value, QVariantMap &attributes) {
+        if (path == u"name"_s)
+            attributes.insert(u"name"_s, value.toString() + u" B"_s);
+        else if (path == u"opacity"_s)
+            attributes.insert(u"opacity"_s, otherShare(value));
+        else if (path == u"onTop"_s)
+            attributes.insert(u"on_top"_s, !value.toBool());
+        else if (path == u"locked"_s)
+            attributes.insert(u"locked"_s, !value.toBool());
+        else
+            return false;
+        return true;
+    };
+}
+
+tst_TwoStationsOnSite::FieldChange tst_TwoStationsOnSite::indicatorFieldChange() const
+{
+    return [this](const QString &path, const QVariant &value, QVariantMap &attributes) {
+        if (path == u"indicatorType"_s) {
+            attributes.insert(u"indicator_type"_s, value.toInt() == 1 ? 0 : 1);
+        } else if (path == u"label"_s) {
+            attributes.insert(u"label"_s, value.toString() + u" B"_s);
+        } else if (path == u"icon"_s) {
+            attributes.insert(u"icon"_s, value.toString() == u"action/lock_outline"_s ? u"action/alarm"_s
+                                                                                    : u"action/lock_outline"_s);
+        } else if (path == u"textColor"_s || path == u"iconColor"_s) {
+            attributes.insert(path == u"textColor"_s ? u"text_color"_s : u"icon_color"_s, otherColor(value));
+        } else if (path == u"horizontalAlignment"_s) {
+            attributes.insert(u"horizontal_alignment"_s, (value.toInt() + 1) % 4);
+        } else if (path == u"defaultOpacity"_s) {
+            attributes.insert(u"opacity"_s, otherShare(value));
+        } else if (path == u"value"_s) {
+            // The value source as one: the device and its parameter, another pair of the
+            // devices' own than the one shown.
+            const QJsonArray held = QJsonDocument::fromJson(value.toString().toUtf8()).array();
+            const std::pair<QString, QString> shown{bare(held.at(0).toString()), held.at(1).toString()};
+            const EndDevicesListModel &devices = m_site->shell().models()->devices;
+            const int uidRole = devices.roleNames().key("uid");
+            for (int row = 0; row < devices.rowCount(); ++row) {
+                const QString device = devices.index(row).data(uidRole).toString();
+                const Model::DeviceTypeInfo type = devices.typeInfoForDevice(QUuid::fromString(device));
+                for (const Model::DeviceTypeInfo::Parameter &state : type.state) {
+                    if (std::pair{bare(device), state.identificator} == shown)
+                        continue;
+                    attributes.insert(u"display_value_device"_s, device);
+                    attributes.insert(u"display_value_property"_s, state.identificator);
+                    return true;
+                }
+            }
+            return false;
+        } else {
+            return false;
+        }
+        return true;
+    };
 }
 
 void tst_TwoStationsOnSite::addPlanForm(const QString &name, const char *dialogName,
                                         const QString &resource, const std::function<QString()> &uid,
                                         const QString &textField, const QString &textKey,
+                                        const QString &textLabel,
                                         const std::function<bool(QQuickItem *form)> &editOther,
-                                        const std::function<bool(const QVariantMap &attributes)> &otherSaved)
+                                        const QString &otherKey,
+                                        const std::function<bool(const QVariantMap &attributes)> &otherSaved,
+                                        const FieldChange &changeField)
 {
     auto texts = std::make_shared<std::pair<QString, QString>>();
     const QByteArray dialogProperty(dialogName);
@@ -357,10 +485,11 @@ void tst_TwoStationsOnSite::addPlanForm(const QString &name, const char *dialogN
     editor.save = [this, dialog] {
         return m_site->click(dialog()->property("positiveButton").value<QQuickItem *>()) && closed(dialog());
     };
+    // Station B's changes of every other field are checked beside.
     editor.check = [texts, attributes, textKey, otherSaved](bool sameField) {
-        QTRY_COMPARE_WITH_TIMEOUT(attributes().value(textKey).toString(),
-                                  sameField ? texts->first : texts->second, GuiSite::WaitMs);
-        if (!sameField)
+        if (sameField)
+            QTRY_COMPARE_WITH_TIMEOUT(attributes().value(textKey).toString(), texts->first, GuiSite::WaitMs);
+        else
             QTRY_VERIFY_WITH_TIMEOUT(otherSaved(attributes()), GuiSite::WaitMs);
     };
     editor.showsOther = [this, dialog, texts, textField] {
@@ -369,6 +498,17 @@ void tst_TwoStationsOnSite::addPlanForm(const QString &name, const char *dialogN
                 GuiSite::WaitMs);
     };
     editor.merge = mergeIn(dialog);
+    editor.changeAlone = [this, resource, uid, changeField](const QString &path, const QVariant &value) {
+        QVariantMap changed = entity(resource, uid());
+        QVariantMap values = changed.value(u"attributes"_s).toMap();
+        if (!changeField(path, value, values))
+            return false;
+        changed.insert(u"attributes"_s, values);
+        return post(resource, changed);
+    };
+    editor.attributes = attributes;
+    editor.editedAttributes = {textKey, otherKey};
+    editor.clashLabel = textLabel;
     editor.serverName = [texts] { return texts->second; };
     m_editors.emplace(name, editor);
 }
@@ -867,6 +1007,9 @@ void tst_TwoStationsOnSite::addZoneName()
         QQuickItem *field = content(dialog());
         return field ? field->findChild<QObject *>(u"fieldMerge"_s) : nullptr;
     };
+    // The dialog's record is the name alone, the field edited here: no other field for
+    // station B to change beside it.
+    editor.clashLabel = u"Название зоны"_s;
     editor.serverName = [names] { return names->second; };
     m_editors.emplace(u"zone name"_s, editor);
 }
@@ -1202,11 +1345,12 @@ void tst_TwoStationsOnSite::savedBesideAnotherStation()
                              [&](const QString &text) { return tellsOfClash({text}) && text.contains(named); }),
                  qPrintable(driver.clashLabel + u" unnamed in: "_s + messages.join(u" | ")));
     }
-    // And the record by the name the server holds now, not the one it had when opened.
+    // And the record by the name the server holds now, not the one it had when opened: each
+    // notice, the one of B's save that renamed it too.
     if (sameField && driver.clashes && driver.serverName) {
         const QString named = u"«%1»"_s.arg(driver.serverName());
-        QVERIFY2(std::any_of(messages.cbegin(), messages.cend(),
-                             [&](const QString &text) { return tellsOfClash({text}) && text.contains(named); }),
+        QVERIFY2(std::all_of(messages.cbegin(), messages.cend(),
+                             [&](const QString &text) { return !tellsOfClash({text}) || text.contains(named); }),
                  qPrintable(named + u" not in: "_s + messages.join(u" | ")));
     }
 }
