@@ -4123,6 +4123,10 @@
 <context>
     <name>SerialPortMenu</name>
     <message>
+        <source>%1 (нет на сервере)</source>
+        <translation>%1 (not on the server)</translation>
+    </message>
+    <message>
         <source>Авто</source>
         <translation>Auto</translation>
     </message>

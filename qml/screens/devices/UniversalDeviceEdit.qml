@@ -51,8 +51,10 @@ Column {
         parameters = declarations;
     }
 
-    // Another station's value of a parameter that is not edited here: its editor is made
-    // anew on it, whatever the editor holds of its first value. The other editors are left
+    // Another station's value of a parameter that is not edited here: its editor shows it,
+    // and keeps its item (an open menu stays open, a pick in it is taken). An editor whose
+    // shown value an edit of the operator may have cut from `currentValue` (typed text, a
+    // number, an interval) is handed the value by its show(). The other editors are left
     // alone (a notified `deviceData` would give each its stored value again, over text typed
     // and not yet finished); only the visibility rules are evaluated again.
     function takeValue(identificator, value) {
@@ -62,8 +64,8 @@ Column {
             if (!editor || editor.identificator !== identificator)
                 continue;
             editor.currentValue = value;
-            editor.active = false;
-            editor.active = true;
+            if (editor.item && typeof editor.item.show === "function")
+                editor.item.show(value);
             editor.currentValue = Qt.binding(() => form.deviceData ? form.deviceData[editor.identificator] : undefined);
         }
         ++shownRevision;
@@ -173,7 +175,7 @@ Column {
             required property var modelData
             readonly property string identificator: modelData.identificator
             readonly property var definition: modelData.definition ? modelData.definition : ({})
-            // Set by takeValue() while the editor is made anew.
+            // Set by takeValue() while its editor takes another station's value.
             property var currentValue: form.deviceData ? form.deviceData[identificator] : undefined
             readonly property bool shown: {
                 form.shownRevision;
@@ -249,7 +251,7 @@ Column {
                     hasError: editorLoader.mustBeGiven && selectedPort === ""
                     errorText: qsTr("Выберите порт, через который работает шлюз")
                     EM.MaterialStyle.containerStyle: form.EM.MaterialStyle.containerStyle
-                    onItemSelected: index => editorLoader.write(index > 0 ? String(get(index).text) : "")
+                    onItemSelected: index => editorLoader.write(portAt(index))
                     onHasErrorChanged: editorLoader.reportError(hasError)
                     Component.onCompleted: editorLoader.reportError(hasError)
                 }
@@ -259,6 +261,8 @@ Column {
                 id: intervalEditor
 
                 EM.MillisecondIntervalSelector {
+                    function show(shown) { milliseconds = Number(shown) || 0; }
+
                     width: editorLoader.width
                     label: editorLoader.modelData.description
                     minMs: editorLoader.definition.min !== undefined ? Number(editorLoader.definition.min) : 0
@@ -292,6 +296,8 @@ Column {
                 id: numberEditor
 
                 TileFieldNumber {
+                    function show(shown) { value = Number(shown) || 0; }
+
                     width: editorLoader.width
                     fieldValue: editorLoader.currentValue
                     definition: editorLoader.definition
@@ -308,6 +314,8 @@ Column {
 
                 TileFieldString {
                     readonly property bool reportsWhenFinished: true
+
+                    function show(shown) { text = shown === undefined || shown === null ? "" : String(shown); }
 
                     width: editorLoader.width
                     fieldValue: editorLoader.currentValue
@@ -326,6 +334,8 @@ Column {
                 TileFieldString {
                     readonly property bool reportsWhenFinished: true
                     readonly property bool missing: editorLoader.mustBeGiven && text.trim() === ""
+
+                    function show(shown) { text = shown === undefined || shown === null ? "" : String(shown); }
 
                     objectName: "networkAddressEditor"
                     width: editorLoader.width

@@ -14,6 +14,8 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPair>
+#include <QPointer>
 #include <QPointingDevice>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -84,6 +86,8 @@ private slots:
     void gatewayAddedByEnter();
     void gatewayIntervalByKeys();
     void gatewayTypeListWalkedByKeys();
+    void gatewayEditKeepsFieldsThroughReports();
+    void gatewayEditShowsStoredPort();
 
 private:
     QVariantList records(const QString &resource)
@@ -1369,6 +1373,154 @@ void tst_DeviceScreensOnSite::gatewayTypeListWalkedByKeys()
     const QString added = addedDemoGateway(before, u"Шлюз с клавиатуры"_s);
     QVERIFY(!added.isEmpty());
     QVERIFY(m_site->api(u"DELETE"_s, u"router_devices/"_s + bare(added)));
+}
+
+// The edit dialog of an RS-485 TCP gateway while another station saves it twice, the second
+// time its parity, with the parity menu open: each save republishes the gateway's record, and
+// the form once made the editors of the fields it took in anew, under the operator's hands, so
+// that the pick in the open menu used a freed item. The form keeps its editors and shows the
+// other station's values, the pick is taken, and OK changes only what was picked here.
+void tst_DeviceScreensOnSite::gatewayEditKeepsFieldsThroughReports()
+{
+    const QString gateway = addRecord(u"router_devices"_s,
+                                      deviceEntity(u"RS485TCPRouter.qml"_s, {}, {}, {},
+                                                   {{u"name"_s, u"Шина склада"_s},
+                                                    {u"networkAddress"_s, u"127.0.0.1:9"_s},
+                                                    {u"speed"_s, 19200}}));
+    QVERIFY(!gateway.isEmpty());
+    const auto removeGateway = qScopeGuard([&] { m_site->api(u"DELETE"_s, u"router_devices/"_s + bare(gateway)); });
+    QTRY_VERIFY_WITH_TIMEOUT(!gateways().value(gateway).isEmpty(), GuiSite::WaitMs);
+    // Another station stores these values into the gateway's record.
+    const auto storeElsewhere = [&](const QVariantMap &values) {
+        QVariantMap attributes = gateways().value(gateway);
+        QVariantMap data = attributes.value(u"persistent_data"_s).toMap();
+        for (const auto &[key, value] : values.asKeyValueRange())
+            data.insert(key, value);
+        attributes.insert(u"persistent_data"_s, data);
+        const QVariantMap entity{{u"type"_s, u"device"_s}, {u"id"_s, bare(gateway)}, {u"attributes"_s, attributes}};
+        const std::optional<QVariantMap> reply
+                = m_site->api(u"POST"_s, u"router_devices"_s, QJsonDocument::fromVariant(entity).toVariant());
+        return reply && !reply->contains(u"errors"_s);
+    };
+
+    m_window->setProperty("page", u"gateways"_s);
+    QQuickItem *tab = m_window->property("gatewaysTab").value<QQuickItem *>();
+    QTRY_VERIFY_WITH_TIMEOUT(findIn(tab, u"gateway "_s + gateway), GuiSite::WaitMs);
+    QObject *edit = tab->findChild<QObject *>(u"gatewayEditDialog"_s);
+    QVERIFY(edit);
+    QVERIFY(revealAndClick([&] { return findIn(findIn(tab, u"gateway "_s + gateway), u"cardHeader"_s); },
+                           [edit] { return isShown(edit); }));
+    QTRY_VERIFY_WITH_TIMEOUT(isOpen(edit), GuiSite::WaitMs);
+    const auto closing = qScopeGuard([edit] {
+        if (isShown(edit))
+            QMetaObject::invokeMethod(edit, "close");
+    });
+    // The editor of a parameter and the item it shows now.
+    const auto editorOf = [&](const QString &parameter) -> QPair<QPointer<QQuickItem>, QPointer<QQuickItem>> {
+        QQuickItem *loader = content(edit) ? findIn(content(edit), u"parameter "_s + parameter) : nullptr;
+        return {loader, loader ? loader->property("item").value<QQuickItem *>() : nullptr};
+    };
+    const auto parity = editorOf(u"parity"_s);
+    const auto speed = editorOf(u"speed"_s);
+    const auto name = editorOf(u"name"_s);
+    QVERIFY(parity.second && speed.second && name.second);
+    const auto keeps = [&](const QPair<QPointer<QQuickItem>, QPointer<QQuickItem>> &editor) {
+        return editor.first && editor.second
+               && editor.first->property("item").value<QQuickItem *>() == editor.second.data();
+    };
+
+    // The first save: another field.
+    QVERIFY(storeElsewhere({{u"speed"_s, 38400}}));
+    QTRY_COMPARE_WITH_TIMEOUT(speed.second ? speed.second->property("value").toInt() : 0, 38400,
+                              GuiSite::WaitMs);
+    QVERIFY2(keeps(speed), "the speed field was made anew by the other station's save");
+    QObject *list = parity.second->property("popup").value<QObject *>();
+    QVERIFY(openPopupBy(*m_site, [&] { return parity.second.data(); }, list));
+    // The second save, its parity among the rest, with the menu open.
+    QVERIFY(storeElsewhere({{u"parity"_s, 4}, {u"replyWaitTime"_s, 70}}));
+    QTRY_COMPARE_WITH_TIMEOUT(parity.second ? parity.second->property("selectedIndex").toInt() : -1, 4,
+                              GuiSite::WaitMs);
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY2(keeps(parity) && list->property("visible").toBool(),
+             "the parity menu was made anew by the other station's save");
+    QVERIFY2(keeps(name), "the name field was made anew by the other station's save");
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"gateway-edit-menu-open-through-saves"_s).isEmpty());
+    // The pick in the menu that stayed open.
+    QQuickItem *rows = parity.second->property("list").value<QQuickItem *>();
+    QQuickItem *row = nullptr;
+    QVERIFY(QMetaObject::invokeMethod(rows, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, 1)));
+    QVERIFY(row);
+    QCOMPARE(row->property("text").toString(), u"При четности"_s);
+    QVERIFY(m_site->click(row));
+    QTRY_VERIFY_WITH_TIMEOUT(!list->property("visible").toBool(), GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(parity.second->property("selectedIndex").toInt(), 1, GuiSite::WaitMs);
+    const QVariantMap attributes = gateways().value(gateway);
+    const QVariantMap before = attributes.value(u"persistent_data"_s).toMap();
+    QVERIFY(m_site->click(button(edit, "positiveButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(!isShown(edit), GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(gateways().value(gateway).value(u"persistent_data"_s).toMap()
+                                      .value(u"parity"_s).toInt(), 1, GuiSite::WaitMs);
+    const QVariantMap now = gateways().value(gateway);
+    QVariantMap expected = before;
+    expected.insert(u"parity"_s, 1);
+    QCOMPARE(now.value(u"persistent_data"_s).toMap(), expected);
+    QCOMPARE(expected.value(u"speed"_s).toInt(), 38400);
+    QCOMPARE(expected.value(u"replyWaitTime"_s).toInt(), 70);
+    QCOMPARE(now.value(u"radio_uid"_s), attributes.value(u"radio_uid"_s));
+}
+
+// A serial gateway stored with a port that this server does not list: its edit dialog shows
+// that port, marked as not present, once the server's ports have come, where it once showed
+// the first port the server listed in that row; and a save of another field keeps it.
+void tst_DeviceScreensOnSite::gatewayEditShowsStoredPort()
+{
+    const QString stored = u"/dev/ttyS9"_s;
+    const QString gateway = addRecord(u"router_devices"_s,
+                                      deviceEntity(u"RS485Router.qml"_s, {}, {}, {},
+                                                   {{u"name"_s, u"Шина щита"_s}, {u"port"_s, stored}}));
+    QVERIFY(!gateway.isEmpty());
+    const auto removeGateway = qScopeGuard([&] { m_site->api(u"DELETE"_s, u"router_devices/"_s + bare(gateway)); });
+    QTRY_VERIFY_WITH_TIMEOUT(!gateways().value(gateway).isEmpty(), GuiSite::WaitMs);
+
+    m_window->setProperty("page", u"gateways"_s);
+    QQuickItem *tab = m_window->property("gatewaysTab").value<QQuickItem *>();
+    QTRY_VERIFY_WITH_TIMEOUT(findIn(tab, u"gateway "_s + gateway), GuiSite::WaitMs);
+    QObject *edit = tab->findChild<QObject *>(u"gatewayEditDialog"_s);
+    QVERIFY(edit);
+    QVERIFY(revealAndClick([&] { return findIn(findIn(tab, u"gateway "_s + gateway), u"cardHeader"_s); },
+                           [edit] { return isShown(edit); }));
+    QTRY_VERIFY_WITH_TIMEOUT(isOpen(edit), GuiSite::WaitMs);
+    const auto closing = qScopeGuard([edit] {
+        if (isShown(edit))
+            QMetaObject::invokeMethod(edit, "close");
+    });
+    QQuickItem *portLoader = findIn(content(edit), u"parameter port"_s);
+    QVERIFY(portLoader);
+    QQuickItem *port = portLoader->property("item").value<QQuickItem *>();
+    QVERIFY(port);
+    // The server's ports, once they have come: the menu lists them, no port and the stored one.
+    const RadioDevicesListModel &radios = m_site->shell().models()->radioDevices;
+    QVERIFY(QTest::qWaitFor([&] { return !radios.getAvailableComPorts().isEmpty(); }, GuiSite::WaitMs));
+    const QStringList ports = radios.getAvailableComPorts();
+    QVERIFY(!ports.contains(stored));
+    QTRY_COMPARE_WITH_TIMEOUT(port->property("count").toInt(), int(ports.size()) + 2, GuiSite::WaitMs);
+    QVERIFY(m_site->waitForFrame());
+    QCOMPARE(port->property("selectedPort").toString(), stored);
+    QCOMPARE(port->property("selectedText").toString(), u"/dev/ttyS9 (нет на сервере)"_s);
+    QVERIFY(!port->property("hasError").toBool());
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"gateway-edit-stored-port-absent"_s).isEmpty());
+
+    QQuickItem *nameLoader = findIn(content(edit), u"parameter name"_s);
+    QVERIFY(nameLoader);
+    QVERIFY(typeInto(*m_site, nameLoader->property("item").value<QQuickItem *>(), u"Шина щита 2"_s));
+    QVERIFY(m_site->click(button(edit, "positiveButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(!isShown(edit), GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(gateways().value(gateway).value(u"persistent_data"_s).toMap()
+                                      .value(u"name"_s).toString(), u"Шина щита 2"_s, GuiSite::WaitMs);
+    QCOMPARE(gateways().value(gateway).value(u"persistent_data"_s).toMap().value(u"port"_s).toString(),
+             stored);
 }
 
 TARVIK_GUI_TEST_MAIN(tst_DeviceScreensOnSite)

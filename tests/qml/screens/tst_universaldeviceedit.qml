@@ -261,7 +261,7 @@ TestCase {
     function test_serialPorts_data() {
         return [
             {tag: "stored port missing", ports: ["ttyS0", "ttyUSB0"], initial: "ttyACM3",
-             rows: ["Авто", "ttyS0", "ttyUSB0", "ttyACM3"], selected: 3, port: "ttyACM3"},
+             rows: ["Авто", "ttyS0", "ttyUSB0", "ttyACM3 (нет на сервере)"], selected: 3, port: "ttyACM3"},
             {tag: "stored port present", ports: ["ttyS0", "ttyUSB0"], initial: "ttyUSB0",
              rows: ["Авто", "ttyS0", "ttyUSB0"], selected: 2, port: "ttyUSB0"},
             {tag: "nothing", ports: [], initial: "",
@@ -284,7 +284,7 @@ TestCase {
         verify(radioDevicesListModel.updates > 0);
     }
 
-    // A port that leaves the server keeps its row while the menu lives.
+    // A selected port that leaves the server keeps its row, marked, while the menu lives.
     function test_serialPortLeaves() {
         radioDevicesListModel.availableComPorts = ["ttyS0", "ttyUSB0"];
         const menu = createTemporaryObject(portMenu, testCase, {"initialPort": "ttyUSB0"});
@@ -292,8 +292,45 @@ TestCase {
         radioDevicesListModel.availableComPorts = ["ttyS0"];
         compare(menu.count, 3);
         compare(menu.model.get(1).text, "ttyS0");
-        compare(menu.model.get(2).text, "ttyUSB0");
+        compare(menu.model.get(2).text, "ttyUSB0 (нет на сервере)");
         tryCompare(menu, "selectedPort", "ttyUSB0", TestSupport.waitMs);
+        compare(menu.selectedText, "ttyUSB0 (нет на сервере)");
+    }
+
+    function test_serialPortsComeLater_data() {
+        return [
+            {tag: "stored port not listed", initial: "/dev/ttyS9", ports: ["ttyS0", "ttyS1"],
+             before: ["Авто", "/dev/ttyS9 (нет на сервере)"],
+             after: ["Авто", "ttyS0", "ttyS1", "/dev/ttyS9 (нет на сервере)"], selected: 3},
+            {tag: "stored port listed last", initial: "ttyS1", ports: ["ttyS0", "ttyS1"],
+             before: ["Авто", "ttyS1 (нет на сервере)"], after: ["Авто", "ttyS0", "ttyS1"], selected: 2},
+            {tag: "stored port listed first", initial: "ttyS0", ports: ["ttyS0", "ttyS1"],
+             before: ["Авто", "ttyS0 (нет на сервере)"], after: ["Авто", "ttyS0", "ttyS1"], selected: 1},
+            {tag: "none stored", initial: "", ports: ["ttyS0"], before: ["Авто"],
+             after: ["Авто", "ttyS0"], selected: 0}
+        ];
+    }
+
+    // The server's ports come after the menu was made (its first answer, or a port plugged
+    // in): the stored port stays selected by its name, where the row it stood in once took
+    // the first port the server listed.
+    function test_serialPortsComeLater(data) {
+        radioDevicesListModel.availableComPorts = [];
+        const menu = createTemporaryObject(portMenu, testCase, {"initialPort": data.initial});
+        verify(menu);
+        const rows = () => {
+            const texts = [];
+            for (let i = 0; i < menu.model.count; ++i)
+                texts.push(menu.model.get(i).text);
+            return texts;
+        };
+        compare(rows(), data.before);
+        compare(menu.selectedPort, data.initial);
+        radioDevicesListModel.availableComPorts = data.ports;
+        compare(rows(), data.after);
+        compare(menu.selectedIndex, data.selected);
+        compare(menu.selectedPort, data.initial);
+        compare(menu.selectedText, data.after[data.selected]);
     }
 
     // The form's port editor writes the chosen port's name, and the empty text for none.
@@ -370,5 +407,62 @@ TestCase {
         pick(menu, 0);
         verify(menu.hasError);
         compare(form.errors, ["port"]);
+    }
+
+    function test_takeValueKeepsEditor_data() {
+        const interval = declaration("timeout", "integer", {"definition": {"type": "integer",
+                                                            "inputHint": "interval_ms"}});
+        return [
+            {tag: "choice", parameter: declaration("parity", "enum", {"definition": {"type": "enum",
+                 "items": ["Нет", "Чёт", "Нечет"]}}), value: 0, taken: 2, property: "selectedIndex",
+             shown: 2, typed: undefined, opens: true},
+            {tag: "yes or no", parameter: declaration("repeat", "bool", {"definition": {"type": "bool"}}),
+             value: false, taken: true, property: "selectedIndex", shown: 1, typed: undefined, opens: true},
+            {tag: "number", parameter: declaration("speed", "integer"), value: 9600, taken: 19200,
+             property: "value", shown: 19200, typed: 4800, opens: false},
+            {tag: "text", parameter: declaration("name", "string", {"definition": {"type": "string"}}),
+             value: "Шина", taken: "Шина 2", property: "text", shown: "Шина 2", typed: "Шин", opens: false},
+            {tag: "network address", parameter: declaration("networkAddress", "string",
+                                                            {"definition": {"type": "string"}}),
+             value: "10.0.0.1", taken: "10.0.0.2:502", property: "text", shown: "10.0.0.2:502",
+             typed: "10.0.0.", opens: false},
+            {tag: "interval", parameter: interval, value: 1000, taken: 60000, property: "milliseconds",
+             shown: 60000, typed: 2000, opens: false},
+            {tag: "serial port", parameter: declaration("port", "string", {"definition": {"type": "string",
+                 "inputHint": "serial_port"}}), value: "ttyS0", taken: "ttyS1", property: "selectedPort",
+             shown: "ttyS1", typed: undefined, opens: true}
+        ];
+    }
+
+    // Another station's value goes into the editor it is shown in: the editor keeps its item
+    // (an open menu stays open and usable) and shows the value, also where the operator's
+    // typing had cut the field from the form's value and come back to it.
+    function test_takeValueKeepsEditor(data) {
+        radioDevicesListModel.availableComPorts = ["ttyS0", "ttyS1"];
+        const id = data.parameter.identificator;
+        const values = {};
+        values[id] = data.value;
+        form.setDeviceParameters([data.parameter], values);
+        const loader = editor(id);
+        const item = loader.item;
+        verify(item);
+        if (data.typed !== undefined) {
+            const before = item[data.property];
+            item[data.property] = data.typed;
+            item[data.property] = before;
+        }
+        if (data.opens) {
+            item.popup.open();
+            tryCompare(item.popup, "opened", true, TestSupport.waitMs);
+        }
+        form.takeValue(id, data.taken);
+        verify(loader.item === item, "the editor was made anew");
+        compare(item[data.property], data.shown);
+        compare(form.shownData()[id], data.taken);
+        if (data.opens) {
+            verify(item.popup.visible);
+            item.popup.close();
+            tryCompare(item.popup, "visible", false, TestSupport.waitMs);
+        }
     }
 }

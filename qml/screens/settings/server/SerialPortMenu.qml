@@ -2,49 +2,63 @@ import QtQuick
 import VuraroduRozovedo as EM
 
 // Choice of one serial port of the connected server; row 0 stands for no port. A port the
-// server does not list (unplugged, or configured on another machine) is kept at the end and
-// stays selected, so opening a form never drops a stored port behind the user's back.
+// server does not list (unplugged, or configured on another machine) stays in the menu at its
+// end, marked as not present, and stays selected: opening a form never shows or drops another
+// port behind the user's back. The selection follows the port's name, not its row, as the
+// server's list changes; only a pick of the operator reports `itemSelected`.
 EM.MenuField {
     id: menu
 
-    readonly property string selectedPort: selectedIndex > 0 ? selectedText : ""
+    // The port of the selected row; empty for row 0.
+    readonly property string selectedPort: {
+        portsModel.revision;
+        return selectedIndex > 0 && selectedIndex < portsModel.count
+                ? String(portsModel.get(selectedIndex).port) : "";
+    }
     property string initialPort: ""
     property string emptyPortName: qsTr("Авто")
 
+    // The port of a row: its name, also for a row marked as not present.
+    function portAt(index) {
+        return index > 0 && index < portsModel.count ? String(portsModel.get(index).port) : "";
+    }
+
     function rebuild() {
+        // The port to keep selected: the stored one while it is to be applied, else the one
+        // selected now.
+        const kept = portsModel.applyInitialPort ? initialPort : selectedPort;
         const ports = radioDevicesListModel.getAvailableComPorts();
-        const rows = [];
+        const rows = [{"text": emptyPortName, "port": ""}];
         for (let i = 0; i < ports.length; ++i)
-            rows.push(String(ports[i]));
-        if (initialPort !== "" && rows.indexOf(initialPort) < 0)
-            rows.push(initialPort);
-        rows.unshift(emptyPortName);
-        // Rows are overwritten in place: a port that vanished keeps its row (and a selection
-        // on it) until the menu is made anew.
+            rows.push({"text": String(ports[i]), "port": String(ports[i])});
+        const listed = port => rows.some(row => row.port === port);
+        for (const port of [initialPort, kept]) {
+            if (port !== "" && !listed(port))
+                rows.push({"text": qsTr("%1 (нет на сервере)").arg(port), "port": port});
+        }
+        // Rows are overwritten in place, so the menu keeps its delegates.
         for (let i = 0; i < rows.length; ++i) {
             // Every row carries its port name beside its text: a list model of one role hands
             // its delegates the bare value, which the menu's text lookup does not take.
-            const port = i === 0 ? "" : rows[i];
             if (i < portsModel.count) {
-                portsModel.setProperty(i, "text", rows[i]);
-                portsModel.setProperty(i, "port", port);
+                portsModel.setProperty(i, "text", rows[i].text);
+                portsModel.setProperty(i, "port", rows[i].port);
             } else {
-                portsModel.append({"text": rows[i], "port": port});
+                portsModel.append(rows[i]);
             }
         }
-        if (!portsModel.applyInitialPort)
-            return;
-        if (initialPort === "") {
-            selectedIndex = 0;
-            return;
-        }
-        for (let i = 0; i < portsModel.count; ++i) {
-            if (portsModel.get(i).text === initialPort) {
-                selectedIndex = i;
+        if (portsModel.count > rows.length)
+            portsModel.remove(rows.length, portsModel.count - rows.length);
+        let index = 0;
+        for (let i = 1; i < rows.length; ++i) {
+            if (rows[i].port === kept) {
+                index = i;
                 break;
             }
         }
+        selectedIndex = index;
         portsModel.applyInitialPort = false;
+        ++portsModel.revision;
     }
 
     label: qsTr("Последовательный порт")
@@ -54,6 +68,8 @@ EM.MenuField {
         id: portsModel
 
         property bool applyInitialPort: false
+        // Counts the rebuilds: the selected row's port is read anew after each.
+        property int revision: 0
         readonly property var availablePorts: radioDevicesListModel.availableComPorts
 
         onAvailablePortsChanged: menu.rebuild()
