@@ -30,14 +30,18 @@ FluidControls.Page {
     // The screens in the order of their tabs, null while one is not made.
     readonly property var screens: [schedulesScreen.screen, serverScreen.screen, clientScreen.screen,
                                     blueprintsScreen.screen]
-    // The connection moves to another tab without asking, and the screen it left keeps its
-    // edits (the blueprint editor those of a blueprint the lost connection took from its
-    // list): every screen's edits are the page's.
-    readonly property bool hasUnsavedEdits: screens.some(screen => !!screen && screen.hasUnsavedEdits === true)
+    // The shown screen's edits, and those a screen holds without an editor for them (its
+    // `heldEdits`: the blueprint editor's kept over a lost connection, while the connection
+    // took the page to another tab without asking).
+    readonly property bool hasUnsavedEdits: [0, 1, 2, 3].some(tab => holdsEdits(tab))
 
     function holdsEdits(tab) {
         const screen = screens[tab]
-        return !!screen && screen.hasUnsavedEdits === true
+        if (!screen)
+            return false
+        if (tab === shownTab)
+            return screen.hasUnsavedEdits === true
+        return !!screen.heldEdits && screen.heldEdits.hasUnsavedEdits === true
     }
 
     // The tab the connection state asks for: the schedules once connected, else the client.
@@ -56,7 +60,7 @@ FluidControls.Page {
             step()
     }
 
-    // Takes the step once the edits of every screen may go, the shown one's asked first; the
+    // Takes the step once the edits of the page may go, the shown screen's asked first; the
     // window calls it before it shows another page or closes. Staying with any stays.
     function confirmLeave(step, stay) {
         const order = [shownTab].concat([0, 1, 2, 3].filter(tab => tab !== shownTab))

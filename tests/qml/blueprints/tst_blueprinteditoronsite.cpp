@@ -1599,8 +1599,8 @@ void tst_BlueprintEditorOnSite::keepEditsOverALostConnection(QString &uid, QStri
 // while it is down, though its tab went with the connection. The window's close asks:
 // staying keeps the window; saving cannot be done without the server, which is said, and
 // keeps the window and the edits. Leaving the page asks too, and saving keeps the page. Back
-// on the server, nothing was stored meanwhile; the edits are on the canvas again, and
-// leaving the page asks once more, whose save the server stores.
+// on the server, nothing was stored meanwhile; the edits are on the canvas again, under the
+// banner, and leaving the page asks once more, whose save the server stores.
 void tst_BlueprintEditorOnSite::keptEditsAskBeforeThePageOrTheWindowIsLeft()
 {
     QString uid;
@@ -1652,6 +1652,11 @@ void tst_BlueprintEditorOnSite::keptEditsAskBeforeThePageOrTheWindowIsLeft()
     QTRY_VERIFY_WITH_TIMEOUT(currentUid() == uid && display() && nodeCount() == 1 && tile(0), GuiSite::WaitMs);
     QVERIFY(nodeModel()->property("modified").toBool());
     QVERIFY(stored(uid).value(u"nodes"_s).toList().isEmpty());
+    // On the blueprint tab again, under the banner.
+    QVERIFY(m_site->clickWhenStill([this] { return m_site->item(u"settingsTab_blueprints"_s); },
+                                   [this] { return m_site->evaluate(u"leavablePage().shownTab"_s).toInt() == 3; }));
+    QQuickItem *banner = m_site->item(u"restoredEditsBanner"_s);
+    QVERIFY(banner && banner->isVisible());
     QVERIFY(m_site->evaluate(u"leavablePage().hasUnsavedEdits"_s).toBool());
 
     QVERIFY(m_site->click(m_site->item(u"sidebarEntry_desktop"_s)));
