@@ -31,6 +31,9 @@ FluidControls.ApplicationWindow {
 
     readonly property bool mobileAspect: leftSidebar.mobileAspect
     readonly property alias leftSidebar: leftSidebar
+    // For screens that reach the window's messages through the window (the blueprint editor's
+    // notices), as a screen test's window gives them.
+    readonly property alias snackbar: snackbar
     readonly property var robotoFonts: RobotoFontLoader
     // True while the client logs in again after a change of language: the same server and
     // user, so no page follows the connection meanwhile.
@@ -112,9 +115,11 @@ FluidControls.ApplicationWindow {
 
     // The one way to a page that the PIN may guard: the sidebars, the dialogs and the page
     // chosen for a connection all come here, so that none of them skips the PIN. Another page
-    // waits for the shown one's edits not saved.
+    // waits for the shown one's edits not saved; the page that holds them, under the loading
+    // page while the connection is down, is no other page.
     function showPage(link, props) {
-        if (link !== nav.currentLink) {
+        const holder = leavablePage()
+        if (link !== nav.currentLink && !(holder && holder.objectName === link)) {
             confirmLeavePage(function () { mainWindow.showPageNow(link, props) })
             return
         }

@@ -32,7 +32,13 @@ FocusScope {
     property var confirmLeave: function (step, stay) {
         view.askBeforeLeaving(step, stay, false)
     }
-    readonly property bool hasUnsavedEdits: !!currentItem && currentItem.hasUnsavedEdits === true
+    // Edits the host holds for an editor that is not made (its record not listed meanwhile),
+    // as an object with the editor's `hasUnsavedEdits`, `unsavedEditsText`, `saveEdits(done)`
+    // and `discardEdits()`: they are the view's edits, asked about as the shown editor's are
+    // when the view is left. Null: none.
+    property var heldEdits: null
+    readonly property bool hasUnsavedEdits: (!!currentItem && currentItem.hasUnsavedEdits === true)
+                                            || (!!heldEdits && heldEdits.hasUnsavedEdits === true)
     readonly property alias unsavedEditsDialog: unsavedEditsDialog
     readonly property alias list: listView
     property real listWidth: 200
@@ -83,8 +89,10 @@ FocusScope {
     // Takes the step once the current editor may go. `renew`: the view itself stays, so edits
     // that were not saved are dropped by making the editor anew from what the record holds.
     function askBeforeLeaving(step, stay, renew) {
-        const item = currentItem
-        if (!item || item.hasUnsavedEdits !== true) {
+        const shown = !!currentItem && currentItem.hasUnsavedEdits === true
+        const item = shown ? currentItem
+                           : !!heldEdits && heldEdits.hasUnsavedEdits === true ? heldEdits : null
+        if (!item) {
             step()
             return
         }
@@ -94,7 +102,7 @@ FocusScope {
                                function () {
                                    if (typeof item.discardEdits === "function")
                                        item.discardEdits()
-                                   if (renew)
+                                   if (renew && shown)
                                        view.renewEditor()
                                })
     }

@@ -13,7 +13,8 @@ import controls
 // reported once the server confirmed it, a refusal with the server's own words. A blueprint
 // left for another with edits not saved asks first whether to save them. A lost connection
 // empties the list: the edits of the blueprint shown are kept here, said so, and shown again
-// on its canvas once the server's list has it again, to be saved or left through the question.
+// on its canvas once the server's list has it again, to be saved or left through the question;
+// meanwhile they count as the editor's unsaved edits.
 EM.EditorView {
     id: editor
 
@@ -94,6 +95,27 @@ EM.EditorView {
             if (bar)
                 bar.open(message === "" ? removed : refused.arg(message));
         });
+    }
+
+    // The kept edits are the editor's unsaved edits while the connection is down: leaving the
+    // settings page or closing the window asks about them. Only the server can keep them, so
+    // a save meanwhile is refused, said so, and they stay.
+    heldEdits: QtObject {
+        readonly property bool hasUnsavedEdits: editor.keptEdits !== null && !actionsListModel.connected
+        readonly property string unsavedEditsText: editor.keptEdits === null ? ""
+            : qsTr("Изменения схемы действия «%1», сделанные до потери связи с сервером, не сохранены. Сохранить их?")
+              .arg(editor.keptEdits.name)
+
+        function saveEdits(done) {
+            if (editor.keptEdits !== null)
+                editor.showMessage(qsTr("Схема действия «%1» не сохранена: связи с сервером нет. Изменения остались на этой станции, сохраните их после подключения.")
+                                   .arg(editor.keptEdits.name));
+            return false;
+        }
+
+        function discardEdits() {
+            editor.keptEdits = null;
+        }
     }
 
     objectName: "blueprintsEditor"

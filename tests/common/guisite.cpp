@@ -125,6 +125,24 @@ QQuickWindow *GuiSite::showWindow(const QUrl &file)
     return window;
 }
 
+QQuickWindow *GuiSite::showMainWindow()
+{
+    auto *window = qobject_cast<QQuickWindow *>(m_shell->engine()->rootObjects().value(0));
+    if (!window) {
+        QTest::qFail("the main window is no window", __FILE__, __LINE__);
+        return nullptr;
+    }
+    window->show();
+    window->raise();
+    window->requestActivate();
+    if (!QTest::qWaitForWindowExposed(window, WaitMs)) {
+        QTest::qFail("the main window was not shown", __FILE__, __LINE__);
+        return nullptr;
+    }
+    m_window = window;
+    return window;
+}
+
 bool GuiSite::seedBeforeStart(const std::function<bool(const QString &dataFolder)> &seed)
 {
     EmbeddedBackendServer &servers = *m_shell->embeddedServers();

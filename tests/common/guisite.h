@@ -113,6 +113,9 @@ public:
     // places a type in a window that declares the main window's ids the type calls. Null,
     // with a failure, when it does not load or show.
     QQuickWindow *showWindow(const QUrl &file);
+    // Makes the main window, raised and shown, the window that the helpers act on again after
+    // `showWindow`. Null, with a failure, when it is not shown.
+    QQuickWindow *showMainWindow();
 
     // Stops the demonstration server, runs `seed` on its data folder and starts it again, so
     // the server opens what the seed wrote (a filled statistics store, say) as a store it found

@@ -567,6 +567,14 @@
         <source>Изменения схемы действия «%1», сделанные до потери связи с сервером, не сохранены. Сохраните их или оставьте схему.</source>
         <translation>The changes to the action blueprint “%1” made before the connection to the server was lost are not saved. Save them or leave the blueprint.</translation>
     </message>
+    <message>
+        <source>Изменения схемы действия «%1», сделанные до потери связи с сервером, не сохранены. Сохранить их?</source>
+        <translation>The changes to the action blueprint “%1” made before the connection to the server was lost are not saved. Save them?</translation>
+    </message>
+    <message>
+        <source>Схема действия «%1» не сохранена: связи с сервером нет. Изменения остались на этой станции, сохраните их после подключения.</source>
+        <translation>The action blueprint “%1” is not saved: there is no connection to the server. The changes stay on this station; save them once connected.</translation>
+    </message>
 </context>
 <context>
     <name>BlueprintNodesDialog</name>

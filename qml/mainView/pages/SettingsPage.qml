@@ -27,7 +27,22 @@ FluidControls.Page {
         const holder = [schedulesScreen, serverScreen, clientScreen, blueprintsScreen][shownTab]
         return holder ? holder.screen : null
     }
-    readonly property bool hasUnsavedEdits: !!currentScreen && currentScreen.hasUnsavedEdits === true
+    // The screens in the order of their tabs, null while one is not made.
+    readonly property var screens: [schedulesScreen.screen, serverScreen.screen, clientScreen.screen,
+                                    blueprintsScreen.screen]
+    // The shown screen's edits, and those a screen holds without an editor for them (its
+    // `heldEdits`: the blueprint editor's kept over a lost connection, while the connection
+    // took the page to another tab without asking).
+    readonly property bool hasUnsavedEdits: [0, 1, 2, 3].some(tab => holdsEdits(tab))
+
+    function holdsEdits(tab) {
+        const screen = screens[tab]
+        if (!screen)
+            return false
+        if (tab === shownTab)
+            return screen.hasUnsavedEdits === true
+        return !!screen.heldEdits && screen.heldEdits.hasUnsavedEdits === true
+    }
 
     // The tab the connection state asks for: the schedules once connected, else the client.
     // The connection does not wait for a question: what it leaves stays in its screen.
@@ -36,14 +51,27 @@ FluidControls.Page {
         tabs.currentIndex = shownTab
     }
 
-    // Takes the step once the shown screen's edits may go; the window calls it before it
-    // shows another page or closes.
-    function confirmLeave(step, stay) {
-        const screen = currentScreen
+    // Takes the step once the screen of that tab may give its edits up.
+    function confirmLeaveScreen(tab, step, stay) {
+        const screen = screens[tab]
         if (screen && typeof screen.confirmLeaveView === "function")
             screen.confirmLeaveView(step, stay)
         else
             step()
+    }
+
+    // Takes the step once the edits of the page may go, the shown screen's asked first; the
+    // window calls it before it shows another page or closes. Staying with any stays.
+    function confirmLeave(step, stay) {
+        const order = [shownTab].concat([0, 1, 2, 3].filter(tab => tab !== shownTab))
+        const askFrom = function (at) {
+            const next = order.findIndex((tab, index) => index >= at && holdsEdits(tab))
+            if (next < 0)
+                step()
+            else
+                confirmLeaveScreen(order[next], function () { askFrom(next + 1) }, stay)
+        }
+        askFrom(0)
     }
 
     title: qsTr("Настройки")
@@ -66,7 +94,7 @@ FluidControls.Page {
             const wanted = tabs.currentIndex
             if (wanted === root.shownTab)
                 return
-            root.confirmLeave(function () {
+            root.confirmLeaveScreen(root.shownTab, function () {
                 root.shownTab = wanted
                 tabs.currentIndex = wanted
             }, function () {

@@ -11,6 +11,7 @@
 #include "models/actionblueprintlistmodel.h"
 
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -57,11 +58,20 @@ private slots:
     void timeThatIsNoTimeIsNotSaved();
     void nodeFieldsSayTheirValuesInWords();
     void lostConnectionKeepsTheEdits();
-    // Last: it shows a window of its own in place of the editor's.
+    // It shows a window of its own in place of the editor's; the cases after it act in the
+    // main window.
     void passwordPropertyStaysOutOfTheLog();
+    void keptEditsAskBeforeThePageOrTheWindowIsLeft();
+    void keptEditsDroppedByNotSaving();
 
 private:
-    QObject *editor() const { return m_site->window()->property("editor").value<QObject *>(); }
+    // The editor of the window the helpers act on: the test window's, or the settings page's
+    // in the main window.
+    QObject *editor() const
+    {
+        const QVariant own = m_site->window()->property("editor");
+        return own.isValid() ? own.value<QObject *>() : m_site->item(u"blueprintsEditor"_s);
+    }
     QStringList snacks() const
     {
         return m_site->window()->property("snackbar").value<QObject *>()->property("texts").toStringList();
@@ -139,6 +149,18 @@ private:
     QVariant storedProperty(const QString &uid, const QString &type, const QString &property);
     // The first item under `root` whose QML type is `type`.
     static QQuickItem *ofType(QQuickItem *root, const char *type);
+    // The first item under `root` of that object name; null without one.
+    static QQuickItem *named(QQuickItem *root, const QString &objectName);
+    // In the main window: a new blueprint on the settings page's blueprint tab, a node added
+    // to its canvas, and the connection lost, the window on the settings page again (its
+    // client tab) without a question. The blueprint's uid and name.
+    void keepEditsOverALostConnection(QString &uid, QString &name);
+    // Until the main window's navigator shows that page and its stack stands still.
+    bool onPage(const QString &link);
+    // The question asked through the main window (the page's) is open; it names `text`.
+    bool asked(const QString &text);
+    // Closes the main window as its close button does; whether the close was let through.
+    bool closeWindow();
 
     std::unique_ptr<GuiSite> m_site;
     PortNode m_node;
@@ -208,7 +230,8 @@ QVariantMap tst_BlueprintEditorOnSite::stored(const QString &uid)
 
 QQuickItem *tst_BlueprintEditorOnSite::listRow(const QString &uid) const
 {
-    QQuickItem *list = m_site->item(u"editorList"_s);
+    // The editor's own: the main window has a list of that name in every editor.
+    QQuickItem *list = editor() ? editor()->property("list").value<QQuickItem *>() : nullptr;
     if (!list)
         return nullptr;
     QAbstractItemModel *rows = sortModel();
@@ -1461,6 +1484,223 @@ void tst_BlueprintEditorOnSite::lostConnectionKeepsTheEdits()
     QCOMPARE(nodeCount(), 1);
     QVERIFY(!nodeModel()->property("modified").toBool());
     QVERIFY(!m_site->item(u"restoredEditsBanner"_s)->isVisible());
+}
+
+QQuickItem *tst_BlueprintEditorOnSite::named(QQuickItem *root, const QString &objectName)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == objectName)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = named(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+bool tst_BlueprintEditorOnSite::onPage(const QString &link)
+{
+    const bool shown = QTest::qWaitFor(
+            [&] {
+                return m_site->evaluate(u"nav.currentLink"_s).toString() == link
+                       && !m_site->evaluate(u"mainWindow.pageStack.busy"_s).toBool();
+            },
+            GuiSite::WaitMs);
+    if (!shown) {
+        QTest::qFail(qPrintable(u"the window shows \"%1\", not \"%2\""_s
+                                        .arg(m_site->evaluate(u"nav.currentLink"_s).toString(), link)),
+                     __FILE__, __LINE__);
+    }
+    return shown;
+}
+
+bool tst_BlueprintEditorOnSite::asked(const QString &text)
+{
+    const bool open = QTest::qWaitFor([this] { return question() && question()->property("opened").toBool(); },
+                                      GuiSite::WaitMs);
+    if (!open) {
+        QTest::qFail("no question about the blueprint's edits", __FILE__, __LINE__);
+        return false;
+    }
+    if (question()->property("text").toString() != text) {
+        QTest::qFail(qPrintable(u"the question says: %1"_s.arg(question()->property("text").toString())),
+                     __FILE__, __LINE__);
+        return false;
+    }
+    return true;
+}
+
+bool tst_BlueprintEditorOnSite::closeWindow()
+{
+    QCloseEvent close;
+    QCoreApplication::sendEvent(m_site->window(), &close);
+    return close.isAccepted();
+}
+
+void tst_BlueprintEditorOnSite::keepEditsOverALostConnection(QString &uid, QString &name)
+{
+    QVERIFY(m_site->showMainWindow());
+    // A case that failed with the server stopped left it so.
+    EmbeddedBackendServer &servers = *m_site->shell().embeddedServers();
+    const QString instance = m_site->shell().demoInstances().value(0);
+    if (!servers.isRunning(instance))
+        servers.start(instance);
+    if (m_site->communicator().status() != AbstractBackendCommunicator::Connected)
+        QVERIFY(m_site->waitConnected());
+    QVERIFY(showLink(*m_site, u"settings"_s));
+    QVERIFY(m_site->clickWhenStill([this] { return m_site->item(u"settingsTab_blueprints"_s); },
+                                   [this] { return m_site->evaluate(u"leavablePage().shownTab"_s).toInt() == 3; }));
+    QVERIFY(editor());
+    QTRY_VERIFY_WITH_TIMEOUT(sortModel()->rowCount() > 0, GuiSite::WaitMs);
+
+    // A new blueprint, by the button under the editor's own list.
+    QAbstractItemModel *rows = sortModel();
+    const int uidRole = rows->roleNames().key("uid");
+    QSet<QString> known;
+    for (int i = 0; i < rows->rowCount(); ++i)
+        known.insert(rows->data(rows->index(i, 0), uidRole).toString());
+    QQuickItem *list = editor()->property("list").value<QQuickItem *>();
+    QVERIFY(list);
+    const auto findButton = [&]() -> QQuickItem * {
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        return named(list->property("footerItem").value<QQuickItem *>(), u"addButton"_s);
+    };
+    QVERIFY2(m_site->clickWhenStill(findButton, [&] { return !currentUid().isEmpty() && !known.contains(currentUid()); },
+                                    1, GuiSite::WaitMs),
+             "the add button did not add a blueprint");
+    uid = currentUid();
+    name = currentName();
+    QTRY_VERIFY_WITH_TIMEOUT(display() && display()->property("uid").toString() == uid
+                                     && display()->property("nodesView").value<QObject *>()->property("loaded").toBool(),
+                             GuiSite::WaitMs);
+    QQuickItem *flickable = m_site->item(u"blueprintFlickable"_s);
+    QVERIFY(flickable);
+    const QPoint origin = flickable->mapToScene(QPointF(0, 0)).toPoint();
+    TARVIK_STEP(addNodeAt(origin + QPoint(64, 64), {u"time_input"_s, u"Ввод даты и времени"_s, {}, {}}));
+    QTRY_VERIFY_WITH_TIMEOUT(currentPage()->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
+    QVERIFY(stored(uid).value(u"nodes"_s).toList().isEmpty());
+
+    servers.stop(instance);
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->communicator().status() != AbstractBackendCommunicator::Connected,
+                             GuiSite::WaitMs);
+    QVERIFY(onPage(u"loading"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(sortModel()->rowCount(), 0, GuiSite::WaitMs);
+
+    // Back to the page that holds the edits: nothing is left, nothing asked.
+    QVERIFY(m_site->click(m_site->item(u"sidebarEntry_settings"_s)));
+    QVERIFY(onPage(u"settings"_s));
+    QVERIFY(m_site->waitUntilSettled());
+    QVERIFY(!question()->property("visible").toBool());
+    QCOMPARE(m_site->evaluate(u"leavablePage().shownTab"_s).toInt(), 2);
+}
+
+// Edits of a blueprint kept over a lost connection are the settings page's unsaved edits
+// while it is down, though its tab went with the connection. The window's close asks:
+// staying keeps the window; saving cannot be done without the server, which is said, and
+// keeps the window and the edits. Leaving the page asks too, and saving keeps the page. Back
+// on the server, nothing was stored meanwhile; the edits are on the canvas again, under the
+// banner, and leaving the page asks once more, whose save the server stores.
+void tst_BlueprintEditorOnSite::keptEditsAskBeforeThePageOrTheWindowIsLeft()
+{
+    QString uid;
+    QString name;
+    TARVIK_STEP(keepEditsOverALostConnection(uid, name));
+    const QString keptQuestion
+            = u"Изменения схемы действия «%1», сделанные до потери связи с сервером, не сохранены. Сохранить их?"_s.arg(name);
+    const QString refusal = u"Схема действия «%1» не сохранена: связи с сервером нет. Изменения остались на этой "
+                            u"станции, сохраните их после подключения."_s.arg(name);
+    QQuickWindow *window = m_site->window();
+    // The main window's own snack bar: its queue of messages.
+    SnackRecorder snacks(m_site->object(u"snackbar"_s));
+    QVERIFY(snacks.valid());
+
+    QVERIFY(!closeWindow());
+    QVERIFY(asked(keptQuestion));
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"BlueprintKeptEditsCloseQuestion"_s).isEmpty());
+    QVERIFY(answer("stayButton"));
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(window->isVisible());
+    QCOMPARE(m_site->evaluate(u"nav.currentLink"_s).toString(), u"settings"_s);
+    QVERIFY(m_site->evaluate(u"leavablePage().hasUnsavedEdits"_s).toBool());
+
+    qsizetype told = snacks.texts.size();
+    QVERIFY(!closeWindow());
+    QVERIFY(asked(keptQuestion));
+    QVERIFY(answer("saveButton"));
+    QVERIFY2(snacks.waitFor(told, refusal), qPrintable(snacks.texts.mid(told).join(u" | "_s)));
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(window->isVisible());
+    QVERIFY(m_site->evaluate(u"leavablePage().hasUnsavedEdits"_s).toBool());
+
+    told = snacks.texts.size();
+    QVERIFY(m_site->click(m_site->item(u"sidebarEntry_loading"_s)));
+    QVERIFY(asked(keptQuestion));
+    QVERIFY(answer("saveButton"));
+    QVERIFY2(snacks.waitFor(told, refusal), qPrintable(snacks.texts.mid(told).join(u" | "_s)));
+    QVERIFY(m_site->waitUntilSettled());
+    QCOMPARE(m_site->evaluate(u"nav.currentLink"_s).toString(), u"settings"_s);
+    QVERIFY(m_site->evaluate(u"leavablePage().hasUnsavedEdits"_s).toBool());
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"BlueprintKeptEditsSaveWhileDisconnected"_s).isEmpty());
+
+    m_site->shell().embeddedServers()->start(m_site->shell().demoInstances().value(0));
+    QVERIFY(m_site->waitConnected());
+    // The page is shown again with the edits on the canvas, none of them at the server.
+    QVERIFY(onPage(u"settings"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(currentUid() == uid && display() && nodeCount() == 1 && tile(0), GuiSite::WaitMs);
+    QVERIFY(nodeModel()->property("modified").toBool());
+    QVERIFY(stored(uid).value(u"nodes"_s).toList().isEmpty());
+    // On the blueprint tab again, under the banner.
+    QVERIFY(m_site->clickWhenStill([this] { return m_site->item(u"settingsTab_blueprints"_s); },
+                                   [this] { return m_site->evaluate(u"leavablePage().shownTab"_s).toInt() == 3; }));
+    QQuickItem *banner = m_site->item(u"restoredEditsBanner"_s);
+    QVERIFY(banner && banner->isVisible());
+    QVERIFY(m_site->evaluate(u"leavablePage().hasUnsavedEdits"_s).toBool());
+
+    QVERIFY(m_site->click(m_site->item(u"sidebarEntry_desktop"_s)));
+    QVERIFY(asked(u"Изменения схемы действия «%1» не сохранены. Сохранить их?"_s.arg(name)));
+    QVERIFY(answer("saveButton"));
+    QTRY_COMPARE_WITH_TIMEOUT(stored(uid).value(u"nodes"_s).toList().size(), 1, GuiSite::WaitMs);
+    QVERIFY(onPage(u"desktop"_s));
+}
+
+// "Не сохранять" for the window's close while the connection is down: the window closes and
+// the kept edits are gone; back on the server, the blueprint is as stored, its canvas without
+// the node and its banner.
+void tst_BlueprintEditorOnSite::keptEditsDroppedByNotSaving()
+{
+    QString uid;
+    QString name;
+    TARVIK_STEP(keepEditsOverALostConnection(uid, name));
+    QQuickWindow *window = m_site->window();
+    QVERIFY(!closeWindow());
+    QVERIFY(asked(u"Изменения схемы действия «%1», сделанные до потери связи с сервером, не сохранены. Сохранить их?"_s
+                          .arg(name)));
+    QVERIFY(answer("discardButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), GuiSite::WaitMs);
+    QVERIFY(!editor()->property("hasUnsavedEdits").toBool());
+
+    QVERIFY(m_site->showMainWindow());
+    m_site->shell().embeddedServers()->start(m_site->shell().demoInstances().value(0));
+    QVERIFY(m_site->waitConnected());
+    QVERIFY(showLink(*m_site, u"settings"_s));
+    QVERIFY(m_site->clickWhenStill([this] { return m_site->item(u"settingsTab_blueprints"_s); },
+                                   [this] { return m_site->evaluate(u"leavablePage().shownTab"_s).toInt() == 3; }));
+    QTRY_VERIFY_WITH_TIMEOUT(listRow(uid) != nullptr, GuiSite::WaitMs);
+    if (currentUid() != uid)
+        QVERIFY(selectRow(uid));
+    QTRY_VERIFY_WITH_TIMEOUT(display() && display()->property("nodesView").value<QObject *>()->property("loaded").toBool(),
+                             GuiSite::WaitMs);
+    QVERIFY(m_site->waitForFrame());
+    QCOMPARE(nodeCount(), 0);
+    QVERIFY(!nodeModel()->property("modified").toBool());
+    QQuickItem *banner = m_site->item(u"restoredEditsBanner"_s);
+    QVERIFY(banner && !banner->isVisible());
+    QVERIFY(stored(uid).value(u"nodes"_s).toList().isEmpty());
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"BlueprintKeptEditsDiscarded"_s).isEmpty());
 }
 
 TARVIK_GUI_TEST_MAIN(tst_BlueprintEditorOnSite)
