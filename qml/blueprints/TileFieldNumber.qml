@@ -2,25 +2,15 @@ import QtQuick
 import VuraroduRozovedo as EM
 
 // Number editor within the limits' `min` and `max` (the safe integer range without them),
-// whole numbers for "integer". Every edit that changes the number is reported at once. Given
-// the tally of the page that saves it, a typed number past the limits stays as typed and
-// marked and counts there (the page refuses to save), where it is never put at the limit in
-// its place; without one the field clamps, for the owners that check nothing.
+// whole numbers for "integer". Every edit that changes the number is reported at once; a typed
+// number past the limits stays as typed and marked, and counts in `errorTally` (the page's
+// tally, which refuses the save) or in the owner's own check of `hasError`.
 EM.Spinbox {
     id: field
 
     property var fieldValue: 0
     property var definition: ({})
     property string description
-    property var errorTally: null
-
-    clampsTyped: errorTally === null
-
-    EM.FieldErrorTally {
-        tally: field.errorTally
-        inError: field.hasError
-    }
-
     signal propertyValueChanged(var value)
 
     function bound(key, fallback) {

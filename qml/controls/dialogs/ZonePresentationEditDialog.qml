@@ -24,6 +24,8 @@ EM.Dialog {
     title: qsTr("Отображение зоны")
     positiveButtonText: qsTr("Сохранить")
     negativeButtonText: qsTr("Отмена")
+    // A number past its field's limits stays marked and the zone is not saved meanwhile.
+    positiveButton.enabled: !item || item.fieldsInError === 0
     implicitWidth: 800
     width: parent ? Math.min(800, parent.width - 32) : 800
 
@@ -62,6 +64,8 @@ EM.Dialog {
         readonly property bool manualPlacement: currentTextShape === ZonesListModel.TextManual
         readonly property bool automaticPlacement: currentTextShape === ZonesListModel.TextAutomatic
         property string chosenImage: ""
+        // The number fields shown marked.
+        property int fieldsInError: 0
         // The picture's digest the record holds: no field shows it, another station's save
         // changes it all the same.
         property string shownHash: storedParameters.hash !== undefined ? String(storedParameters.hash) : ""
@@ -106,7 +110,7 @@ EM.Dialog {
         }
 
         function accept() {
-            if (!known)
+            if (!known || fieldsInError > 0)
                 return;
             const shown = merge.record();
             merge.noteSaving();
@@ -505,6 +509,7 @@ EM.Dialog {
                 id: rotationField
 
                 objectName: "rotationField"
+                errorTally: content
                 Layout.fillWidth: true
                 EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
                 label: qsTr("Поворот")
@@ -517,6 +522,7 @@ EM.Dialog {
                 id: sizeField
 
                 objectName: "sizeField"
+                errorTally: content
                 Layout.fillWidth: true
                 EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
                 visible: content.currentShape === ZonesListModel.ShapeDot
@@ -574,6 +580,7 @@ EM.Dialog {
             id: textSizeField
 
             objectName: "textSizeField"
+            errorTally: content
             Layout.fillWidth: true
             EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
             visible: content.manualPlacement
@@ -602,6 +609,7 @@ EM.Dialog {
                 id: labelXField
 
                 objectName: "labelXField"
+                errorTally: content
                 Layout.fillWidth: true
                 EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
                 label: "X"
@@ -613,6 +621,7 @@ EM.Dialog {
                 id: labelYField
 
                 objectName: "labelYField"
+                errorTally: content
                 Layout.fillWidth: true
                 EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
                 label: "Y"
@@ -624,6 +633,7 @@ EM.Dialog {
                 id: labelWidthField
 
                 objectName: "labelWidthField"
+                errorTally: content
                 Layout.fillWidth: true
                 EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
                 label: qsTr("Ширина")
@@ -635,6 +645,7 @@ EM.Dialog {
                 id: labelHeightField
 
                 objectName: "labelHeightField"
+                errorTally: content
                 Layout.fillWidth: true
                 EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
                 label: qsTr("Высота")
@@ -663,6 +674,7 @@ EM.Dialog {
                 id: infoXField
 
                 objectName: "infoXField"
+                errorTally: content
                 Layout.fillWidth: true
                 EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
                 label: "X"
@@ -674,6 +686,7 @@ EM.Dialog {
                 id: infoYField
 
                 objectName: "infoYField"
+                errorTally: content
                 Layout.fillWidth: true
                 EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
                 label: "Y"
@@ -685,6 +698,7 @@ EM.Dialog {
                 id: infoWidthField
 
                 objectName: "infoWidthField"
+                errorTally: content
                 Layout.fillWidth: true
                 EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
                 label: qsTr("Ширина")
@@ -696,6 +710,7 @@ EM.Dialog {
                 id: infoHeightField
 
                 objectName: "infoHeightField"
+                errorTally: content
                 Layout.fillWidth: true
                 EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
                 label: qsTr("Высота")
@@ -725,6 +740,7 @@ EM.Dialog {
                 id: faultsXField
 
                 objectName: "faultsXField"
+                errorTally: content
                 Layout.fillWidth: true
                 EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
                 label: "X"
@@ -734,6 +750,7 @@ EM.Dialog {
                 id: faultsYField
 
                 objectName: "faultsYField"
+                errorTally: content
                 Layout.fillWidth: true
                 EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
                 label: "Y"
