@@ -24,8 +24,16 @@ EM.Spinbox {
     minimumValue: bound("min", -9007199254740991)
     maximumValue: bound("max", 9007199254740991)
     value: Number(fieldValue) || 0
+    // The number the owner holds: what it handed in, or what was last reported to it. A typed
+    // number past the limits takes the value back to where the edit began, which the owner
+    // is told too, though its own value never went there.
+    property real reportedValue: 0
+    onFieldValueChanged: reportedValue = Number(fieldValue) || 0
+    Component.onCompleted: reportedValue = Number(fieldValue) || 0
     onValueChanged: {
-        if (value !== fieldValue)
-            propertyValueChanged(value);
+        if (value === reportedValue)
+            return;
+        reportedValue = value;
+        propertyValueChanged(value);
     }
 }
