@@ -37,6 +37,8 @@ RowLayout {
     readonly property var l10nModel: names.list
     readonly property alias unitField: unitField
     readonly property alias valueField: valueField
+    // The tally of the page that saves the interval: a typed number past the limits counts there.
+    property alias errorTally: valueField.errorTally
 
     function unitNamesFor(number) {
         return [l10nFunction(number, "m"), l10nFunction(number, "h"), l10nFunction(number, "d")];

@@ -16,6 +16,9 @@ FocusScope {
     property alias to: spinbox.maximumValue
     property alias step: slider.stepSize
     property alias color: caption.color
+    // The tally of the page that saves the value: a typed number past the limits counts there.
+    property alias errorTally: spinbox.errorTally
+    readonly property alias hasError: spinbox.hasError
     readonly property alias slider: slider
     readonly property alias spinbox: spinbox
 

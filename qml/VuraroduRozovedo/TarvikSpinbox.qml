@@ -2,13 +2,16 @@ import QtQuick
 import QtQuick.Controls.Material
 import VuraroduRozovedo
 
-// A numeric text field: every accepted keystroke commits the typed number to value, clamped to
-// minimumValue..maximumValue; the field shows the typed text while it has the focus and the
-// formatted value otherwise. "." is the decimal point in every language. With `clampsTyped`
-// false a typed text that is no number of the range is never committed: value goes back to
-// what it held when the edit began (the numbers of the range on the way to it, "9999" on the
-// way to "99999", are no value the operator meant), and the field keeps the text and its
-// error, focus or not, until the text is mended or `setValue` shows another value.
+// A numeric text field: every keystroke that makes a number of minimumValue..maximumValue
+// commits it to value; the field shows the typed text while it has the focus and the formatted
+// value otherwise. "." is the decimal point in every language. A typed text that is no number
+// of the range is never committed: value goes back to what it held when the edit began (a
+// prefix on the way to a number, "1" on the way to "150" with 100 as the least, is no value the
+// operator meant, nor is the limit in place of a number past it), and the field keeps the text
+// and its error, focus or not, until the text is mended or `setValue` shows another value.
+// While it is shown so it counts in `errorTally`, the tally of the page that saves it, which
+// refuses to save meanwhile. `clampsTyped` puts a typed number past the limits at the limit
+// instead, for a field whose owner checks nothing.
 TextField {
     id: spinbox
 
@@ -16,7 +19,10 @@ TextField {
     property int decimals: 0
     property double minimumValue: Number.MIN_SAFE_INTEGER
     property double maximumValue: Number.MAX_SAFE_INTEGER
-    property bool clampsTyped: true
+    property bool clampsTyped: false
+    // The tally of the page that saves this field (an object with an int `fieldsInError`), or
+    // null.
+    property var errorTally: null
     readonly property real typedNumber: parseFloat(text)
     // A value committed by a keystroke, which the typed text already shows.
     property bool committingTyped: false
@@ -66,6 +72,11 @@ TextField {
         if (upperBound)
             message += " " + qsTr("до") + " " + String(maximumValue);
         return message;
+    }
+
+    FieldErrorTally {
+        tally: spinbox.errorTally
+        inError: spinbox.hasError && spinbox.visible
     }
 
     Connections {

@@ -29,10 +29,12 @@ EM.Dialog {
     property bool rangeOutOfBounds: false
     // Raised by element edits, which change the list in place without republishing it.
     property int elementRevision: 0
+    // The element fields shown marked: a number past the element's limits stays as typed.
+    property int fieldsInError: 0
     readonly property bool isValid: {
         elementRevision;
         return checkValid(list, type, minLength, maxLength, elementLimits) && !textOverflow
-                && !rangeOutOfBounds;
+                && !rangeOutOfBounds && fieldsInError === 0;
     }
     readonly property var types: [
         {"type": "void", "text": qsTr("<Не выбран>")},
@@ -536,6 +538,7 @@ EM.Dialog {
             id: numberEditor
 
             TileFieldNumber {
+                errorTally: dialog
                 EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
             }
         }

@@ -2,25 +2,15 @@ import QtQuick
 import VuraroduRozovedo as EM
 
 // Number editor within the limits' `min` and `max` (the safe integer range without them),
-// whole numbers for "integer". Every edit that changes the number is reported at once. Given
-// the tally of the page that saves it, a typed number past the limits stays as typed and
-// marked and counts there (the page refuses to save), where it is never put at the limit in
-// its place; without one the field clamps, for the owners that check nothing.
+// whole numbers for "integer". Every edit that changes the number is reported at once; a typed
+// number past the limits stays as typed and marked, and counts in `errorTally` (the page's
+// tally, which refuses the save) or in the owner's own check of `hasError`.
 EM.Spinbox {
     id: field
 
     property var fieldValue: 0
     property var definition: ({})
     property string description
-    property var errorTally: null
-
-    clampsTyped: errorTally === null
-
-    EM.FieldErrorTally {
-        tally: field.errorTally
-        inError: field.hasError
-    }
-
     signal propertyValueChanged(var value)
 
     function bound(key, fallback) {
@@ -34,8 +24,16 @@ EM.Spinbox {
     minimumValue: bound("min", -9007199254740991)
     maximumValue: bound("max", 9007199254740991)
     value: Number(fieldValue) || 0
+    // The number the owner holds: what it handed in, or what was last reported to it. A typed
+    // number past the limits takes the value back to where the edit began, which the owner
+    // is told too, though its own value never went there.
+    property real reportedValue: 0
+    onFieldValueChanged: reportedValue = Number(fieldValue) || 0
+    Component.onCompleted: reportedValue = Number(fieldValue) || 0
     onValueChanged: {
-        if (value !== fieldValue)
-            propertyValueChanged(value);
+        if (value === reportedValue)
+            return;
+        reportedValue = value;
+        propertyValueChanged(value);
     }
 }

@@ -120,8 +120,11 @@ EM.Dialog {
 
         property var limits: ({})
         property var userLimits: ({})
+        // A length past the declared ones stays marked, and OK waits until it is mended.
         readonly property bool valid: !(minimumLengthRow.checked && maximumLengthRow.checked
                                         && minimumLengthInput.value > maximumLengthInput.value)
+                                      && !(minimumLengthRow.checked && minimumLengthInput.hasError)
+                                      && !(maximumLengthRow.checked && maximumLengthInput.hasError)
         readonly property alias minimumLengthRow: minimumLengthRow
         readonly property alias maximumLengthRow: maximumLengthRow
         readonly property alias minimumLengthInput: minimumLengthInput
@@ -327,8 +330,11 @@ EM.Dialog {
             id: numberLimits
 
             Column {
+                // A limit past the declared ones stays marked, and OK waits until it is mended.
                 readonly property bool valid: !(minimumRow.checked && maximumRow.checked
                                                 && minimumInput.value > maximumInput.value)
+                                              && !(minimumRow.checked && minimumInput.hasError)
+                                              && !(maximumRow.checked && maximumInput.hasError)
                 readonly property alias minimumRow: minimumRow
                 readonly property alias maximumRow: maximumRow
                 readonly property alias minimumInput: minimumInput

@@ -20,6 +20,8 @@ ColumnLayout {
     readonly property alias onTopCheckbox: onTopCheckbox
     readonly property alias lockedCheckbox: lockedCheckbox
     readonly property alias opacitySlider: opacitySlider
+    // A number past its field's limits stays marked, and the dialog's OK waits until it is mended.
+    readonly property bool hasError: opacitySlider.hasError
 
     function accept() {
         if (!known)

@@ -31,6 +31,8 @@ ColumnLayout {
     readonly property alias deviceSelector: deviceSelector
     readonly property alias propertySelector: propertySelector
     readonly property alias opacitySpinbox: opacitySpinbox
+    // A number past its field's limits stays marked, and the dialog's OK waits until it is mended.
+    readonly property bool hasError: opacitySpinbox.hasError
     readonly property alias iconMenuField: iconMenuField
     readonly property alias colorPicker: colorPicker
 

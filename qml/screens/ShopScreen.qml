@@ -565,6 +565,7 @@ FocusScope {
 
         title: qsTr("Редактирование индикатора")
         implicitWidth: 480
+        positiveButton.enabled: !item || !item.hasError
         negativeButtonText: qsTr("Отмена")
         positiveButtonText: qsTr("Ок")
 
@@ -583,6 +584,7 @@ FocusScope {
 
         title: qsTr("Свойства изображения")
         implicitWidth: 480
+        positiveButton.enabled: !item || !item.hasError
         negativeButtonText: qsTr("Отмена")
         positiveButtonText: qsTr("Ок")
 

@@ -189,6 +189,10 @@
         <translation>Automatic backup settings not saved: the backup time is not a time of day</translation>
     </message>
     <message>
+        <source>Настройки автоматических резервных копий не сохранены: число вне допустимых пределов</source>
+        <translation>Automatic backup settings not saved: a number is outside its limits</translation>
+    </message>
+    <message>
         <source>устройство не прислало текущие настройки</source>
         <translation>the device did not send its current settings</translation>
     </message>

@@ -24,6 +24,8 @@ EM.Dialog {
     title: qsTr("Отображение зоны")
     positiveButtonText: qsTr("Сохранить")
     negativeButtonText: qsTr("Отмена")
+    // A number past its field's limits stays marked and the zone is not saved meanwhile.
+    positiveButton.enabled: !item || item.fieldsInError === 0
     implicitWidth: 800
     width: parent ? Math.min(800, parent.width - 32) : 800
 
@@ -62,6 +64,8 @@ EM.Dialog {
         readonly property bool manualPlacement: currentTextShape === ZonesListModel.TextManual
         readonly property bool automaticPlacement: currentTextShape === ZonesListModel.TextAutomatic
         property string chosenImage: ""
+        // The number fields shown marked.
+        property int fieldsInError: 0
         // The picture's digest the record holds: no field shows it, another station's save
         // changes it all the same.
         property string shownHash: storedParameters.hash !== undefined ? String(storedParameters.hash) : ""
@@ -106,7 +110,7 @@ EM.Dialog {
         }
 
         function accept() {
-            if (!known)
+            if (!known || fieldsInError > 0)
                 return;
             const shown = merge.record();
             merge.noteSaving();
@@ -504,6 +508,7 @@ EM.Dialog {
                 id: rotationField
 
                 objectName: "rotationField"
+                errorTally: content
                 Layout.fillWidth: true
                 EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
                 label: qsTr("Поворот")
@@ -516,6 +521,7 @@ EM.Dialog {
                 id: sizeField
 
                 objectName: "sizeField"
+                errorTally: content
                 Layout.fillWidth: true
                 EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
                 visible: content.currentShape === ZonesListModel.ShapeDot
@@ -573,6 +579,7 @@ EM.Dialog {
             id: textSizeField
 
             objectName: "textSizeField"
+            errorTally: content
             Layout.fillWidth: true
             EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
             visible: content.manualPlacement
@@ -601,6 +608,7 @@ EM.Dialog {
                 id: labelXField
 
                 objectName: "labelXField"
+                errorTally: content
                 Layout.fillWidth: true
                 EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
                 label: "X"
@@ -612,6 +620,7 @@ EM.Dialog {
                 id: labelYField
 
                 objectName: "labelYField"
+                errorTally: content
                 Layout.fillWidth: true
                 EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
                 label: "Y"
@@ -623,6 +632,7 @@ EM.Dialog {
                 id: labelWidthField
 
                 objectName: "labelWidthField"
+                errorTally: content
                 Layout.fillWidth: true
                 EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
                 label: qsTr("Ширина")
@@ -634,6 +644,7 @@ EM.Dialog {
                 id: labelHeightField
 
                 objectName: "labelHeightField"
+                errorTally: content
                 Layout.fillWidth: true
                 EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
                 label: qsTr("Высота")
@@ -662,6 +673,7 @@ EM.Dialog {
                 id: infoXField
 
                 objectName: "infoXField"
+                errorTally: content
                 Layout.fillWidth: true
                 EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
                 label: "X"
@@ -673,6 +685,7 @@ EM.Dialog {
                 id: infoYField
 
                 objectName: "infoYField"
+                errorTally: content
                 Layout.fillWidth: true
                 EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
                 label: "Y"
@@ -684,6 +697,7 @@ EM.Dialog {
                 id: infoWidthField
 
                 objectName: "infoWidthField"
+                errorTally: content
                 Layout.fillWidth: true
                 EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
                 label: qsTr("Ширина")
@@ -695,6 +709,7 @@ EM.Dialog {
                 id: infoHeightField
 
                 objectName: "infoHeightField"
+                errorTally: content
                 Layout.fillWidth: true
                 EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
                 label: qsTr("Высота")
@@ -724,6 +739,7 @@ EM.Dialog {
                 id: faultsXField
 
                 objectName: "faultsXField"
+                errorTally: content
                 Layout.fillWidth: true
                 EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
                 label: "X"
@@ -733,6 +749,7 @@ EM.Dialog {
                 id: faultsYField
 
                 objectName: "faultsYField"
+                errorTally: content
                 Layout.fillWidth: true
                 EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
                 label: "Y"

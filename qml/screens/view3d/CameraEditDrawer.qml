@@ -154,6 +154,8 @@ Controls.Drawer {
             highlighted: true
             icon.source: FluidControls.Utils.iconUrl("content/save")
             text: qsTr("Сохранить")
+            // A number past its field's limits stays marked and the camera is not saved meanwhile.
+            enabled: !loader.item || loader.item.fieldsInError === 0
             onClicked: {
                 if (loader.item)
                     loader.item.save()
@@ -225,6 +227,8 @@ Controls.Drawer {
         property real storedValue
         property real storedMinimum
         property real storedMaximum
+        // The tally of the column that saves the row's numbers.
+        property var errorTally: null
         // The limits in effect; a stored limit outside the bounds or the other limit is shown
         // where it can be.
         property real minimum: Math.min(Math.max(storedMinimum, lowerBound), upperBound)
@@ -264,6 +268,7 @@ Controls.Drawer {
             id: valueField
             Layout.preferredWidth: 128
             Layout.alignment: Qt.AlignTop | Qt.AlignHCenter
+            errorTally: limitedRow.errorTally
             label: limitedRow.label
             decimals: 3
             minimumValue: limitedRow.minimum
@@ -276,6 +281,7 @@ Controls.Drawer {
             id: minimumField
             Layout.preferredWidth: 128
             Layout.alignment: Qt.AlignTop | Qt.AlignHCenter
+            errorTally: limitedRow.errorTally
             label: qsTr("Минимум")
             decimals: 3
             minimumValue: limitedRow.lowerBound
@@ -292,6 +298,7 @@ Controls.Drawer {
             id: maximumField
             Layout.preferredWidth: 128
             Layout.alignment: Qt.AlignTop | Qt.AlignHCenter
+            errorTally: limitedRow.errorTally
             label: qsTr("Максимум")
             decimals: 3
             minimumValue: limitedRow.minimum
@@ -327,6 +334,8 @@ Controls.Drawer {
         property real lowerBound
         property real upperBound
         property real storedValue
+        // The tally of the column that saves the row's number.
+        property var errorTally: null
         readonly property alias valueField: valueField
         readonly property alias slider: slider
 
@@ -340,6 +349,7 @@ Controls.Drawer {
             Layout.preferredWidth: 128
             Layout.alignment: Qt.AlignTop | Qt.AlignHCenter
             label: boundedRow.label
+            errorTally: boundedRow.errorTally
             decimals: boundedRow.decimals
             minimumValue: boundedRow.lowerBound
             maximumValue: boundedRow.upperBound
@@ -469,6 +479,9 @@ Controls.Drawer {
         Column {
             id: cameraEditColumn
             objectName: "cameraEditColumn"
+
+            // The number fields shown marked: "Сохранить" waits until none is.
+            property int fieldsInError: 0
 
             readonly property var record: drawer.openedRecord
             readonly property alias nameField: nameField
@@ -633,6 +646,7 @@ Controls.Drawer {
                 EM.Spinbox {
                     id: targetXField
                     objectName: "cameraEditTargetX"
+                    errorTally: cameraEditColumn
                     Layout.preferredWidth: 128
                     Layout.fillWidth: true
                     label: qsTr("Центр X")
@@ -644,6 +658,7 @@ Controls.Drawer {
                 EM.Spinbox {
                     id: targetYField
                     objectName: "cameraEditTargetY"
+                    errorTally: cameraEditColumn
                     Layout.preferredWidth: 128
                     Layout.fillWidth: true
                     label: qsTr("Центр Y")
@@ -655,6 +670,7 @@ Controls.Drawer {
                 EM.Spinbox {
                     id: targetZField
                     objectName: "cameraEditTargetZ"
+                    errorTally: cameraEditColumn
                     Layout.preferredWidth: 128
                     Layout.fillWidth: true
                     label: qsTr("Центр Z")
@@ -667,6 +683,8 @@ Controls.Drawer {
 
             LimitedRow {
                 id: distanceRow
+
+                errorTally: cameraEditColumn
                 objectName: "cameraEditDistance"
                 label: qsTr("Дистанция")
                 lowerBound: 1
@@ -679,6 +697,8 @@ Controls.Drawer {
 
             LimitedRow {
                 id: pitchRow
+
+                errorTally: cameraEditColumn
                 objectName: "cameraEditPitch"
                 label: qsTr("Наклон")
                 lowerBound: 0
@@ -691,6 +711,8 @@ Controls.Drawer {
 
             LimitedRow {
                 id: yawRow
+
+                errorTally: cameraEditColumn
                 objectName: "cameraEditYaw"
                 label: qsTr("Поворот")
                 lowerBound: -180
@@ -703,6 +725,8 @@ Controls.Drawer {
 
             BoundedRow {
                 id: fovRow
+
+                errorTally: cameraEditColumn
                 objectName: "cameraEditFov"
                 label: qsTr("Угол обзора")
                 decimals: 0
@@ -714,6 +738,8 @@ Controls.Drawer {
 
             BoundedRow {
                 id: overshootRow
+
+                errorTally: cameraEditColumn
                 objectName: "cameraEditOvershoot"
                 label: qsTr("Допуск ограничений")
                 decimals: 2
@@ -971,7 +997,7 @@ Controls.Drawer {
                                              : ({ "uid": "", "opacity": 1 })
 
                 implicitWidth: 480
-                positiveButton.enabled: item !== null && item.itemSelected
+                positiveButton.enabled: item !== null && item.itemSelected && !item.opacitySlider.hasError
 
                 Item {
                     readonly property bool itemSelected: modelField.selectedIndex >= 0

@@ -67,7 +67,10 @@ EM.Dialog {
         id: content
         objectName: "view3DItemEditContent"
 
-        readonly property bool hasError: targetField.hasError
+        // A number past its field's limits stays marked, and "Ок" waits until none is.
+        readonly property bool hasError: targetField.hasError || opacityField.hasError
+                                         || [positionRow, rotationRow, scaleRow].some(
+                                             row => row.fields.some(field => field.hasError))
         readonly property alias nameField: nameField
         readonly property alias positionFields: positionRow
         readonly property alias rotationFields: rotationRow

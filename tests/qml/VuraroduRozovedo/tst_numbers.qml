@@ -63,6 +63,15 @@ Item {
         }
     }
 
+    // The tally of a page that saves its fields.
+    Component {
+        id: tallyComponent
+
+        QtObject {
+            property int fieldsInError: 0
+        }
+    }
+
     Controls.Button {
         id: focusSink
 
@@ -85,6 +94,66 @@ Item {
                 keyClick(ch);
         }
 
+        // Every field marks a typed number past its limits and keeps the value it held, unless
+        // its owner asks for clamping: at each limit and one past it, from both sides, and a
+        // prefix on the way to a number of the range that is itself out of it. `seen` is every
+        // value the owner was told, in order; the page's tally counts each mark.
+        function test_typedPastTheLimitsIsMarked_data() {
+            return [
+                { tag: "at the maximum", typed: "200", value: 200, error: false, seen: [200] },
+                { tag: "one past the maximum", typed: "201", value: 150, error: true,
+                  seen: [] },
+                { tag: "far past the maximum", typed: "2000", value: 150, error: true,
+                  seen: [200, 150] },
+                { tag: "at the minimum", typed: "100", value: 100, error: false, seen: [100] },
+                { tag: "one past the minimum", typed: "99", value: 150, error: true, seen: [] },
+                { tag: "below zero", typed: "-100", value: 150, error: true, seen: [] },
+                { tag: "a prefix on the way", typed: "120", value: 120, error: false, seen: [120] },
+                { tag: "emptied", typed: "", value: 150, error: true, seen: [] }
+            ];
+        }
+
+        function test_typedPastTheLimitsIsMarked(data) {
+            const tally = createTemporaryObject(tallyComponent, root);
+            const spin = createTemporaryObject(spinComponent, root,
+                                               { minimumValue: 100, maximumValue: 200, value: 150,
+                                                 errorTally: tally });
+            const seen = [];
+            spin.valueChanged.connect(function() { seen.push(spin.value); });
+            typeInto(spin, data.typed);
+            compare(seen, data.seen);
+            compare(spin.value, data.value);
+            compare(spin.text, data.typed);
+            compare(spin.hasError, data.error);
+            compare(tally.fieldsInError, data.error ? 1 : 0);
+            focusSink.forceActiveFocus();
+            // The mark and the text outlast the focus.
+            compare(spin.text, data.typed);
+            compare(spin.value, data.value);
+            compare(tally.fieldsInError, data.error ? 1 : 0);
+            typeInto(spin, "160");
+            compare(spin.value, 160);
+            verify(!spin.hasError);
+            compare(tally.fieldsInError, 0);
+        }
+
+        // A field shown no more counts no more; its end takes its count with it.
+        function test_tallyFollowsTheField() {
+            const tally = createTemporaryObject(tallyComponent, root);
+            const spin = createTemporaryObject(spinComponent, root,
+                                               { minimumValue: 100, maximumValue: 200, value: 150,
+                                                 errorTally: tally });
+            typeInto(spin, "201");
+            compare(tally.fieldsInError, 1);
+            spin.visible = false;
+            compare(tally.fieldsInError, 0);
+            spin.visible = true;
+            compare(tally.fieldsInError, 1);
+            spin.destroy();
+            tryCompare(tally, "fieldsInError", 0, TestSupport.waitMs);
+        }
+
+        // Clamping, for the owner that asks for it.
         function test_clampWhileTyping_data() {
             return [
                 { tag: "above the maximum", typed: "150", value: 100, error: true, shown: "100" },
@@ -97,7 +166,8 @@ Item {
 
         function test_clampWhileTyping(data) {
             const spin = createTemporaryObject(spinComponent, root,
-                                               { minimumValue: 0, maximumValue: 100, value: 7 });
+                                               { minimumValue: 0, maximumValue: 100, value: 7,
+                                                 clampsTyped: true });
             typeInto(spin, data.typed);
             compare(spin.value, data.value);
             compare(spin.text, data.typed);
@@ -115,8 +185,11 @@ Item {
             compare(spin.text, "");
             compare(spin.value, 502);
             verify(spin.hasError);
+            // The emptied text stays marked once left, where no number was typed to keep.
             focusSink.forceActiveFocus();
-            compare(spin.text, "502");
+            compare(spin.text, "");
+            compare(spin.value, 502);
+            verify(spin.hasError);
         }
 
         // Without clamping a text that is no number of the range is never committed, and the
@@ -307,6 +380,30 @@ Item {
             compare(slider.value, 0.25);
             compare(slider.slider.value, 0.25);
         }
+
+        // A number typed past the slider's end is marked and moves neither the value nor the
+        // handle; the page's tally counts it.
+        function test_sliderMarksPastItsEnd_data() {
+            return [
+                { tag: "at the end", typed: "1", value: 1, error: false },
+                { tag: "past the end", typed: "1.5", value: 0.25, error: true },
+                { tag: "at the start", typed: "0", value: 0, error: false },
+                { tag: "before the start", typed: "-0.5", value: 0.25, error: true }
+            ];
+        }
+
+        function test_sliderMarksPastItsEnd(data) {
+            const tally = createTemporaryObject(tallyComponent, root);
+            const slider = createTemporaryObject(sliderComponent, root,
+                                                 { y: 100, value: 0.25, errorTally: tally });
+            typeInto(slider.spinbox, data.typed);
+            focusSink.forceActiveFocus();
+            compare(slider.value, data.value);
+            compare(slider.slider.value, data.value);
+            compare(slider.hasError, data.error);
+            compare(slider.spinbox.text, data.typed);
+            compare(tally.fieldsInError, data.error ? 1 : 0);
+        }
     }
 
     TestCase {
@@ -446,11 +543,19 @@ Item {
             compare(selector.valueField.errorText, data.text);
         }
 
-        function test_typedAboveMaximumIsClamped() {
-            const selector = createTemporaryObject(msComponent, root, { maxMs: 5000, milliseconds: 3000 });
+        function test_typedAboveMaximum_data() {
+            return [
+                { tag: "marked", clamps: false, ms: 3000 },
+                { tag: "clamped on request", clamps: true, ms: 5000 }
+            ];
+        }
+
+        function test_typedAboveMaximum(data) {
+            const selector = createTemporaryObject(msComponent, root, { maxMs: 5000, milliseconds: 3000,
+                                                                        clampsTyped: data.clamps });
             compare(selector.unitField.selectedIndex, 1);
             typeInto(selector.valueField, "9");
-            compare(selector.milliseconds, 5000);
+            compare(selector.milliseconds, data.ms);
             verify(selector.hasError);
         }
 

@@ -291,6 +291,12 @@ TestCase {
         mouseClick(editor);
         editor.textInput.selectAll();
         typeText("11");
+        // Past the maximum: marked, never the maximum, nor the "1" typed on the way; OK waits.
+        compare(listEditDialog.list, [5]);
+        verify(editor.hasError);
+        verify(!listEditDialog.positiveButton.enabled);
+        editor.textInput.selectAll();
+        typeText("10");
         compare(listEditDialog.list, [10]);
         verify(listEditDialog.positiveButton.enabled);
         editor.textInput.selectAll();

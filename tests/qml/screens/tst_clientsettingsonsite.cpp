@@ -420,12 +420,13 @@ void tst_ClientSettingsOnSite::displayIdleMinutes_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("shown");
+    // 0 for a minute past the bottom or past the top: the field is marked and saves nothing.
     QTest::addRow("5 minutes") << u"5"_s << 5;
-    QTest::addRow("0 held to 1") << u"0"_s << 1;
+    QTest::addRow("0, one past the bottom") << u"0"_s << 0;
     QTest::addRow("1") << u"1"_s << 1;
     QTest::addRow("1440") << u"1440"_s << 1440;
-    QTest::addRow("1441 held to 1440") << u"1441"_s << 1440;
-    QTest::addRow("2000 held to 1440") << u"2000"_s << 1440;
+    QTest::addRow("1441, one past the top") << u"1441"_s << 0;
+    QTest::addRow("2000, far past the top") << u"2000"_s << 0;
 }
 
 // Whole minutes 1 to 24 hours, stored in milliseconds; the page shows the stored minutes when
@@ -438,8 +439,22 @@ void tst_ClientSettingsOnSite::displayIdleMinutes()
     QVERIFY(choosePage(u"Настройка дисплея"_s));
     QQuickItem *minutes = named(u"clientScreenPoweroffInterval"_s);
     QVERIFY(minutes);
+    const int stored = frontendSettings()->property("screenPoweroffInterval").toInt();
     QVERIFY(typeInto(*m_site, minutes, typed));
     const qsizetype snacks = m_snacks->texts.size();
+    if (shown == 0) {
+        // Marked, never put at the limit: the save keeps the stored minutes and says nothing
+        // was saved; the stored number typed back ends the edit.
+        QVERIFY(minutes->property("hasError").toBool());
+        QVERIFY(save());
+        QVERIFY(m_site->waitForFrame());
+        QCOMPARE(minutes->property("text").toString(), typed);
+        QCOMPARE(frontendSettings()->property("screenPoweroffInterval").toInt(), stored);
+        QCOMPARE(m_snacks->texts.size(), snacks);
+        QVERIFY(typeInto(*m_site, minutes, QString::number(stored / 60000)));
+        QVERIFY(!minutes->property("hasError").toBool());
+        return;
+    }
     QVERIFY(save());
     QTRY_COMPARE(frontendSettings()->property("screenPoweroffInterval").toInt(), shown * 60000);
     QTRY_COMPARE(m_snacks->texts.size(), snacks + 1);

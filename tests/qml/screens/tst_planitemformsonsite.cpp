@@ -40,6 +40,8 @@ private slots:
     void presentationKeepsTheZoneOnThePlan();
     void presentationInsideThePlanSendsNoPosition();
     void presentationDotToRectangleKeepsOnlyRotation();
+    void presentationNumberPastItsLimitHoldsSave_data();
+    void presentationNumberPastItsLimitHoldsSave();
     void zonesTableKeepsTicksWhenAZoneIsAdded();
     void presentationImageReachesTheServerUnderItsHash();
     void cancelSendsNothing_data();
@@ -581,6 +583,83 @@ void tst_PlanItemFormsOnSite::presentationDotToRectangleKeepsOnlyRotation()
                              GuiSite::WaitMs);
     QCOMPARE(after.value(u"shape_params"_s).toMap(), (QVariantMap{{u"rotation"_s, 0}}));
     QCOMPARE(after.value(u"x"_s), before.value(u"x"_s));
+}
+
+void tst_PlanItemFormsOnSite::presentationNumberPastItsLimitHoldsSave_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("marked");
+
+    QTest::addRow("at the top") << u"360"_s << false;
+    QTest::addRow("one past the top") << u"361"_s << true;
+    QTest::addRow("at the bottom") << u"-360"_s << false;
+    QTest::addRow("one past the bottom") << u"-361"_s << true;
+}
+
+// The rotation typed past its limits stays as typed and marked, and Save is refused: the
+// server keeps the zone's rotation, never the limit in place of the number. A number of the
+// range saves as typed.
+void tst_PlanItemFormsOnSite::presentationNumberPastItsLimitHoldsSave()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, marked);
+    const QUuid uid = addZone(u"Поворот"_s, 100, 120, 200, 100);
+    QVERIFY(!uid.isNull());
+    const auto removeAtEnd = qScopeGuard([this, uid] {
+        m_site->api(u"DELETE"_s, u"zones/"_s + uid.toString(QUuid::WithoutBraces));
+    });
+    QObject *host = dialog("presentationDialog");
+    QObject *content = openForm("presentationDialog", uid.toString());
+    QVERIFY(content);
+    const auto closeAtEnd = qScopeGuard([host] {
+        if (host->property("visible").toBool())
+            QMetaObject::invokeMethod(host, "close");
+    });
+    QQuickItem *rotation = child(content, "rotationField");
+    QVERIFY(rotation);
+    QQuickItem *ok = child(host, "positiveButton");
+    QVERIFY(ok);
+    QVERIFY(ok->isEnabled());
+    reveal(host, rotation);
+    const auto storedRotation = [&] {
+        return serverRecord(u"zones"_s, uid.toString()).value(u"shape_params"_s).toMap().value(u"rotation"_s);
+    };
+    const QVariant before = storedRotation();
+
+    QVERIFY(typeInto(*m_site, rotation, typed));
+    QCOMPARE(rotation->property("text").toString(), typed);
+    QCOMPARE(rotation->property("hasError").toBool(), marked);
+    if (!marked) {
+        QVERIFY(ok->isEnabled());
+        TARVIK_STEP(save(host));
+        QTRY_COMPARE_WITH_TIMEOUT(storedRotation().toDouble(), typed.toDouble(), GuiSite::WaitMs);
+        return;
+    }
+    QTRY_VERIFY(!ok->isEnabled());
+    // The keyboard gone elsewhere, the field still shows the typed number and its mark.
+    m_site->click(child(content, "nameField"));
+    QVERIFY(m_site->waitForFrame());
+    QCOMPARE(rotation->property("text").toString(), typed);
+    QVERIFY(rotation->property("hasError").toBool());
+    QVERIFY(!ok->isEnabled());
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"zone-presentation-rotation-"_s + QString(typed).replace(u'-', u'm'))
+                     .isEmpty());
+    // A click on the refused Save and Enter in the field leave the dialog open.
+    m_site->click(ok);
+    m_site->click(rotation);
+    m_site->pressKey(Qt::Key_Return);
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(host->property("visible").toBool());
+    QCOMPARE(rotation->property("text").toString(), typed);
+    QVERIFY(barrier());
+    QCOMPARE(storedRotation(), before);
+
+    // Mended, the number saves as typed.
+    QVERIFY(typeInto(*m_site, rotation, u"45"_s));
+    QTRY_VERIFY(ok->isEnabled());
+    TARVIK_STEP(save(host));
+    QTRY_COMPARE_WITH_TIMEOUT(storedRotation().toDouble(), 45.0, GuiSite::WaitMs);
 }
 
 void tst_PlanItemFormsOnSite::zonesTableKeepsTicksWhenAZoneIsAdded()

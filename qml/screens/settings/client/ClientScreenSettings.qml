@@ -12,9 +12,13 @@ Column {
     readonly property int storedMinutes: Math.max(1, Math.min(24 * 60,
                                                              Math.floor(FrontendSettings.screenPoweroffInterval / 60000)))
     readonly property bool hasUnsavedEdits: poweroffBox.checked !== FrontendSettings.useScreenPoweroff
-                                            || minutes !== storedMinutes
+                                            || minutes !== storedMinutes || intervalBox.hasError
 
+    // False, saving nothing, while the minutes are marked: a number past the limits is kept
+    // as typed, never put at the limit.
     function onSave() {
+        if (intervalBox.hasError)
+            return false
         FrontendSettings.useScreenPoweroff = poweroffBox.checked
         FrontendSettings.screenPoweroffInterval = minutes * 60000
     }

@@ -155,6 +155,11 @@ Flow {
             return false
         // A text that is no time leaves the field with the time it had, which is not the
         // operator's to send.
+        // A number past its field's limits stays marked, and is not the operator's to send.
+        if (intervalField.hasError || limitField.hasError) {
+            showMessage(qsTr("Настройки автоматических резервных копий не сохранены: число вне допустимых пределов"))
+            return false
+        }
         if (timeField.hasError) {
             showMessage(qsTr("Настройки автоматических резервных копий не сохранены: время создания не является временем суток"))
             return false

@@ -521,6 +521,7 @@ Column {
         // An id that is none, or a description longer than the device serves, stays in its
         // field, marked, until it is mended: OK waits for it.
         positiveButton.enabled: item ? !item.instanceField.hasError && !item.descriptionField.hasError
+                                       && !(item.multiplierField.visible && item.multiplierField.hasError)
                                      : false
         implicitWidth: 512
         // The content takes the dialog's width, so the dialog cannot size itself from it.

@@ -390,7 +390,7 @@ ColumnLayout {
             id: loraForm
 
             readonly property bool hasError: loraAddress.hasError || loraFrequency.hasError
-                                             || loraPower.hasError
+                                             || loraPower.hasError || loraReply.hasError
             readonly property alias merge: loraMerge
 
             function shown() {
@@ -572,7 +572,7 @@ ColumnLayout {
         Column {
             id: rs485Form
 
-            readonly property bool hasError: rsAddress.hasError
+            readonly property bool hasError: rsAddress.hasError || rsSpeed.hasError || rsWait.hasError
             readonly property alias merge: rs485Merge
 
             function shown() {

@@ -513,6 +513,7 @@ Column {
         // mended: OK waits for it.
         positiveButton.enabled: item ? !item.startField.hasError
                                        && !(item.arrayIndexField.visible && item.arrayIndexField.hasError)
+                                       && !(item.multiplierField.visible && item.multiplierField.hasError)
                                      : false
         implicitWidth: 512
         // The content takes the dialog's width, so the dialog cannot size itself from it.

@@ -27,7 +27,9 @@ Column {
     // in through it. A lost connection leaves it as it was, so that the defaults the host
     // shows meanwhile are never taken for the server's.
     property var serverTable: ({})
-    readonly property bool saveEnabled: settingsController.backendSettingsReceived
+    // A byte past 0..255 stays marked, and the table is not saved meanwhile.
+    readonly property bool saveEnabled: settingsController.backendSettingsReceived && fieldsInError === 0
+    property int fieldsInError: 0
     readonly property bool hasUnsavedEdits: {
         void merge.revision
         return merge.begun && merge.hasEdits()
@@ -86,10 +88,10 @@ Column {
         merge.start()
     }
 
-    // False while the connected server's record has not arrived: the fields then hold no
-    // server's table, and the controller refuses it.
+    // False while the connected server's record has not arrived (the fields then hold no
+    // server's table, and the controller refuses it) or while a byte is marked.
     function onSave() {
-        if (!settingsController.backendSettingsReceived || !merge.begun)
+        if (!settingsController.backendSettingsReceived || !merge.begun || fieldsInError > 0)
             return false
         const latest = Clone.clone(settingsController.backendSettings)
         merge.noteSaving(tableOf(latest))
@@ -150,6 +152,7 @@ Column {
             label: qsTr("Байт для яркости %1%").arg(modelData.percent)
             minimumValue: 0
             maximumValue: 255
+            errorTally: page
             EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
         }
 

@@ -1,7 +1,8 @@
 // The camera point edit drawer of the 3D building screen in the client's main window on the
 // demonstration site (GuiSite), as "admin", by mouse and keys: a point made by "Добавить
 // камеру" opens with its view and default limits; the distance slider and typed values preview
-// on the scene camera, clamped to the limits; a limit takes effect when its editing ends; the
+// on the scene camera, and a number typed past its limits is marked, never clamped, and holds
+// "Сохранить"; a limit takes effect when its editing ends; the
 // parent list leaves out the point's own family, and "<Не выбрано>" clears the parent; the four
 // lists (zones, model opacities, indicators, buttons) are edited, saved and shown in the panels;
 // closing without "Сохранить" sends nothing. Seeded through the client's API: a bundle of our
@@ -27,6 +28,7 @@
 #include <QQmlProperty>
 #include <QScopeGuard>
 #include <QSet>
+#include <QUuid>
 
 #include <algorithm>
 #include <cmath>
@@ -74,6 +76,8 @@ private slots:
     void parentListLeavesOutTheFamily();
     void listsAreSavedAndReachThePanels();
     void closingWithoutSaveLeavesNothing();
+    void numberPastItsLimitHoldsSave_data();
+    void numberPastItsLimitHoldsSave();
     void savedBesideAnotherStation_data();
     void savedBesideAnotherStation();
 
@@ -450,18 +454,20 @@ void tst_CameraEditDrawerOnSite::addedPointOpensWithItsView()
     QVERIFY(near(camera()->property("distance").toDouble(), dragged));
     QVERIFY(near(slider->property("value").toDouble(), dragged));
 
-    // 500 is past the maximum: 300, at once on the camera; the field shows its error while it
-    // keeps the focus and 300 once left.
+    // 500 is past the maximum: the field keeps it and its mark, once left too, and the
+    // distance (the camera's too) stays where it was, never at the limit.
     QQuickItem *distanceField = columnItem(u"distanceRow.valueField"_s);
+    const double beforeTyped = distanceField->property("value").toDouble();
     TARVIK_STEP(typeInto(distanceField, u"500"_s));
-    QTRY_VERIFY_WITH_TIMEOUT(near(camera()->property("distance").toDouble(), 300), GuiSite::WaitMs);
-    QCOMPARE(distanceField->property("value").toDouble(), 300.0);
     QCOMPARE(distanceField->property("text").toString(), u"500"_s);
     QVERIFY(distanceField->property("hasError").toBool());
     leaveField();
-    QTRY_COMPARE_WITH_TIMEOUT(distanceField->property("text").toString(), u"300"_s,
-                              GuiSite::WaitMs);
-    QVERIFY(!distanceField->property("hasError").toBool());
+    QVERIFY(m_site->waitForFrame());
+    QCOMPARE(distanceField->property("text").toString(), u"500"_s);
+    QVERIFY(distanceField->property("hasError").toBool());
+    QCOMPARE(distanceField->property("value").toDouble(), beforeTyped);
+    QTRY_VERIFY_WITH_TIMEOUT(near(camera()->property("distance").toDouble(), beforeTyped),
+                             GuiSite::WaitMs);
 
     // A maximum of 20 under a distance of 40 counts once typed: the distance never passes 2.
     TARVIK_STEP(typeInto(distanceField, u"40"_s));
@@ -483,13 +489,16 @@ void tst_CameraEditDrawerOnSite::addedPointOpensWithItsView()
     QTRY_COMPARE_WITH_TIMEOUT(inColumn(u"distanceRow.maximum"_s).toDouble(), 200.0,
                               GuiSite::WaitMs);
     QCOMPARE(distanceField->property("value").toDouble(), 20.0);
-    // A minimum above the maximum stops at the maximum.
+    // A minimum above the maximum is marked and takes no effect: the minimum stays, and so
+    // does the distance.
     QQuickItem *minimumField = columnItem(u"distanceRow.minimumField"_s);
     TARVIK_STEP(typeInto(minimumField, u"250"_s));
     leaveField();
-    QTRY_COMPARE_WITH_TIMEOUT(inColumn(u"distanceRow.minimum"_s).toDouble(), 200.0,
-                              GuiSite::WaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(distanceField->property("value").toDouble(), 200.0, GuiSite::WaitMs);
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(minimumField->property("hasError").toBool());
+    QCOMPARE(minimumField->property("text").toString(), u"250"_s);
+    QCOMPARE(inColumn(u"distanceRow.minimum"_s).toDouble(), 1.0);
+    QCOMPARE(distanceField->property("value").toDouble(), 20.0);
 
     // Closed without saving: nothing reaches the server, and the next opening shows the stored
     // values again.
@@ -913,6 +922,75 @@ void tst_CameraEditDrawerOnSite::closingWithoutSaveLeavesNothing()
     QCOMPARE(drawer()->property("opacityOverrides").toList().size(), overridesBefore);
     QCOMPARE(drawer()->property("zones").toList().size(), zonesBefore);
     QCOMPARE(drawer()->property("buttons").toList().size(), buttonsBefore);
+    QVERIFY(closeByEscape());
+}
+
+void tst_CameraEditDrawerOnSite::numberPastItsLimitHoldsSave_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("marked");
+
+    QTest::addRow("angle one past the top") << u"fovRow.valueField"_s << u"fov"_s << u"180"_s << true;
+    QTest::addRow("angle at the top") << u"fovRow.valueField"_s << u"fov"_s << u"179"_s << false;
+    QTest::addRow("angle one past the bottom") << u"fovRow.valueField"_s << u"fov"_s << u"9"_s << true;
+    QTest::addRow("angle at the bottom") << u"fovRow.valueField"_s << u"fov"_s << u"10"_s << false;
+    // The overview's own limits: 2 to 250.
+    QTest::addRow("distance one past its maximum")
+            << u"distanceRow.valueField"_s << u"distance"_s << u"251"_s << true;
+    QTest::addRow("distance at its maximum")
+            << u"distanceRow.valueField"_s << u"distance"_s << u"250"_s << false;
+}
+
+// A number typed past its field's limits stays as typed and marked, and "Сохранить" is
+// refused: the server keeps the point's number, never the limit in its place. A number at the
+// limit saves as typed.
+void tst_CameraEditDrawerOnSite::numberPastItsLimitHoldsSave()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, key);
+    QFETCH(QString, typed);
+    QFETCH(bool, marked);
+    const QVariantMap stored = serverPoint(m_overview);
+    QVERIFY(!stored.isEmpty());
+    // The overview as it was, for the later cases.
+    const auto restoreAtEnd = qScopeGuard([&] {
+        inScreen(u"view3DCameraPointsListModel.change(\"%1\", { %2: %3 })"_s.arg(
+                m_overview, key, stored.value(key).toString()));
+        QTest::qWaitFor([&] { return serverPoint(m_overview).value(key) == stored.value(key); },
+                        GuiSite::WaitMs);
+    });
+    QVERIFY(openFor(m_overview));
+    QQuickItem *number = columnItem(field);
+    QVERIFY(number);
+    auto *save = qobject_cast<QQuickItem *>(drawer()->property("saveButton").value<QObject *>());
+    QVERIFY(save);
+    QVERIFY(save->isEnabled());
+
+    TARVIK_STEP(typeInto(number, typed));
+    leaveField();
+    QVERIFY(m_site->waitForFrame());
+    QCOMPARE(number->property("text").toString(), typed);
+    QCOMPARE(number->property("hasError").toBool(), marked);
+    if (!marked) {
+        QVERIFY(save->isEnabled());
+        m_site->click(save);
+        QTRY_COMPARE_WITH_TIMEOUT(serverPoint(m_overview).value(key).toDouble(), typed.toDouble(),
+                                  GuiSite::WaitMs);
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!save->isEnabled(), GuiSite::WaitMs);
+    reveal(number);
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"CameraEditDrawerMarked_"_s + key + u"_"_s + typed).isEmpty());
+    // The refused button takes no click: the drawer stays with the typed number.
+    m_site->click(save);
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(drawer()->property("visible").toBool());
+    QCOMPARE(number->property("text").toString(), typed);
+    TARVIK_STEP(sendMarker(u"Корень %1"_s.arg(QUuid::createUuid().toString(QUuid::WithoutBraces))));
+    QCOMPARE(serverPoint(m_overview).value(key), stored.value(key));
     QVERIFY(closeByEscape());
 }
 
