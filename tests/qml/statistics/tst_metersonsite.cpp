@@ -994,8 +994,10 @@ void tst_MetersOnSite::todayByHourAgreesWithTable()
             const QJsonObject cell = cells[column + QString::number(row)].toObject();
             if (seeded)
                 QVERIFY2(cell[u"kind"].toString() == u"n"_s, qPrintable(column + QString::number(row)));
-            else
-                QCOMPARE(cell[u"value"].toString(), u"Нет данных"_s);
+            else // The running site may have written this hour's reading itself meanwhile.
+                QVERIFY2(cell[u"kind"].toString() == u"n"_s
+                                 || cell[u"value"].toString() == u"Нет данных"_s,
+                         qPrintable(column + QString::number(row)));
         }
     }
     QTRY_VERIFY_WITH_TIMEOUT(m_site->evaluate(u"snackbar.queueTop.text"_s).toString().isEmpty(),
