@@ -25,10 +25,16 @@ Controls.Dialog {
     readonly property bool isWindows: Qt.platform.os === "windows" || Qt.platform.os === "winrt"
     readonly property bool atTheRoot: isWindows
                                       ? folderModel.count === 0 && parentModel.count === 0
-                                      : folderModel.parentFolder.toString() === ""
+                                      : listedParent.toString() === ""
                                         || parentModel.count === 0 || currentFolder === "file:///"
     readonly property bool canMoveUp: !atTheRoot
-    readonly property string currentFolder: folderModel.folder.toString()
+    readonly property string currentFolder: listedFolder.toString()
+    // The model tells of another folder only when a scan ends in a fresh listing: a scan that
+    // also carries a change of its filters or its sort (as at opening, where both are set with
+    // the folder) tells nothing, and the header and the way up would name the folder before.
+    // Every scan moves the model's status, so these follow that as well.
+    readonly property url listedFolder: { folderModel.status; return folderModel.folder }
+    readonly property url listedParent: { folderModel.status; return folderModel.parentFolder }
     property var selectedFiles: []
     readonly property Controls.DialogButtonBox cancelOnlyBox: Controls.DialogButtonBox {
         id: cancelOnly
@@ -166,7 +172,7 @@ Controls.Dialog {
     // Lists the folder above, only to tell whether there is anything above.
     FolderListModel {
         id: parentModel
-        folder: folderModel.parentFolder
+        folder: dialog.listedParent
         showHidden: dialog.showHidden
         showDotAndDotDot: false
     }

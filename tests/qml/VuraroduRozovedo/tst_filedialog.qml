@@ -225,6 +225,33 @@ TestCase {
         dialog.reject()
     }
 
+    // A folder set in the same turn as a change of the filters or of the sort is listed by one
+    // scan, which carries both: the header and the way up name that folder all the same, not
+    // the one listed before.
+    function test_headerFollowsAFolderSetWithAnotherChange_data() {
+        return [
+            { tag: "with the filters", change: dialog => { dialog.nameFilters = ["*.png"] } },
+            { tag: "with the sort", change: dialog => { dialog.sortField = FolderListModel.Size } },
+            { tag: "with the order", change: dialog => { dialog.reverseSortOrder = true } },
+            { tag: "with hidden files", change: dialog => { dialog.showHidden = false } }
+        ]
+    }
+
+    function test_headerFollowsAFolderSetWithAnotherChange(data) {
+        const top = tree.toString().replace("file://", "")
+        const header = dialog => findChild(dialog.header, "fileDialogHeader")
+        const dialog = openAt(tree, {})
+        tryCompare(header(dialog), "text", top, TestSupport.waitMs)
+        data.change(dialog)
+        dialog.folder = tree + "/sub"
+        tryCompare(header(dialog), "text", top + "/sub", TestSupport.waitMs)
+        tryVerify(() => entries(dialog).join() === "c.png", TestSupport.waitMs)
+        verify(dialog.canMoveUp)
+        mouseClick(findChild(dialog.contentItem, "upRow"))
+        tryCompare(header(dialog), "text", top, TestSupport.waitMs)
+        dialog.reject()
+    }
+
     function test_helper_data() {
         return [
             { tag: "local file", url: "file:///data/backups/a.png", folder: "/data/backups",
