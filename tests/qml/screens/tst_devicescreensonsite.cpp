@@ -363,31 +363,36 @@ private:
         m_window->setProperty("page", u"gateways"_s);
         return m_window->property("gatewaysTab").value<QQuickItem *>();
     }
-    // The gateways page shown and its add dialog opened by its button; the dialog once open, or
-    // null with the test failed.
+    // The gateways page's dialog of that name, opened by a click on the item `find` gives; the
+    // dialog once open, or null with the test failed.
+    QObject *openedByClick(const QString &name, const std::function<QQuickItem *()> &find)
+    {
+        QObject *dialog = gatewaysTab()->findChild<QObject *>(name);
+        if (!dialog) {
+            QTest::qFail(qPrintable(u"the gateways page has no "_s + name), __FILE__, __LINE__);
+            return nullptr;
+        }
+        if (!revealAndClick(find, [dialog] { return isShown(dialog); }))
+            return nullptr;
+        if (!QTest::qWaitFor([dialog] { return isOpen(dialog); }, GuiSite::WaitMs)) {
+            QTest::qFail(qPrintable(name + u" did not open"_s), __FILE__, __LINE__);
+            return nullptr;
+        }
+        return dialog;
+    }
+    // The gateways page shown and its add dialog opened by its button.
     QObject *openGatewayAdd()
     {
         QQuickItem *tab = gatewaysTab();
-        QObject *add = tab->findChild<QObject *>(u"gatewayAddDialog"_s);
-        if (!add) {
-            QTest::qFail("the gateways page has no add dialog", __FILE__, __LINE__);
-            return nullptr;
-        }
-        if (!revealAndClick([tab] { return findIn(tab, u"gatewayAddButton"_s); },
-                            [add] { return isShown(add); }))
-            return nullptr;
-        if (!QTest::qWaitFor([add] { return isOpen(add); }, GuiSite::WaitMs)) {
-            QTest::qFail("the gateway add dialog did not open", __FILE__, __LINE__);
-            return nullptr;
-        }
-        return add;
+        return openedByClick(u"gatewayAddDialog"_s,
+                             [tab] { return findIn(tab, u"gatewayAddButton"_s); });
     }
     // The gateways page shown with the gateway's card, and its edit dialog opened by a click on
-    // the card's header; the dialog once open, or null with the test failed.
+    // the card's header; null, with the test failed, where the card did not come.
     QObject *openGatewayEdit(const QString &gateway)
     {
         QQuickItem *tab = gatewaysTab();
-        const auto card = [tab, &gateway] {
+        const auto card = [tab, gateway] {
             return findIn(tab, u"gateway "_s + gateway);
         };
         if (!QTest::qWaitFor([&] { return card() != nullptr; }, GuiSite::WaitMs)) {
@@ -395,19 +400,8 @@ private:
                          __LINE__);
             return nullptr;
         }
-        QObject *edit = tab->findChild<QObject *>(u"gatewayEditDialog"_s);
-        if (!edit) {
-            QTest::qFail("the gateways page has no edit dialog", __FILE__, __LINE__);
-            return nullptr;
-        }
-        if (!revealAndClick([&] { return findIn(card(), u"cardHeader"_s); },
-                            [edit] { return isShown(edit); }))
-            return nullptr;
-        if (!QTest::qWaitFor([edit] { return isOpen(edit); }, GuiSite::WaitMs)) {
-            QTest::qFail("the gateway's edit dialog did not open", __FILE__, __LINE__);
-            return nullptr;
-        }
-        return edit;
+        return openedByClick(u"gatewayEditDialog"_s,
+                             [card] { return findIn(card(), u"cardHeader"_s); });
     }
     // Closes the dialog, where it is still shown, as the case leaves: the next case opens it anew.
     static auto closedAtEnd(QObject *dialog)
