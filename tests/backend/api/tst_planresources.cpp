@@ -18,6 +18,7 @@
 #include "tarviktest.h"
 
 #include <QCryptographicHash>
+#include <QJsonDocument>
 #include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -159,6 +160,23 @@ private:
     QVariantMap workingDay(const QString &name);
     // The stored schedule days as the server answers them, by uid.
     QMap<QUuid, QVariantMap> scheduleDays();
+    // A working day stored anew: its uid, the days stored by then, and its entity as the
+    // server lists it, to be sent again as a change of it or, its id emptied, as an addition,
+    // with the attributes a case edits.
+    struct StoredDay
+    {
+        QUuid uid;
+        QMap<QUuid, QVariantMap> before;
+        QVariantMap entity;
+        QVariantMap attributes;
+    };
+    // False, with the test failed, when the day was not stored.
+    bool storeWorkingDay(bool change, StoredDay &day);
+    // Posts the day's entity with its attributes as edited, and a sound day after it; the reply.
+    QVariantMap postBesideASoundDay(const StoredDay &day);
+    // Empty when the reply refused the first day alone as "invalid_value" and added the sound
+    // day, the stored days otherwise as `before` holds them; else what it did instead.
+    QString soundDayAloneTaken(const QVariantMap &reply, const QMap<QUuid, QVariantMap> &before);
     // The reply document of a JSON request of the admin.
     QVariantMap adminCall(const QString &method, const QString &link, const QVariant &data = {});
     QUuid addRecord(const QString &resource, const QVariantMap &entity);
@@ -950,6 +968,62 @@ QMap<QUuid, QVariantMap> TestPlanResources::scheduleDays()
     return days;
 }
 
+bool TestPlanResources::storeWorkingDay(bool change, StoredDay &day)
+{
+    day.uid = addRecord("schedule_days", workingDay("Working day"));
+    if (day.uid.isNull()) {
+        QTest::qFail("the working day was not stored", __FILE__, __LINE__);
+        return false;
+    }
+    day.before = scheduleDays();
+    if (!day.before.contains(day.uid)) {
+        QTest::qFail("the server does not list the working day it added", __FILE__, __LINE__);
+        return false;
+    }
+    day.entity = day.before.value(day.uid);
+    if (!change)
+        day.entity.insert("id", "");
+    day.attributes = day.entity.value("attributes").toMap();
+    return true;
+}
+
+QVariantMap TestPlanResources::postBesideASoundDay(const StoredDay &day)
+{
+    QVariantMap entity = day.entity;
+    entity.insert("attributes", day.attributes);
+    return adminCall("POST", "schedule_days", QVariantList{entity, workingDay("Sound day")});
+}
+
+QString TestPlanResources::soundDayAloneTaken(const QVariantMap &reply,
+                                              const QMap<QUuid, QVariantMap> &before)
+{
+    const QString answer
+            = QString::fromUtf8(QJsonDocument::fromVariant(reply).toJson(QJsonDocument::Compact));
+    if (errorCode(reply) != "invalid_value" || reply.value("errors").toList().size() != 1)
+        return "not refused by one \"invalid_value\": " + answer;
+    if (!reportedIds(reply, "changed").isEmpty())
+        return "a day was changed: " + answer;
+    const QStringList added = reportedIds(reply, "added");
+    if (added.size() != 1)
+        return QString("%1 days added, where the sound day alone was due: %2")
+                .arg(added.size())
+                .arg(answer);
+    QMap<QUuid, QVariantMap> after = scheduleDays();
+    if (after.remove(QUuid::fromString(added.first())) != 1)
+        return "the server does not list the sound day it added: " + answer;
+    if (after != before) {
+        const auto listed = [](const QMap<QUuid, QVariantMap> &days) {
+            QVariantList list;
+            for (const QVariantMap &day : days)
+                list.append(day);
+            return QString::fromUtf8(
+                    QJsonDocument::fromVariant(list).toJson(QJsonDocument::Compact));
+        };
+        return "the stored days changed from " + listed(before) + " to " + listed(after);
+    }
+    return {};
+}
+
 void TestPlanResources::scheduleValuesThatCannotRunRefused_data()
 {
     QTest::addColumn<bool>("change");
@@ -996,17 +1070,10 @@ void TestPlanResources::scheduleValuesThatCannotRunRefused()
     QFETCH(QString, path);
     QFETCH(QVariant, value);
 
-    const QUuid stored = addRecord("schedule_days", workingDay("Working day"));
-    QVERIFY(!stored.isNull());
-    const QMap<QUuid, QVariantMap> before = scheduleDays();
-    QVERIFY(before.contains(stored));
-
-    QVariantMap day = before.value(stored);
-    if (!change)
-        day.insert("id", "");
-    QVariantMap attributes = day.value("attributes").toMap();
+    StoredDay stored;
+    QVERIFY(storeWorkingDay(change, stored));
     const QStringList steps = path.split('/');
-    QVariantList list = attributes.value(steps[0]).toList();
+    QVariantList list = stored.attributes.value(steps[0]).toList();
     const int index = steps[1].toInt();
     QVERIFY(index < list.size());
     if (steps.size() == 3) {
@@ -1019,21 +1086,13 @@ void TestPlanResources::scheduleValuesThatCannotRunRefused()
     } else {
         list[index] = value;
     }
-    attributes.insert(steps[0], list);
-    day.insert("attributes", attributes);
+    stored.attributes.insert(steps[0], list);
 
     // Beside it, a sound day that is added.
-    const QVariantMap reply
-            = adminCall("POST", "schedule_days", QVariantList{day, workingDay("Sound day")});
-    QCOMPARE(errorCode(reply), QString("invalid_value"));
+    const QVariantMap reply = postBesideASoundDay(stored);
     QVERIFY2(errorTitle(reply).contains(path), qPrintable(errorTitle(reply)));
-    QCOMPARE(reply.value("errors").toList().size(), 1);
-    QVERIFY(reportedIds(reply, "changed").isEmpty());
-    const QStringList added = reportedIds(reply, "added");
-    QCOMPARE(added.size(), 1);
-    QMap<QUuid, QVariantMap> after = scheduleDays();
-    QVERIFY(after.remove(QUuid::fromString(added.first())) == 1);
-    QCOMPARE(after, before);
+    const QString taken = soundDayAloneTaken(reply, stored.before);
+    QVERIFY2(taken.isEmpty(), qPrintable(taken));
 }
 
 void TestPlanResources::scheduleTimesInEveryStoredForm_data()
@@ -1110,46 +1169,32 @@ void TestPlanResources::schedulePointsAtOneTimeRefused()
     QFETCH(QStringList, times);
     QFETCH(QStringList, refused);
 
-    const QUuid stored = addRecord("schedule_days", workingDay("Working day"));
-    QVERIFY(!stored.isNull());
-    const QMap<QUuid, QVariantMap> before = scheduleDays();
-    QVERIFY(before.contains(stored));
-
-    QVariantMap day = before.value(stored);
-    if (!change)
-        day.insert("id", "");
-    QVariantMap attributes = day.value("attributes").toMap();
-    const QVariantMap pattern = attributes.value("points").toList().value(0).toMap();
+    StoredDay stored;
+    QVERIFY(storeWorkingDay(change, stored));
+    const QVariantMap pattern = stored.attributes.value("points").toList().value(0).toMap();
     QVariantList points;
     for (const QString &time : std::as_const(times)) {
         QVariantMap point = pattern;
         point.insert("time", time);
         points.append(point);
     }
-    attributes.insert("points", points);
-    day.insert("attributes", attributes);
+    stored.attributes.insert("points", points);
 
-    const QVariantMap reply
-            = adminCall("POST", "schedule_days", QVariantList{day, workingDay("Sound day")});
-    QMap<QUuid, QVariantMap> after = scheduleDays();
-    const QStringList added = reportedIds(reply, "added");
+    const QVariantMap reply = postBesideASoundDay(stored);
     if (refused.isEmpty()) {
+        const QStringList added = reportedIds(reply, "added");
         QVERIFY2(reply.value("errors").toList().isEmpty(), qPrintable(errorTitle(reply)));
         QCOMPARE(added.size(), change ? 1 : 2);
         QCOMPARE(reportedIds(reply, "changed").size(), change ? 1 : 0);
-        const QUuid uid = change ? stored : QUuid::fromString(added.first());
-        QCOMPARE(after.value(uid).value("attributes").toMap().value("points").toList().size(),
-                 times.size());
+        const QUuid uid = change ? stored.uid : QUuid::fromString(added.first());
+        const QVariantMap attributes = scheduleDays().value(uid).value("attributes").toMap();
+        QCOMPARE(attributes.value("points").toList().size(), times.size());
         return;
     }
-    QCOMPARE(errorCode(reply), QString("invalid_value"));
-    QCOMPARE(reply.value("errors").toList().size(), 1);
     const QString title = errorTitle(reply);
     QVERIFY2(title.contains("[" + refused.join(", ") + "]"), qPrintable(title));
-    QVERIFY(reportedIds(reply, "changed").isEmpty());
-    QCOMPARE(added.size(), 1);
-    QVERIFY(after.remove(QUuid::fromString(added.first())) == 1);
-    QCOMPARE(after, before);
+    const QString taken = soundDayAloneTaken(reply, stored.before);
+    QVERIFY2(taken.isEmpty(), qPrintable(taken));
 }
 
 TARVIK_TEST_MAIN(TestPlanResources)

@@ -23,24 +23,19 @@
 #include "storage/usersdatabase.h"
 
 #include "apitestsupport.h"
+#include "dispatcherroot.h"
 #include "meshfiles.h"
+#include "pumpbundle.h"
 #include "sqlitefile.h"
 #include "tarviktest.h"
 
-#include <QBuffer>
-#include <QElapsedTimer>
 #include <QCryptographicHash>
-#include <QJsonArray>
+#include <QElapsedTimer>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QUrlQuery>
-
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
-#include <quazip/quazipnewinfo.h>
 
 using namespace ApiTest;
 using namespace Qt::StringLiterals;
@@ -49,7 +44,8 @@ namespace {
 
 const QString adminPassword = u"rpjda"_s;
 const QString lampUrl = u"ApiLamp.qml"_s;
-// A real mesh: the server refuses an archive whose mesh Quick 3D could not read.
+// The pump bundle's mesh (a real one: the server refuses an archive whose mesh Quick 3D could
+// not read), as its download is to give it back.
 const QByteArray pumpMesh = MeshFiles::balsamPlane();
 
 // The document as a client's JSON would carry it.
@@ -137,43 +133,6 @@ QVariantMap oneShot(const QUuid &blueprint, const QUuid &zone, int power)
                                          std::nullopt)},
             {zone});
     return viaJson(JsonAPI::ActionBlueprintInstance::toVariant(instance)).toMap();
-}
-
-QByteArray zip(const std::vector<std::pair<QString, QByteArray>> &entries)
-{
-    QBuffer buffer;
-    QuaZip archive(&buffer);
-    if (!archive.open(QuaZip::mdCreate))
-        return {};
-    for (const auto &[name, data] : entries) {
-        QuaZipNewInfo info(name);
-        info.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        QuaZipFile file(&archive);
-        if (!file.open(QIODevice::WriteOnly, info))
-            return {};
-        file.write(data);
-        file.close();
-    }
-    archive.close();
-    return buffer.data();
-}
-
-// One pump item whose model is the mesh file "pump.mesh", painted with one textured material.
-QByteArray pumpArchive()
-{
-    const QJsonObject manifest{
-            {u"textures"_s,
-             QJsonArray{QJsonObject{{u"name"_s, u"wood"_s}, {u"imageHash"_s, u"wood"_s}}}},
-            {u"materials"_s,
-             QJsonArray{QJsonObject{{u"name"_s, u"painted"_s}, {u"baseColor"_s, u"wood"_s}}}},
-            {u"items"_s,
-             QJsonArray{QJsonObject{{u"uid"_s, u"{11111111-1111-1111-1111-111111111111}"_s},
-                                    {u"name"_s, u"Pump"_s},
-                                    {u"modelHash"_s, u"pump"_s},
-                                    {u"materials"_s, QJsonArray{u"painted"_s}}}}}};
-    return zip({{u"manifest.json"_s, QJsonDocument(manifest).toJson()},
-                {u"pump.mesh"_s, pumpMesh},
-                {u"images/wood.png"_s, "\x89PNG wood"}});
 }
 
 QVariantMap archiveUpload(const QUuid &part, const QByteArray &archive)
@@ -316,12 +275,9 @@ QUuid TestSiteResources::addLamp(const QUuid &zone, bool manual)
 void TestSiteResources::initTestCase()
 {
     QVERIFY(m_folder.isValid());
-    BackendServices services;
-    services.actions = actionsServiceFactory();
-    m_root = std::make_unique<BackendManager>(BackendManager::EmbeddedRunMode, m_folder.path(), 0,
-                                              ApiProviderFactory(), Clock::system(), services);
-    m_dispatcher = std::make_unique<JsonAPIDispatcher>(m_root->state(), m_root->statistics(),
-                                                       m_root->journal(), m_root->auth());
+    m_root = DispatcherRoot::withEngine(m_folder.path());
+    m_dispatcher = DispatcherRoot::loggedIn(*m_root, adminPassword);
+    QVERIFY(m_dispatcher);
     BackendState &state = m_root->state();
 
     const auto firstUid = [](const std::vector<Model::Result> &results) {
@@ -356,8 +312,6 @@ void TestSiteResources::initTestCase()
     QVERIFY(users.setUserWhitelist(u"operator"_s, {m_zone, m_part}));
     QVERIFY(users.insertUser(u"warden"_s, u"secret"_s, u"admin"_s));
     QVERIFY(users.setUserWhitelist(u"warden"_s, {m_part}));
-    QCOMPARE(outcome(call("admin", loginRequest(u"admin"_s, adminPassword, u"en_GB"_s))),
-             u"data:auth"_s);
     QCOMPARE(outcome(call("user", loginRequest(u"operator"_s, u"secret"_s, u"en_GB"_s))),
              u"data:auth"_s);
     QCOMPARE(outcome(call("warden", loginRequest(u"warden"_s, u"secret"_s, u"en_GB"_s))),
@@ -1044,8 +998,8 @@ void TestSiteResources::cameraPointsJudgedByTheirPart()
 void TestSiteResources::bundleArchiveImportsAndDownloads()
 {
     const qsizetype before = journalTexts().size();
-    const QVariantMap report
-            = admin(u"POST"_s, u"view_3d_bundle_archive"_s, archiveUpload(m_part, pumpArchive()));
+    const QVariantMap report = admin(u"POST"_s, u"view_3d_bundle_archive"_s,
+                                     archiveUpload(m_part, PumpBundle::archive()));
     const QStringList added = reported(report, u"added"_s);
     QCOMPARE(added.size(), 1);
     QCOMPARE(journalSince(before).filter(u"admin: "_s),
@@ -1094,10 +1048,11 @@ void TestSiteResources::bundleArchiveImportsAndDownloads()
 void TestSiteResources::bundleArchiveRefused_data()
 {
     QTest::addColumn<QVariant>("upload");
-    QTest::addRow("unknown part") << QVariant(archiveUpload(QUuid::createUuid(), pumpArchive()));
+    QTest::addRow("unknown part") << QVariant(
+            archiveUpload(QUuid::createUuid(), PumpBundle::archive()));
     QTest::addRow("part uid of wrong length") << QVariant(
             entity(u"binary_wrapper"_s, QString(),
-                   {{u"part_uid"_s, QByteArray("short")}, {u"archive"_s, pumpArchive()}}));
+                   {{u"part_uid"_s, QByteArray("short")}, {u"archive"_s, PumpBundle::archive()}}));
     QTest::addRow("no upload") << QVariant(QVariantList());
 }
 
@@ -1158,7 +1113,7 @@ void TestSiteResources::unusableNumbersRefused()
     QFETCH(bool, accepted);
     BackendState &state = m_root->state();
     View3DItemsController &scene = state.view3DItemsController();
-    const std::vector<QUuid> imported = scene.addBundleArchive(pumpArchive(), m_part);
+    const std::vector<QUuid> imported = scene.addBundleArchive(PumpBundle::archive(), m_part);
     QCOMPARE(imported.size(), 1u);
     const QUuid item = imported.front();
     const auto storedItem = [&scene, &item] {
@@ -1220,12 +1175,6 @@ void TestSiteResources::unreadBlueprintsRefuseChangesAsUnread()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    BackendServices services;
-    services.actions = actionsServiceFactory();
-    const auto start = [&] {
-        return std::make_unique<BackendManager>(BackendManager::EmbeddedRunMode, dir.path(), 0,
-                                                ApiProviderFactory(), Clock::system(), services);
-    };
     const auto stored = [](const QString &name) {
         Model::ActionBlueprint blueprint(name, QUuid());
         blueprint.nodes.emplace_back(QUuid::createUuid(), u"type/double"_s);
@@ -1234,7 +1183,7 @@ void TestSiteResources::unreadBlueprintsRefuseChangesAsUnread()
     QUuid damaged;
     QUuid intact;
     {
-        const auto root = start();
+        const auto root = DispatcherRoot::withEngine(dir.path());
         const std::vector<Model::Result> added = root->state().apiAddBlueprints(
                 {stored(u"Damaged"_s), stored(u"Intact"_s)});
         QCOMPARE(added.size(), size_t(2));
@@ -1249,13 +1198,11 @@ void TestSiteResources::unreadBlueprintsRefuseChangesAsUnread()
                       " (CASE WHEN blueprint_uid == X'%1' THEN json('not json') ELSE kept_type"
                       " END) VIRTUAL"_s.arg(QString::fromLatin1(damaged.toRfc4122().toHex()))));
 
-    const auto root = start();
-    JsonAPIDispatcher dispatcher(root->state(), root->statistics(), root->journal(), root->auth());
-    QCOMPARE(errorCode(replyDocument(dispatcher.handleRequest(
-                     loginRequest(u"admin"_s, adminPassword, u"ru_RU"_s), "unread"))),
-             QString());
+    const auto root = DispatcherRoot::withEngine(dir.path());
+    const auto dispatcher = DispatcherRoot::loggedIn(*root, adminPassword, "unread", u"ru_RU"_s);
+    QVERIFY(dispatcher);
     const auto post = [&](const QString &method, const QString &link, const QVariant &data) {
-        return replyDocument(dispatcher.handleRequest(request(method, link, data), "unread"));
+        return replyDocument(dispatcher->handleRequest(request(method, link, data), "unread"));
     };
     const auto change = [](const QUuid &uid, const QString &name) {
         return entity(u"action_blueprint"_s, text(uid), {{u"name"_s, name}});

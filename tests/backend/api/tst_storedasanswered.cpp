@@ -3,7 +3,6 @@
 // parent that does not exist, and a device moved to another zone acts there at once. Through
 // the dispatcher as the endpoints call it, against a real server root with the real action
 // engine and live lamps of a test type; the root is built anew on the same folder to restart.
-#include "actions/actionscontroller.h"
 #include "api/server/jsonapidispatcher.h"
 #include "conversion/jsonapibutton.h"
 #include "conversion/jsonapicamerapoint.h"
@@ -25,14 +24,12 @@
 #include "state/zonescontroller.h"
 
 #include "apitestsupport.h"
-#include "bundlezip.h"
-#include "meshfiles.h"
+#include "dispatcherroot.h"
+#include "pumpbundle.h"
 #include "tarviktest.h"
 
 #include <QCryptographicHash>
-#include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QMap>
 #include <QTemporaryDir>
 
@@ -91,28 +88,10 @@ QVariantMap powerButton(const QUuid &part, const QUuid &zone, int power)
     return viaJson(JsonAPI::Button::toVariant(button)).toMap();
 }
 
-// One pump item on its mesh, painted with one textured material.
-QByteArray pumpArchive()
-{
-    const QJsonObject manifest{
-            {u"textures"_s,
-             QJsonArray{QJsonObject{{u"name"_s, u"wood"_s}, {u"imageHash"_s, u"wood"_s}}}},
-            {u"materials"_s,
-             QJsonArray{QJsonObject{{u"name"_s, u"painted"_s}, {u"baseColor"_s, u"wood"_s}}}},
-            {u"items"_s,
-             QJsonArray{QJsonObject{{u"uid"_s, u"{11111111-1111-1111-1111-111111111111}"_s},
-                                    {u"name"_s, u"Pump"_s},
-                                    {u"modelHash"_s, u"pump"_s},
-                                    {u"materials"_s, QJsonArray{u"painted"_s}}}}}};
-    return BundleZip::zip({{u"manifest.json"_s, QJsonDocument(manifest).toJson()},
-                           {u"pump.mesh"_s, MeshFiles::balsamPlane()},
-                           {u"images/wood.png"_s, "\x89PNG wood"}});
-}
-
 QVariantMap archiveUpload(const QByteArray &part)
 {
     return entity(u"binary_wrapper"_s, QString(),
-                  {{u"part_uid"_s, part}, {u"archive"_s, pumpArchive()}});
+                  {{u"part_uid"_s, part}, {u"archive"_s, PumpBundle::archive()}});
 }
 
 // The resource whose records a post to `resource` makes or changes.
@@ -233,25 +212,9 @@ private:
 
 bool tst_StoredAsAnswered::start()
 {
-    BackendServices services;
-    services.actions = actionsServiceFactory();
-    m_root = std::make_unique<BackendManager>(BackendManager::EmbeddedRunMode, m_folder.path(), 0,
-                                              ApiProviderFactory(), Clock::system(), services);
-    m_dispatcher = std::make_unique<JsonAPIDispatcher>(m_root->state(), m_root->statistics(),
-                                                       m_root->journal(), m_root->auth());
-    const QVariantMap login = QJsonDocument::fromJson(
-                                      m_dispatcher
-                                              ->handleRequest(loginRequest(u"admin"_s,
-                                                                           adminPassword,
-                                                                           u"en_GB"_s),
-                                                              "admin")
-                                              .bytes)
-                                      .toVariant()
-                                      .toMap();
-    if (errorCode(login).isEmpty())
-        return true;
-    qWarning() << "the administrator could not log in:" << login;
-    return false;
+    m_root = DispatcherRoot::withEngine(m_folder.path());
+    m_dispatcher = DispatcherRoot::loggedIn(*m_root, adminPassword);
+    return m_dispatcher != nullptr;
 }
 
 bool tst_StoredAsAnswered::restart()

@@ -384,12 +384,30 @@ private:
     }
     void saveShownDay(const QString &dayName)
     {
-        const QStringList before = snacks();
-        QQuickItem *fab = find(u"saveFab"_s);
-        QVERIFY(fab);
-        QVERIFY(m_site->click(fab));
-        QTRY_COMPARE_WITH_TIMEOUT(snacks().size(), before.size() + 1, GuiSite::WaitMs);
+        QVERIFY(saveByTheButton());
         QCOMPARE(snacks().last(), u"Расписание '%1' cохранено"_s.arg(dayName));
+    }
+    // Clicks the shown day's floating save button; true once the one message of the save came,
+    // false, with the test failed, when a step failed.
+    bool saveByTheButton()
+    {
+        const qsizetype before = snacks().size();
+        QQuickItem *fab = find(u"saveFab"_s);
+        if (!fab) {
+            QTest::qFail("the shown day has no save button", __FILE__, __LINE__);
+            return false;
+        }
+        if (!m_site->click(fab))
+            return false;
+        if (!QTest::qWaitFor([&] { return snacks().size() == before + 1; }, GuiSite::WaitMs)) {
+            QTest::qFail(qPrintable(u"%1 messages after the save, where %2 were due: %3"_s
+                                            .arg(snacks().size())
+                                            .arg(before + 1)
+                                            .arg(snacks().join(u" | "_s))),
+                         __FILE__, __LINE__);
+            return false;
+        }
+        return true;
     }
 
     // Station B: the days sent as the server's API client, another station's, sends them
@@ -461,6 +479,38 @@ private:
             return false;
         const QStringList wanted = timeline(day.points);
         return QTest::qWaitFor([&] { return shownTimeline() == wanted; }, GuiSite::WaitMs);
+    }
+    // The day of the point cases, named `prefix` and the row's tag, with a point at 00:00 (power
+    // 20) and one at 12:00 (power 60), stored and shown as seedAndShow does.
+    bool seedAndShowTwoPoints(const QString &prefix, Model::ScheduleDay &day)
+    {
+        day.name = prefix + QString::fromLatin1(QTest::currentDataTag());
+        day.points = {powerPoint(0, 20), powerPoint(12, 60)};
+        return seedAndShow(day);
+    }
+    // Station B saves the day with these points, and this station's editor shows them; false,
+    // with the test failed, when a step failed.
+    bool otherStationSavesPoints(const Model::ScheduleDay &day,
+                                 const std::vector<Model::ScheduleDayPoint> &points)
+    {
+        Model::ScheduleDay changed = day;
+        changed.points = points;
+        if (!sendAsOtherStation(changed)) {
+            QTest::qFail("the server refused station B's day", __FILE__, __LINE__);
+            return false;
+        }
+        if (!arrived([&](const Model::ScheduleDay &held) { return held == changed; })) {
+            QTest::qFail("station B's day did not reach this station", __FILE__, __LINE__);
+            return false;
+        }
+        const QStringList wanted = timeline(points);
+        if (!QTest::qWaitFor([&] { return shownTimeline() == wanted; }, GuiSite::WaitMs)) {
+            QTest::qFail(qPrintable(u"the editor shows %1 where station B saved %2"_s.arg(
+                                 shownTimeline().join(u", "_s), wanted.join(u", "_s))),
+                         __FILE__, __LINE__);
+            return false;
+        }
+        return true;
     }
     void removeSeeded(const Model::ScheduleDay &day)
     {
@@ -1779,11 +1829,7 @@ void tst_SchedulesOnSite::editsKeptWhileAnotherStationSaves()
         QVERIFY(!m_site->screenshot(u"schedules-changed-at-another-station"_s).isEmpty());
     }
 
-    const QStringList unsaved = snacks();
-    QQuickItem *fab = find(u"saveFab"_s);
-    QVERIFY(fab);
-    QVERIFY(m_site->click(fab));
-    QTRY_COMPARE_WITH_TIMEOUT(snacks().size(), unsaved.size() + 1, GuiSite::WaitMs);
+    QVERIFY(saveByTheButton());
     QCOMPARE(snacks().last(), overOtherStation
                                       ? u"Расписание '%1' сохранено вместо изменений другой станции"_s.arg(typed)
                                       : u"Расписание '%1' cохранено"_s.arg(typed));
@@ -1831,14 +1877,11 @@ void tst_SchedulesOnSite::pointDialogChangesThePointItWasOpenedOn()
     QFETCH(std::vector<Model::ScheduleDayPoint>, stationB);
     QFETCH(QStringList, expected);
     QFETCH(bool, told);
-    const QString name = u"Точка "_s + QString::fromLatin1(QTest::currentDataTag());
     Model::ScheduleDay day;
-    day.name = name;
-    day.points = {powerPoint(0, 20), powerPoint(12, 60)};
     const auto removeDay = qScopeGuard([&] { removeSeeded(day); });
-    QVERIFY(seedAndShow(day));
+    QVERIFY(seedAndShowTwoPoints(u"Точка "_s, day));
+    const QString name = day.name;
     QQuickItem *editor = editorItem();
-    const auto shown = [this] { return shownTimeline(); };
     QVERIFY(m_site->clickWhenStill(
             [&] { return revealedPoint(1); },
             [&] { return dialog()->property("opened").toBool() && dialogContent(); }));
@@ -1846,19 +1889,15 @@ void tst_SchedulesOnSite::pointDialogChangesThePointItWasOpenedOn()
     QQuickItem *ok = dialog()->property("positiveButton").value<QQuickItem *>();
     QTRY_VERIFY_WITH_TIMEOUT(ok->isEnabled(), GuiSite::WaitMs);
 
-    // Station B, while the dialog is open.
-    Model::ScheduleDay changed = day;
-    changed.points = stationB;
-    QVERIFY(sendAsOtherStation(changed));
-    QVERIFY(arrived([&](const Model::ScheduleDay &held) { return held == changed; }));
-    // The timeline behind the dialog is B's now: nothing was edited in it here.
-    QTRY_COMPARE_WITH_TIMEOUT(shown(), timeline(stationB), GuiSite::WaitMs);
+    // Station B, while the dialog is open. The timeline behind the dialog is B's then: nothing
+    // was edited in it here.
+    QVERIFY(otherStationSavesPoints(day, stationB));
     QVERIFY(dialog()->property("opened").toBool());
     const QStringList before = snacks();
 
     QVERIFY(m_site->click(ok));
     QVERIFY(closeDialog(dialog()));
-    QTRY_COMPARE_WITH_TIMEOUT(shown(), expected, GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(shownTimeline(), expected, GuiSite::WaitMs);
     QVERIFY(editor->property("hasUnsavedEdits").toBool());
     const QString clash = u"Расписание «%1» изменено на другой станции в том, что вы правите. "
                           "Ваши изменения остались; сохранение запишет их вместо изменений "
@@ -1873,11 +1912,7 @@ void tst_SchedulesOnSite::pointDialogChangesThePointItWasOpenedOn()
     if (QTest::currentDataTag() == QByteArrayView("a point added before it"))
         QVERIFY(!m_site->screenshot(u"schedules-point-kept-while-another-station-saves"_s).isEmpty());
 
-    const QStringList unsaved = snacks();
-    QQuickItem *fab = find(u"saveFab"_s);
-    QVERIFY(fab);
-    QVERIFY(m_site->click(fab));
-    QTRY_COMPARE_WITH_TIMEOUT(snacks().size(), unsaved.size() + 1, GuiSite::WaitMs);
+    QVERIFY(saveByTheButton());
     QCOMPARE(snacks().last(), told ? u"Расписание '%1' сохранено вместо изменений другой станции"_s.arg(name)
                                    : u"Расписание '%1' cохранено"_s.arg(name));
     const std::optional<Model::ScheduleDay> saved = stored(name);
@@ -1929,14 +1964,11 @@ void tst_SchedulesOnSite::pointMenuActsOnThePointItWasOpenedOn()
     QFETCH(QStringList, expected);
     QFETCH(int, copiedHour);
     QFETCH(QString, notice);
-    const QString name = u"Меню "_s + QString::fromLatin1(QTest::currentDataTag());
     Model::ScheduleDay day;
-    day.name = name;
-    day.points = {powerPoint(0, 20), powerPoint(12, 60)};
     const auto removeDay = qScopeGuard([&] { removeSeeded(day); });
-    QVERIFY(seedAndShow(day));
+    QVERIFY(seedAndShowTwoPoints(u"Меню "_s, day));
+    const QString name = day.name;
     QQuickItem *editor = editorItem();
-    const auto shown = [this] { return shownTimeline(); };
     QObject *menu = editor->property("delegateMenu").value<QObject *>();
     QVERIFY(m_site->clickWhenStill(
             [&] {
@@ -1945,18 +1977,14 @@ void tst_SchedulesOnSite::pointMenuActsOnThePointItWasOpenedOn()
             },
             [&] { return menu->property("opened").toBool(); }));
 
-    Model::ScheduleDay changed = day;
-    changed.points = stationB;
-    QVERIFY(sendAsOtherStation(changed));
-    QVERIFY(arrived([&](const Model::ScheduleDay &held) { return held == changed; }));
-    QTRY_COMPARE_WITH_TIMEOUT(shown(), timeline(stationB), GuiSite::WaitMs);
+    QVERIFY(otherStationSavesPoints(day, stationB));
     QVERIFY(menu->property("opened").toBool());
     QGuiApplication::clipboard()->setText(u"before"_s);
     const QStringList before = snacks();
 
     QVERIFY(m_site->click(m_site->item(entry)));
     QTRY_VERIFY_WITH_TIMEOUT(!menu->property("visible").toBool(), GuiSite::WaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(shown(), expected, GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(shownTimeline(), expected, GuiSite::WaitMs);
     if (notice.isEmpty()) {
         QVERIFY(m_site->waitForFrame());
         QCOMPARE(snacks(), before);
@@ -1977,11 +2005,7 @@ void tst_SchedulesOnSite::pointMenuActsOnThePointItWasOpenedOn()
     if (entry != u"removePointEntry"_s || expected == timeline(stationB))
         return;
 
-    const QStringList unsaved = snacks();
-    QQuickItem *fab = find(u"saveFab"_s);
-    QVERIFY(fab);
-    QVERIFY(m_site->click(fab));
-    QTRY_COMPARE_WITH_TIMEOUT(snacks().size(), unsaved.size() + 1, GuiSite::WaitMs);
+    QVERIFY(saveByTheButton());
     const std::optional<Model::ScheduleDay> saved = stored(name);
     QVERIFY(saved);
     QCOMPARE(timeline(saved->points), expected);

@@ -357,6 +357,61 @@ private:
         return false;
     }
 
+    // The gateways page, shown.
+    QQuickItem *gatewaysTab()
+    {
+        m_window->setProperty("page", u"gateways"_s);
+        return m_window->property("gatewaysTab").value<QQuickItem *>();
+    }
+    // The gateways page's dialog of that name, opened by a click on the item `find` gives; the
+    // dialog once open, or null with the test failed.
+    QObject *openedByClick(const QString &name, const std::function<QQuickItem *()> &find)
+    {
+        QObject *dialog = gatewaysTab()->findChild<QObject *>(name);
+        if (!dialog) {
+            QTest::qFail(qPrintable(u"the gateways page has no "_s + name), __FILE__, __LINE__);
+            return nullptr;
+        }
+        if (!revealAndClick(find, [dialog] { return isShown(dialog); }))
+            return nullptr;
+        if (!QTest::qWaitFor([dialog] { return isOpen(dialog); }, GuiSite::WaitMs)) {
+            QTest::qFail(qPrintable(name + u" did not open"_s), __FILE__, __LINE__);
+            return nullptr;
+        }
+        return dialog;
+    }
+    // The gateways page shown and its add dialog opened by its button.
+    QObject *openGatewayAdd()
+    {
+        QQuickItem *tab = gatewaysTab();
+        return openedByClick(u"gatewayAddDialog"_s,
+                             [tab] { return findIn(tab, u"gatewayAddButton"_s); });
+    }
+    // The gateways page shown with the gateway's card, and its edit dialog opened by a click on
+    // the card's header; null, with the test failed, where the card did not come.
+    QObject *openGatewayEdit(const QString &gateway)
+    {
+        QQuickItem *tab = gatewaysTab();
+        const auto card = [tab, gateway] {
+            return findIn(tab, u"gateway "_s + gateway);
+        };
+        if (!QTest::qWaitFor([&] { return card() != nullptr; }, GuiSite::WaitMs)) {
+            QTest::qFail(qPrintable(u"the gateways page shows no card of "_s + gateway), __FILE__,
+                         __LINE__);
+            return nullptr;
+        }
+        return openedByClick(u"gatewayEditDialog"_s,
+                             [card] { return findIn(card(), u"cardHeader"_s); });
+    }
+    // Closes the dialog, where it is still shown, as the case leaves: the next case opens it anew.
+    static auto closedAtEnd(QObject *dialog)
+    {
+        return qScopeGuard([dialog] {
+            if (isShown(dialog))
+                QMetaObject::invokeMethod(dialog, "close");
+        });
+    }
+
     std::unique_ptr<GuiSite> m_site;
     QQuickWindow *m_window = nullptr;
     QString m_assembly;
@@ -865,8 +920,7 @@ void tst_DeviceScreensOnSite::gatewaysTabShowsCards()
                                                   {u"login"_s, u"operator"_s},
                                                   {u"password"_s, u"tajna-42"_s}}));
     QVERIFY(!video.isEmpty());
-    m_window->setProperty("page", u"gateways"_s);
-    QQuickItem *tab = m_window->property("gatewaysTab").value<QQuickItem *>();
+    QQuickItem *tab = gatewaysTab();
     QTRY_VERIFY(findIn(tab, u"gateway "_s + video));
     QQuickItem *card = findIn(tab, u"gateway "_s + video);
     const auto valueOf = [&](const QString &parameter) {
@@ -919,14 +973,9 @@ void tst_DeviceScreensOnSite::gatewaysTabShowsCards()
 
 void tst_DeviceScreensOnSite::gatewayAddedEditedRemoved()
 {
-    m_window->setProperty("page", u"gateways"_s);
-    QQuickItem *tab = m_window->property("gatewaysTab").value<QQuickItem *>();
     const QMap<QString, QVariantMap> before = gateways();
-    QObject *add = tab->findChild<QObject *>(u"gatewayAddDialog"_s);
+    QObject *add = openGatewayAdd();
     QVERIFY(add);
-    QVERIFY(revealAndClick([tab] { return findIn(tab, u"gatewayAddButton"_s); },
-                           [add] { return isShown(add); }));
-    QTRY_VERIFY_WITH_TIMEOUT(isOpen(add), GuiSite::WaitMs);
     QQuickItem *form = content(add);
     // Gateways work through no gateway: no picker, no address.
     QVERIFY(!findIn(form, u"radioPicker"_s)->isVisible());
@@ -941,13 +990,10 @@ void tst_DeviceScreensOnSite::gatewayAddedEditedRemoved()
 
     const QString added = addedDemoGateway(before, u"Второй демо-шлюз"_s);
     QVERIFY(!added.isEmpty());
-    QTRY_VERIFY(findIn(tab, u"gateway "_s + added));
 
     // A click on the card edits the gateway.
-    QObject *edit = tab->findChild<QObject *>(u"gatewayEditDialog"_s);
-    QVERIFY(revealAndClick([&] { return findIn(findIn(tab, u"gateway "_s + added), u"cardHeader"_s); },
-                           [edit] { return isShown(edit); }));
-    QTRY_VERIFY_WITH_TIMEOUT(isOpen(edit), GuiSite::WaitMs);
+    QObject *edit = openGatewayEdit(added);
+    QVERIFY(edit);
     name = findIn(content(edit), u"parameter name"_s)->property("item").value<QQuickItem *>();
     QCOMPARE(name->property("text").toString(), u"Второй демо-шлюз"_s);
     QVERIFY(typeInto(*m_site, name, u"Демо-шлюз склада"_s));
@@ -959,6 +1005,7 @@ void tst_DeviceScreensOnSite::gatewayAddedEditedRemoved()
 
     // Its close button removes it at once; clicked once, as a second click would ask the
     // server again.
+    QQuickItem *tab = gatewaysTab();
     QVERIFY(revealAndClick([&] { return findIn(findIn(tab, u"gateway "_s + added), u"removeButton"_s); },
                            [&] { return !gateways().contains(added); }, 1, GuiSite::WaitMs));
     QTRY_VERIFY(!findIn(tab, u"gateway "_s + added));
@@ -1001,15 +1048,8 @@ void tst_DeviceScreensOnSite::gatewayNetworkAddress()
     QVERIFY(!m_modbusGateway.isEmpty());
     const QString stored = gateways().value(m_modbusGateway).value(u"persistent_data"_s).toMap()
                                    .value(u"networkAddress"_s).toString();
-    m_window->setProperty("page", u"gateways"_s);
-    QQuickItem *tab = m_window->property("gatewaysTab").value<QQuickItem *>();
-    QTRY_VERIFY_WITH_TIMEOUT(findIn(tab, u"gateway "_s + m_modbusGateway), GuiSite::WaitMs);
-    QObject *edit = tab->findChild<QObject *>(u"gatewayEditDialog"_s);
+    QObject *edit = openGatewayEdit(m_modbusGateway);
     QVERIFY(edit);
-    QVERIFY(revealAndClick(
-            [&] { return findIn(findIn(tab, u"gateway "_s + m_modbusGateway), u"cardHeader"_s); },
-            [edit] { return isShown(edit); }));
-    QTRY_VERIFY_WITH_TIMEOUT(isOpen(edit), GuiSite::WaitMs);
     QQuickItem *field = findIn(content(edit), u"parameter networkAddress"_s)
                                 ->property("item").value<QQuickItem *>();
     QVERIFY(field);
@@ -1081,14 +1121,9 @@ void tst_DeviceScreensOnSite::gatewayAddedOnlyWithItsConnection()
     QFETCH(QString, url);
     QFETCH(QString, parameter);
 
-    m_window->setProperty("page", u"gateways"_s);
-    QQuickItem *tab = m_window->property("gatewaysTab").value<QQuickItem *>();
     const QMap<QString, QVariantMap> before = gateways();
-    QObject *add = tab->findChild<QObject *>(u"gatewayAddDialog"_s);
+    QObject *add = openGatewayAdd();
     QVERIFY(add);
-    QVERIFY(revealAndClick([tab] { return findIn(tab, u"gatewayAddButton"_s); },
-                           [add] { return isShown(add); }));
-    QTRY_VERIFY_WITH_TIMEOUT(isOpen(add), GuiSite::WaitMs);
     QQuickItem *form = content(add);
     QVERIFY(pickInMenu(*m_site, findIn(form, u"typePicker"_s), kind));
     QTRY_COMPARE_WITH_TIMEOUT(form->property("model").toMap().value(u"url"_s).toString(), url,
@@ -1186,14 +1221,9 @@ void tst_DeviceScreensOnSite::gatewayAddedOnlyWithItsConnection()
 // Enter in the add dialog's field adds the gateway as "Добавить" does.
 void tst_DeviceScreensOnSite::gatewayAddedByEnter()
 {
-    m_window->setProperty("page", u"gateways"_s);
-    QQuickItem *tab = m_window->property("gatewaysTab").value<QQuickItem *>();
     const QMap<QString, QVariantMap> before = gateways();
-    QObject *add = tab->findChild<QObject *>(u"gatewayAddDialog"_s);
+    QObject *add = openGatewayAdd();
     QVERIFY(add);
-    QVERIFY(revealAndClick([tab] { return findIn(tab, u"gatewayAddButton"_s); },
-                           [add] { return isShown(add); }));
-    QTRY_VERIFY_WITH_TIMEOUT(isOpen(add), GuiSite::WaitMs);
     QQuickItem *form = content(add);
     QVERIFY(pickInMenu(*m_site, findIn(form, u"typePicker"_s), u"Демонстрационный Шлюз"_s));
     QTRY_COMPARE(form->property("model").toMap().value(u"url"_s).toString(), u"DemoRouter.qml"_s);
@@ -1208,6 +1238,7 @@ void tst_DeviceScreensOnSite::gatewayAddedByEnter()
 
     const QString added = addedDemoGateway(before, u"Шлюз по Enter"_s);
     QVERIFY(!added.isEmpty());
+    QQuickItem *tab = gatewaysTab();
     QTRY_VERIFY(findIn(tab, u"gateway "_s + added));
     QVERIFY(revealAndClick([&] { return findIn(findIn(tab, u"gateway "_s + added), u"removeButton"_s); },
                            [&] { return !gateways().contains(added); }, 1, GuiSite::WaitMs));
@@ -1219,15 +1250,10 @@ void tst_DeviceScreensOnSite::gatewayAddedByEnter()
 // gateway is added with the interval the field shows).
 void tst_DeviceScreensOnSite::gatewayIntervalByKeys()
 {
-    m_window->setProperty("page", u"gateways"_s);
-    QQuickItem *tab = m_window->property("gatewaysTab").value<QQuickItem *>();
-    QObject *add = tab->findChild<QObject *>(u"gatewayAddDialog"_s);
-    QVERIFY(add);
     const QMap<QString, QVariantMap> before = gateways();
     for (const bool confirm : {false, true}) {
-        QVERIFY(revealAndClick([tab] { return findIn(tab, u"gatewayAddButton"_s); },
-                               [add] { return isShown(add); }));
-        QTRY_VERIFY_WITH_TIMEOUT(isOpen(add), GuiSite::WaitMs);
+        QObject *add = openGatewayAdd();
+        QVERIFY(add);
         QQuickItem *form = content(add);
         QVERIFY(pickInMenu(*m_site, findIn(form, u"typePicker"_s), u"Modbus TCP Шлюз"_s));
         QQuickItem *interval = nullptr;
@@ -1293,14 +1319,9 @@ void tst_DeviceScreensOnSite::gatewayIntervalByKeys()
 // Enter add the gateway of that type, which the server then holds.
 void tst_DeviceScreensOnSite::gatewayTypeListWalkedByKeys()
 {
-    m_window->setProperty("page", u"gateways"_s);
-    QQuickItem *tab = m_window->property("gatewaysTab").value<QQuickItem *>();
-    QObject *add = tab->findChild<QObject *>(u"gatewayAddDialog"_s);
-    QVERIFY(add);
     const QMap<QString, QVariantMap> before = gateways();
-    QVERIFY(revealAndClick([tab] { return findIn(tab, u"gatewayAddButton"_s); },
-                           [add] { return isShown(add); }));
-    QTRY_VERIFY_WITH_TIMEOUT(isOpen(add), GuiSite::WaitMs);
+    QObject *add = openGatewayAdd();
+    QVERIFY(add);
     QQuickItem *form = content(add);
     QQuickItem *picker = findIn(form, u"typePicker"_s);
     QVERIFY(picker);
@@ -1403,18 +1424,9 @@ void tst_DeviceScreensOnSite::gatewayEditKeepsFieldsThroughReports()
         return reply && !reply->contains(u"errors"_s);
     };
 
-    m_window->setProperty("page", u"gateways"_s);
-    QQuickItem *tab = m_window->property("gatewaysTab").value<QQuickItem *>();
-    QTRY_VERIFY_WITH_TIMEOUT(findIn(tab, u"gateway "_s + gateway), GuiSite::WaitMs);
-    QObject *edit = tab->findChild<QObject *>(u"gatewayEditDialog"_s);
+    QObject *edit = openGatewayEdit(gateway);
     QVERIFY(edit);
-    QVERIFY(revealAndClick([&] { return findIn(findIn(tab, u"gateway "_s + gateway), u"cardHeader"_s); },
-                           [edit] { return isShown(edit); }));
-    QTRY_VERIFY_WITH_TIMEOUT(isOpen(edit), GuiSite::WaitMs);
-    const auto closing = qScopeGuard([edit] {
-        if (isShown(edit))
-            QMetaObject::invokeMethod(edit, "close");
-    });
+    const auto closing = closedAtEnd(edit);
     // The editor of a parameter and the item it shows now.
     const auto editorOf = [&](const QString &parameter) -> QPair<QPointer<QQuickItem>, QPointer<QQuickItem>> {
         QQuickItem *loader = content(edit) ? findIn(content(edit), u"parameter "_s + parameter) : nullptr;
@@ -1483,18 +1495,9 @@ void tst_DeviceScreensOnSite::gatewayEditShowsStoredPort()
     const auto removeGateway = qScopeGuard([&] { m_site->api(u"DELETE"_s, u"router_devices/"_s + bare(gateway)); });
     QTRY_VERIFY_WITH_TIMEOUT(!gateways().value(gateway).isEmpty(), GuiSite::WaitMs);
 
-    m_window->setProperty("page", u"gateways"_s);
-    QQuickItem *tab = m_window->property("gatewaysTab").value<QQuickItem *>();
-    QTRY_VERIFY_WITH_TIMEOUT(findIn(tab, u"gateway "_s + gateway), GuiSite::WaitMs);
-    QObject *edit = tab->findChild<QObject *>(u"gatewayEditDialog"_s);
+    QObject *edit = openGatewayEdit(gateway);
     QVERIFY(edit);
-    QVERIFY(revealAndClick([&] { return findIn(findIn(tab, u"gateway "_s + gateway), u"cardHeader"_s); },
-                           [edit] { return isShown(edit); }));
-    QTRY_VERIFY_WITH_TIMEOUT(isOpen(edit), GuiSite::WaitMs);
-    const auto closing = qScopeGuard([edit] {
-        if (isShown(edit))
-            QMetaObject::invokeMethod(edit, "close");
-    });
+    const auto closing = closedAtEnd(edit);
     QQuickItem *portLoader = findIn(content(edit), u"parameter port"_s);
     QVERIFY(portLoader);
     QQuickItem *port = portLoader->property("item").value<QQuickItem *>();
