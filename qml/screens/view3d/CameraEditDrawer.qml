@@ -613,7 +613,12 @@ Controls.Drawer {
                 labels: ({ "name": qsTr("Название"), "targetX": qsTr("Центр X"), "targetY": qsTr("Центр Y"),
                            "targetZ": qsTr("Центр Z"), "distance": qsTr("Дистанция"), "pitch": qsTr("Наклон"),
                            "yaw": qsTr("Поворот"), "fov": qsTr("Угол обзора"), "overshoot": qsTr("Допуск ограничений"),
-                           "parentCameraUid": qsTr("Родительская камера") })
+                           "minDistance": qsTr("Минимальная дистанция"), "maxDistance": qsTr("Максимальная дистанция"),
+                           "minPitch": qsTr("Минимальный наклон"), "maxPitch": qsTr("Максимальный наклон"),
+                           "minYaw": qsTr("Минимальный поворот"), "maxYaw": qsTr("Максимальный поворот"),
+                           "parentCameraUid": qsTr("Родительская камера"), "zones": qsTr("Зоны камеры"),
+                           "opacityOverrides": qsTr("Видимость моделей"), "indicators": qsTr("Индикаторы"),
+                           "buttons": qsTr("Кнопки") })
                 onTakeIn: values => cameraEditColumn.takeIn(values)
             }
 
