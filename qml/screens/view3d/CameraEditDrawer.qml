@@ -101,31 +101,9 @@ Controls.Drawer {
         followItemAfterSort: true
     }
 
-    // A new version of the stored point replaces the working lists.
-    Binding {
-        target: drawer
-        property: "zones"
-        value: drawer.copyList(drawer.model ? drawer.model.zones : [])
-        restoreMode: Binding.RestoreNone
-    }
-    Binding {
-        target: drawer
-        property: "opacityOverrides"
-        value: drawer.copyList(drawer.model ? drawer.model.opacityOverrides : [])
-        restoreMode: Binding.RestoreNone
-    }
-    Binding {
-        target: drawer
-        property: "indicators"
-        value: drawer.copyList(drawer.model ? drawer.model.indicators : [])
-        restoreMode: Binding.RestoreNone
-    }
-    Binding {
-        target: drawer
-        property: "buttons"
-        value: drawer.copyList(drawer.model ? drawer.model.buttons : [])
-        restoreMode: Binding.RestoreNone
-    }
+    // The working lists start from the stored point when the drawer opens; from then on the
+    // field merge brings in another station's change of a list not edited here, and leaves
+    // one edited here alone.
 
     contentItem: Item {
         implicitHeight: editArea.implicitHeight + Math.max(saveButton.height, previewBox.height) + 32

@@ -7,8 +7,8 @@
 // lists (zones, model opacities, indicators, buttons) are edited, saved and shown in the panels;
 // closing without "Сохранить" sends nothing. Seeded through the client's API: a bundle of our
 // own with boxes in two parts, an indicator, and a family of camera points. Screenshots
-// "CameraEditDrawer", "CameraEditDrawerPreview", "CameraEditDrawerTwoStations" and
-// "CameraEditDrawerEveryField".
+// "CameraEditDrawer", "CameraEditDrawerPreview", "CameraEditDrawerTwoStations",
+// "CameraEditDrawerEveryField" and "CameraEditDrawerZoneBesideEveryField".
 #include "bundlezip.h"
 #include "fieldwalk.h"
 #include "guisite.h"
@@ -1016,9 +1016,13 @@ void tst_CameraEditDrawerOnSite::numberPastItsLimitHoldsSave()
 
 void tst_CameraEditDrawerOnSite::savedBesideAnotherStation_data()
 {
+    QTest::addColumn<QString>("edited");
     QTest::addColumn<bool>("sameField");
-    QTest::addRow("another field") << false;
-    QTest::addRow("the same field") << true;
+    QTest::addRow("another field") << u"name"_s << false;
+    QTest::addRow("the same field") << u"name"_s << true;
+    // A list is edited here in place: B's change of another field must not put the stored
+    // list back over it.
+    QTest::addRow("a list edited here, another field") << u"zones"_s << false;
 }
 
 // Station B saves the detail point as it stands at the server with the field at that path of
@@ -1038,7 +1042,9 @@ bool tst_CameraEditDrawerOnSite::changePointAlone(const QString &path, const QVa
             {u"minDistance"_s, u"min_distance"_s}, {u"minPitch"_s, u"min_pitch"_s}, {u"minYaw"_s, u"min_yaw"_s}};
     const QHash<QString, QString> maxima{
             {u"maxDistance"_s, u"max_distance"_s}, {u"maxPitch"_s, u"max_pitch"_s}, {u"maxYaw"_s, u"max_yaw"_s}};
-    if (numbers.contains(path) || minima.contains(path)) {
+    if (path == u"name"_s) {
+        attributes.insert(path, value.toString() + u" B"_s);
+    } else if (numbers.contains(path) || minima.contains(path)) {
         attributes.insert(numbers.value(path, minima.value(path)), number + 1);
     } else if (maxima.contains(path)) {
         attributes.insert(maxima.value(path), number - 1);
@@ -1066,13 +1072,14 @@ bool tst_CameraEditDrawerOnSite::changePointAlone(const QString &path, const QVa
     return postPoint(attributes);
 }
 
-// Two stations: A (this window) types the point's name in the drawer; B, the server's API
-// client, saves the point with another name, or with each other field of the drawer changed
-// alone in turn. The drawer takes in each of B's changes as it comes and keeps the name typed
-// here; A's save writes the name alone and keeps everything B saved; where both named it A's
-// name is stored and A is told, by the field's label.
+// Two stations: A (this window) types the point's name in the drawer, or adds a zone to its
+// list; B, the server's API client, saves the point with another name, or with each other
+// field of the drawer changed alone in turn. The drawer takes in each of B's changes as it
+// comes and keeps the edit here; A's save writes that field alone and keeps everything B
+// saved; where both named it A's name is stored and A is told, by the field's label.
 void tst_CameraEditDrawerOnSite::savedBesideAnotherStation()
 {
+    QFETCH(QString, edited);
     QFETCH(bool, sameField);
     SnackRecorder snacks(m_site->object(u"snackbar"_s));
     QVERIFY(snacks.valid());
@@ -1098,8 +1105,19 @@ void tst_CameraEditDrawerOnSite::savedBesideAnotherStation()
     QVERIFY(openFor(m_detail));
     QObject *merge = column()->findChild<QObject *>(u"fieldMerge"_s);
     QVERIFY(merge);
-    TARVIK_STEP(typeInto(columnItem(u"nameField"_s), typed));
-    QTRY_COMPARE_WITH_TIMEOUT(inColumn(u"nameField.text"_s).toString(), typed, GuiSite::WaitMs);
+    const QString zone = m_zonesHere.first();
+    if (edited == u"zones"_s) {
+        QObject *picker = inColumn(u"entityMenu"_s).value<QObject *>();
+        QQuickItem *addZone = m_site->item<QQuickItem>(u"cameraEditAdd_zones"_s);
+        QVERIFY(picker && addZone);
+        reveal(addZone);
+        m_site->click(addZone);
+        QVERIFY(chooseInList(picker, zoneName(zone)));
+        QTRY_COMPARE_WITH_TIMEOUT(drawer()->property("zones").toStringList(), QStringList{zone}, GuiSite::WaitMs);
+    } else {
+        TARVIK_STEP(typeInto(columnItem(u"nameField"_s), typed));
+        QTRY_COMPARE_WITH_TIMEOUT(inColumn(u"nameField.text"_s).toString(), typed, GuiSite::WaitMs);
+    }
 
     const QString clash = u"Камера «%1»: другая станция изменила то, что вы правите (Название). Ваши изменения "
                           "остались; сохранение запишет их вместо изменений другой станции."_s
@@ -1112,7 +1130,7 @@ void tst_CameraEditDrawerOnSite::savedBesideAnotherStation()
         QVERIFY(waitForShownMessage(clash));
         QVERIFY(!m_site->screenshot(u"CameraEditDrawerTwoStations"_s).isEmpty());
     } else {
-        // Every field of the drawer's record but the name typed here.
+        // Every field of the drawer's record but the one edited here.
         QStringList walked;
         const QStringList failures = FieldWalk::takesEachField(
                 merge, *m_site, [this](const QString &path, const QVariant &value) {
@@ -1120,16 +1138,26 @@ void tst_CameraEditDrawerOnSite::savedBesideAnotherStation()
                 }, {}, &walked);
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u"\n"_s)));
         QCOMPARE(walked.size() + 1, FieldWalk::leaves(FieldWalk::mapOf(merge->property("server"))).size());
-        QVERIFY(!m_site->screenshot(u"CameraEditDrawerEveryField"_s).isEmpty());
+        QVERIFY(!m_site->screenshot(edited == u"zones"_s ? u"CameraEditDrawerZoneBesideEveryField"_s
+                                                         : u"CameraEditDrawerEveryField"_s)
+                         .isEmpty());
     }
-    QCOMPARE(inColumn(u"nameField.text"_s).toString(), typed);
+    if (edited == u"zones"_s)
+        QCOMPARE(drawer()->property("zones").toStringList(), QStringList{zone});
+    else
+        QCOMPARE(inColumn(u"nameField.text"_s).toString(), typed);
 
     const QVariantMap held = serverPoint(m_detail);
     m_site->click(qobject_cast<QQuickItem *>(drawer()->property("saveButton").value<QObject *>()));
-    QTRY_COMPARE_WITH_TIMEOUT(serverPoint(m_detail).value(u"name"_s).toString(), typed, GuiSite::WaitMs);
-    // The save wrote the name alone: every other attribute stays as B left it.
+    if (edited == u"zones"_s) {
+        QTRY_COMPARE_WITH_TIMEOUT(serverPoint(m_detail).value(u"zones"_s).toStringList().size(), 1, GuiSite::WaitMs);
+        QCOMPARE(QUuid::fromString(serverPoint(m_detail).value(u"zones"_s).toStringList().first()), QUuid::fromString(zone));
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(serverPoint(m_detail).value(u"name"_s).toString(), typed, GuiSite::WaitMs);
+    }
+    // The save wrote the field edited here alone: every other attribute stays as B left it.
     const QStringList written = FieldWalk::changedLeaves(held, serverPoint(m_detail));
-    QVERIFY2(written == QStringList{u"name"_s}, qPrintable(written.join(u", "_s)));
+    QVERIFY2(written == QStringList{edited}, qPrintable(written.join(u", "_s)));
     QCOMPARE(snacks.texts.contains(clash), sameField);
     if (sameField)
         QVERIFY(snacks.waitFor(0, u"Камера «%1»: сохранено вместо изменений другой станции (Название)"_s
