@@ -922,6 +922,30 @@
         <source>Камера «%1»</source>
         <translation>Camera “%1”</translation>
     </message>
+    <message>
+        <source>Минимальная дистанция</source>
+        <translation>Minimum distance</translation>
+    </message>
+    <message>
+        <source>Максимальная дистанция</source>
+        <translation>Maximum distance</translation>
+    </message>
+    <message>
+        <source>Минимальный наклон</source>
+        <translation>Minimum pitch</translation>
+    </message>
+    <message>
+        <source>Максимальный наклон</source>
+        <translation>Maximum pitch</translation>
+    </message>
+    <message>
+        <source>Минимальный поворот</source>
+        <translation>Minimum yaw</translation>
+    </message>
+    <message>
+        <source>Максимальный поворот</source>
+        <translation>Maximum yaw</translation>
+    </message>
 </context>
 <context>
     <name>CamerasListView</name>

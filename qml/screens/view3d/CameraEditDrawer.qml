@@ -101,31 +101,9 @@ Controls.Drawer {
         followItemAfterSort: true
     }
 
-    // A new version of the stored point replaces the working lists.
-    Binding {
-        target: drawer
-        property: "zones"
-        value: drawer.copyList(drawer.model ? drawer.model.zones : [])
-        restoreMode: Binding.RestoreNone
-    }
-    Binding {
-        target: drawer
-        property: "opacityOverrides"
-        value: drawer.copyList(drawer.model ? drawer.model.opacityOverrides : [])
-        restoreMode: Binding.RestoreNone
-    }
-    Binding {
-        target: drawer
-        property: "indicators"
-        value: drawer.copyList(drawer.model ? drawer.model.indicators : [])
-        restoreMode: Binding.RestoreNone
-    }
-    Binding {
-        target: drawer
-        property: "buttons"
-        value: drawer.copyList(drawer.model ? drawer.model.buttons : [])
-        restoreMode: Binding.RestoreNone
-    }
+    // The working lists start from the stored point when the drawer opens; from then on the
+    // field merge brings in another station's change of a list not edited here, and leaves
+    // one edited here alone.
 
     contentItem: Item {
         implicitHeight: editArea.implicitHeight + Math.max(saveButton.height, previewBox.height) + 32
@@ -613,7 +591,12 @@ Controls.Drawer {
                 labels: ({ "name": qsTr("Название"), "targetX": qsTr("Центр X"), "targetY": qsTr("Центр Y"),
                            "targetZ": qsTr("Центр Z"), "distance": qsTr("Дистанция"), "pitch": qsTr("Наклон"),
                            "yaw": qsTr("Поворот"), "fov": qsTr("Угол обзора"), "overshoot": qsTr("Допуск ограничений"),
-                           "parentCameraUid": qsTr("Родительская камера") })
+                           "minDistance": qsTr("Минимальная дистанция"), "maxDistance": qsTr("Максимальная дистанция"),
+                           "minPitch": qsTr("Минимальный наклон"), "maxPitch": qsTr("Максимальный наклон"),
+                           "minYaw": qsTr("Минимальный поворот"), "maxYaw": qsTr("Максимальный поворот"),
+                           "parentCameraUid": qsTr("Родительская камера"), "zones": qsTr("Зоны камеры"),
+                           "opacityOverrides": qsTr("Видимость моделей"), "indicators": qsTr("Индикаторы"),
+                           "buttons": qsTr("Кнопки") })
                 onTakeIn: values => cameraEditColumn.takeIn(values)
             }
 

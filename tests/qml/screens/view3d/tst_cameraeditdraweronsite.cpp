@@ -7,8 +7,10 @@
 // lists (zones, model opacities, indicators, buttons) are edited, saved and shown in the panels;
 // closing without "Сохранить" sends nothing. Seeded through the client's API: a bundle of our
 // own with boxes in two parts, an indicator, and a family of camera points. Screenshots
-// "CameraEditDrawer" and "CameraEditDrawerPreview".
+// "CameraEditDrawer", "CameraEditDrawerPreview", "CameraEditDrawerTwoStations",
+// "CameraEditDrawerEveryField" and "CameraEditDrawerZoneBesideEveryField".
 #include "bundlezip.h"
+#include "fieldwalk.h"
 #include "guisite.h"
 #include "quickitems.h"
 #include "sitesteps.h"
@@ -21,6 +23,7 @@
 #include "model/view3dcamerapoint.h"
 
 #include <QFile>
+#include <QHash>
 #include <QJsonValue>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -222,6 +225,23 @@ private:
         }
         return {};
     }
+    // Stores the detail point with these attributes as station B; true once the server took
+    // them.
+    bool postPoint(const QVariantMap &attributes)
+    {
+        const QVariantMap entity{{u"type"_s, u"view_3d_camera_point"_s},
+                                 {u"id"_s, QUuid::fromString(m_detail).toString(QUuid::WithoutBraces)},
+                                 {u"attributes"_s, attributes}};
+        const std::optional<QVariantMap> reply = m_site->api(u"POST"_s, u"view_3d_camera_points"_s,
+                                                             QJsonDocument::fromVariant(entity).toVariant());
+        if (!reply || reply->contains(u"errors"_s)) {
+            qWarning().noquote() << "station B's change refused:"
+                                 << (reply ? QJsonDocument::fromVariant(*reply).toJson() : "no reply");
+            return false;
+        }
+        return true;
+    }
+    bool changePointAlone(const QString &path, const QVariant &value);
     // A request behind everything sent so far: once the server shows it, anything the client
     // sent before it has been applied too.
     void sendMarker(const QString &name)
@@ -996,57 +1016,148 @@ void tst_CameraEditDrawerOnSite::numberPastItsLimitHoldsSave()
 
 void tst_CameraEditDrawerOnSite::savedBesideAnotherStation_data()
 {
+    QTest::addColumn<QString>("edited");
     QTest::addColumn<bool>("sameField");
-    QTest::addRow("another field") << false;
-    QTest::addRow("the same field") << true;
+    QTest::addRow("another field") << u"name"_s << false;
+    QTest::addRow("the same field") << u"name"_s << true;
+    // A list is edited here in place: B's change of another field must not put the stored
+    // list back over it.
+    QTest::addRow("a list edited here, another field") << u"zones"_s << false;
 }
 
-// Two stations: A (this window) types the point's name in the drawer; B, the server's API
-// client, saves the point with another pitch, or another name. A's save keeps B's pitch, and
-// where both named it A's name is stored and A is told.
+// Station B saves the detail point as it stands at the server with the field at that path of
+// the drawer's record changed alone, away from `value` (as the drawer's merge holds it), to
+// another value the server takes: true once it did.
+bool tst_CameraEditDrawerOnSite::changePointAlone(const QString &path, const QVariant &value)
+{
+    QVariantMap attributes = serverPoint(m_detail);
+    const double number = value.toDouble();
+    const auto bareUid = [](const QString &uid) { return QUuid::fromString(uid).toString(QUuid::WithoutBraces); };
+    const bool empty = QJsonDocument::fromJson(value.toString().toUtf8()).array().isEmpty();
+    const QHash<QString, QString> numbers{
+            {u"targetX"_s, u"target_x"_s}, {u"targetY"_s, u"target_y"_s}, {u"targetZ"_s, u"target_z"_s},
+            {u"distance"_s, u"distance"_s}, {u"pitch"_s, u"pitch"_s}, {u"yaw"_s, u"yaw"_s}, {u"fov"_s, u"fov"_s}};
+    // A lower limit up one and an upper one down one stay round the point's view.
+    const QHash<QString, QString> minima{
+            {u"minDistance"_s, u"min_distance"_s}, {u"minPitch"_s, u"min_pitch"_s}, {u"minYaw"_s, u"min_yaw"_s}};
+    const QHash<QString, QString> maxima{
+            {u"maxDistance"_s, u"max_distance"_s}, {u"maxPitch"_s, u"max_pitch"_s}, {u"maxYaw"_s, u"max_yaw"_s}};
+    if (path == u"name"_s) {
+        attributes.insert(path, value.toString() + u" B"_s);
+    } else if (numbers.contains(path) || minima.contains(path)) {
+        attributes.insert(numbers.value(path, minima.value(path)), number + 1);
+    } else if (maxima.contains(path)) {
+        attributes.insert(maxima.value(path), number - 1);
+    } else if (path == u"overshoot"_s) {
+        attributes.insert(path, number > 0.5 ? number - 0.25 : number + 0.25);
+    } else if (path == u"parentCameraUid"_s) {
+        // Another point above it in its family: the root in place of the overview.
+        const bool onRoot = QUuid::fromString(value.toString()) == QUuid::fromString(m_root);
+        attributes.insert(u"parent_camera_uid"_s, bareUid(onRoot ? m_overview : m_root));
+    } else if (path == u"zones"_s) {
+        attributes.insert(path, empty ? QVariantList{bareUid(m_zonesHere.first())} : QVariantList());
+    } else if (path == u"opacityOverrides"_s) {
+        attributes.insert(u"opacity_overrides"_s,
+                          empty ? QVariantList{QVariant(QVariantList{bareUid(m_box), 0.5})} : QVariantList());
+    } else if (path == u"indicators"_s) {
+        attributes.insert(path, empty ? QVariantList{QVariant(QVariantList{bareUid(m_indicator), u"Сейчас "_s,
+                                                                           QString(), QString()})}
+                                      : QVariantList());
+    } else if (path == u"buttons"_s) {
+        attributes.insert(path, empty ? QVariantList{QVariant(QVariantList{bareUid(m_button), QString(), u"Свет"_s})}
+                                      : QVariantList());
+    } else {
+        return false;
+    }
+    return postPoint(attributes);
+}
+
+// Two stations: A (this window) types the point's name in the drawer, or adds a zone to its
+// list; B, the server's API client, saves the point with another name, or with each other
+// field of the drawer changed alone in turn. The drawer takes in each of B's changes as it
+// comes and keeps the edit here; A's save writes that field alone and keeps everything B
+// saved; where both named it A's name is stored and A is told, by the field's label.
 void tst_CameraEditDrawerOnSite::savedBesideAnotherStation()
 {
+    QFETCH(QString, edited);
     QFETCH(bool, sameField);
     SnackRecorder snacks(m_site->object(u"snackbar"_s));
     QVERIFY(snacks.valid());
     const QVariantMap stored = serverPoint(m_detail);
     QVERIFY(!stored.isEmpty());
+    // The point as it was for the cases after, whatever this one left.
+    const auto restore = qScopeGuard([&] {
+        if (drawer()->property("visible").toBool())
+            closeByEscape();
+        // A point left changed would fail the cases after for no fault of theirs: say so.
+        if (!postPoint(stored)
+            || !QTest::qWaitFor(
+                    [&] {
+                        return inScreen(u"view3DCameraPointsListModel.getByUid(\"%1\").name"_s.arg(m_detail))
+                                       .toString()
+                               == stored.value(u"name"_s).toString();
+                    },
+                    GuiSite::WaitMs))
+            qWarning("the detail point did not come back as it was");
+    });
     const QString typed = stored.value(u"name"_s).toString() + u" A"_s;
     const QString other = stored.value(u"name"_s).toString() + u" B"_s;
-    const double pitch = stored.value(u"pitch"_s).toDouble() == 30 ? 35 : 30;
     QVERIFY(openFor(m_detail));
-    TARVIK_STEP(typeInto(columnItem(u"nameField"_s), typed));
-    QTRY_COMPARE_WITH_TIMEOUT(inColumn(u"nameField.text"_s).toString(), typed, GuiSite::WaitMs);
+    QObject *merge = column()->findChild<QObject *>(u"fieldMerge"_s);
+    QVERIFY(merge);
+    const QString zone = m_zonesHere.first();
+    if (edited == u"zones"_s) {
+        QObject *picker = inColumn(u"entityMenu"_s).value<QObject *>();
+        QQuickItem *addZone = m_site->item<QQuickItem>(u"cameraEditAdd_zones"_s);
+        QVERIFY(picker && addZone);
+        reveal(addZone);
+        m_site->click(addZone);
+        QVERIFY(chooseInList(picker, zoneName(zone)));
+        QTRY_COMPARE_WITH_TIMEOUT(drawer()->property("zones").toStringList(), QStringList{zone}, GuiSite::WaitMs);
+    } else {
+        TARVIK_STEP(typeInto(columnItem(u"nameField"_s), typed));
+        QTRY_COMPARE_WITH_TIMEOUT(inColumn(u"nameField.text"_s).toString(), typed, GuiSite::WaitMs);
+    }
 
-    QVariantMap attributes = stored;
-    if (sameField)
-        attributes.insert(u"name"_s, other);
-    else
-        attributes.insert(u"pitch"_s, pitch);
-    const std::optional<QVariantMap> reply = m_site->api(
-            u"POST"_s, u"view_3d_camera_points"_s,
-            QJsonDocument::fromVariant(QVariantMap{{u"type"_s, u"view_3d_camera_point"_s},
-                                                   {u"id"_s, QUuid::fromString(m_detail).toString(QUuid::WithoutBraces)},
-                                                   {u"attributes"_s, attributes}})
-                    .toVariant());
-    QVERIFY2(reply && !reply->contains(u"errors"_s), reply ? QJsonDocument::fromVariant(*reply).toJson().constData() : "no reply");
     const QString clash = u"Камера «%1»: другая станция изменила то, что вы правите (Название). Ваши изменения "
                           "остались; сохранение запишет их вместо изменений другой станции."_s
                                   .arg(stored.value(u"name"_s).toString());
     if (sameField) {
+        QVariantMap attributes = stored;
+        attributes.insert(u"name"_s, other);
+        QVERIFY(postPoint(attributes));
         QVERIFY(snacks.waitFor(0, clash));
         QVERIFY(waitForShownMessage(clash));
         QVERIFY(!m_site->screenshot(u"CameraEditDrawerTwoStations"_s).isEmpty());
     } else {
-        QTRY_VERIFY_WITH_TIMEOUT(near(inColumn(u"pitchRow.valueField.value"_s).toDouble(), pitch),
-                                 GuiSite::WaitMs);
+        // Every field of the drawer's record but the one edited here.
+        QStringList walked;
+        const QStringList failures = FieldWalk::takesEachField(
+                merge, *m_site, [this](const QString &path, const QVariant &value) {
+                    return changePointAlone(path, value);
+                }, {}, &walked);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u"\n"_s)));
+        QCOMPARE(walked.size() + 1, FieldWalk::leaves(FieldWalk::mapOf(merge->property("server"))).size());
+        QVERIFY(!m_site->screenshot(edited == u"zones"_s ? u"CameraEditDrawerZoneBesideEveryField"_s
+                                                         : u"CameraEditDrawerEveryField"_s)
+                         .isEmpty());
     }
-    QCOMPARE(inColumn(u"nameField.text"_s).toString(), typed);
+    if (edited == u"zones"_s)
+        QCOMPARE(drawer()->property("zones").toStringList(), QStringList{zone});
+    else
+        QCOMPARE(inColumn(u"nameField.text"_s).toString(), typed);
 
+    const QVariantMap held = serverPoint(m_detail);
     m_site->click(qobject_cast<QQuickItem *>(drawer()->property("saveButton").value<QObject *>()));
-    QTRY_COMPARE_WITH_TIMEOUT(serverPoint(m_detail).value(u"name"_s).toString(), typed, GuiSite::WaitMs);
-    const QVariantMap saved = serverPoint(m_detail);
-    QVERIFY(near(saved.value(u"pitch"_s).toDouble(), sameField ? stored.value(u"pitch"_s).toDouble() : pitch));
+    if (edited == u"zones"_s) {
+        QTRY_COMPARE_WITH_TIMEOUT(serverPoint(m_detail).value(u"zones"_s).toStringList().size(), 1, GuiSite::WaitMs);
+        QCOMPARE(QUuid::fromString(serverPoint(m_detail).value(u"zones"_s).toStringList().first()), QUuid::fromString(zone));
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(serverPoint(m_detail).value(u"name"_s).toString(), typed, GuiSite::WaitMs);
+    }
+    // The save wrote the field edited here alone: every other attribute stays as B left it.
+    const QStringList written = FieldWalk::changedLeaves(held, serverPoint(m_detail));
+    QVERIFY2(written == QStringList{edited}, qPrintable(written.join(u", "_s)));
     QCOMPARE(snacks.texts.contains(clash), sameField);
     if (sameField)
         QVERIFY(snacks.waitFor(0, u"Камера «%1»: сохранено вместо изменений другой станции (Название)"_s

@@ -6,8 +6,10 @@
 // removal; the model edit dialog; the zone, indicator and button panels with the brightness
 // sheet. Seeded through the client's API with a bundle of two boxes, two indicators and one
 // camera point in the part of a zone put in manual mode. Screenshots "View3DPanels",
-// "View3DItemEdit" and "View3DZoneInfoCollapsed".
+// "View3DItemEdit", "View3DItemEditTwoStations", "View3DItemEditEveryField" and
+// "View3DZoneInfoCollapsed".
 #include "bundlezip.h"
+#include "fieldwalk.h"
 #include "guisite.h"
 #include "quickitems.h"
 #include "sitesteps.h"
@@ -18,11 +20,14 @@
 #include "conversion/jsonapicamerapoint.h"
 #include "conversion/standardblueprints.h"
 #include "model/indicator.h"
+#include "model/view3dbundle.h"
 #include "model/view3dcamerapoint.h"
+#include "model/view3ditem.h"
 
 #include <QCursor>
 #include <QDir>
 #include <QDirIterator>
+#include <QHash>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -218,24 +223,26 @@ private:
         }
         return {};
     }
-    // The server's 3D items (inside its one scene record), by uid.
-    QVariantMap serverItem(const QString &uid)
+    // The server's entry of a 3D item (inside its one scene record), by uid; empty when
+    // absent.
+    QVariantMap serverEntry(const QString &uid)
     {
         const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, u"view_3d_items"_s);
         // The scene is one record: "data" holds it alone.
         const QVariant data = reply ? reply->value(u"data"_s) : QVariant();
-        const QVariantList scenes
-                = data.typeId() == QMetaType::QVariantList ? data.toList() : QVariantList{data};
-        for (const QVariant &scene : scenes) {
-            const QVariantList items
-                    = scene.toMap().value(u"attributes"_s).toMap().value(u"items"_s).toList();
-            for (const QVariant &entry : items) {
-                const QVariantMap item = entry.toMap();
-                if (QUuid::fromString(item.value(u"id"_s).toString()) == QUuid::fromString(uid))
-                    return item.value(u"attributes"_s).toMap();
+        for (const QVariant &scene : data.typeId() == QMetaType::QVariantList ? data.toList() : QVariantList{data}) {
+            for (const QVariant &entry : scene.toMap().value(u"attributes"_s).toMap().value(u"items"_s).toList()) {
+                if (QUuid::fromString(entry.toMap().value(u"id"_s).toString()) == QUuid::fromString(uid))
+                    return entry.toMap();
             }
         }
         return {};
+    }
+    bool changeItemAlone(const QString &path, const QVariant &value);
+    // The server's 3D items (inside its one scene record), by uid.
+    QVariantMap serverItem(const QString &uid)
+    {
+        return serverEntry(uid).value(u"attributes"_s).toMap();
     }
     QStringList clientItemUids()
     {
@@ -961,32 +968,113 @@ void tst_View3DInputOnSite::itemEditBesideAnotherStation_data()
     QTest::addRow("the same field") << true;
 }
 
+// Station B saves the second box with the field at that path of the item dialog's record
+// changed alone, away from `value` (as the dialog's merge holds it), to another value the
+// server takes: true once it did.
+bool tst_View3DInputOnSite::changeItemAlone(const QString &path, const QVariant &value)
+{
+    QVariantMap entry = serverEntry(m_secondBox);
+    QVariantMap attributes = entry.value(u"attributes"_s).toMap();
+    const QString key = path.section(u'.', 0, 0);
+    const double number = value.toDouble();
+    const QString bareZone = QUuid::fromString(m_otherZoneHere).toString(QUuid::WithoutBraces);
+    const QHash<QString, QString> scales{
+            {u"scaleX"_s, u"scale_x"_s}, {u"scaleY"_s, u"scale_y"_s}, {u"scaleZ"_s, u"scale_z"_s}};
+    if (key == u"opacity"_s) {
+        // Within 0…1 whichever side it stands.
+        attributes.insert(key, number > 0.5 ? number - 0.25 : number + 0.25);
+    } else if (key == u"x"_s || key == u"y"_s || key == u"z"_s) {
+        attributes.insert(key, number + 1);
+    } else if (scales.contains(key)) {
+        attributes.insert(scales.value(key), number + 0.5);
+    } else if (key == u"rotation"_s) {
+        // The one angle turned on, the others kept, as the dialog's rows show the turn.
+        const QQuaternion turn(float(attributes.value(u"rotation_w"_s).toDouble()),
+                               float(attributes.value(u"rotation_x"_s).toDouble()),
+                               float(attributes.value(u"rotation_y"_s).toDouble()),
+                               float(attributes.value(u"rotation_z"_s).toDouble()));
+        QVector3D angles = turn.toEulerAngles();
+        const int axis = QStringList{u"x"_s, u"y"_s, u"z"_s}.indexOf(path.section(u'.', 1));
+        if (axis < 0)
+            return false;
+        angles[axis] += 10;
+        const QQuaternion turned = QQuaternion::fromEulerAngles(angles);
+        attributes.insert(u"rotation_w"_s, double(turned.scalar()));
+        attributes.insert(u"rotation_x"_s, double(turned.x()));
+        attributes.insert(u"rotation_y"_s, double(turned.y()));
+        attributes.insert(u"rotation_z"_s, double(turned.z()));
+    } else if (key == u"proxy"_s) {
+        // Another zone of the demonstration site's part, or the first where it stands for
+        // that one already.
+        const bool onIt = QUuid::fromString(attributes.value(u"zone_proxy"_s).toString())
+                          == QUuid::fromString(m_otherZoneHere);
+        attributes.remove(u"button_proxy"_s);
+        attributes.insert(u"zone_proxy"_s,
+                          onIt ? QUuid::fromString(m_manualZone).toString(QUuid::WithoutBraces) : bareZone);
+    } else if (key == u"useProxyColor"_s) {
+        // The older spelling too, which a reader takes when the new one is missing.
+        attributes.insert(u"use_proxy_color"_s, !value.toBool());
+        attributes.insert(u"use_zone_colotr"_s, !value.toBool());
+    } else if (key == u"pressActions"_s) {
+        // The test's camera point, or none where it holds one already.
+        const bool none = QJsonDocument::fromJson(value.toString().toUtf8()).array().isEmpty();
+        attributes.insert(u"press_actions"_s,
+                          none ? QVariantList{QVariantMap{
+                                         {u"name"_s, u"set_camera"_s},
+                                         {u"parameters"_s, QVariantMap{{u"camera"_s, m_point}}}}}
+                               : QVariantList());
+    } else {
+        return false;
+    }
+    entry.insert(u"attributes"_s, attributes);
+    const std::optional<QVariantMap> reply
+            = m_site->api(u"POST"_s, u"view_3d_items"_s, QJsonDocument::fromVariant(entry).toVariant());
+    if (!reply || reply->contains(u"errors"_s)) {
+        qWarning().noquote() << "station B's change of" << path << "refused:"
+                             << (reply ? QJsonDocument::fromVariant(*reply).toJson() : "no reply");
+        return false;
+    }
+    return true;
+}
+
 // Two stations: A (this window) types the item's name in its dialog; B, the server's API
-// client, saves the item with another opacity, or another name. A's save keeps B's opacity,
-// and where both named it A's name is stored and A is told.
+// client, saves the item with another name, or with each other field of the dialog changed
+// alone in turn. The dialog takes in each of B's changes as it comes and keeps the name typed
+// here; A's save writes the name alone and keeps everything B saved; where both named it A's
+// name is stored and A is told, by the field's label.
 void tst_View3DInputOnSite::itemEditBesideAnotherStation()
 {
     QFETCH(bool, sameField);
     SnackRecorder snacks(m_site->object(u"snackbar"_s));
     QVERIFY(snacks.valid());
-    QVariantMap entry;
-    const std::optional<QVariantMap> scene = m_site->api(u"GET"_s, u"view_3d_items"_s);
-    QVERIFY(scene);
-    const QVariant data = scene->value(u"data"_s);
-    for (const QVariant &record : data.typeId() == QMetaType::QVariantList ? data.toList() : QVariantList{data}) {
-        for (const QVariant &item : record.toMap().value(u"attributes"_s).toMap().value(u"items"_s).toList()) {
-            if (QUuid::fromString(item.toMap().value(u"id"_s).toString()) == QUuid::fromString(m_secondBox))
-                entry = item.toMap();
-        }
-    }
+    const QVariantMap entry = serverEntry(m_secondBox);
     QVERIFY(!entry.isEmpty());
     const QVariantMap stored = entry.value(u"attributes"_s).toMap();
     const QString typed = stored.value(u"name"_s).toString() + u" A"_s;
-    const double opacity = std::abs(stored.value(u"opacity"_s).toDouble() - 0.5) < 1e-6 ? 0.75 : 0.5;
+    // The box as it was for the cases after, whatever this one left.
+    const auto restore = qScopeGuard([&] {
+        QMetaObject::invokeMethod(screenObject(u"view3DItemEdit"_s), "close");
+        // A box left changed would fail the cases after for no fault of theirs: say so.
+        m_site->api(u"POST"_s, u"view_3d_items"_s, QJsonDocument::fromVariant(entry).toVariant());
+        const bool back = QTest::qWaitFor(
+                [&] {
+                    for (const Model::View3DItem &item : m_site->communicator().cache().view3DBundle().items) {
+                        if (item.uid == QUuid::fromString(m_secondBox))
+                            return item.name == stored.value(u"name"_s).toString() && item.proxyUid.isNull()
+                                   && item.pressActions.empty();
+                    }
+                    return false;
+                },
+                GuiSite::WaitMs);
+        if (!back)
+            qWarning("the second box did not come back as it was");
+    });
 
     QObject *content = openItemEdit(m_secondBox);
     QVERIFY(content);
     QObject *dialog = screenObject(u"view3DItemEdit"_s);
+    QObject *merge = content->findChild<QObject *>(u"fieldMerge"_s);
+    QVERIFY(merge);
     auto *name = content->property("nameField").value<QQuickItem *>();
     QVERIFY(name);
     m_site->click(name);
@@ -995,43 +1083,44 @@ void tst_View3DInputOnSite::itemEditBesideAnotherStation()
     m_site->typeText(typed);
     QCOMPARE(name->property("text").toString(), typed);
 
-    QVariantMap attributes = stored;
-    if (sameField)
-        attributes.insert(u"name"_s, stored.value(u"name"_s).toString() + u" B"_s);
-    else
-        attributes.insert(u"opacity"_s, opacity);
-    entry.insert(u"attributes"_s, attributes);
-    const std::optional<QVariantMap> reply
-            = m_site->api(u"POST"_s, u"view_3d_items"_s, QJsonDocument::fromVariant(entry).toVariant());
-    QVERIFY2(reply && !reply->contains(u"errors"_s), reply ? QJsonDocument::fromVariant(*reply).toJson().constData() : "no reply");
     const QString clash = u"3D объект «%1»: другая станция изменила то, что вы правите (Название). Ваши "
                           "изменения остались; сохранение запишет их вместо изменений другой станции."_s
                                   .arg(stored.value(u"name"_s).toString());
-    auto *opacityField = content->property("opacityField").value<QObject *>();
     if (sameField) {
+        QVariantMap named = entry;
+        QVariantMap attributes = stored;
+        attributes.insert(u"name"_s, stored.value(u"name"_s).toString() + u" B"_s);
+        named.insert(u"attributes"_s, attributes);
+        const std::optional<QVariantMap> reply
+                = m_site->api(u"POST"_s, u"view_3d_items"_s, QJsonDocument::fromVariant(named).toVariant());
+        QVERIFY2(reply && !reply->contains(u"errors"_s),
+                 reply ? QJsonDocument::fromVariant(*reply).toJson().constData() : "no reply");
         QVERIFY(snacks.waitFor(0, clash));
         QVERIFY(waitForShownMessage(clash));
         QVERIFY(!m_site->screenshot(u"View3DItemEditTwoStations"_s).isEmpty());
     } else {
-        QTRY_VERIFY_WITH_TIMEOUT(std::abs(opacityField->property("value").toDouble() - opacity) < 1e-6,
-                                 GuiSite::WaitMs);
+        // Every field of the dialog's record but the name typed here.
+        QStringList walked;
+        const QStringList failures = FieldWalk::takesEachField(
+                merge, *m_site, [this](const QString &path, const QVariant &value) {
+                    return changeItemAlone(path, value);
+                }, {}, &walked);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u"\n"_s)));
+        QCOMPARE(walked.size() + 1, FieldWalk::leaves(FieldWalk::mapOf(merge->property("server"))).size());
+        QVERIFY(!m_site->screenshot(u"View3DItemEditEveryField"_s).isEmpty());
     }
     QCOMPARE(name->property("text").toString(), typed);
 
+    const QVariantMap held = serverItem(m_secondBox);
     QQuickItem *ok = dialog->property("positiveButton").value<QQuickItem *>();
     QVERIFY(ok->isEnabled());
     m_site->click(ok);
     QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("opened").toBool(), GuiSite::WaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(serverItem(m_secondBox).value(u"name"_s).toString(), typed, GuiSite::WaitMs);
-    QVERIFY(std::abs(serverItem(m_secondBox).value(u"opacity"_s).toDouble()
-                     - (sameField ? stored.value(u"opacity"_s).toDouble() : opacity)) < 1e-6);
+    // The save wrote the name alone: every other attribute stays as B left it.
+    const QStringList written = FieldWalk::changedLeaves(held, serverItem(m_secondBox));
+    QVERIFY2(written == QStringList{u"name"_s}, qPrintable(written.join(u", "_s)));
     QCOMPARE(snacks.texts.contains(clash), sameField);
-
-    // Its own name and opacity again for the cases after.
-    entry.insert(u"attributes"_s, stored);
-    QVERIFY(m_site->api(u"POST"_s, u"view_3d_items"_s, QJsonDocument::fromVariant(entry).toVariant()));
-    QTRY_COMPARE_WITH_TIMEOUT(serverItem(m_secondBox).value(u"name"_s).toString(),
-                              stored.value(u"name"_s).toString(), GuiSite::WaitMs);
 }
 
 // The zones that a model can stand for, in the item dialog's menu, grouped by plan part with a
