@@ -104,8 +104,9 @@ QStringList takeEachField(GuiSite &site, QObject *merge, const Change &change, c
             failures << u"%1: the record to save holds %2, not station B's %3"_s.arg(
                     path, FieldMerge::valueAt(mapOf(callMerge(merge, "record")), path).toString(), taken.toString());
     }
-    // The edit here stayed through all of them.
-    const QVariantMap still = mapOf(callMerge(merge, "changes"));
+    // The edit here stayed through all of them: the record to save holds it (as an edit, or
+    // as the server's where a change of another field made the server hold it too).
+    const QVariantMap still = mapOf(callMerge(merge, "record"));
     for (const QString &path : leaves(edited)) {
         if (!FieldMerge::same(FieldMerge::valueAt(still, path), FieldMerge::valueAt(edited, path)))
             failures << path + u": the edit here was lost"_s;
