@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import screens
+import TarvikTest 1.0
 
 // The time page of a machine whose zone and internet time another station sets meanwhile: a
 // reading reaches the fields left alone, keeps an edit and tells of it, and the save sends
@@ -114,7 +115,7 @@ TestCase {
             return
         }
         mouseClick(field)
-        tryCompare(field.popup, "opened", true, 10000)
+        tryCompare(field.popup, "opened", true, TestSupport.waitMs)
         let row = null
         for (let i = 0; i < field.list.count && !row; ++i) {
             field.list.positionViewAtIndex(i, ListView.Contain)
@@ -124,15 +125,29 @@ TestCase {
         }
         verify(row, "the zone menu offers no " + value)
         mouseClick(row)
-        tryCompare(field.popup, "visible", false, 10000)
+        tryCompare(field.popup, "visible", false, TestSupport.waitMs)
         compare(field.selectedText, value)
+    }
+
+    // A picture of the page once the internet time's box has stopped moving.
+    function picture(page, name) {
+        const indicator = page.ntpBox.checkboxItem.indicator
+        tryVerify(() => indicator.scale === 1 && indicator.children[0].scale === (page.ntpBox.checked ? 1 : 0),
+                  TestSupport.waitMs, "the box's mark is still moving")
+        verify(TestSupport.screenshot(page, name))
+    }
+
+    // Gone from the window at once, so that the next page is the only one it shows.
+    function dispose(page) {
+        page.visible = false
+        page.destroy()
     }
 
     function pageWithMerge() {
         const page = createTemporaryObject(pageComponent, testCase)
         const merge = findChild(page, "fieldMerge")
         verify(merge, "the page has no FieldMerge")
-        tryCompare(merge, "begun", true, 10000)
+        tryCompare(merge, "begun", true, TestSupport.waitMs)
         return [page, merge]
     }
 
@@ -141,7 +156,9 @@ TestCase {
     // change, keeps the edit and says so, and the save sends both. Then both change that field:
     // the operator's value is kept and sent, and both notices name the field by its label.
     function test_eachFieldBesideAnotherStation() {
-        const keys = Object.keys(pageWithMerge()[1].server)
+        const first = pageWithMerge()
+        const keys = Object.keys(first[1].server)
+        dispose(first[0])
         verify(keys.length >= 2, "the record holds " + keys.length + " field(s)")
         for (const key of keys) {
             // Another station changes `key` while the operator edits another field.
@@ -157,10 +174,11 @@ TestCase {
             record[key] = otherValue(key, server[key])
             verify(record[key] !== undefined, "no value known for " + key)
             readingOf(page, record)
-            tryVerify(() => shownValue(page, key) === record[key], 10000,
+            tryVerify(() => shownValue(page, key) === record[key], TestSupport.waitMs,
                       key + " does not show the other station's " + record[key])
             compare(shownValue(page, other), edited, other + ": the edit here was lost")
             compare(merge.changes()[key], undefined, key + " counts as edited here")
+            picture(page, "time-beside-another-station-" + key)
             compare(snackbar.texts, ["Время и дата: другая станция сохранила изменения, они показаны. Ваши несохранённые изменения остались."],
                     key)
             verify(page.onSave())
@@ -169,7 +187,7 @@ TestCase {
             compare(snackbar.texts.length, 1, key + ": " + snackbar.texts.join(" | "))
 
             // Both change `key`; a clash would be named as the field is labelled.
-            page.destroy()
+            dispose(page)
             ;[page, merge] = pageWithMerge()
             const label = labelOf(page, key)
             verify(label !== "", key + " has no label")
@@ -180,19 +198,20 @@ TestCase {
             // A choice of two (the internet time on or off): both stations set it alike,
             // which is no clash.
             if (record[key] === mine) {
-                page.destroy()
+                dispose(page)
                 continue
             }
             editByMouse(page, key, mine)
             snackbar.texts = []
             readingOf(page, record)
-            tryVerify(() => snackbar.texts.length > 0, 10000, key + ": nothing told")
+            tryVerify(() => snackbar.texts.length > 0, TestSupport.waitMs, key + ": nothing told")
             compare(snackbar.texts[0], "Время и дата: другая станция изменила то, что вы правите (%1). Ваши изменения остались; сохранение запишет их вместо изменений другой станции.".arg(label))
             compare(shownValue(page, key), mine, key + ": the edit here was lost")
+            picture(page, "time-beside-another-station-clash-" + key)
             verify(page.onSave())
             compare(key === "zone" ? page.sent.timezone : page.sent.ntp, mine, key + ": the save")
             compare(snackbar.texts[1], "Время и дата: сохранено вместо изменений другой станции (%1)".arg(label))
-            page.destroy()
+            dispose(page)
         }
     }
 
