@@ -20,7 +20,6 @@
 #include "models/enddeviceslistmodel.h"
 #include "models/fieldmerge.h"
 
-#include <QJSValue>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
