@@ -11,14 +11,17 @@
 #include "app/client/embedded/embeddedbackendserver.h"
 #include "app/client/servertimecontroller.h"
 #include "configuratorpeer.h"
+#include "eachfield.h"
 #include "model/fault.h"
 #include "models/deviceslistmodelbase.h"
+#include "models/fieldmerge.h"
 #include "system/configuratorconnection.h"
 
 #include <QFile>
 #include <QImage>
 #include <QJSValue>
 #include <QJsonDocument>
+#include <QMap>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -83,6 +86,77 @@ QByteArray withSecondNetmask(const QString &netmask)
     connections[0] = eth0;
     document.insert(u"connections"_s, connections);
     return QJsonDocument::fromVariant(document).toJson(QJsonDocument::Compact);
+}
+
+// Another address beside the one given: a step of its last number, or one of its own where it
+// is empty.
+QString otherAddress(const QString &address)
+{
+    QStringList parts = address.split(u'.');
+    if (parts.size() != 4)
+        return u"10.0.0.91"_s;
+    const int last = parts.last().toInt();
+    parts.last() = QString::number(last < 254 ? last + 1 : last - 1);
+    return parts.join(u'.');
+}
+
+// The network document with the field at that path of the network page's record (see
+// networkRecord in the page) changed away from `value`, as another station's save leaves it;
+// false for a path the document has no field for.
+bool changeNetworkField(QVariantMap &document, const QString &path, const QVariant &value)
+{
+    const QStringList keys = path.split(u'.');
+    if (keys.value(0) == u"dns"_s && keys.size() == 2) {
+        QStringList servers = document.value(u"dns"_s).toStringList();
+        const int place = keys.at(1).toInt();
+        while (servers.size() <= place)
+            servers.append(QString());
+        servers[place] = otherAddress(value.toString());
+        document.insert(u"dns"_s, servers);
+        return true;
+    }
+    if (path == u"gateway"_s) {
+        document.insert(u"defaultGateway"_s, otherAddress(value.toString()));
+        return true;
+    }
+    if (keys.value(0) != u"interfaces"_s || keys.size() != 3)
+        return false;
+    QVariantList connections = document.value(u"connections"_s).toList();
+    for (QVariant &entry : connections) {
+        QVariantMap connection = entry.toMap();
+        if (connection.value(u"configuration"_s).toMap().value(u"name"_s).toString() != keys.at(1))
+            continue;
+        const QString field = keys.at(2);
+        static const QMap<QString, QString> flags{{u"managable"_s, u"managable"_s},
+                                                   {u"up"_s, u"up"_s},
+                                                   {u"dhcp"_s, u"dhcp"_s},
+                                                   {u"apEnabled"_s, u"wifi-ap-enabled"_s}};
+        if (flags.contains(field)) {
+            connection.insert(flags.value(field), !value.toBool());
+        } else if (field == u"ssid"_s || field == u"psk"_s) {
+            connection.insert(field, value.toString() + u"b"_s);
+        } else if (field == u"apChannel"_s) {
+            const int channel = value.toInt();
+            connection.insert(u"wifi-ap-channel"_s, channel < 14 ? channel + 1 : channel - 1);
+        } else if (field == u"addresses"_s) {
+            // The last address another: the first is the one this client reaches the device by.
+            QVariantMap iface = connection.value(u"interface"_s).toMap();
+            QVariantList entries = iface.value(u"addressEntries"_s).toList();
+            if (entries.isEmpty())
+                return false;
+            QVariantMap last = entries.last().toMap();
+            last.insert(u"ip"_s, otherAddress(last.value(u"ip"_s).toString()));
+            entries.last() = last;
+            iface.insert(u"addressEntries"_s, entries);
+            connection.insert(u"interface"_s, iface);
+        } else {
+            return false;
+        }
+        entry = connection;
+        document.insert(u"connections"_s, connections);
+        return true;
+    }
+    return false;
 }
 
 QByteArray autobackupsAt(const QString &time, int limitMb = 250)
@@ -260,6 +334,28 @@ private:
                 },
                 GuiSite::WaitMs);
     }
+    // The title bar's refresh, as the user clicks it; false where the bar has none.
+    bool clickRefresh()
+    {
+        QObject *bar = settingsPage()->property("appBar").value<QObject *>();
+        std::function<QQuickItem *(QQuickItem *)> find = [&](QQuickItem *item) -> QQuickItem * {
+            if (item->isVisible() && item->inherits("QQuickAbstractButton")
+                && item->property("toolTip").toString() == u"Обновить"_s)
+                return item;
+            for (QQuickItem *child : item->childItems()) {
+                if (QQuickItem *found = find(child))
+                    return found;
+            }
+            return nullptr;
+        };
+        QQuickItem *refresh = bar ? find(qobject_cast<QQuickItem *>(bar)) : nullptr;
+        if (!refresh) {
+            qWarning("The title bar has no refresh");
+            return false;
+        }
+        return m_site->click(refresh);
+    }
+    QObject *pageMerge() const { return page()->property("fieldMerge").value<QObject *>(); }
     // Lays the tab's page out at that width, as a narrower or wider window would (the page's
     // loader follows the pane again when the width is negative).
     void setPageWidth(int width)
@@ -817,22 +913,7 @@ void tst_ServerSettingsOnSite::receivedDnsListReplacesTheFields()
     for (const auto &list : lists) {
         m_peer->setDocument(u"/api/ru_RU/network"_s, withDns(list.received));
         QVERIFY(m_site->waitForFrame());
-        QObject *bar = settingsPage()->property("appBar").value<QObject *>();
-        QVERIFY(bar);
-        // The title bar's refresh, as the user clicks it.
-        QQuickItem *refresh = nullptr;
-        std::function<QQuickItem *(QQuickItem *)> find = [&](QQuickItem *item) -> QQuickItem * {
-            if (item->isVisible() && item->inherits("QQuickAbstractButton")
-                && item->property("toolTip").toString() == u"Обновить"_s)
-                return item;
-            for (QQuickItem *child : item->childItems()) {
-                if (QQuickItem *found = find(child))
-                    return found;
-            }
-            return nullptr;
-        };
-        QVERIFY((refresh = find(qobject_cast<QQuickItem *>(bar))));
-        m_site->click(refresh);
+        QVERIFY(clickRefresh());
         QTRY_COMPARE_WITH_TIMEOUT(dnsTexts(), list.shown, GuiSite::WaitMs);
     }
     const qsizetype saved = peerBodies(u"/dns"_s).size();
@@ -1653,13 +1734,59 @@ void tst_ServerSettingsOnSite::deviceSettingsBesideAnotherStation()
     QVERIFY(hasEdits());
 
     const qsizetype before = m_snacks->texts.size();
+    // The network as station B leaves it, and the fields of the page's record it changed.
+    QVariantMap document = QJsonDocument::fromJson(networkDocument).toVariant().toMap();
+    QVariantMap changed;
+    const auto documentText = [&] { return QJsonDocument::fromVariant(document).toJson(QJsonDocument::Compact); };
+    QVariantMap schedule = QJsonDocument::fromJson(autobackupsAt(u"03:30:00"_s)).toVariant().toMap();
+    const auto scheduleText = [&] { return QJsonDocument::fromVariant(schedule).toJson(QJsonDocument::Compact); };
+    const auto scheduled = [&](const QString &key) { return schedule.value(u"settings"_s).toMap().value(key); };
     // Station B's save, as the device holds it from then on.
-    if (network)
-        m_peer->setDocument(u"/api/ru_RU/network"_s,
-                            sameField ? withDns({u"10.0.0.53"_s, u"10.0.0.99"_s}) : withDns({u"10.0.0.54"_s}));
-    else
-        m_peer->setDocument(u"/api/ru_RU/autobackups"_s,
-                            sameField ? autobackupsAt(u"06:00:00"_s) : autobackupsAt(u"03:30:00"_s, 500));
+    if (network && !sameField) {
+        // Each field of the page's record alone: the device tells no station of a change, and
+        // the title bar's refresh brings each to the page before A saves.
+        const QStringList faults = EachField::takeEachField(
+                *m_site, pageMerge(),
+                [&](const QString &field, const QVariant &value) {
+                    if (!changeNetworkField(document, field, value)) {
+                        qWarning().noquote() << "no field of the network document for" << field;
+                        return false;
+                    }
+                    m_peer->setDocument(u"/api/ru_RU/network"_s, documentText());
+                    return clickRefresh();
+                },
+                {}, &changed);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        QVERIFY(networkSettled());
+        QCOMPARE(findIn(page(), u"dnsField 1"_s)->property("text").toString(), typed);
+        QVERIFY(!m_site->screenshot(u"network-settings-beside-another-station"_s).isEmpty());
+    } else if (network) {
+        m_peer->setDocument(u"/api/ru_RU/network"_s, withDns({u"10.0.0.53"_s, u"10.0.0.99"_s}));
+    } else if (!sameField) {
+        // Each field of the schedule alone, brought to the page by the title bar's refresh.
+        const QStringList faults = EachField::takeEachField(
+                *m_site, pageMerge(),
+                [&](const QString &field, const QVariant &value) {
+                    QVariantMap settings = schedule.value(u"settings"_s).toMap();
+                    if (field == u"enabled"_s)
+                        settings.insert(field, !value.toBool());
+                    else if (field == u"interval_days"_s)
+                        settings.insert(field, value.toInt() < 30 ? value.toInt() + 1 : value.toInt() - 1);
+                    else if (field == u"limit_mb"_s)
+                        settings.insert(field, value.toInt() + 250);
+                    else
+                        return false;
+                    schedule.insert(u"settings"_s, settings);
+                    m_peer->setDocument(u"/api/ru_RU/autobackups"_s, scheduleText());
+                    return clickRefresh();
+                },
+                {}, &changed);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        QCOMPARE(findIn(page(), u"autobackupTime"_s)->property("text").toString(), u"05:45:00"_s);
+        QVERIFY(!m_site->screenshot(u"backup-schedule-beside-another-station"_s).isEmpty());
+    } else {
+        m_peer->setDocument(u"/api/ru_RU/autobackups"_s, autobackupsAt(u"06:00:00"_s));
+    }
     const qsizetype sent = peerBodies(path).size();
     // The device answers once it holds what A's save makes of B's.
     m_peer->holdAnswers("POST", path);
@@ -1669,21 +1796,30 @@ void tst_ServerSettingsOnSite::deviceSettingsBesideAnotherStation()
         TARVIK_STEP(clickSave());
     QTRY_COMPARE_WITH_TIMEOUT(peerBodies(path).size(), sent + 1, GuiSite::WaitMs);
     const QVariantMap body = json(peerBodies(path).last());
+    // B's servers beside A's.
+    QStringList servers = document.value(u"dns"_s).toStringList();
+    while (servers.size() < 3)
+        servers.append(QString());
+    servers[1] = typed;
     if (network) {
-        QCOMPARE(body.value(u"dns"_s).toStringList(),
-                 (QStringList{sameField ? u"10.0.0.53"_s : u"10.0.0.54"_s, typed, QString()}));
+        QCOMPARE(body.value(u"dns"_s).toStringList(), sameField ? (QStringList{u"10.0.0.53"_s, typed, QString()}) : servers);
     } else {
         QCOMPARE(body.value(u"backup_time"_s).toString(), u"05:45:00"_s);
-        QCOMPARE(body.value(u"limit_mb"_s).toInt(), sameField ? 250 : 500);
-        QCOMPARE(body.value(u"interval_days"_s).toInt(), 3);
-        QCOMPARE(body.value(u"enabled"_s).toBool(), true);
+        for (const QString &key : {u"limit_mb"_s, u"interval_days"_s, u"enabled"_s})
+            QVERIFY2(FieldMerge::same(body.value(key), scheduled(key)),
+                     qPrintable(u"%1: %2 sent, station B left %3"_s.arg(key, body.value(key).toString(),
+                                                                      scheduled(key).toString())));
     }
     QTRY_COMPARE_WITH_TIMEOUT(m_peer->heldCount(), 1, GuiSite::WaitMs);
+    document.insert(u"dns"_s, sameField ? QStringList{u"10.0.0.53"_s, typed} : servers);
     if (network)
-        m_peer->setDocument(u"/api/ru_RU/network"_s,
-                            withDns({sameField ? u"10.0.0.53"_s : u"10.0.0.54"_s, typed}));
-    else
-        m_peer->setDocument(u"/api/ru_RU/autobackups"_s, autobackupsAt(u"05:45:00"_s, sameField ? 250 : 500));
+        m_peer->setDocument(u"/api/ru_RU/network"_s, documentText());
+    else {
+        QVariantMap settings = schedule.value(u"settings"_s).toMap();
+        settings.insert(u"backup_time"_s, u"05:45:00"_s);
+        schedule.insert(u"settings"_s, settings);
+        m_peer->setDocument(u"/api/ru_RU/autobackups"_s, scheduleText());
+    }
     m_peer->holdAnswers("POST", path, false);
     QCOMPARE(m_peer->releaseHeld(), 1);
     QVERIFY(m_snacks->waitFor(before, network ? u"Настройки DNS сохранены"_s
@@ -1694,15 +1830,27 @@ void tst_ServerSettingsOnSite::deviceSettingsBesideAnotherStation()
     const QStringList messages = m_snacks->texts.mid(before);
     QVERIFY2(tellsOfClash(messages) == sameField, qPrintable(messages.join(u" | "_s)));
     // The page shows what the device holds then: A's value, beside B's change of the other field.
-    if (network)
+    if (network) {
         QTRY_COMPARE_WITH_TIMEOUT(dnsTexts(),
-                                  (QStringList{sameField ? u"10.0.0.53"_s : u"10.0.0.54"_s, typed, QString()}),
+                                  sameField ? (QStringList{u"10.0.0.53"_s, typed, QString()}) : servers,
                                   GuiSite::WaitMs);
-    else
+        // And every other field as B left it.
+        const QVariantMap shown = EachField::mapOf(EachField::callMerge(pageMerge(), "record"));
+        for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
+            QVERIFY2(FieldMerge::same(FieldMerge::valueAt(shown, it.key()), it.value()),
+                     qPrintable(u"%1 shows %2 after the save, station B left %3"_s.arg(
+                             it.key(), FieldMerge::valueAt(shown, it.key()).toString(), it.value().toString())));
+        }
+    } else {
         QTRY_VERIFY_WITH_TIMEOUT(findIn(page(), u"autobackupTime"_s)->property("text").toString() == u"05:45:00"_s
-                                         && findIn(page(), u"autobackupLimit"_s)->property("value").toInt()
-                                                    == (sameField ? 250 : 500),
+                                         && FieldMerge::same(findIn(page(), u"autobackupLimit"_s)->property("value"),
+                                                             scheduled(u"limit_mb"_s))
+                                         && FieldMerge::same(findIn(page(), u"autobackupInterval"_s)->property("value"),
+                                                             scheduled(u"interval_days"_s))
+                                         && FieldMerge::same(findIn(page(), u"autobackupEnabled"_s)->property("checked"),
+                                                             scheduled(u"enabled"_s)),
                                  GuiSite::WaitMs);
+    }
     // Kept by the device, the page holds no edit, and its tab is left without a question.
     QTRY_VERIFY_WITH_TIMEOUT(!page()->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
     if (!network)

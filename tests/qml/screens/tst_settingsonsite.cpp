@@ -7,7 +7,10 @@
 #include "settingspagestest.h"
 
 #include "configuratorpeer.h"
+#include "eachfield.h"
 #include "communicator/backenddatacache.h"
+#include "model/radiodutycycle.h"
+#include "model/rs485portsettings.h"
 #include "model/zone.h"
 #include "system/configuratorconnection.h"
 #include "updaterbesideprogram.h"
@@ -19,7 +22,80 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <utility>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// A number one step away within its bounds: up, or down from the upper bound.
+qlonglong stepWithin(const QVariant &value, qlonglong lowest, qlonglong highest, qlonglong step = 1)
+{
+    const qlonglong held = value.toLongLong();
+    return held + step <= highest ? held + step : std::max(lowest, held - step);
+}
+
+// The server's key of a field of a gateway's dialog (the merge's path) and another value of it
+// that the server and the dialog take, in the server's form; an empty key for a field the
+// test does not know.
+std::pair<QString, QVariant> otherGatewayValue(const QString &transport, const QString &path,
+                                               const QVariant &value)
+{
+    const bool mrf = transport == u"mrf"_s;
+    if (path == u"dutyCycle"_s)
+        return {u"duty_cycle"_s,
+                RadioDutyCycle::toString(RadioDutyCycle::DutyCycle((value.toInt() + 1) % 6))};
+    if (path == u"portName"_s)
+        return {u"port_name"_s, value.toString().isEmpty() ? u"ttyStationB"_s : QString()};
+    if (path == u"address"_s || (mrf && path == u"hostAddress"_s))
+        return {u"address"_s, stepWithin(value, 0, 65535)};
+    if (mrf && path == u"hostPan"_s)
+        return {u"pan"_s, stepWithin(value, 0, 65535)};
+    if (mrf && path == u"hostChannel"_s)
+        return {u"channel"_s, stepWithin(value, 11, 26)};
+    if (transport == u"lora"_s) {
+        if (path == u"frequency"_s) {
+            // A kilohertz away, within the band the modems may use.
+            const qlonglong up = value.toLongLong() + 1000;
+            const bool allowed = up <= 893000000 && (up <= 510000000 || up >= 862000000);
+            return {u"frequency"_s, allowed ? up : value.toLongLong() - 1000};
+        }
+        if (path == u"power"_s)
+            return {u"power"_s, stepWithin(value, 10, 30)};
+        if (path == u"bandwidth"_s)
+            return {u"bandwidth"_s, stepWithin(value, 6, 9)};
+        if (path == u"spreadingFactor"_s)
+            return {u"spreading_factor"_s, stepWithin(value, 6, 12)};
+        if (path == u"codingRate"_s)
+            return {u"coding_rate"_s, stepWithin(value, 1, 4)};
+        if (path == u"maximumReplyLength"_s)
+            return {u"maximum_reply_length"_s, stepWithin(value, 4, 256)};
+    }
+    if (transport == u"rs485"_s) {
+        if (path == u"speed"_s)
+            return {u"speed"_s, value.toInt() == 19200 ? 38400 : 19200};
+        if (path == u"replyWaitTime"_s)
+            return {u"reply_wait_time"_s, stepWithin(value, 0, 10000)};
+        if (path == u"dataBits"_s)
+            return {u"data_bits"_s,
+                    RS485PortSettings::toString(RS485PortSettings::DataBits((value.toInt() + 1) % 4))};
+        if (path == u"stopBits"_s)
+            return {u"stop_bits"_s,
+                    RS485PortSettings::toString(RS485PortSettings::StopBits((value.toInt() + 1) % 3))};
+        if (path == u"parity"_s)
+            return {u"parity"_s,
+                    RS485PortSettings::toString(RS485PortSettings::Parity((value.toInt() + 1) % 5))};
+        if (path == u"flowControl"_s)
+            return {u"flow_control"_s,
+                    RS485PortSettings::toString(RS485PortSettings::FlowControl((value.toInt() + 1) % 3))};
+        if (path == u"rawMode"_s)
+            return {u"raw_mode"_s, !value.toBool()};
+    }
+    return {};
+}
+
+} // namespace
 
 class tst_SettingsOnSite : public SettingsPagesTest
 {
@@ -1061,20 +1137,44 @@ void tst_SettingsOnSite::gatewayDialogBesideAnotherStation()
         QTRY_COMPARE_WITH_TIMEOUT(findIn(content(dialog), fieldThere)->property("value").toInt(),
                                   otherValue, GuiSite::WaitMs);
         QCOMPARE(findIn(content(dialog), fieldHere)->property("value").toInt(), typed);
+        // And each field of the gateway alone, as the dialog's merge holds the server's row.
+        const QStringList faults = EachField::takeEachField(
+                *m_site, merge, [&](const QString &path, const QVariant &value) {
+                    const std::pair<QString, QVariant> other = otherGatewayValue(transport, path, value);
+                    if (other.first.isEmpty()) {
+                        qWarning().noquote() << "no other value known for" << path;
+                        return false;
+                    }
+                    return otherStationSaves([&](QVariantMap &attributes) {
+                        QVariantList list = attributes.value(transport).toList();
+                        QVariantMap row = list.value(gateway).toMap();
+                        row.insert(other.first, other.second);
+                        list[gateway] = row;
+                        attributes.insert(transport, list);
+                        attributes.remove(u"radio"_s);
+                    });
+                });
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        QCOMPARE(findIn(content(dialog), fieldHere)->property("value").toInt(), typed);
         QVERIFY(!tellsOfClash(snacks().mid(told)));
     }
     QVERIFY(m_site->waitForFrame());
     QVERIFY(!m_site->screenshot(u"radio-%1-beside-another-station%2"_s.arg(transport, sameField ? u"-clash"_s : QString()))
                      .isEmpty());
+    // The row as station B left it, which A's accept is to keep but for A's field.
+    const QVariantMap held = rows(transport).value(gateway).toMap();
     QVERIFY(accept(dialog));
     QTRY_COMPARE_WITH_TIMEOUT(rows(transport).value(gateway).toMap().value(keyHere).toInt(), typed,
                               GuiSite::WaitMs);
     const QVariantMap after = rows(transport).value(gateway).toMap();
-    QCOMPARE(after.value(keyThere).toInt(), sameField ? before.value(keyThere).toInt() : otherValue);
-    // The other fields as the server held them.
-    for (auto it = before.cbegin(); it != before.cend(); ++it) {
-        if (it.key() != keyHere && it.key() != keyThere)
-            QCOMPARE(after.value(it.key()), it.value());
+    if (sameField)
+        QCOMPARE(after.value(keyThere), before.value(keyThere));
+    QCOMPARE(after.keys(), held.keys());
+    for (auto it = held.cbegin(); it != held.cend(); ++it) {
+        if (it.key() != keyHere)
+            QVERIFY2(after.value(it.key()) == it.value(),
+                     qPrintable(u"%1: %2 stored, station B left %3"_s.arg(it.key(), after.value(it.key()).toString(),
+                                                                       it.value().toString())));
     }
 }
 
@@ -1125,6 +1225,23 @@ void tst_SettingsOnSite::pwmTableBesideAnotherStation()
         QVERIFY2(notice.contains(u"(Байт для яркости 80%)"_s), qPrintable(notice));
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(fieldValue(page, u"pwm byteFor40Power"_s), other, GuiSite::WaitMs);
+        // And each entry of the table alone, as the page's merge holds the server's table.
+        static const QRegularExpression step(u"^byteFor(\\d+)Power$"_s);
+        const QStringList faults = EachField::takeEachField(
+                *m_site, page->property("merge").value<QObject *>(), [&](const QString &path, const QVariant &value) {
+                    const QRegularExpressionMatch match = step.match(path);
+                    if (!match.hasMatch()) {
+                        qWarning().noquote() << "no table entry" << path;
+                        return false;
+                    }
+                    return otherStationSaves([&](QVariantMap &attributes) {
+                        QVariantMap pwm = attributes.value(u"pwm"_s).toMap();
+                        pwm.insert(match.captured(1), (value.toInt() + 1) % 256);
+                        attributes.insert(u"pwm"_s, pwm);
+                        attributes.remove(u"radio"_s);
+                    });
+                });
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
         QVERIFY(!tellsOfClash(snacks().mid(told)));
     }
     // B's publication replaced the screen's copy of the settings: the typed byte stays.
@@ -1134,15 +1251,23 @@ void tst_SettingsOnSite::pwmTableBesideAnotherStation()
     QVERIFY(!m_site->screenshot(sameField ? u"pwm-beside-another-station-clash"_s
                                           : u"pwm-beside-another-station"_s).isEmpty());
 
+    // The table as station B left it, which A's save is to keep but for A's byte.
+    const QVariantMap held = settings().value(u"pwm"_s).toMap();
+    QCOMPARE(held.size(), 6);
     const qsizetype beforeSave = snacks().size();
     QVERIFY(m_site->click(m_site->item(u"settingsSaveButton"_s)));
     QTRY_COMPARE_WITH_TIMEOUT(storedByte(u"80"_s), typed, GuiSite::WaitMs);
     QVERIFY(QTest::qWaitFor([&] { return snacks().mid(beforeSave).contains(u"Сохранено"_s); }, GuiSite::WaitMs));
     QCOMPARE(tellsOfClash(snacks().mid(beforeSave)), sameField);
     const QVariantMap after = settings().value(u"pwm"_s).toMap();
-    QCOMPARE(after.value(u"40"_s).toInt(), sameField ? stored.value(u"40"_s).toInt() : other);
-    for (const QString &key : {u"0"_s, u"20"_s, u"60"_s, u"100"_s})
-        QCOMPARE(after.value(key), stored.value(key));
+    QCOMPARE(after.value(u"40"_s).toInt(), sameField ? stored.value(u"40"_s).toInt() : held.value(u"40"_s).toInt());
+    QCOMPARE(after.keys(), held.keys());
+    for (auto it = held.cbegin(); it != held.cend(); ++it) {
+        if (it.key() != u"80"_s)
+            QVERIFY2(after.value(it.key()) == it.value(),
+                     qPrintable(u"byte %1: %2 stored, station B left %3"_s.arg(
+                             it.key(), after.value(it.key()).toString(), it.value().toString())));
+    }
     // B's gateway, which A's save must not write away.
     QCOMPARE(int(rows(u"mrf"_s).size()), mrfRows + 1);
     QTRY_VERIFY_WITH_TIMEOUT(!page->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);

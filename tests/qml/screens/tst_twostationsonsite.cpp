@@ -7,6 +7,7 @@
 #include "settingspagestest.h"
 
 #include "apitestsupport.h"
+#include "eachfield.h"
 #include "sitesteps.h"
 #include "conversion/jsonapiblueprint.h"
 #include "conversion/jsonapiuserinfo.h"
@@ -19,7 +20,6 @@
 #include "models/enddeviceslistmodel.h"
 #include "models/fieldmerge.h"
 
-#include <QJSValue>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
@@ -36,26 +36,6 @@ namespace {
 QString bare(QString uid)
 {
     return uid.remove(u'{').remove(u'}');
-}
-
-// The paths of a record's fields, as its merge joins them: a map's keys one by one, an empty
-// map as a field of its own.
-void leavesInto(QStringList &paths, const QVariantMap &record, const QString &prefix)
-{
-    for (auto it = record.cbegin(); it != record.cend(); ++it) {
-        const QString path = prefix.isEmpty() ? it.key() : prefix + u'.' + it.key();
-        if (it.value().typeId() == QMetaType::QVariantMap && !it.value().toMap().isEmpty())
-            leavesInto(paths, it.value().toMap(), path);
-        else
-            paths.append(path);
-    }
-}
-
-QStringList leaves(const QVariantMap &record)
-{
-    QStringList paths;
-    leavesInto(paths, record, QString());
-    return paths;
 }
 
 // Another value of a field, of its type: a flag turned over, a number one step on, a text
@@ -123,21 +103,6 @@ private:
     // the change reaches the editor, its field shows it (no field counts as edited that was
     // not), and every field has a name for a notice.
     void takesEachField(const Editor &driver);
-    static QVariant callMerge(QObject *merge, const char *method, const QVariant &argument = QVariant())
-    {
-        QVariant result;
-        const bool called = argument.isValid()
-                ? QMetaObject::invokeMethod(merge, method, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, argument))
-                : QMetaObject::invokeMethod(merge, method, Q_RETURN_ARG(QVariant, result));
-        if (!called)
-            qWarning("the editor's merge has no %s()", method);
-        return result.metaType() == QMetaType::fromType<QJSValue>() ? result.value<QJSValue>().toVariant() : result;
-    }
-    static QVariantMap mapOf(const QVariant &value)
-    {
-        return value.metaType() == QMetaType::fromType<QJSValue>() ? value.value<QJSValue>().toVariant().toMap()
-                                                                  : value.toMap();
-    }
     static std::function<QObject *()> mergeIn(const std::function<QObject *()> &dialog)
     {
         return [dialog] {
@@ -907,7 +872,7 @@ void tst_TwoStationsOnSite::addPresentation()
         };
         const auto boxOf = [this](const QString &key) {
             QObject *merge = mergeIn([this] { return dialogOf("presentationDialog"); })();
-            const QVariantMap box = merge ? mapOf(merge->property("server")).value(key).toMap() : QVariantMap();
+            const QVariantMap box = merge ? EachField::serverOf(merge).value(key).toMap() : QVariantMap();
             return QRectF(box.value(u"x"_s).toDouble(), box.value(u"y"_s).toDouble(),
                           box.value(u"width"_s).toDouble(), box.value(u"height"_s).toDouble());
         };
@@ -1230,35 +1195,8 @@ void tst_TwoStationsOnSite::addUser()
 
 void tst_TwoStationsOnSite::takesEachField(const Editor &driver)
 {
-    QObject *merge = driver.merge ? driver.merge() : nullptr;
-    QVERIFY(merge);
-    const auto server = [merge] { return mapOf(merge->property("server")); };
-    const QVariantMap edited = mapOf(callMerge(merge, "changes"));
-    QVERIFY2(!edited.isEmpty(), "the edit here is not among the editor's fields");
-    const QStringList paths = leaves(server());
-    QVERIFY(paths.size() > 1);
-    QStringList failures;
-    for (const QString &path : paths) {
-        const QString label = callMerge(merge, "labelsOf", QStringList{path}).toString();
-        if (label.isEmpty())
-            failures << path + u": a clash would go unnamed"_s;
-        if (FieldMerge::valueAt(edited, path).isValid())
-            continue;
-        const QVariant before = FieldMerge::valueAt(server(), path);
-        if (!driver.changeAlone(path, before)) {
-            failures << path + u": station B's change was refused"_s;
-            continue;
-        }
-        if (!arrived([&] { return !FieldMerge::same(FieldMerge::valueAt(server(), path), before); })) {
-            failures << path + u": station B's change did not reach the editor"_s;
-            continue;
-        }
-        // The field shows the server's value: it does not count as edited here.
-        const QVariantMap now = mapOf(callMerge(merge, "changes"));
-        if (FieldMerge::valueAt(now, path).isValid())
-            failures << u"%1: not taken in, the editor's edits are %2"_s.arg(
-                    path, QString::fromUtf8(QJsonDocument::fromVariant(now).toJson(QJsonDocument::Compact)));
-    }
+    const QStringList failures
+            = EachField::takeEachField(*m_site, driver.merge ? driver.merge() : nullptr, driver.changeAlone);
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u"\n"_s)));
 }
 
@@ -1266,8 +1204,8 @@ void tst_TwoStationsOnSite::takesEachField(const Editor &driver)
 static QStringList changedLeaves(const QVariantMap &before, const QVariantMap &after)
 {
     QStringList changed;
-    QStringList paths = leaves(before);
-    for (const QString &path : leaves(after)) {
+    QStringList paths = EachField::leaves(before);
+    for (const QString &path : EachField::leaves(after)) {
         if (!paths.contains(path))
             paths.append(path);
     }
