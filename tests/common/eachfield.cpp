@@ -43,6 +43,26 @@ QStringList leaves(const QVariantMap &record)
     return paths;
 }
 
+QStringList changedLeaves(const QVariantMap &before, const QVariantMap &after)
+{
+    QStringList paths = leaves(before);
+    for (const QString &path : leaves(after)) {
+        if (!paths.contains(path))
+            paths.append(path);
+    }
+    const auto isMap = [](const QVariant &value) { return value.typeId() == QMetaType::QVariantMap; };
+    QStringList changed;
+    for (const QString &path : std::as_const(paths)) {
+        const QVariant was = FieldMerge::valueAt(before, path);
+        const QVariant is = FieldMerge::valueAt(after, path);
+        if ((isMap(was) || !was.isValid()) && (isMap(is) || !is.isValid()))
+            continue;
+        if (!FieldMerge::same(was, is))
+            changed << path;
+    }
+    return changed;
+}
+
 QVariant callMerge(QObject *merge, const char *method, const QVariant &argument)
 {
     QVariant result;
@@ -98,18 +118,19 @@ QStringList takeEachField(GuiSite &site, QObject *merge, const Change &change, c
         // The field shows the server's value: it does not count as edited here, and the
         // record the editor would save holds it.
         const QVariantMap now = mapOf(callMerge(merge, "changes"));
+        const QVariantMap record = mapOf(callMerge(merge, "record"));
         if (FieldMerge::valueAt(now, path).isValid())
             failures << u"%1: not taken in, the editor's edits are %2"_s.arg(path, compact(now));
-        else if (!FieldMerge::same(FieldMerge::valueAt(mapOf(callMerge(merge, "record")), path), taken))
+        else if (!FieldMerge::same(FieldMerge::valueAt(record, path), taken))
             failures << u"%1: the record to save holds %2, not station B's %3"_s.arg(
-                    path, FieldMerge::valueAt(mapOf(callMerge(merge, "record")), path).toString(), taken.toString());
-    }
-    // The edit here stayed through all of them: the record to save holds it (as an edit, or
-    // as the server's where a change of another field made the server hold it too).
-    const QVariantMap still = mapOf(callMerge(merge, "record"));
-    for (const QString &path : leaves(edited)) {
-        if (!FieldMerge::same(FieldMerge::valueAt(still, path), FieldMerge::valueAt(edited, path)))
-            failures << path + u": the edit here was lost"_s;
+                    path, FieldMerge::valueAt(record, path).toString(), taken.toString());
+        // The edit here stays through each change: the record to save holds it (as an edit, or
+        // as the server's where a change of another field made the server hold it too).
+        for (const QString &own : leaves(edited)) {
+            if (!FieldMerge::same(FieldMerge::valueAt(record, own), FieldMerge::valueAt(edited, own)))
+                failures << u"%1: B's change of %2 took the edit here, the edits are %3"_s.arg(own, path,
+                                                                                            compact(now));
+        }
     }
     return failures;
 }

@@ -19,6 +19,10 @@ namespace EachField {
 // map as a field of its own.
 QStringList leaves(const QVariantMap &record);
 
+// The leaves of `after` that differ from `before` (an empty map filled or emptied counts by its
+// entries): what a save wrote.
+QStringList changedLeaves(const QVariantMap &before, const QVariantMap &after);
+
 // A function of the editor's merge called by name ("changes", "labelsOf"), its result as plain
 // variants; invalid, with a warning, where the merge has no such function.
 QVariant callMerge(QObject *merge, const char *method, const QVariant &argument = QVariant());
@@ -35,8 +39,8 @@ using Change = std::function<bool(const QString &path, const QVariant &value)>;
 // For each field of the merge's record of the server but those edited here and `skipped`
 // (fields that cannot take another valid value): station B changes it alone; the change
 // reaches the merge, and the field shows it (the merge counts no field as edited here that was
-// not). Every field has a label for a notice of a clash. The faults found, one a line: empty
-// when there are none. `changed` collects the paths that B changed, with B's values.
+// not), and the edit here stays in the record to save through each change. Every field has a
+// label for a notice of a clash. The faults found, one a line: empty when there are none. `changed` collects the paths that B changed, with B's values.
 QStringList takeEachField(GuiSite &site, QObject *merge, const Change &change,
                           const QStringList &skipped = {}, QVariantMap *changed = nullptr);
 

@@ -10,7 +10,7 @@
 // "CameraEditDrawer", "CameraEditDrawerPreview", "CameraEditDrawerTwoStations",
 // "CameraEditDrawerEveryField" and "CameraEditDrawerZoneBesideEveryField".
 #include "bundlezip.h"
-#include "fieldwalk.h"
+#include "eachfield.h"
 #include "guisite.h"
 #include "quickitems.h"
 #include "sitesteps.h"
@@ -1131,13 +1131,13 @@ void tst_CameraEditDrawerOnSite::savedBesideAnotherStation()
         QVERIFY(!m_site->screenshot(u"CameraEditDrawerTwoStations"_s).isEmpty());
     } else {
         // Every field of the drawer's record but the one edited here.
-        QStringList walked;
-        const QStringList failures = FieldWalk::takesEachField(
-                merge, *m_site, [this](const QString &path, const QVariant &value) {
+        QVariantMap walked;
+        const QStringList failures = EachField::takeEachField(
+                *m_site, merge, [this](const QString &path, const QVariant &value) {
                     return changePointAlone(path, value);
                 }, {}, &walked);
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u"\n"_s)));
-        QCOMPARE(walked.size() + 1, FieldWalk::leaves(FieldWalk::mapOf(merge->property("server"))).size());
+        QCOMPARE(walked.size() + 1, EachField::leaves(EachField::serverOf(merge)).size());
         QVERIFY(!m_site->screenshot(edited == u"zones"_s ? u"CameraEditDrawerZoneBesideEveryField"_s
                                                          : u"CameraEditDrawerEveryField"_s)
                          .isEmpty());
@@ -1156,7 +1156,7 @@ void tst_CameraEditDrawerOnSite::savedBesideAnotherStation()
         QTRY_COMPARE_WITH_TIMEOUT(serverPoint(m_detail).value(u"name"_s).toString(), typed, GuiSite::WaitMs);
     }
     // The save wrote the field edited here alone: every other attribute stays as B left it.
-    const QStringList written = FieldWalk::changedLeaves(held, serverPoint(m_detail));
+    const QStringList written = EachField::changedLeaves(held, serverPoint(m_detail));
     QVERIFY2(written == QStringList{edited}, qPrintable(written.join(u", "_s)));
     QCOMPARE(snacks.texts.contains(clash), sameField);
     if (sameField)

@@ -9,7 +9,7 @@
 // "View3DItemEdit", "View3DItemEditTwoStations", "View3DItemEditEveryField" and
 // "View3DZoneInfoCollapsed".
 #include "bundlezip.h"
-#include "fieldwalk.h"
+#include "eachfield.h"
 #include "guisite.h"
 #include "quickitems.h"
 #include "sitesteps.h"
@@ -1100,13 +1100,13 @@ void tst_View3DInputOnSite::itemEditBesideAnotherStation()
         QVERIFY(!m_site->screenshot(u"View3DItemEditTwoStations"_s).isEmpty());
     } else {
         // Every field of the dialog's record but the name typed here.
-        QStringList walked;
-        const QStringList failures = FieldWalk::takesEachField(
-                merge, *m_site, [this](const QString &path, const QVariant &value) {
+        QVariantMap walked;
+        const QStringList failures = EachField::takeEachField(
+                *m_site, merge, [this](const QString &path, const QVariant &value) {
                     return changeItemAlone(path, value);
                 }, {}, &walked);
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u"\n"_s)));
-        QCOMPARE(walked.size() + 1, FieldWalk::leaves(FieldWalk::mapOf(merge->property("server"))).size());
+        QCOMPARE(walked.size() + 1, EachField::leaves(EachField::serverOf(merge)).size());
         QVERIFY(!m_site->screenshot(u"View3DItemEditEveryField"_s).isEmpty());
     }
     QCOMPARE(name->property("text").toString(), typed);
@@ -1118,7 +1118,7 @@ void tst_View3DInputOnSite::itemEditBesideAnotherStation()
     QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("opened").toBool(), GuiSite::WaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(serverItem(m_secondBox).value(u"name"_s).toString(), typed, GuiSite::WaitMs);
     // The save wrote the name alone: every other attribute stays as B left it.
-    const QStringList written = FieldWalk::changedLeaves(held, serverItem(m_secondBox));
+    const QStringList written = EachField::changedLeaves(held, serverItem(m_secondBox));
     QVERIFY2(written == QStringList{u"name"_s}, qPrintable(written.join(u", "_s)));
     QCOMPARE(snacks.texts.contains(clash), sameField);
 }
