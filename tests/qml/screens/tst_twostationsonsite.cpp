@@ -457,7 +457,7 @@ void tst_TwoStationsOnSite::addPlanForm(const QString &name, const char *dialogN
         else
             QTRY_VERIFY_WITH_TIMEOUT(otherSaved(attributes()), GuiSite::WaitMs);
     };
-    editor.showsOther = [this, dialog, texts, textField] {
+    editor.showsOther = [dialog, texts, textField] {
         return QTest::qWaitFor(
                 [&] { return findIn(content(dialog()), textField)->property("text").toString() == texts->second; },
                 GuiSite::WaitMs);
@@ -712,7 +712,7 @@ void tst_TwoStationsOnSite::addDevice()
     editor.save = [this, dialog] {
         return m_site->click(dialog()->property("positiveButton").value<QQuickItem *>()) && closed(dialog());
     };
-    editor.check = [this, stored, polling, intervals](bool sameField) {
+    editor.check = [stored, polling, intervals](bool sameField) {
         // The change reaches the server after the dialog closed.
         // Station B's changes of every other field are checked beside.
         if (sameField)
@@ -1118,7 +1118,7 @@ void tst_TwoStationsOnSite::addUser()
         return openPopupBy(*m_site, [tab] { return findIn(tab, u"userRow station"_s); }, dialog())
                && opened(dialog())
                // The whitelist's lists tick their rows a moment after the dialog opened.
-               && QTest::qWaitFor([this, dialog] { return mergeIn(dialog)() && mergeIn(dialog)()->property("begun").toBool(); },
+               && QTest::qWaitFor([dialog] { return mergeIn(dialog)() && mergeIn(dialog)()->property("begun").toBool(); },
                                   GuiSite::WaitMs);
     };
     // The same field: the access level; another: the restriction, ticked here.
@@ -1170,7 +1170,7 @@ void tst_TwoStationsOnSite::addUser()
             QTRY_VERIFY_WITH_TIMEOUT(stored().zonesWhitelist.has_value(), GuiSite::WaitMs);
     };
     // The form shows B's access level while the restriction ticked here stays.
-    editor.showsOther = [this, dialog] {
+    editor.showsOther = [dialog] {
         return QTest::qWaitFor(
                 [&] {
                     QQuickItem *form = content(dialog());
@@ -1198,28 +1198,6 @@ void tst_TwoStationsOnSite::takesEachField(const Editor &driver)
     const QStringList failures
             = EachField::takeEachField(*m_site, driver.merge ? driver.merge() : nullptr, driver.changeAlone);
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u"\n"_s)));
-}
-
-// The leaves of `after` that differ from `before`.
-static QStringList changedLeaves(const QVariantMap &before, const QVariantMap &after)
-{
-    QStringList changed;
-    QStringList paths = EachField::leaves(before);
-    for (const QString &path : EachField::leaves(after)) {
-        if (!paths.contains(path))
-            paths.append(path);
-    }
-    const auto isMap = [](const QVariant &value) { return value.typeId() == QMetaType::QVariantMap; };
-    for (const QString &path : std::as_const(paths)) {
-        const QVariant was = FieldMerge::valueAt(before, path);
-        const QVariant is = FieldMerge::valueAt(after, path);
-        // An empty map filled (or emptied): its entries are leaves of their own.
-        if ((isMap(was) || !was.isValid()) && (isMap(is) || !is.isValid()))
-            continue;
-        if (!FieldMerge::same(was, is))
-            changed << path;
-    }
-    return changed;
 }
 
 void tst_TwoStationsOnSite::savedBesideAnotherStation_data()
@@ -1267,7 +1245,7 @@ void tst_TwoStationsOnSite::savedBesideAnotherStation()
     // The save, which the check saw arrive, wrote the edit here alone and kept every field
     // station B left.
     if (driver.attributes) {
-        for (const QString &path : changedLeaves(held, driver.attributes()))
+        for (const QString &path : EachField::changedLeaves(held, driver.attributes()))
             QVERIFY2(driver.editedAttributes.contains(path), qPrintable(u"the save wrote "_s + path));
     }
     if (!sameField && driver.shownAfterSave)
