@@ -30,6 +30,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cstddef>
+#include <iterator>
+#include <utility>
+
 using namespace ApiTest;
 
 namespace {
@@ -856,38 +860,28 @@ void TestPlanResources::unusableNumbersRefused_data()
     row("image item crop", "image_items", "crop_width", QVariant("inf"), false);
     row("image item opacity", "image_items", "opacity", QVariant("nan"), false);
 
-    // Each size of each kind at its bound and just past it.
-    row("zone width 0", "zones", "width", 0, true);
-    row("zone width below 0", "zones", "width", -1, false);
-    row("zone height 0", "zones", "height", 0.0, true);
-    row("zone height just below 0", "zones", "height", -0.001, false);
-    for (const char *geometry : {"text_label_geometry", "text_info_geometry"}) {
-        const QString key = QLatin1String(geometry);
-        const QByteArray width = key.toLatin1() + " width";
-        const QByteArray height = key.toLatin1() + " height";
-        row(width + " 0", "zones", key, QVariantList{5, 6, 0, 10}, true);
-        row(width + " below 0", "zones", key, QVariantList{5, 6, -1, 10}, false);
-        row(height + " 0", "zones", key, QVariantList{5, 6, 10, 0}, true);
-        row(height + " just below 0", "zones", key, QVariantList{5, 6, 10, -0.001}, false);
-        row(key.toLatin1() + " corner below 0", "zones", key, QVariantList{-5, -6, 10, 10},
-            true);
+    // Each size of each kind at its bound and past it, by 1 or by a thousandth in turn.
+    const std::pair<QString, QString> sizes[] = {
+            {"zones", "width"},       {"zones", "height"},       {"buttons", "width"},
+            {"buttons", "height"},    {"indicators", "width"},   {"indicators", "height"},
+            {"image_items", "width"}, {"image_items", "height"}, {"image_items", "crop_width"},
+            {"image_items", "crop_height"}};
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+        const auto &[resource, key] = sizes[i];
+        const double past = i % 2 == 0 ? -1 : -0.001;
+        const QByteArray name = (resource + " " + key).toLatin1();
+        row(name + " 0", resource, key, 0, true);
+        row(name + " " + QByteArray::number(past), resource, key, past, false);
     }
-    row("button width 0", "buttons", "width", 0, true);
-    row("button width below 0", "buttons", "width", -1, false);
-    row("button height 0", "buttons", "height", 0, true);
-    row("button height just below 0", "buttons", "height", -0.001, false);
-    row("indicator width 0", "indicators", "width", 0, true);
-    row("indicator width just below 0", "indicators", "width", -0.001, false);
-    row("indicator height 0", "indicators", "height", 0, true);
-    row("indicator height below 0", "indicators", "height", -1, false);
-    row("image item width 0", "image_items", "width", 0, true);
-    row("image item width below 0", "image_items", "width", -100, false);
-    row("image item height 0", "image_items", "height", 0, true);
-    row("image item height just below 0", "image_items", "height", -0.001, false);
-    row("image item crop width 0", "image_items", "crop_width", 0, true);
-    row("image item crop width just below 0", "image_items", "crop_width", -0.001, false);
-    row("image item crop height 0", "image_items", "crop_height", 0, true);
-    row("image item crop height below 0", "image_items", "crop_height", -1, false);
+    // A rectangle's size likewise; its corner lies anywhere.
+    for (const QString key : {"text_label_geometry", "text_info_geometry"}) {
+        const QByteArray name = key.toLatin1();
+        row(name + " width 0", "zones", key, QVariantList{5, 6, 0, 10}, true);
+        row(name + " width -1", "zones", key, QVariantList{5, 6, -1, 10}, false);
+        row(name + " height 0", "zones", key, QVariantList{5, 6, 10, 0}, true);
+        row(name + " height -0.001", "zones", key, QVariantList{5, 6, 10, -0.001}, false);
+        row(name + " corner below 0", "zones", key, QVariantList{-5, -6, 10, 10}, true);
+    }
 }
 
 void TestPlanResources::unusableNumbersRefused()
