@@ -129,6 +129,8 @@ void ButtonsListModel::onButtonsReceived(const std::vector<Model::Button> &butto
         const Model::ShopPart part = PlanItems::partOf(m_parts, button.partUid);
         ButtonItem row;
         row.button = button;
+        row.button.width = PlanItems::shownSize(button.width);
+        row.button.height = PlanItems::shownSize(button.height);
         row.state = states.value(button.uid, Model::ButtonState(button.uid));
         row.actions = Model::ActionBlueprintInstance::listToVariant(button.blueprints);
         row.partUid = part.uid.toString();

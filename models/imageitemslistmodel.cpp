@@ -120,6 +120,10 @@ void ImageItemsListModel::onImageItemsUpdated(const std::vector<Model::ImageItem
             continue;
         Item row;
         row.item = item;
+        row.item.width = PlanItems::shownSize(item.width);
+        row.item.height = PlanItems::shownSize(item.height);
+        row.item.cropWidth = PlanItems::shownSize(item.cropWidth);
+        row.item.cropHeight = PlanItems::shownSize(item.cropHeight);
         const QString name = cacheName(item.uid);
         if (m_cache.contains(name)) {
             m_cache.insert(name);

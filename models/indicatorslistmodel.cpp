@@ -188,6 +188,8 @@ void IndicatorsListModel::onIndicatorsUpdated(const std::vector<Model::Indicator
             continue;
         Item row;
         row.indicator = indicator;
+        row.indicator.width = PlanItems::shownSize(indicator.width);
+        row.indicator.height = PlanItems::shownSize(indicator.height);
         fillValue(row, deviceStates);
         row.state = m_states.value(indicator.uid, Model::IndicatorState(indicator.uid));
         rows.push_back(std::move(row));

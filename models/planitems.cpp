@@ -2,6 +2,9 @@
 
 #include "models/userslistmodel.h"
 
+#include <QRectF>
+#include <QSizeF>
+
 #include <cmath>
 
 namespace PlanItems {
@@ -21,6 +24,16 @@ double numberOr(const QJSValue &value, const QString &key, double fallback)
         return fallback;
     const double number = given.toNumber();
     return std::isfinite(number) ? number : fallback;
+}
+
+double shownSize(double stored)
+{
+    return stored < 0 ? 0 : stored;
+}
+
+QRectF shownSize(const QRectF &stored)
+{
+    return {stored.topLeft(), QSizeF(shownSize(stored.width()), shownSize(stored.height()))};
 }
 
 QString textOr(const QJSValue &value, const QString &key, const QString &fallback)

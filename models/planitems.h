@@ -60,6 +60,13 @@ QPointF positionFor(const QJSValue &value, const std::vector<Record> &records,
 // A number the screen gave, or the record's default when it gave none or no number: a
 // missing size must not reach the server as NaN.
 double numberOr(const QJSValue &value, const QString &key, double fallback);
+// A size as a plan shows it and sends it back: one stored below 0 (before the server refused
+// such sizes) reads 0, so that the item can still be moved, renamed and resized; a change
+// carrying the old size would be refused.
+double shownSize(double stored);
+// The same for both sides of a rectangle, whose corner stays.
+QRectF shownSize(const QRectF &stored);
+
 // A text the screen gave, or the record's default when it gave none: a missing colour
 // must not reach the server as "undefined".
 QString textOr(const QJSValue &value, const QString &key, const QString &fallback);

@@ -307,6 +307,10 @@ void ZonesListModel::onZonesReceived(const std::vector<Model::Zone> &zones)
         const auto state = m_zoneStates.constFind(zone.uid);
         ZoneModelItem row;
         row.zone = zone;
+        row.zone.width = PlanItems::shownSize(zone.width);
+        row.zone.height = PlanItems::shownSize(zone.height);
+        row.zone.textLabelGeometry = PlanItems::shownSize(zone.textLabelGeometry);
+        row.zone.textInfoGeometry = PlanItems::shownSize(zone.textInfoGeometry);
         const auto part = m_parts.constFind(zone.partUid);
         row.partName = part != m_parts.cend() ? part->name : defaultPartName;
         row.scheduleName = m_scheduleNames.value(zone.uid);

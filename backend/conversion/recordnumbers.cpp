@@ -1,5 +1,9 @@
 #include "conversion/recordnumbers.h"
 
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
 #include <cmath>
 #include <cstddef>
 #include <initializer_list>
@@ -11,6 +15,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr double unbounded = std::numeric_limits<double>::infinity();
+
+// A size below 0 draws nothing and turns a plan item's resize handles inside out; 0 is
+// kept, as records stored without a size have it.
+constexpr double smallestSize = 0;
 
 // Collects the names of attributes with a number that is not finite or lies outside
 // [min, max]; an attribute of several numbers (a point, a rectangle) is named once.
@@ -28,9 +36,14 @@ public:
         }
         return *this;
     }
-    NumberCheck &add(const QString &name, const QRectF &rect)
+    // A rectangle's corner may lie anywhere; its size has the bound `minSize`.
+    NumberCheck &add(const QString &name, const QRectF &rect, double minSize = -unbounded)
     {
-        return add(name, {rect.x(), rect.y(), rect.width(), rect.height()});
+        const qsizetype before = m_names.size();
+        add(name, {rect.x(), rect.y()});
+        if (m_names.size() == before)
+            add(name, {rect.width(), rect.height()}, minSize);
+        return *this;
     }
     QStringList names() const { return m_names; }
 
@@ -47,10 +60,10 @@ QStringList invalid(const Model::Zone &zone)
     return NumberCheck()
             .add(u"x"_s, {zone.x})
             .add(u"y"_s, {zone.y})
-            .add(u"width"_s, {zone.width})
-            .add(u"height"_s, {zone.height})
-            .add(u"text_label_geometry"_s, zone.textLabelGeometry)
-            .add(u"text_info_geometry"_s, zone.textInfoGeometry)
+            .add(u"width"_s, {zone.width}, smallestSize)
+            .add(u"height"_s, {zone.height}, smallestSize)
+            .add(u"text_label_geometry"_s, zone.textLabelGeometry, smallestSize)
+            .add(u"text_info_geometry"_s, zone.textInfoGeometry, smallestSize)
             .add(u"faults_pos"_s, {zone.faultsPos.x(), zone.faultsPos.y()})
             .names();
 }
@@ -60,8 +73,8 @@ QStringList invalid(const Model::Button &button)
     QStringList names = NumberCheck()
                                 .add(u"x"_s, {button.x})
                                 .add(u"y"_s, {button.y})
-                                .add(u"width"_s, {button.width})
-                                .add(u"height"_s, {button.height})
+                                .add(u"width"_s, {button.width}, smallestSize)
+                                .add(u"height"_s, {button.height}, smallestSize)
                                 .names();
     // A value kept with the button is stored as null and comes back as 0: a press would
     // then set what nobody chose.
@@ -103,25 +116,24 @@ QStringList invalid(const Model::Indicator &indicator)
     return NumberCheck()
             .add(u"x"_s, {indicator.x})
             .add(u"y"_s, {indicator.y})
-            .add(u"width"_s, {indicator.width})
-            .add(u"height"_s, {indicator.height})
+            .add(u"width"_s, {indicator.width}, smallestSize)
+            .add(u"height"_s, {indicator.height}, smallestSize)
             .add(u"opacity"_s, {indicator.opacity})
             .names();
 }
 
 QStringList invalid(const Model::ImageItem &item)
 {
-    // A size below 0 draws nothing and turns the picture's handles inside out; 0 is an old
-    // picture stored without one.
+    // An old picture was stored without a size (0 x 0).
     return NumberCheck()
             .add(u"x"_s, {item.x})
             .add(u"y"_s, {item.y})
-            .add(u"width"_s, {item.width}, 0)
-            .add(u"height"_s, {item.height}, 0)
+            .add(u"width"_s, {item.width}, smallestSize)
+            .add(u"height"_s, {item.height}, smallestSize)
             .add(u"crop_x"_s, {item.cropX})
             .add(u"crop_y"_s, {item.cropY})
-            .add(u"crop_width"_s, {item.cropWidth}, 0)
-            .add(u"crop_height"_s, {item.cropHeight}, 0)
+            .add(u"crop_width"_s, {item.cropWidth}, smallestSize)
+            .add(u"crop_height"_s, {item.cropHeight}, smallestSize)
             .add(u"opacity"_s, {item.opacity})
             .names();
 }

@@ -68,6 +68,7 @@ class tst_ButtonsListModel
 private slots:
     void init();
     void cleanup();
+    void oldNegativeSizesShownAsZero();
 
     void rolesOfARow();
     void mergeAndOutsideRows();
@@ -693,6 +694,27 @@ void tst_ButtonsListModel::pressThatChangesNothingIsSaid()
     QVERIFY2(text.startsWith(opening), qPrintable(text));
     QVERIFY2(text.contains(u'[' + zones + u']'), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("ручно")), qPrintable(text));
+}
+
+// A button stored with a size below 0 before the server refused one is shown as 0 wide or
+// high, and a move sends that 0: the server takes it, where it would refuse the old size.
+void tst_ButtonsListModel::oldNegativeSizesShownAsZero()
+{
+    publishButtons({button(1, 1, QRectF(10, 10, 0, 40)), button(2, 1, QRectF(100, 10, -30, 40)),
+                    button(3, 1, QRectF(200, 10, 50, -0.5))});
+    QCOMPARE(m_buttons->rowCount(), 3);
+    QCOMPARE(role(0, Roles::WidthRole).toDouble(), 0.0);
+    QCOMPARE(role(1, Roles::WidthRole).toDouble(), 0.0);
+    QCOMPARE(role(1, Roles::HeightRole).toDouble(), 40.0);
+    QCOMPARE(role(2, Roles::WidthRole).toDouble(), 50.0);
+    QCOMPARE(role(2, Roles::HeightRole).toDouble(), 0.0);
+
+    m_buttons->moveButtonsByOffset({buttonUid(2).toString(), buttonUid(3).toString()}, 0, 5);
+    const std::vector<Model::Button> sent
+            = sentRecords(m_comm->take(QStringLiteral("buttons")), JsonAPI::Button::fromVariant);
+    QCOMPARE(sent.size(), 2u);
+    QVERIFY(sent[0] == button(2, 1, QRectF(100, 15, 0, 40)));
+    QVERIFY(sent[1] == button(3, 1, QRectF(200, 15, 50, 0)));
 }
 
 TARVIK_TEST_MAIN(tst_ButtonsListModel)

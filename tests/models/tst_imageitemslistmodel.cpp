@@ -86,6 +86,7 @@ class tst_ImageItemsListModel
 private slots:
     void init();
     void cleanup();
+    void oldNegativeSizesShownAsZero();
 
     void rolesOfARow();
     void whitelist_data();
@@ -614,6 +615,36 @@ void tst_ImageItemsListModel::movesAndRemoval()
     QCOMPARE(js(QStringLiteral("removed")).toInt(), 0);
     m_comm->replyUids(request, {});
     QCOMPARE(js(QStringLiteral("removed")).toInt(), 1);
+}
+
+// A picture stored with a size or crop size below 0 before the server refused one is shown
+// as 0 wide or high, and a move sends that 0: the server takes it, where it would refuse the
+// old size.
+void tst_ImageItemsListModel::oldNegativeSizesShownAsZero()
+{
+    Model::ImageItem sound = imageItem(1, QRectF(0, 0, 0, 50));
+    sound.cropHeight = 0;
+    Model::ImageItem old = imageItem(2, QRectF(10, 20, -30, -0.5));
+    old.cropWidth = -1;
+    old.cropHeight = -0.001;
+    publishItems({sound, old});
+    QCOMPARE(m_items->rowCount(), 2);
+    QCOMPARE(role(0, Roles::WidthRole).toDouble(), 0.0);
+    QCOMPARE(role(0, Roles::HeightRole).toDouble(), 50.0);
+    QCOMPARE(role(0, Roles::CropHeightRole).toDouble(), 0.0);
+    QCOMPARE(role(1, Roles::WidthRole).toDouble(), 0.0);
+    QCOMPARE(role(1, Roles::HeightRole).toDouble(), 0.0);
+    QCOMPARE(role(1, Roles::CropWidthRole).toDouble(), 0.0);
+    QCOMPARE(role(1, Roles::CropHeightRole).toDouble(), 0.0);
+
+    m_comm->requests.clear();
+    m_items->moveImageItemsByOffset({imageUid(2).toString()}, 5, 0);
+    const FakeCommunicator::Request request = m_comm->take(QStringLiteral("image_items"));
+    QCOMPARE(request.document.data.size(), 1u);
+    Model::ImageItem shown = imageItem(2, QRectF(15, 20, 0, 0));
+    shown.cropWidth = 0;
+    shown.cropHeight = 0;
+    QCOMPARE(JsonAPI::ImageItem::fromVariant(request.document.data[0]), shown);
 }
 
 TARVIK_TEST_MAIN(tst_ImageItemsListModel)

@@ -74,6 +74,7 @@ class tst_IndicatorsListModel
 private slots:
     void init();
     void cleanup();
+    void oldNegativeSizesShownAsZero();
 
     void rolesOfARow();
     void whitelist_data();
@@ -598,6 +599,29 @@ void tst_IndicatorsListModel::movesAndRemoval()
                           JsonAPI::Indicator::fromVariant);
     QCOMPARE(records.size(), 1u);
     QCOMPARE(records[0].uid, indicatorUid(2));
+}
+
+// An indicator stored with a size below 0 before the server refused one is shown as 0 wide or
+// high, and a move sends that 0: the server takes it, where it would refuse the old size.
+void tst_IndicatorsListModel::oldNegativeSizesShownAsZero()
+{
+    publishIndicators({indicator(1, 1, QRectF(10, 10, 100, 0)),
+                       indicator(2, 1, QRectF(100, 10, -0.5, 40)),
+                       indicator(3, 1, QRectF(200, 10, 50, -30))});
+    QCOMPARE(m_indicators->rowCount(), 3);
+    QCOMPARE(role(0, Roles::HeightRole).toDouble(), 0.0);
+    QCOMPARE(role(1, Roles::WidthRole).toDouble(), 0.0);
+    QCOMPARE(role(1, Roles::HeightRole).toDouble(), 40.0);
+    QCOMPARE(role(2, Roles::WidthRole).toDouble(), 50.0);
+    QCOMPARE(role(2, Roles::HeightRole).toDouble(), 0.0);
+
+    m_indicators->moveIndicatorsByOffset({indicatorUid(2).toString(), indicatorUid(3).toString()},
+                                         0, 5);
+    const std::vector<Model::Indicator> sent = sentRecords(
+            m_comm->take(QStringLiteral("indicators")), JsonAPI::Indicator::fromVariant);
+    QCOMPARE(sent.size(), 2u);
+    QCOMPARE(sent[0], indicator(2, 1, QRectF(100, 15, 0, 40)));
+    QCOMPARE(sent[1], indicator(3, 1, QRectF(200, 15, 50, 0)));
 }
 
 TARVIK_TEST_MAIN(tst_IndicatorsListModel)

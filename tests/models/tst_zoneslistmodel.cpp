@@ -106,6 +106,7 @@ class tst_ZonesListModel
 private slots:
     void init();
     void cleanup();
+    void oldNegativeSizesShownAsZero();
 
     void rolesOfARow();
     void dataAndFlagsOutsideTheRows();
@@ -1555,6 +1556,36 @@ void tst_ZonesListModel::qmlSingleton()
     // The engine does not own the model.
     m_engine.reset();
     QCOMPARE(m_zones->rowCount(), 2);
+}
+
+// A zone stored with a size below 0 before the server refused one is shown as 0 wide or high,
+// and a move sends that 0: the server takes it, where it would refuse the old size.
+void tst_ZonesListModel::oldNegativeSizesShownAsZero()
+{
+    Model::Zone sound = zone(1, 1, QStringLiteral("A"), QRectF(10, 10, 0, 50));
+    sound.textLabelGeometry = QRectF(1, 2, 30, 0);
+    Model::Zone old = zone(2, 1, QStringLiteral("B"), QRectF(100, 10, -30, -0.5));
+    old.textLabelGeometry = QRectF(3, 4, -10, 5);
+    old.textInfoGeometry = QRectF(-2, -3, 6, -1);
+    publishZones({sound, old});
+    QCOMPARE(m_zones->rowCount(), 2);
+    QCOMPARE(role(0, Roles::WidthRole).toDouble(), 0.0);
+    QCOMPARE(role(0, Roles::LabelGeometryRole).toRectF(), QRectF(1, 2, 30, 0));
+    QCOMPARE(role(1, Roles::WidthRole).toDouble(), 0.0);
+    QCOMPARE(role(1, Roles::HeightRole).toDouble(), 0.0);
+    QCOMPARE(role(1, Roles::LabelGeometryRole).toRectF(), QRectF(3, 4, 0, 5));
+    QCOMPARE(role(1, Roles::InfoGeometryRole).toRectF(), QRectF(-2, -3, 6, 0));
+
+    m_zones->moveZonesByOffset({zoneUid(1).toString(), zoneUid(2).toString()}, 5, 0);
+    const std::vector<Model::Zone> sent
+            = sentRecords(m_comm->take(QStringLiteral("zones")), JsonAPI::Zone::fromVariant);
+    QCOMPARE(sent.size(), 2u);
+    sound.x += 5;
+    QVERIFY(sent[0].sameContent(sound));
+    Model::Zone shown = zone(2, 1, QStringLiteral("B"), QRectF(105, 10, 0, 0));
+    shown.textLabelGeometry = QRectF(3, 4, 0, 5);
+    shown.textInfoGeometry = QRectF(-2, -3, 6, 0);
+    QVERIFY(sent[1].sameContent(shown));
 }
 
 TARVIK_TEST_MAIN(tst_ZonesListModel)

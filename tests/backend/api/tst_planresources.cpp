@@ -6,8 +6,15 @@
 #include "conversion/jsonapibutton.h"
 #include "conversion/jsonapischeduleday.h"
 #include "conversion/jsonapizone.h"
+#include "model/button.h"
+#include "model/indicator.h"
 #include "model/keyvaluemessage.h"
+#include "model/zone.h"
 #include "state/authcontroller.h"
+#include "state/backendstate.h"
+#include "state/buttonscontroller.h"
+#include "state/indicatorscontroller.h"
+#include "state/zonescontroller.h"
 #include "storage/systemlogdatabase.h"
 #include "storage/usersdatabase.h"
 
@@ -22,6 +29,10 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <cstddef>
+#include <iterator>
+#include <utility>
 
 using namespace ApiTest;
 
@@ -145,6 +156,8 @@ private slots:
     void perRecordErrorsInTheReport();
     void unusableNumbersRefused_data();
     void unusableNumbersRefused();
+    void oldNegativeSizesStillServed_data();
+    void oldNegativeSizesStillServed();
     void unusableNumbersInUploadsRefused_data();
     void unusableNumbersInUploadsRefused();
     void scheduleValuesThatCannotRunRefused_data();
@@ -815,29 +828,60 @@ void TestPlanResources::perRecordErrorsInTheReport()
 }
 
 // Text such as "inf" converts to a number that no store keeps and no JSON answer can carry
-// (it came back as null): the record is refused alone, whether added or changed, and the
-// stored one stays as it was.
+// (it came back as null), and a size below 0 is no plan item's size (0 is that of an old
+// one): the record is refused alone, whether added or changed, and the stored one stays as
+// it was. A size of 0, or a rectangle's corner left of or above the origin, is taken.
 void TestPlanResources::unusableNumbersRefused_data()
 {
     QTest::addColumn<QString>("resource");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QVariant>("value");
-    QTest::addRow("zone position") << "zones" << "x" << QVariant("inf");
-    QTest::addRow("zone size") << "zones" << "height" << QVariant("nan");
-    QTest::addRow("zone label geometry")
-            << "zones" << "text_label_geometry" << QVariant(QVariantList{"inf", 0, 10, 10});
-    QTest::addRow("zone fault marker") << "zones" << "faults_pos" << QVariant(QVariantList{0, "-inf"});
-    QTest::addRow("button size") << "buttons" << "width" << QVariant("inf");
-    QTest::addRow("button position") << "buttons" << "y" << QVariant("nan");
-    QTest::addRow("indicator opacity") << "indicators" << "opacity" << QVariant("nan");
-    QTest::addRow("indicator position") << "indicators" << "x" << QVariant("-inf");
-    QTest::addRow("image item crop") << "image_items" << "crop_width" << QVariant("inf");
-    QTest::addRow("image item opacity") << "image_items" << "opacity" << QVariant("nan");
-    // A size below 0 is no picture's size; 0 is that of an old one.
-    QTest::addRow("image item width below 0") << "image_items" << "width" << QVariant(-100);
-    QTest::addRow("image item height just below 0") << "image_items" << "height" << QVariant(-0.5);
-    QTest::addRow("image item crop height below 0")
-            << "image_items" << "crop_height" << QVariant(-1);
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<bool>("adding");
+    // Every case is sent as a change and as a new record; image items come into being by
+    // upload alone, which the uploads test covers.
+    const auto row = [](const QByteArray &name, const QString &resource, const QString &key,
+                        const QVariant &value, bool accepted) {
+        QTest::addRow("%s, changed", name.constData())
+                << resource << key << value << accepted << false;
+        if (resource != "image_items")
+            QTest::addRow("%s, added", name.constData())
+                    << resource << key << value << accepted << true;
+    };
+    row("zone position", "zones", "x", QVariant("inf"), false);
+    row("zone size", "zones", "height", QVariant("nan"), false);
+    row("zone label geometry", "zones", "text_label_geometry", QVariantList{"inf", 0, 10, 10},
+        false);
+    row("zone fault marker", "zones", "faults_pos", QVariantList{0, "-inf"}, false);
+    row("button size", "buttons", "width", QVariant("inf"), false);
+    row("button position", "buttons", "y", QVariant("nan"), false);
+    row("indicator opacity", "indicators", "opacity", QVariant("nan"), false);
+    row("indicator position", "indicators", "x", QVariant("-inf"), false);
+    row("image item crop", "image_items", "crop_width", QVariant("inf"), false);
+    row("image item opacity", "image_items", "opacity", QVariant("nan"), false);
+
+    // Each size of each kind at its bound and past it, by 1 or by a thousandth in turn.
+    const std::pair<QString, QString> sizes[] = {
+            {"zones", "width"},       {"zones", "height"},       {"buttons", "width"},
+            {"buttons", "height"},    {"indicators", "width"},   {"indicators", "height"},
+            {"image_items", "width"}, {"image_items", "height"}, {"image_items", "crop_width"},
+            {"image_items", "crop_height"}};
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+        const auto &[resource, key] = sizes[i];
+        const double past = i % 2 == 0 ? -1 : -0.001;
+        const QByteArray name = (resource + " " + key).toLatin1();
+        row(name + " 0", resource, key, 0, true);
+        row(name + " " + QByteArray::number(past), resource, key, past, false);
+    }
+    // A rectangle's size likewise; its corner lies anywhere.
+    for (const QString key : {"text_label_geometry", "text_info_geometry"}) {
+        const QByteArray name = key.toLatin1();
+        row(name + " width 0", "zones", key, QVariantList{5, 6, 0, 10}, true);
+        row(name + " width -1", "zones", key, QVariantList{5, 6, -1, 10}, false);
+        row(name + " height 0", "zones", key, QVariantList{5, 6, 10, 0}, true);
+        row(name + " height -0.001", "zones", key, QVariantList{5, 6, 10, -0.001}, false);
+        row(name + " corner below 0", "zones", key, QVariantList{-5, -6, 10, 10}, true);
+    }
 }
 
 void TestPlanResources::unusableNumbersRefused()
@@ -845,6 +889,8 @@ void TestPlanResources::unusableNumbersRefused()
     QFETCH(QString, resource);
     QFETCH(QString, key);
     QFETCH(QVariant, value);
+    QFETCH(bool, accepted);
+    QFETCH(bool, adding);
     // The record as the server answers it; image items answer their picture to get-one, so
     // their numbers are read from the list.
     const auto stored = [this, &resource](const QUuid &uid) {
@@ -855,6 +901,9 @@ void TestPlanResources::unusableNumbersRefused()
                 return listed.toMap();
         }
         return QVariantMap();
+    };
+    const auto count = [this, &resource] {
+        return adminCall("GET", resource).value("data").toList().size();
     };
     QUuid uid;
     if (resource == "zones") {
@@ -881,23 +930,123 @@ void TestPlanResources::unusableNumbersRefused()
     QVariantMap attributes = changed.value("attributes").toMap();
     attributes.insert(key, value);
     changed.insert("attributes", attributes);
-    const QVariantMap change = adminCall("POST", resource, QVariantList{changed});
-    QCOMPARE(errorCode(change), "invalid_number");
-    QVERIFY2(errorTitle(change).contains(key), qPrintable(errorTitle(change)));
-    QVERIFY(reportedIds(change, "changed").isEmpty());
-    QCOMPARE(stored(uid), before);
+    // The record's attributes as the server keeps them: the one sent as sent (numbers read
+    // as numbers, JSON's 0 and 0.0 alike), the others as they were.
+    const auto keptAsSent = [&](const QVariantMap &record) {
+        const QVariantMap kept = record.value("attributes").toMap();
+        QVariantMap others = kept;
+        others.remove(key);
+        QVariantMap expected = before.value("attributes").toMap();
+        expected.remove(key);
+        QCOMPARE(others, expected);
+        const QVariantList keptNumbers = kept.value(key).toList();
+        const QVariantList sentNumbers = value.toList();
+        if (sentNumbers.isEmpty()) {
+            QCOMPARE(kept.value(key).toDouble(), value.toDouble());
+            return;
+        }
+        QCOMPARE(keptNumbers.size(), sentNumbers.size());
+        for (qsizetype i = 0; i < sentNumbers.size(); ++i)
+            QCOMPARE(keptNumbers[i].toDouble(), sentNumbers[i].toDouble());
+    };
+
+    if (!adding) {
+        const QVariantMap change = adminCall("POST", resource, QVariantList{changed});
+        if (accepted) {
+            QCOMPARE(errorCode(change), QString());
+            QCOMPARE(reportedIds(change, "changed"), QStringList{uid.toString()});
+            keptAsSent(stored(uid));
+            return;
+        }
+        QCOMPARE(errorCode(change), "invalid_number");
+        QVERIFY2(errorTitle(change).contains(key), qPrintable(errorTitle(change)));
+        QVERIFY(reportedIds(change, "changed").isEmpty());
+        QCOMPARE(stored(uid), before);
+        return;
+    }
 
     // Beside a sound record, only the unusable one is refused.
-    if (resource != "image_items") {
-        const qsizetype count = adminCall("GET", resource).value("data").toList().size();
-        QVariantMap fresh = changed;
-        fresh.insert("id", "");
-        const QVariantMap addition = adminCall("POST", resource, QVariantList{fresh, before});
-        QCOMPARE(errorCode(addition), "invalid_number");
-        QVERIFY(reportedIds(addition, "added").isEmpty());
-        QCOMPARE(reportedIds(addition, "changed"), QStringList{uid.toString()});
-        QCOMPARE(adminCall("GET", resource).value("data").toList().size(), count);
+    const qsizetype records = count();
+    QVariantMap fresh = changed;
+    fresh.insert("id", "");
+    const QVariantMap addition = adminCall("POST", resource, QVariantList{fresh, before});
+    QCOMPARE(reportedIds(addition, "changed"), QStringList{uid.toString()});
+    QCOMPARE(stored(uid), before);
+    if (accepted) {
+        QCOMPARE(errorCode(addition), QString());
+        const QStringList added = reportedIds(addition, "added");
+        QCOMPARE(added.size(), 1);
+        QCOMPARE(count(), records + 1);
+        keptAsSent(stored(QUuid::fromString(added.first())));
+        return;
     }
+    QCOMPARE(errorCode(addition), "invalid_number");
+    QVERIFY2(errorTitle(addition).contains(key), qPrintable(errorTitle(addition)));
+    QVERIFY(reportedIds(addition, "added").isEmpty());
+    QCOMPARE(count(), records);
+}
+
+// A record stored with a size below 0 before such sizes were refused is still served as it
+// was; a change that keeps the old size is refused naming it and loses nothing, and one that
+// brings the size to 0 (as the client shows it) is taken.
+void TestPlanResources::oldNegativeSizesStillServed_data()
+{
+    QTest::addColumn<QString>("resource");
+    QTest::newRow("zone") << "zones";
+    QTest::newRow("button") << "buttons";
+    QTest::newRow("indicator") << "indicators";
+}
+
+void TestPlanResources::oldNegativeSizesStillServed()
+{
+    QFETCH(QString, resource);
+    BackendState &state = m_root->state();
+    QUuid uid;
+    if (resource == "zones") {
+        Model::Zone zone = makeZone({}, m_part, "Old");
+        zone.width = -5;
+        zone.height = -0.5;
+        uid = state.zonesController().addZone(zone);
+    } else if (resource == "buttons") {
+        Model::Button button;
+        button.partUid = m_part;
+        button.width = -5;
+        button.height = -0.5;
+        uid = state.buttonsController().addButtons(button);
+    } else {
+        Model::Indicator indicator;
+        indicator.partUid = m_part;
+        indicator.label = "Old";
+        indicator.width = -5;
+        indicator.height = -0.5;
+        uid = state.indicatorsController().addIndicators(indicator);
+    }
+    QVERIFY(!uid.isNull());
+    const QVariantMap before = dataEntity(adminCall("GET", resource + "/" + uidText(uid)));
+    QVariantMap attributes = before.value("attributes").toMap();
+    QCOMPARE(attributes.value("width").toDouble(), -5.0);
+    QCOMPARE(attributes.value("height").toDouble(), -0.5);
+
+    QVariantMap renamed = before;
+    attributes.insert(resource == "indicators" ? "label" : "name", "Renamed");
+    renamed.insert("attributes", attributes);
+    const QVariantMap refused = adminCall("POST", resource, QVariantList{renamed});
+    QCOMPARE(errorCode(refused), "invalid_number");
+    QVERIFY2(errorTitle(refused).contains("width") && errorTitle(refused).contains("height"),
+             qPrintable(errorTitle(refused)));
+    QCOMPARE(dataEntity(adminCall("GET", resource + "/" + uidText(uid))), before);
+
+    attributes.insert("width", 0);
+    attributes.insert("height", 0);
+    renamed.insert("attributes", attributes);
+    const QVariantMap taken = adminCall("POST", resource, QVariantList{renamed});
+    QCOMPARE(errorCode(taken), QString());
+    QCOMPARE(reportedIds(taken, "changed"), QStringList{uid.toString()});
+    const QVariantMap after
+            = dataEntity(adminCall("GET", resource + "/" + uidText(uid))).value("attributes").toMap();
+    QCOMPARE(after.value("width").toDouble(), 0.0);
+    QCOMPARE(after.value("height").toDouble(), 0.0);
+    QCOMPARE(after.value(resource == "indicators" ? "label" : "name").toString(), "Renamed");
 }
 
 void TestPlanResources::unusableNumbersInUploadsRefused_data()
@@ -916,6 +1065,8 @@ void TestPlanResources::unusableNumbersInUploadsRefused_data()
     QTest::addRow("image item infinite") << imageItem("x", "inf") << "x";
     QTest::addRow("image item not a number") << imageItem("height", "nan") << "height";
     QTest::addRow("image item below all") << imageItem("width", "-inf") << "width";
+    QTest::addRow("image item width below 0") << imageItem("width", "-1") << "width";
+    QTest::addRow("image item height just below 0") << imageItem("height", "-0.001") << "height";
 
     QVariantMap zone = zoneEntity(makeZone(m_zone, m_part, "Unusable picture")).toMap();
     QVariantMap attributes = zone.value("attributes").toMap();
@@ -926,6 +1077,17 @@ void TestPlanResources::unusableNumbersInUploadsRefused_data()
     zoneImage.add("image", pictureBytes(10));
     zoneImage.add("format", "png");
     QTest::addRow("zone with its picture") << zoneImage.toByteArray() << "width";
+
+    // A size below 0 travels with the picture as well.
+    attributes.insert("width", 10);
+    attributes.insert("height", -1);
+    zone.insert("attributes", attributes);
+    KeyValueMessage negativeZoneImage("zone_image");
+    negativeZoneImage.add("zone", QJsonDocument::fromVariant(zone).toJson(QJsonDocument::Compact));
+    negativeZoneImage.add("image", pictureBytes(10));
+    negativeZoneImage.add("format", "png");
+    QTest::addRow("zone with its picture, height below 0")
+            << negativeZoneImage.toByteArray() << "height";
 }
 
 void TestPlanResources::unusableNumbersInUploadsRefused()
@@ -943,6 +1105,7 @@ void TestPlanResources::unusableNumbersInUploadsRefused()
     const Model::Zone stored = *m_root->state().zonesController().zone(m_zone);
     QCOMPARE(stored.name, zone.name);
     QCOMPARE(stored.width, zone.width);
+    QCOMPARE(stored.height, zone.height);
 }
 
 QVariantMap TestPlanResources::workingDay(const QString &name)

@@ -1082,6 +1082,9 @@ void TestSiteResources::unusableNumbersRefused_data()
             << items << u"scale_y"_s << QVariant(u"nan"_s) << false;
     QTest::addRow("3D item rotation below all")
             << items << u"rotation_w"_s << QVariant(u"-inf"_s) << false;
+    // A scale below 0 mirrors the model along that axis: taken, unlike a plan item's size.
+    QTest::addRow("3D item scale below 0 mirrors")
+            << items << u"scale_x"_s << QVariant(-1.0) << true;
     QTest::addRow("3D item opacity 1") << items << u"opacity"_s << QVariant(1.0) << true;
     QTest::addRow("3D item opacity past 1") << items << u"opacity"_s << QVariant(1.001) << false;
     QTest::addRow("3D item opacity 0") << items << u"opacity"_s << QVariant(0.0) << true;
