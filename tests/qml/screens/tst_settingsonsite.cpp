@@ -1386,7 +1386,8 @@ void tst_SettingsOnSite::gatewayChangeToldByTheServersAnswer()
     QVERIFY(refuseSettingsWrites(store));
     auto dropped = qScopeGuard([&] { store.exec(u"DROP TRIGGER IF EXISTS refuse_settings"_s); });
     qsizetype before = snacks().size();
-    QVERIFY(accept(rs485));
+    // The dialog closes and, refused, opens again at once: the refusal is what to wait for.
+    QVERIFY(m_site->click(positive(rs485)));
     const QString refusal = u"Не сохранено: Не удалось сохранить изменения"_s;
     QVERIFY(QTest::qWaitFor([&] { return snacks().mid(before).contains(refusal); }, GuiSite::WaitMs));
     QVERIFY(!snacks().mid(before).contains(u"Сохранено"_s));
