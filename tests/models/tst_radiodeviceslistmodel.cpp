@@ -1,7 +1,8 @@
 // The radio gateway list fed through the in-process communicator: rows from the published
 // settings with their status figures carried over, the latency figures in 32-bit
 // arithmetic, the summary texts, the port list, and the edits as the whole settings they
-// post (refused while no settings have arrived).
+// post (refused while no settings have arrived), and the server's answer that tells each
+// edit saved or refused.
 #include "fakecommunicator.h"
 #include "modelnotifications.h"
 
