@@ -9,6 +9,7 @@
 #include <QDebug>
 #include <QHostAddress>
 #include <QMetaEnum>
+#include <QStringList>
 #include <QUrl>
 
 #include <algorithm>
@@ -333,6 +334,17 @@ void AbstractBackendCommunicator::onRequestMonitorEvent(quint16 event, quint32,
     // server is down) would otherwise be logged into again at the speed of connecting.
     QMetaObject::invokeMethod(this, &AbstractBackendCommunicator::scheduleReconnect,
                               Qt::QueuedConnection);
+}
+
+QString AbstractBackendCommunicator::errorsText(const std::vector<Model::Result::Error> &errors)
+{
+    QStringList texts;
+    for (const Model::Result::Error &error : errors) {
+        const QString text = error.detail.isEmpty() ? error.code : error.detail;
+        if (!text.isEmpty() && !texts.contains(text))
+            texts.append(text);
+    }
+    return texts.join(u"; ");
 }
 
 int AbstractBackendCommunicator::reconnectWaitFor(int failures)

@@ -173,6 +173,8 @@ public:
     static QString hostOf(const QString &address);
     // The wait before the next attempt after `failures` failed ones in a row.
     static int reconnectWaitFor(int failures);
+    // The messages of a reply's errors in one line, for the operator.
+    static QString errorsText(const std::vector<Model::Result::Error> &errors);
     // The clock the communicator's time-outs and waits read.
     const Clock &clock() const { return m_clock; }
 
@@ -277,7 +279,10 @@ public:
     virtual void getRestoreState(RestoreStateCallback callback) { Q_UNUSED(callback); }
     virtual void factoryReset() = 0;
     virtual void reservedOperation() = 0;
-    virtual void setSettings(const Model::Settings &settings) = 0;
+    // `callback` gets the reply's errors (none when the server took the record); a request
+    // that went unanswered, in time or before its connection went, or was never sent,
+    // reports one error "no_reply".
+    virtual void setSettings(const Model::Settings &settings, ErrorsCallback callback = {}) = 0;
     virtual void getRadioStatus() = 0;
     virtual void getAvailableComPorts() = 0;
     virtual void addView3DBundle(QByteArrayView archive, const QUuid &partUid,

@@ -1294,12 +1294,15 @@ void JsonBackendCommunicator::factoryReset()
 
 void JsonBackendCommunicator::reservedOperation() { }
 
-void JsonBackendCommunicator::setSettings(const Model::Settings &settings)
+void JsonBackendCommunicator::setSettings(const Model::Settings &settings,
+                                          ErrorsCallback callback)
 {
-    sendRequest(JsonAPI::Request::makePost(
-                        u"settings"_s, u"1"_s,
-                        JsonAPI::Entity::fromVariant(JsonAPI::Settings::toVariant(settings))),
-                DefaultTimeoutMs);
+    addErrorsCallback(*sendRequest(JsonAPI::Request::makePost(
+                                           u"settings"_s, u"1"_s,
+                                           JsonAPI::Entity::fromVariant(
+                                                   JsonAPI::Settings::toVariant(settings))),
+                                   DefaultTimeoutMs),
+                      std::move(callback), AnswerUnsent);
 }
 
 void JsonBackendCommunicator::getRadioStatus()

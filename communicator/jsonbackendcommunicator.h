@@ -129,7 +129,7 @@ public:
     void getRestoreState(RestoreStateCallback callback) override;
     void factoryReset() override;
     void reservedOperation() override;
-    void setSettings(const Model::Settings &settings) override;
+    void setSettings(const Model::Settings &settings, ErrorsCallback callback = {}) override;
     void getRadioStatus() override;
     void getAvailableComPorts() override;
     void addView3DBundle(QByteArrayView archive, const QUuid &partUid,

@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QJSValue>
 #include <QLocale>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -65,6 +66,7 @@ RadioDevicesListModel::RadioDevicesListModel(AbstractBackendCommunicator *commun
 
 void RadioDevicesListModel::onConnectionStatusChanged()
 {
+    ++m_connection;
     if (m_communicator->status() == AbstractBackendCommunicator::Connected)
         return;
     // Whatever server comes next publishes its own record; until then nothing may be posted.
@@ -229,13 +231,34 @@ void RadioDevicesListModel::onAvailablePortsChanged(const QStringList &ports)
     emit availableComPortsChanged();
 }
 
-bool RadioDevicesListModel::canEdit(const char *operation) const
+bool RadioDevicesListModel::canEdit(const char *operation)
 {
     if (m_settingsReceived)
         return true;
     qWarning().noquote() << "Radio settings" << operation
                          << "refused: the connected server's settings have not arrived yet";
+    emit saveRefused(tr("Не сохранено: настройки сервера ещё не получены"));
     return false;
+}
+
+void RadioDevicesListModel::post(const Model::Settings &settings)
+{
+    QPointer<RadioDevicesListModel> self(this);
+    m_communicator->setSettings(
+            settings,
+            [self, connection = m_connection](const std::vector<Model::Result::Error> &errors) {
+                if (!self)
+                    return;
+                if (connection != self->m_connection) {
+                    emit self->saveRefused(tr("Не сохранено: соединение с сервером прервалось"));
+                } else if (errors.empty()) {
+                    emit self->saved();
+                } else {
+                    emit self->saveRefused(
+                            tr("Не сохранено: %1")
+                                    .arg(AbstractBackendCommunicator::errorsText(errors)));
+                }
+            });
 }
 
 void RadioDevicesListModel::addDevice(DeviceType deviceType)
@@ -256,7 +279,7 @@ void RadioDevicesListModel::addDevice(DeviceType deviceType)
     default:
         break;
     }
-    m_communicator->setSettings(settings);
+    post(settings);
 }
 
 void RadioDevicesListModel::setDeviceConfig(DeviceType deviceType, int deviceIndex,
@@ -285,7 +308,7 @@ void RadioDevicesListModel::setDeviceConfig(DeviceType deviceType, int deviceInd
     default:
         break;
     }
-    m_communicator->setSettings(settings);
+    post(settings);
 }
 
 void RadioDevicesListModel::removeDevice(DeviceType deviceType, int deviceIndex)
@@ -310,7 +333,7 @@ void RadioDevicesListModel::removeDevice(DeviceType deviceType, int deviceIndex)
     default:
         break;
     }
-    m_communicator->setSettings(settings);
+    post(settings);
 }
 
 void RadioDevicesListModel::updateRadioStatus() const

@@ -68,8 +68,8 @@ public:
     int count() const { return rowCount(); }
 
     // Append a default gateway of the kind, replace one's settings, remove one: each posts
-    // the whole settings. Out-of-range indexes and the kinds without rows post them
-    // unchanged.
+    // the whole settings, and saved or saveRefused follows the server's answer. Out-of-range
+    // indexes and the kinds without rows post them unchanged.
     Q_INVOKABLE void addDevice(RadioDevicesListModel::DeviceType deviceType);
     Q_INVOKABLE void setDeviceConfig(RadioDevicesListModel::DeviceType deviceType, int deviceIndex,
                                      const QVariant &config);
@@ -98,15 +98,25 @@ public slots:
 signals:
     void countChanged();
     void availableComPortsChanged();
+    // The server took the settings of the last edit.
+    void saved();
+    // The edit was not taken, or is not known to be: refused here before the server's
+    // settings arrived, refused by the server (its reason in `message`), unanswered in time,
+    // or its connection gone before the answer.
+    void saveRefused(const QString &message);
 
 private:
     // False, with a warning, while no settings of the connected server have arrived.
-    bool canEdit(const char *operation) const;
+    bool canEdit(const char *operation);
     void onConnectionStatusChanged();
+    void post(const Model::Settings &settings);
 
     AbstractBackendCommunicator *m_communicator;
     Model::Settings m_settings;
     bool m_settingsReceived = false;
     std::vector<Item> m_items;
     QStringList m_availablePorts;
+    // Counts the changes of the connection: an answer sent over an earlier one is no
+    // answer of this server.
+    quint64 m_connection = 0;
 };

@@ -167,9 +167,27 @@ void SettingsModel::setBackendSettings(const QVariant &value)
     if (!m_settingsReceived) {
         qWarning() << "Server settings refused: the connected server's settings have not"
                       " arrived yet";
+        emit backendSettingsRefused(tr("Не сохранено: настройки сервера ещё не получены"));
         return;
     }
-    m_communicator->setSettings(Model::Settings::fromVariant(value));
+    QPointer<SettingsModel> self(this);
+    m_communicator->setSettings(
+            Model::Settings::fromVariant(value),
+            [self, connection = m_connection](const std::vector<Model::Result::Error> &errors) {
+                if (!self)
+                    return;
+                // An answer of an earlier connection says nothing of this server's record.
+                if (connection != self->m_connection) {
+                    emit self->backendSettingsRefused(
+                            tr("Не сохранено: соединение с сервером прервалось"));
+                } else if (errors.empty()) {
+                    emit self->backendSettingsSaved();
+                } else {
+                    emit self->backendSettingsRefused(
+                            tr("Не сохранено: %1")
+                                    .arg(AbstractBackendCommunicator::errorsText(errors)));
+                }
+            });
 }
 
 void SettingsModel::onSettingsReceived(const Model::Settings &settings)

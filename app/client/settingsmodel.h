@@ -34,9 +34,10 @@ public:
     // "rs485"; the defaults before its first one.
     QVariant backendSettings() const;
     bool backendSettingsReceived() const { return m_settingsReceived; }
-    // Sends the record to the server; the property follows the server's next publication.
-    // Refused, with a warning, while the connected server's record has not arrived: the
-    // value is then an edit of the defaults or of another server's record.
+    // Sends the record to the server; the property follows the server's next publication,
+    // and backendSettingsSaved or backendSettingsRefused follows its answer. Refused, with a
+    // warning and backendSettingsRefused, while the connected server's record has not
+    // arrived: the value is then an edit of the defaults or of another server's record.
     void setBackendSettings(const QVariant &value);
 
     AppSettingsProxy *appSettings() { return &m_appSettingsProxy; }
@@ -44,6 +45,11 @@ public:
 
 signals:
     void backendSettingsChanged();
+    // The server took the record of the last setBackendSettings.
+    void backendSettingsSaved();
+    // The record was not taken, or is not known to be: the server refused it (its reason in
+    // `message`), did not answer in time, or the connection went or changed before the answer.
+    void backendSettingsRefused(const QString &message);
     // Once per accepted `backup`: whether the archive was written to `fileUrl`; false also
     // when the server's answer did not come, was refused or could not be written.
     void backupFinished(const QUrl &fileUrl, bool written);

@@ -390,6 +390,18 @@
         <source>RS485 %1 (%2): %3 BAUD: %4%5</source>
         <translation>RS485 %1 (%2): %3 BAUD: %4%5</translation>
     </message>
+    <message>
+        <source>Не сохранено: настройки сервера ещё не получены</source>
+        <translation>Not saved: the server's settings have not arrived yet</translation>
+    </message>
+    <message>
+        <source>Не сохранено: соединение с сервером прервалось</source>
+        <translation>Not saved: the connection to the server was lost</translation>
+    </message>
+    <message>
+        <source>Не сохранено: %1</source>
+        <translation>Not saved: %1</translation>
+    </message>
 </context>
 <context>
     <name>ScheduleDaysListModel</name>

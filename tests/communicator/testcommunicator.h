@@ -160,7 +160,7 @@ public:
     void restoreBackup(const QByteArray &, CompletionCallback, CompletionCallback) override { }
     void factoryReset() override { }
     void reservedOperation() override { }
-    void setSettings(const Model::Settings &) override { }
+    void setSettings(const Model::Settings &, ErrorsCallback) override { }
     void getRadioStatus() override { }
     void getAvailableComPorts() override { }
     void addView3DBundle(QByteArrayView, const QUuid &, UidListCallback) override { }

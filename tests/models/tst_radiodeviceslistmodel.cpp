@@ -1,7 +1,8 @@
 // The radio gateway list fed through the in-process communicator: rows from the published
 // settings with their status figures carried over, the latency figures in 32-bit
 // arithmetic, the summary texts, the port list, and the edits as the whole settings they
-// post (refused while no settings have arrived).
+// post (refused while no settings have arrived), and the server's answer that tells each
+// edit saved or refused.
 #include "fakecommunicator.h"
 #include "modelnotifications.h"
 
@@ -10,6 +11,7 @@
 #include "models/radiodeviceslistmodel.h"
 
 #include "tarviktest.h"
+#include "testwaits.h"
 
 #include <QAbstractItemModelTester>
 #include <QRegularExpression>
@@ -24,8 +26,10 @@ using Roles = RadioDevicesListModel::Roles;
 using Type = RadioDevicesListModel::DeviceType;
 using Edit = std::function<void(RadioDevicesListModel &)>;
 using Expect = std::function<void(Model::Settings &)>;
+using Answer = std::function<void(FakeCommunicator &, const FakeCommunicator::Request &)>;
 Q_DECLARE_METATYPE(Edit)
 Q_DECLARE_METATYPE(Expect)
+Q_DECLARE_METATYPE(Answer)
 
 namespace {
 
@@ -80,6 +84,8 @@ private slots:
     void edits();
     void editsBeforeSettings();
     void editsAfterAChangeOfServer();
+    void answerOfAnEdit_data();
+    void answerOfAnEdit();
     void lookups();
 
 private:
@@ -396,12 +402,18 @@ void tst_RadioDevicesListModel::edits()
 
 void tst_RadioDevicesListModel::editsBeforeSettings()
 {
+    QSignalSpy refused(m_model.get(), &RadioDevicesListModel::saveRefused);
     for (int i = 0; i < 3; ++i)
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refused"));
     m_model->addDevice(Type::LoRa);
     m_model->setDeviceConfig(Type::MRF, 0, QVariantMap());
     m_model->removeDevice(Type::MRF, 0);
     QVERIFY(!posted());
+    // Each refusal is said, with why: the page waits for an answer to every edit.
+    QCOMPARE(refused.count(), 3);
+    for (const QList<QVariant> &arguments : refused)
+        QCOMPARE(arguments.front().toString(),
+                 QStringLiteral("Не сохранено: настройки сервера ещё не получены"));
     // Once the server's settings are known, edits go out.
     publish(settingsWith(0, 2, 0));
     m_model->addDevice(Type::LoRa);
@@ -447,6 +459,75 @@ void tst_RadioDevicesListModel::editsAfterAChangeOfServer()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refused"));
     m_model->addDevice(Type::MRF);
     QVERIFY(!posted());
+}
+
+// Each edit's outcome is the server's answer to it, not its sending: taken, refused with the
+// server's reason, unanswered in time, or cut off with its connection.
+void tst_RadioDevicesListModel::answerOfAnEdit_data()
+{
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("message");
+
+    const Edit add([](RadioDevicesListModel &m) { m.addDevice(Type::LoRa); });
+    const Edit change([](RadioDevicesListModel &m) {
+        m.setDeviceConfig(Type::MRF, 0, QVariantMap{{"hostChannel", 20}});
+    });
+    const Edit remove([](RadioDevicesListModel &m) { m.removeDevice(Type::RS485, 0); });
+    const Answer taken([](FakeCommunicator &c, const FakeCommunicator::Request &request) {
+        JsonAPI::Response response(std::vector<JsonAPI::Entity>{
+                JsonAPI::Entity(QStringLiteral("response"), QString())});
+        response.serverVersion = JsonBackendCommunicator::clientVersion();
+        c.reply(request, response);
+    });
+    const Answer refused([](FakeCommunicator &c, const FakeCommunicator::Request &request) {
+        c.replyErrors(request, {{QStringLiteral("settings_error"),
+                                 QStringLiteral("Недопустимая частота"), QString()},
+                                {QStringLiteral("store_refused"),
+                                 QStringLiteral("Хранилище отказало"), QString()}});
+    });
+    const Answer none([](FakeCommunicator &c, const FakeCommunicator::Request &) { c.expire(); });
+    const Answer cut([](FakeCommunicator &c, const FakeCommunicator::Request &) {
+        c.disconnectFromServer();
+    });
+    const QString bothReasons = QStringLiteral("Не сохранено: Недопустимая частота; Хранилище отказало");
+    QTest::addRow("add taken") << add << taken << true << QString();
+    QTest::addRow("change taken") << change << taken << true << QString();
+    QTest::addRow("removal taken") << remove << taken << true << QString();
+    QTest::addRow("add refused") << add << refused << false << bothReasons;
+    QTest::addRow("change refused") << change << refused << false << bothReasons;
+    QTest::addRow("removal refused") << remove << refused << false << bothReasons;
+    QTest::addRow("change unanswered")
+            << change << none << false << QStringLiteral("Не сохранено: Сервер не ответил");
+    QTest::addRow("change cut off") << change << cut << false
+                                    << QStringLiteral("Не сохранено: соединение с сервером прервалось");
+}
+
+void tst_RadioDevicesListModel::answerOfAnEdit()
+{
+    QFETCH(Edit, edit);
+    QFETCH(Answer, answer);
+    QFETCH(bool, taken);
+    QFETCH(QString, message);
+    publish(settingsWith(1, 1, 1));
+    QSignalSpy saved(m_model.get(), &RadioDevicesListModel::saved);
+    QSignalSpy refused(m_model.get(), &RadioDevicesListModel::saveRefused);
+
+    edit(*m_model);
+    const FakeCommunicator::Request request = m_comm->take(QStringLiteral("settings"));
+    QVERIFY(!request.id.isEmpty());
+    // Sent is not saved.
+    QCOMPARE(saved.count(), 0);
+    QCOMPARE(refused.count(), 0);
+
+    answer(*m_comm, request);
+    // A request cut off with its connection is released on the next turn of the loop.
+    QTRY_VERIFY_WITH_TIMEOUT(saved.count() + refused.count() > 0, TarvikTest::DefaultWaitMs);
+    QCOMPARE(saved.count(), taken ? 1 : 0);
+    QCOMPARE(refused.count(), taken ? 0 : 1);
+    if (!taken)
+        QCOMPARE(refused.front().front().toString(), message);
 }
 
 void tst_RadioDevicesListModel::lookups()

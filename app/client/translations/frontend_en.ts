@@ -2488,6 +2488,10 @@
         <source>Включен</source>
         <translation>On</translation>
     </message>
+    <message>
+        <source>Сохранено</source>
+        <translation>Saved</translation>
+    </message>
 </context>
 <context>
     <name>LightSensorTile</name>
@@ -5663,6 +5667,18 @@
     <message>
         <source>Этот сервер не восстанавливает резервные копии</source>
         <translation>This server does not restore backups</translation>
+    </message>
+    <message>
+        <source>Не сохранено: настройки сервера ещё не получены</source>
+        <translation>Not saved: the server's settings have not arrived yet</translation>
+    </message>
+    <message>
+        <source>Не сохранено: соединение с сервером прервалось</source>
+        <translation>Not saved: the connection to the server was lost</translation>
+    </message>
+    <message>
+        <source>Не сохранено: %1</source>
+        <translation>Not saved: %1</translation>
     </message>
 </context>
 </TS>

@@ -15,6 +15,7 @@
 #include "updaterbesideprogram.h"
 
 #include "tarviktest.h"
+#include "testwaits.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -27,6 +28,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include <fcntl.h>
@@ -99,6 +101,10 @@ private:
 
 } // namespace
 
+// How the fixture answers the write it took.
+using WriteAnswer = std::function<void(FakeCommunicator &, const FakeCommunicator::Request &)>;
+Q_DECLARE_METATYPE(WriteAnswer)
+
 class tst_SettingsModel : public QObject
 {
     Q_OBJECT
@@ -111,6 +117,8 @@ private slots:
     void publicationReplacesRecord();
     void writeGoesToServerOnly();
     void writeNeedsThisServersRecord();
+    void writeAnswered_data();
+    void writeAnswered();
     void backupWritesArchive();
     void backupRefusesTarget_data();
     void backupRefusesTarget();
@@ -190,6 +198,61 @@ void tst_SettingsModel::writeGoesToServerOnly()
     // Shown only once the server publishes it.
     QCOMPARE(changed.size(), 0);
     QCOMPARE(m_model->backendSettings(), Model::Settings::toVariant(Model::Settings()));
+}
+
+// The write's outcome is the server's answer: taken, refused with the server's reason,
+// unanswered in time, or cut off with the connection; a write refused here is said too.
+void tst_SettingsModel::writeAnswered_data()
+{
+    QTest::addColumn<WriteAnswer>("answer");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("message");
+
+    QTest::addRow("taken") << WriteAnswer([](FakeCommunicator &c, const FakeCommunicator::Request &r) {
+        JsonAPI::Response response(
+                std::vector<JsonAPI::Entity>{JsonAPI::Entity(u"response"_s, QString())});
+        response.serverVersion = JsonBackendCommunicator::clientVersion();
+        c.reply(r, response);
+    }) << true << QString();
+    QTest::addRow("refused") << WriteAnswer([](FakeCommunicator &c, const FakeCommunicator::Request &r) {
+        c.replyErrors(r, {{u"store_refused"_s, u"Хранилище отказало в записи"_s, QString()}});
+    }) << false << u"Не сохранено: Хранилище отказало в записи"_s;
+    QTest::addRow("unanswered")
+            << WriteAnswer([](FakeCommunicator &c, const FakeCommunicator::Request &) { c.expire(); })
+            << false << u"Не сохранено: Сервер не ответил"_s;
+    QTest::addRow("cut off") << WriteAnswer([](FakeCommunicator &c, const FakeCommunicator::Request &) {
+        c.disconnectFromServer();
+    }) << false << u"Не сохранено: соединение с сервером прервалось"_s;
+}
+
+void tst_SettingsModel::writeAnswered()
+{
+    QFETCH(WriteAnswer, answer);
+    QFETCH(bool, taken);
+    QFETCH(QString, message);
+    QSignalSpy saved(m_model.get(), &SettingsModel::backendSettingsSaved);
+    QSignalSpy refused(m_model.get(), &SettingsModel::backendSettingsRefused);
+    // Refused here while the server's record has not come.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"refused"_s));
+    m_model->setBackendSettings(Model::Settings::toVariant(changedSettings()));
+    QCOMPARE(refused.size(), 1);
+    QCOMPARE(refused.takeFirst().front().toString(),
+             u"Не сохранено: настройки сервера ещё не получены"_s);
+
+    m_communicator->publish("settings", {JsonAPI::Entity::fromVariant(
+                                                JsonAPI::Settings::toVariant(Model::Settings()))});
+    m_model->setBackendSettings(Model::Settings::toVariant(changedSettings()));
+    const FakeCommunicator::Request request = m_communicator->take(u"settings"_s);
+    QVERIFY(!request.id.isEmpty());
+    // Sent is not saved.
+    QCOMPARE(saved.size() + refused.size(), 0);
+    answer(*m_communicator, request);
+    // A request cut off with its connection is released on the next turn of the loop.
+    QTRY_VERIFY_WITH_TIMEOUT(saved.size() + refused.size() > 0, TarvikTest::DefaultWaitMs);
+    QCOMPARE(saved.size(), taken ? 1 : 0);
+    QCOMPARE(refused.size(), taken ? 0 : 1);
+    if (!taken)
+        QCOMPARE(refused.front().front().toString(), message);
 }
 
 void tst_SettingsModel::writeNeedsThisServersRecord()

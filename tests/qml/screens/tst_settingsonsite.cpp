@@ -5,9 +5,11 @@
 // (a backup file written, the size texts, the automatic backups of a configurator service).
 // Every effect is read back from the server, or from the configurator's test peer.
 #include "settingspagestest.h"
+#include "sqlitefile.h"
 
 #include "configuratorpeer.h"
 #include "eachfield.h"
+#include "app/client/embedded/embeddedbackendserver.h"
 #include "communicator/backenddatacache.h"
 #include "model/radiodutycycle.h"
 #include "model/rs485portsettings.h"
@@ -20,6 +22,7 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -128,6 +131,8 @@ private slots:
     void pwmTableBesideAnotherStation_data();
     void pwmTableBesideAnotherStation();
     void pwmTableLeftWithEditsAsks();
+    void pwmSaveToldByTheServersAnswer();
+    void gatewayChangeToldByTheServersAnswer();
 
 private:
     // Station B, the server's API client beside this window: changes the server's settings
@@ -317,6 +322,20 @@ private:
     {
         if (!users().contains(u"operator"_s))
             TARVIK_STEP(userAddedWithTwoZones());
+    }
+
+    // The demonstration server's configuration store, as a test reaches it beside the server.
+    SqliteFile serverStore()
+    {
+        EmbeddedBackendServer &servers = *m_site->shell().embeddedServers();
+        return SqliteFile(servers.dataFolder(m_site->shell().demoInstances().value(0))
+                          + u"/backend/storage.sqlite"_s);
+    }
+    // As a full disk would: the store refuses every write of the settings record.
+    bool refuseSettingsWrites(const SqliteFile &store)
+    {
+        return store.exec(u"CREATE TRIGGER refuse_settings BEFORE INSERT ON Settings BEGIN "
+                          "SELECT RAISE(ABORT, 'refused'); END"_s);
     }
 
     int m_lora = -1;
@@ -1303,6 +1322,97 @@ void tst_SettingsOnSite::pwmTableLeftWithEditsAsks()
     QVERIFY(answerQuestion("saveButton"));
     QTRY_COMPARE_WITH_TIMEOUT(storedByte(u"60"_s), typed, GuiSite::WaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(settingsScreen()->property("currentIndex").toInt(), 1, GuiSite::WaitMs);
+}
+
+// The PWM table saved from the settings screen while the server's store refuses the write:
+// the refusal is named with the server's reason, "Сохранено" is not said, the byte typed stays
+// as an edit. Once the store takes writes again the same save is told only once the server
+// holds the byte.
+void tst_SettingsOnSite::pwmSaveToldByTheServersAnswer()
+{
+    QQuickItem *page = pwmScreenPage();
+    QVERIFY(page);
+    const int held = storedByte(u"20"_s);
+    QTRY_COMPARE(fieldValue(page, u"pwm byteFor20Power"_s), held);
+    const int typed = held == 33 ? 34 : 33;
+    QVERIFY(::typeInto(*m_site, findIn(page, u"pwm byteFor20Power"_s), QString::number(typed)));
+    QTRY_COMPARE(fieldValue(page, u"pwm byteFor20Power"_s), typed);
+    QTRY_VERIFY_WITH_TIMEOUT(page->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
+
+    const SqliteFile store = serverStore();
+    QVERIFY(refuseSettingsWrites(store));
+    auto dropped = qScopeGuard([&] { store.exec(u"DROP TRIGGER IF EXISTS refuse_settings"_s); });
+    qsizetype before = snacks().size();
+    QVERIFY(m_site->click(m_site->item(u"settingsSaveButton"_s)));
+    const QString refusal = u"Не сохранено: Не удалось сохранить изменения"_s;
+    QVERIFY(QTest::qWaitFor([&] { return snacks().mid(before).contains(refusal); }, GuiSite::WaitMs));
+    QVERIFY2(!snacks().mid(before).contains(u"Сохранено"_s), qPrintable(snacks().mid(before).join(u" | ")));
+    QCOMPARE(storedByte(u"20"_s), held);
+    QCOMPARE(fieldValue(page, u"pwm byteFor20Power"_s), typed);
+    QVERIFY(page->property("hasUnsavedEdits").toBool());
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"pwm-save-refused"_s).isEmpty());
+
+    // The store takes writes again: the same edit saved, and told once the server holds it.
+    dropped.dismiss();
+    QVERIFY(store.exec(u"DROP TRIGGER refuse_settings"_s));
+    before = snacks().size();
+    QVERIFY(m_site->click(m_site->item(u"settingsSaveButton"_s)));
+    QVERIFY(QTest::qWaitFor([&] { return snacks().mid(before).contains(u"Сохранено"_s); }, GuiSite::WaitMs));
+    QCOMPARE(storedByte(u"20"_s), typed);
+    QVERIFY(!snacks().mid(before).contains(refusal));
+    QTRY_VERIFY_WITH_TIMEOUT(!page->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
+    QCOMPARE(fieldValue(page, u"pwm byteFor20Power"_s), typed);
+}
+
+// A gateway's dialog accepted while the server's store refuses the write: the refusal is
+// named, "Сохранено" is not said, and the dialog opens again with the field typed kept as an
+// edit; accepted again once the store takes writes, "Сохранено" follows the server's row.
+void tst_SettingsOnSite::gatewayChangeToldByTheServersAnswer()
+{
+    m_window->setProperty("page", u"radio"_s);
+    int bus = int(rows(u"rs485"_s).size()) - 1;
+    if (bus < 0)
+        bus = addThroughPage(u"rs485"_s);
+    QVERIFY(bus >= 0);
+    const int held = rows(u"rs485"_s).value(bus).toMap().value(u"address"_s).toInt();
+    const int typed = held == 41 ? 42 : 41;
+    QObject *rs485 = dialog("rs485Dialog");
+    QVERIFY(openRow(u"rs485"_s, bus, rs485));
+    QVERIFY(typeInto(findIn(content(rs485), u"rs485Address"_s), QString::number(typed)));
+    QTRY_VERIFY(positive(rs485)->isEnabled());
+
+    const SqliteFile store = serverStore();
+    QVERIFY(refuseSettingsWrites(store));
+    auto dropped = qScopeGuard([&] { store.exec(u"DROP TRIGGER IF EXISTS refuse_settings"_s); });
+    qsizetype before = snacks().size();
+    // The dialog closes and, refused, opens again at once: the refusal is what to wait for.
+    QVERIFY(m_site->click(positive(rs485)));
+    const QString refusal = u"Не сохранено: Не удалось сохранить изменения"_s;
+    QVERIFY(QTest::qWaitFor([&] { return snacks().mid(before).contains(refusal); }, GuiSite::WaitMs));
+    QVERIFY(!snacks().mid(before).contains(u"Сохранено"_s));
+    QCOMPARE(rows(u"rs485"_s).value(bus).toMap().value(u"address"_s).toInt(), held);
+    // The dialog again, the address typed kept and counted as an edit.
+    QVERIFY(QTest::qWaitFor([&] { return rs485->property("opened").toBool() && content(rs485); },
+                            GuiSite::WaitMs));
+    QQuickItem *form = content(rs485);
+    QTRY_COMPARE_WITH_TIMEOUT(findIn(form, u"rs485Address"_s)->property("value").toInt(), typed,
+                              GuiSite::WaitMs);
+    QObject *merge = form->property("merge").value<QObject *>();
+    QVERIFY(merge);
+    QVariant edited;
+    QVERIFY(QMetaObject::invokeMethod(merge, "hasEdits", Q_RETURN_ARG(QVariant, edited)));
+    QVERIFY(edited.toBool());
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"gateway-change-refused"_s).isEmpty());
+
+    dropped.dismiss();
+    QVERIFY(store.exec(u"DROP TRIGGER refuse_settings"_s));
+    before = snacks().size();
+    QVERIFY(accept(rs485));
+    QVERIFY(QTest::qWaitFor([&] { return snacks().mid(before).contains(u"Сохранено"_s); }, GuiSite::WaitMs));
+    QCOMPARE(rows(u"rs485"_s).value(bus).toMap().value(u"address"_s).toInt(), typed);
+    QVERIFY(!snacks().mid(before).contains(refusal));
 }
 
 TARVIK_GUI_TEST_MAIN(tst_SettingsOnSite)

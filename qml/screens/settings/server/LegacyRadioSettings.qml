@@ -15,6 +15,9 @@ import controls
 // dialog follows its gateway's row: what another station saved meanwhile reaches the fields
 // left alone here, never a field being edited (a field that both changed keeps the edit and
 // is named), and accepting sends the fields edited here on top of the server's latest row.
+// "Сохранено" follows the server's answer, never the sending; a refused or unanswered change
+// is named, and a dialog's edits come back in their dialog, over the server's row, to be
+// saved again or dropped.
 ColumnLayout {
     id: page
 
@@ -30,6 +33,40 @@ ColumnLayout {
     readonly property alias rs485Dialog: rs485Dialog
     // Counts the list's changes, so that the open dialog reads its gateway's row anew.
     property int rowsRevision: 0
+    // The dialog's change that waits for the server's answer: its kind, index and the fields
+    // sent; null when none does.
+    property var pendingChange: null
+
+    function showMessage(text) {
+        if (typeof snackbar !== "undefined" && snackbar)
+            snackbar.open(text);
+    }
+
+    function sendConfig(deviceType, deviceIndex, record) {
+        page.pendingChange = { "deviceType": deviceType, "deviceIndex": deviceIndex, "record": copyOf(record) };
+        radioDevicesListModel.setDeviceConfig(deviceType, deviceIndex, record);
+    }
+
+    // A refused change: its dialog opens again on the gateway's row as the server holds it,
+    // with the fields sent put back as edits.
+    function reopenRefused(change) {
+        const dialog = change.deviceType === RadioDevicesListModel.MRF ? mrfDialog
+                     : change.deviceType === RadioDevicesListModel.LoRa ? loraDialog : rs485Dialog;
+        // A dialog still closing would keep its form, which the new opening must not reuse.
+        if (dialog.visible) {
+            const later = function () {
+                dialog.closed.disconnect(later);
+                page.reopenRefused(change);
+            };
+            dialog.closed.connect(later);
+            return;
+        }
+        const row = radioDevicesListModel.indexForDevice(change.deviceType, change.deviceIndex);
+        if (row < 0)
+            return;
+        dialog.restore = change.record;
+        edit(change.deviceType, change.deviceIndex, radioDevicesListModel.get(row).config);
+    }
 
     // A deep copy, so that editing in a dialog never touches the row's own map.
     function copyOf(config) {
@@ -151,6 +188,17 @@ ColumnLayout {
 
         function onDataChanged() { page.followRows(); }
         function onModelReset() { page.followRows(); }
+        function onSaved() {
+            page.pendingChange = null;
+            page.showMessage(qsTr("Сохранено"));
+        }
+        function onSaveRefused(message) {
+            const change = page.pendingChange;
+            page.pendingChange = null;
+            page.showMessage(message);
+            if (change)
+                page.reopenRefused(change);
+        }
     }
 
     spacing: 8
@@ -270,6 +318,8 @@ ColumnLayout {
         property var mrf: ({})
         property var live: ({})
         property int mrfIndex: 0
+        // The fields of a refused save, for the form to show once it has begun.
+        property var restore: null
 
         objectName: "mrfDialog"
         title: qsTr("Настройки MRF [%1]").arg(mrfIndex)
@@ -307,11 +357,17 @@ ColumnLayout {
             function accept() {
                 page.followRows();
                 mrfMerge.noteSaving(mrfMerge.server);
-                radioDevicesListModel.setDeviceConfig(RadioDevicesListModel.MRF, mrfDialog.mrfIndex,
-                                                      mrfMerge.record());
+                page.sendConfig(RadioDevicesListModel.MRF, mrfDialog.mrfIndex, mrfMerge.record());
             }
 
-            Component.onCompleted: Qt.callLater(mrfMerge.start)
+            Component.onCompleted: Qt.callLater(function () {
+                mrfMerge.start();
+                // The edits of a refused save stand as edits again.
+                if (mrfDialog.restore) {
+                    mrfForm.takeIn(mrfDialog.restore);
+                    mrfDialog.restore = null;
+                }
+            })
 
             FieldMerge {
                 id: mrfMerge
@@ -378,6 +434,8 @@ ColumnLayout {
         property var lora: ({})
         property var live: ({})
         property int loraIndex: 0
+        // The fields of a refused save, for the form to show once it has begun.
+        property var restore: null
 
         objectName: "loraDialog"
         title: qsTr("Настройки LoRa [%1]").arg(loraIndex)
@@ -432,11 +490,17 @@ ColumnLayout {
             function accept() {
                 page.followRows();
                 loraMerge.noteSaving(loraMerge.server);
-                radioDevicesListModel.setDeviceConfig(RadioDevicesListModel.LoRa, loraDialog.loraIndex,
-                                                      loraMerge.record());
+                page.sendConfig(RadioDevicesListModel.LoRa, loraDialog.loraIndex, loraMerge.record());
             }
 
-            Component.onCompleted: Qt.callLater(loraMerge.start)
+            Component.onCompleted: Qt.callLater(function () {
+                loraMerge.start();
+                // The edits of a refused save stand as edits again.
+                if (loraDialog.restore) {
+                    loraForm.takeIn(loraDialog.restore);
+                    loraDialog.restore = null;
+                }
+            })
 
             FieldMerge {
                 id: loraMerge
@@ -561,6 +625,8 @@ ColumnLayout {
         property var rs485: ({})
         property var live: ({})
         property int rs485Index: 0
+        // The fields of a refused save, for the form to show once it has begun.
+        property var restore: null
 
         objectName: "rs485Dialog"
         title: qsTr("Настройки RS-485 [%1]").arg(rs485Index)
@@ -616,11 +682,17 @@ ColumnLayout {
             function accept() {
                 page.followRows();
                 rs485Merge.noteSaving(rs485Merge.server);
-                radioDevicesListModel.setDeviceConfig(RadioDevicesListModel.RS485, rs485Dialog.rs485Index,
-                                                      rs485Merge.record());
+                page.sendConfig(RadioDevicesListModel.RS485, rs485Dialog.rs485Index, rs485Merge.record());
             }
 
-            Component.onCompleted: Qt.callLater(rs485Merge.start)
+            Component.onCompleted: Qt.callLater(function () {
+                rs485Merge.start();
+                // The edits of a refused save stand as edits again.
+                if (rs485Dialog.restore) {
+                    rs485Form.takeIn(rs485Dialog.restore);
+                    rs485Dialog.restore = null;
+                }
+            })
 
             FieldMerge {
                 id: rs485Merge

@@ -8,7 +8,9 @@ import scripts
 // station's save) reach the bytes left alone here, never a byte being edited, and a byte that
 // both changed keeps the edit and is named. onSave() sends the bytes edited here on top of the
 // server's latest record, so that a save never writes back what another station changed
-// meanwhile, in the table or elsewhere in the settings.
+// meanwhile, in the table or elsewhere in the settings. `saved()` follows the server's
+// acceptance, never the sending; a refused or unanswered save ends in `failed()` with why,
+// and the edits stay.
 Column {
     id: page
 
@@ -35,6 +37,11 @@ Column {
         return merge.begun && merge.hasEdits()
     }
     readonly property alias merge: merge
+    // The bytes of the save that waits for the server's answer; null when none does.
+    property var pendingSave: null
+
+    signal saved()
+    signal failed(string message)
 
     // The table of a settings record in the form of the fields: a number for each step.
     function tableOf(settings) {
@@ -101,11 +108,27 @@ Column {
             latest.pwm = {}
         for (const key in table)
             latest.pwm[key] = table[key]
+        page.pendingSave = sent
         settingsController.backendSettings = latest
-        // What was sent stands as the server's: leaving asks no more, and the server's
-        // record with it is no change of another station.
-        merge.settle(sent)
         return true
+    }
+
+    Connections {
+        target: settingsController
+        enabled: page.pendingSave !== null
+
+        function onBackendSettingsSaved() {
+            const sent = page.pendingSave
+            page.pendingSave = null
+            // What was sent stands as the server's: leaving asks no more, and the server's
+            // record with it is no change of another station.
+            merge.settle(sent)
+            page.saved()
+        }
+        function onBackendSettingsRefused(message) {
+            page.pendingSave = null
+            page.failed(message)
+        }
     }
 
     // Drops the edits: the fields show the server's table again.
