@@ -45,6 +45,9 @@ TextField {
     // is taken all the same, and is what a text that is no number goes back to, and what the
     // field shows once the user leaves it on a number of the range.
     function takeValue(number) {
+        // The owner's echo of a keystroke's own commit is no reading.
+        if (committingTyped && number === value)
+            return;
         if (!textInput.activeFocus && !keepsTypedText) {
             setValue(number);
             return;

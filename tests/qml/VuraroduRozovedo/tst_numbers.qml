@@ -358,6 +358,27 @@ Item {
             compare(spin.value, data.value);
         }
 
+        // An owner that tells each commit back as a reading (`takeValue`, as the server pages'
+        // models do): a keystroke past the top still takes the value back to the one held
+        // before the edit, not to the last number typed on the way.
+        function test_readingOwnerEcho() {
+            const spin = createTemporaryObject(spinComponent, root,
+                                               { minimumValue: 1, maximumValue: 65535, value: 502,
+                                                 clampsTyped: false });
+            const model = { port: 502 };
+            spin.valueChanged.connect(function() {
+                model.port = spin.value;
+                spin.takeValue(model.port);
+            });
+            typeInto(spin, "99999");
+            compare(spin.text, "99999");
+            compare(spin.value, 502);
+            compare(model.port, 502);
+            focusSink.forceActiveFocus();
+            compare(spin.text, "99999");
+            compare(model.port, 502);
+        }
+
         function test_rejectedCharacters() {
             const spin = createTemporaryObject(spinComponent, root, { decimals: 2 });
             typeInto(spin, "1a.2.345e");
