@@ -68,8 +68,6 @@ private slots:
     void modbusExport();
     void modbusPortAndUnitIdOutOfRange_data();
     void modbusPortAndUnitIdOutOfRange();
-    void readingLeavesTheTypedTextAlone_data();
-    void readingLeavesTheTypedTextAlone();
     void modbusServerThatCannotListenShown();
     void modbusRegisterNumberThatIsNoneKeptAndOkWaits_data();
     void modbusRegisterNumberThatIsNoneKeptAndOkWaits();
@@ -94,6 +92,8 @@ private slots:
     void bacnetTextLongerThanTheDeviceServes_data();
     void bacnetTextLongerThanTheDeviceServes();
     void bacnetDescriptionLongerThanTheDeviceServes();
+    void readingLeavesTheTypedTextAlone_data();
+    void readingLeavesTheTypedTextAlone();
     void cleanupTestCase();
 
 private:
@@ -1023,11 +1023,12 @@ void tst_FieldbusSettingsOnSite::readingLeavesTheTypedTextAlone()
                               GuiSite::WaitMs);
     QCOMPARE(input->property("text").toString(), saved.toString());
 
-    // The site as it was for the cases after this one.
+    // The site as it was for the cases after this one, the Modbus page shown.
     QVERIFY(postRecord(resource, stored));
     clickInPage(u"refreshButton"_s);
     QTRY_COMPARE_WITH_TIMEOUT(input->property("text").toString(),
                               stored.value(attribute).toString(), GuiSite::WaitMs);
+    TARVIK_STEP(showPage(u"modbus"_s));
 }
 
 // A port that another program holds: the server takes the map but cannot listen there, and
