@@ -40,6 +40,27 @@ TextField {
         text = format(number);
     }
 
+    // A value read from the server: as `setValue`, except over what the user is typing. A field
+    // that has the focus, or keeps a typed text (an emptied one too), keeps its text: the value
+    // is taken all the same, and is what a text that is no number goes back to, and what the
+    // field shows once the user leaves it on a number of the range.
+    function takeValue(number) {
+        // The owner's echo of a keystroke's own commit is no reading.
+        if (committingTyped && number === value)
+            return;
+        if (!textInput.activeFocus && !keepsTypedText) {
+            setValue(number);
+            return;
+        }
+        d.valueBeforeEdit = number;
+        if (number === value)
+            return;
+        // As a keystroke's commit: the typed text stays.
+        committingTyped = true;
+        value = number;
+        committingTyped = false;
+    }
+
     function format(number) {
         if (number === Math.floor(number))
             return String(number);

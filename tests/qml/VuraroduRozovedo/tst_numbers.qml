@@ -313,6 +313,72 @@ Item {
             verify(!spin.hasError);
         }
 
+        // A value read from the server while the user types (`takeValue`): the field keeps the
+        // text typed, an emptied one too, and takes the value, which a later text that is no
+        // number goes back to and which the field shows once left; a field not typed in shows
+        // it at once. The reading once put its number into the emptied field, and the digit
+        // typed next joined it ("7" and "8" made "78").
+        function test_readValueOverTyping_data() {
+            return [
+                { tag: "emptied, still typed", typed: "", leave: false, then: "8",
+                  text: "8", value: 8, left: "8" },
+                { tag: "emptied, a number past the top typed next", typed: "", leave: false,
+                  then: "300", text: "300", value: 9, left: "300" },
+                { tag: "emptied and left", typed: "", leave: true, then: "",
+                  text: "", value: 9, left: "" },
+                { tag: "the held number typed anew", typed: "7", leave: false, then: "",
+                  text: "7", value: 9, left: "9" },
+                { tag: "not typed in", typed: null, leave: true, then: "",
+                  text: "9", value: 9, left: "9" }
+            ];
+        }
+
+        function test_readValueOverTyping(data) {
+            const spin = createTemporaryObject(spinComponent, root,
+                                               { minimumValue: 0, maximumValue: 255, value: 7,
+                                                 clampsTyped: false });
+            if (data.typed !== null)
+                typeInto(spin, data.typed);
+            if (data.leave)
+                focusSink.forceActiveFocus();
+            spin.takeValue(9);
+            compare(spin.value, 9);
+            compare(spin.text, data.typed === null ? "9" : data.typed);
+            if (data.then !== "") {
+                if (data.leave)
+                    spin.textInput.forceActiveFocus();
+                spin.textInput.cursorPosition = spin.text.length;
+                for (const ch of data.then)
+                    keyClick(ch);
+            }
+            compare(spin.text, data.text);
+            compare(spin.value, data.value);
+            focusSink.forceActiveFocus();
+            compare(spin.text, data.left);
+            compare(spin.value, data.value);
+        }
+
+        // An owner that tells each commit back as a reading (`takeValue`, as the server pages'
+        // models do): a keystroke past the top still takes the value back to the one held
+        // before the edit, not to the last number typed on the way.
+        function test_readingOwnerEcho() {
+            const spin = createTemporaryObject(spinComponent, root,
+                                               { minimumValue: 1, maximumValue: 65535, value: 502,
+                                                 clampsTyped: false });
+            const model = { port: 502 };
+            spin.valueChanged.connect(function() {
+                model.port = spin.value;
+                spin.takeValue(model.port);
+            });
+            typeInto(spin, "99999");
+            compare(spin.text, "99999");
+            compare(spin.value, 502);
+            compare(model.port, 502);
+            focusSink.forceActiveFocus();
+            compare(spin.text, "99999");
+            compare(model.port, 502);
+        }
+
         function test_rejectedCharacters() {
             const spin = createTemporaryObject(spinComponent, root, { decimals: 2 });
             typeInto(spin, "1a.2.345e");

@@ -16,6 +16,7 @@
 
 #include <QColor>
 #include <QDir>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -91,6 +92,8 @@ private slots:
     void bacnetTextLongerThanTheDeviceServes_data();
     void bacnetTextLongerThanTheDeviceServes();
     void bacnetDescriptionLongerThanTheDeviceServes();
+    void readingLeavesTheTypedTextAlone_data();
+    void readingLeavesTheTypedTextAlone();
     void cleanupTestCase();
 
 private:
@@ -917,6 +920,115 @@ void tst_FieldbusSettingsOnSite::modbusPortAndUnitIdOutOfRange()
     QTRY_COMPARE_WITH_TIMEOUT(input->property("text").toString(),
                               stored.value(attribute).toString(), GuiSite::WaitMs);
     QVERIFY(!input->property("hasError").toBool());
+}
+
+void tst_FieldbusSettingsOnSite::readingLeavesTheTypedTextAlone_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("attribute");
+    QTest::addColumn<QString>("property");
+    // What the server holds first, what is typed before the reading lands ("" empties the
+    // field), what another station stores meanwhile (nothing: the reading brings the same
+    // map), and what is typed after it.
+    QTest::addColumn<QVariant>("held");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QVariant>("elsewhere");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QVariant>("saved");
+
+    QTest::addRow("Modbus unit id emptied, the same map read")
+            << u"modbus"_s << u"modbusDeviceId"_s << u"device_id"_s << u"deviceId"_s
+            << QVariant(7) << u""_s
+            << QVariant() << u"8"_s << QVariant(8);
+    QTest::addRow("Modbus unit id emptied, another station's unit id read")
+            << u"modbus"_s << u"modbusDeviceId"_s << u"device_id"_s << u"deviceId"_s
+            << QVariant(7) << u""_s
+            << QVariant(9) << u"8"_s << QVariant(8);
+    QTest::addRow("BACnet device id emptied, another station's device id read")
+            << u"bacnet"_s << u"bacnetDeviceId"_s << u"device_id"_s << u"deviceId"_s
+            << QVariant(7) << u""_s
+            << QVariant(9) << u"8"_s << QVariant(8);
+    QTest::addRow("BACnet retries emptied, the same settings read")
+            << u"bacnet"_s << u"bacnetApduRetries"_s << u"apdu_retries"_s << u"apduRetries"_s
+            << QVariant(3) << u""_s
+            << QVariant() << u"4"_s << QVariant(4);
+    QTest::addRow("BACnet location typed anew, another station's location read")
+            << u"bacnet"_s << u"bacnetLocation"_s << u"location"_s << u"location"_s
+            << QVariant(u"Hall"_s)
+            << u"Hall"_s << QVariant(u"Roof"_s) << u" 2"_s << QVariant(u"Hall 2"_s);
+}
+
+// A reading that lands while the user types in a field leaves the typed text alone: the
+// reading the page makes on reconnection, with the field emptied on the way to another number
+// (or its text typed anew), brings the server's map, the same or another station's; the
+// digits typed next make the number typed, which the save stores. The reading once put the
+// server's "7" back into the emptied unit id field, and the "8" typed next made it "78".
+void tst_FieldbusSettingsOnSite::readingLeavesTheTypedTextAlone()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, field);
+    QFETCH(QString, attribute);
+    QFETCH(QString, property);
+    QFETCH(QVariant, held);
+    QFETCH(QString, before);
+    QFETCH(QVariant, elsewhere);
+    QFETCH(QString, after);
+    QFETCH(QVariant, saved);
+
+    const QString resource = page + u"_mapping"_s;
+    TARVIK_STEP(showPage(page));
+    const QVariantMap stored = mapping(resource);
+    QVERIFY(stored.contains(attribute));
+    QVariantMap first = stored;
+    first.insert(attribute, held);
+    QVERIFY(postRecord(resource, first));
+    QQuickItem *input = m_site->item(field);
+    QVERIFY(input);
+    // The page's model, as the page names it.
+    auto *model = m_site->evaluate(page == u"modbus"_s ? u"ModbusMappingListModel"_s
+                                                       : u"BacnetMappingListModel"_s,
+                                   input)
+                          .value<QObject *>();
+    QVERIFY(model);
+    clickInPage(u"refreshButton"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(input->property("text").toString(), held.toString(), GuiSite::WaitMs);
+
+    if (elsewhere.isValid()) {
+        QVariantMap changed = first;
+        changed.insert(attribute, elsewhere);
+        QVERIFY(postRecord(resource, changed));
+    }
+    QVERIFY(typeInto(input, before, false));
+    QCOMPARE(input->property("text").toString(), before);
+    // A reading of a map with no edits here is taken whole, and tells each setting anew.
+    QSignalSpy readings(model, SIGNAL(enabledChanged()));
+    QVERIFY(reconnectClient());
+    QTRY_VERIFY_WITH_TIMEOUT(!readings.isEmpty(), GuiSite::WaitMs);
+    if (elsewhere.isValid())
+        QCOMPARE(model->property(property.toLatin1().constData()).toString(), elsewhere.toString());
+    QCOMPARE(input->property("text").toString(), before);
+    QVERIFY(input->hasActiveFocus());
+    if (page == u"modbus"_s && elsewhere.isValid()) {
+        QVERIFY(waitForStillPicture(*m_site));
+        QVERIFY(!m_site->screenshot(u"modbus-settings-emptied-unit-id-over-a-reading"_s).isEmpty());
+    }
+
+    QVERIFY(m_site->typeText(after));
+    QCOMPARE(input->property("text").toString(), before + after);
+    QVERIFY(m_site->pressKey(Qt::Key_Tab));
+    TARVIK_STEP(clickSave());
+    QCOMPARE(m_window->property("lastSaveResult").toBool(), true);
+    QTRY_COMPARE_WITH_TIMEOUT(mapping(resource).value(attribute).toString(), saved.toString(),
+                              GuiSite::WaitMs);
+    QCOMPARE(input->property("text").toString(), saved.toString());
+
+    // The site as it was for the cases after this one, the Modbus page shown.
+    QVERIFY(postRecord(resource, stored));
+    clickInPage(u"refreshButton"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(input->property("text").toString(),
+                              stored.value(attribute).toString(), GuiSite::WaitMs);
+    TARVIK_STEP(showPage(u"modbus"_s));
 }
 
 // A port that another program holds: the server takes the map but cannot listen there, and

@@ -43,7 +43,28 @@ Column {
                                              || apduRetriesField.keepsTypedText
 
     function discardEdits() {
+        showModel();
         BacnetMappingListModel.reload();
+    }
+
+    // The model's settings in their fields, over what was typed there: where the user asks
+    // for the server's settings. A reading by itself leaves a typed or kept text alone.
+    function showModel() {
+        portField.setValue(BacnetMappingListModel.port);
+        deviceIdField.setValue(BacnetMappingListModel.deviceId);
+        apduTimeoutField.setValue(BacnetMappingListModel.apduTimeout);
+        apduRetriesField.setValue(BacnetMappingListModel.apduRetries);
+        deviceNameField.text = BacnetMappingListModel.deviceName;
+        natField.text = BacnetMappingListModel.natGlobalIPv4;
+        broadcastField.text = BacnetMappingListModel.broadcastIPv4;
+        locationField.text = BacnetMappingListModel.location;
+    }
+
+    // A reading's text for a text field, but not over what the user is typing there: the
+    // field shows it once the user leaves it.
+    function showRead(field, text) {
+        if (!field.activeFocus && field.text !== text)
+            field.text = text;
     }
 
     signal saved()
@@ -82,6 +103,7 @@ Column {
     }
 
     function refresh() {
+        showModel();
         BacnetMappingListModel.reload();
     }
 
@@ -166,8 +188,9 @@ Column {
     }
 
     // The server publishes no mapping: while the page is shown it reads the mapping again now
-    // and then, so that another station's save reaches the fields not edited here. A reading
-    // puts the model's numbers into their fields: not while one holds a number being typed.
+    // and then, so that another station's save reaches the fields not edited here. No reading
+    // puts its values over what the user is typing (see the fields' handlers below); the
+    // timer rests meanwhile all the same.
     Timer {
         objectName: "bacnetRereadTimer"
         interval: 3000
@@ -199,8 +222,10 @@ Column {
         }
     }
 
-    // The fields follow the model, whose readings replace what the user typed (a number
-    // field's kept text out of range too).
+    // The fields follow the model, but a reading that lands while the user types in a field
+    // (or has emptied it, or left a number out of range in it) leaves that text alone: the
+    // characters typed next would join the read value. The discard, the refresh and
+    // "Загрузить с сервера" put the model's values over such texts.
     Connections {
         target: BacnetMappingListModel
 
@@ -221,14 +246,14 @@ Column {
                 snackbar.open(qsTr("Настройки BACnet: сохранено вместо изменений другой станции (%1)")
                               .arg(fieldNames.labelsOf(clashes)), 8000);
         }
-        function onPortChanged() { portField.setValue(BacnetMappingListModel.port); }
-        function onDeviceIdChanged() { deviceIdField.setValue(BacnetMappingListModel.deviceId); }
-        function onDeviceNameChanged() { deviceNameField.text = BacnetMappingListModel.deviceName; }
-        function onNatGlobalIPv4Changed() { natField.text = BacnetMappingListModel.natGlobalIPv4; }
-        function onBroadcastIPv4Changed() { broadcastField.text = BacnetMappingListModel.broadcastIPv4; }
-        function onApduTimeoutChanged() { apduTimeoutField.setValue(BacnetMappingListModel.apduTimeout); }
-        function onApduRetriesChanged() { apduRetriesField.setValue(BacnetMappingListModel.apduRetries); }
-        function onLocationChanged() { locationField.text = BacnetMappingListModel.location; }
+        function onPortChanged() { portField.takeValue(BacnetMappingListModel.port); }
+        function onDeviceIdChanged() { deviceIdField.takeValue(BacnetMappingListModel.deviceId); }
+        function onDeviceNameChanged() { page.showRead(deviceNameField, BacnetMappingListModel.deviceName); }
+        function onNatGlobalIPv4Changed() { page.showRead(natField, BacnetMappingListModel.natGlobalIPv4); }
+        function onBroadcastIPv4Changed() { page.showRead(broadcastField, BacnetMappingListModel.broadcastIPv4); }
+        function onApduTimeoutChanged() { apduTimeoutField.takeValue(BacnetMappingListModel.apduTimeout); }
+        function onApduRetriesChanged() { apduRetriesField.takeValue(BacnetMappingListModel.apduRetries); }
+        function onLocationChanged() { page.showRead(locationField, BacnetMappingListModel.location); }
         function onAllowTimeChangeChanged() { timeChangeBox.checked = BacnetMappingListModel.allowTimeChange; }
         function onLocaleChanged() { languageField.followLocale(); }
     }
@@ -271,7 +296,10 @@ Column {
             flat: true
             highlighted: true
             text: qsTr("Загрузить с сервера")
-            onClicked: BacnetMappingListModel.takeServerMapping()
+            onClicked: {
+                BacnetMappingListModel.takeServerMapping();
+                page.showModel();
+            }
         }
     }
 
@@ -343,6 +371,9 @@ Column {
         value: BacnetMappingListModel.port
         EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
         onValueChanged: BacnetMappingListModel.port = value
+        // The binding gives the first value and goes: it would put each reading over a kept
+        // typed text. The readings come through the model's handlers.
+        Component.onCompleted: value = BacnetMappingListModel.port
     }
 
     EM.Spinbox {
@@ -357,6 +388,9 @@ Column {
         value: BacnetMappingListModel.deviceId
         EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
         onValueChanged: BacnetMappingListModel.deviceId = value
+        // The binding gives the first value and goes: it would put each reading over a kept
+        // typed text. The readings come through the model's handlers.
+        Component.onCompleted: value = BacnetMappingListModel.deviceId
     }
 
     EM.TextField {
@@ -371,6 +405,13 @@ Column {
         text: BacnetMappingListModel.deviceName
         EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
         onTextChanged: BacnetMappingListModel.deviceName = text
+        // The binding gives the first text and goes: it would put each reading over the
+        // typed text. The readings come through the model's handlers.
+        Component.onCompleted: text = BacnetMappingListModel.deviceName
+        onActiveFocusChanged: {
+            if (!activeFocus)
+                page.showRead(deviceNameField, BacnetMappingListModel.deviceName);
+        }
     }
 
     EM.TextField {
@@ -383,6 +424,13 @@ Column {
         text: BacnetMappingListModel.natGlobalIPv4
         EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
         onTextChanged: BacnetMappingListModel.natGlobalIPv4 = text
+        // The binding gives the first text and goes: it would put each reading over the
+        // typed text. The readings come through the model's handlers.
+        Component.onCompleted: text = BacnetMappingListModel.natGlobalIPv4
+        onActiveFocusChanged: {
+            if (!activeFocus)
+                page.showRead(natField, BacnetMappingListModel.natGlobalIPv4);
+        }
     }
 
     EM.TextField {
@@ -395,6 +443,13 @@ Column {
         text: BacnetMappingListModel.broadcastIPv4
         EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
         onTextChanged: BacnetMappingListModel.broadcastIPv4 = text
+        // The binding gives the first text and goes: it would put each reading over the
+        // typed text. The readings come through the model's handlers.
+        Component.onCompleted: text = BacnetMappingListModel.broadcastIPv4
+        onActiveFocusChanged: {
+            if (!activeFocus)
+                page.showRead(broadcastField, BacnetMappingListModel.broadcastIPv4);
+        }
     }
 
     EM.Spinbox {
@@ -410,6 +465,9 @@ Column {
         value: BacnetMappingListModel.apduTimeout
         EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
         onValueChanged: BacnetMappingListModel.apduTimeout = value
+        // The binding gives the first value and goes: it would put each reading over a kept
+        // typed text. The readings come through the model's handlers.
+        Component.onCompleted: value = BacnetMappingListModel.apduTimeout
     }
 
     EM.Spinbox {
@@ -425,6 +483,9 @@ Column {
         value: BacnetMappingListModel.apduRetries
         EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
         onValueChanged: BacnetMappingListModel.apduRetries = value
+        // The binding gives the first value and goes: it would put each reading over a kept
+        // typed text. The readings come through the model's handlers.
+        Component.onCompleted: value = BacnetMappingListModel.apduRetries
     }
 
     EM.TextField {
@@ -439,6 +500,13 @@ Column {
         text: BacnetMappingListModel.location
         EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
         onTextChanged: BacnetMappingListModel.location = text
+        // The binding gives the first text and goes: it would put each reading over the
+        // typed text. The readings come through the model's handlers.
+        Component.onCompleted: text = BacnetMappingListModel.location
+        onActiveFocusChanged: {
+            if (!activeFocus)
+                page.showRead(locationField, BacnetMappingListModel.location);
+        }
     }
 
     EM.CheckBox {

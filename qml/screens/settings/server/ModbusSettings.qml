@@ -41,7 +41,23 @@ Column {
     readonly property bool keepsTypedNumber: portField.keepsTypedText || deviceIdField.keepsTypedText
 
     function discardEdits() {
+        showModel();
         ModbusMappingListModel.reload();
+    }
+
+    // The model's settings in their fields, over what was typed there: where the user asks
+    // for the server's map. A reading by itself leaves a typed or kept text alone.
+    function showModel() {
+        addressField.text = ModbusMappingListModel.address;
+        portField.setValue(ModbusMappingListModel.port);
+        deviceIdField.setValue(ModbusMappingListModel.deviceId);
+    }
+
+    // A reading's text for the address field, but not over what the user is typing there:
+    // the field shows it once the user leaves it.
+    function showReadAddress() {
+        if (!addressField.activeFocus && addressField.text !== ModbusMappingListModel.address)
+            addressField.text = ModbusMappingListModel.address;
     }
 
     signal saved()
@@ -78,6 +94,7 @@ Column {
     }
 
     function refresh() {
+        showModel();
         ModbusMappingListModel.reload();
     }
 
@@ -207,8 +224,9 @@ Column {
     }
 
     // The server publishes no map: while the page is shown it reads the map again now and
-    // then, so that another station's save reaches the fields not edited here. A reading puts
-    // the model's numbers into their fields: not while one holds a number being typed.
+    // then, so that another station's save reaches the fields not edited here. No reading puts
+    // its values over what the user is typing (see the fields' handlers below); the timer
+    // rests meanwhile all the same.
     Timer {
         objectName: "modbusRereadTimer"
         interval: 3000
@@ -260,13 +278,13 @@ Column {
         }
         // The reason is in the server's error report.
         function onSaveRefused() { page.failed(""); }
-        // The fields follow the model, whose readings replace what the user typed.
-        function onAddressChanged() {
-            if (addressField.text !== ModbusMappingListModel.address)
-                addressField.text = ModbusMappingListModel.address;
-        }
-        function onPortChanged() { portField.setValue(ModbusMappingListModel.port); }
-        function onDeviceIdChanged() { deviceIdField.setValue(ModbusMappingListModel.deviceId); }
+        // The fields follow the model, but a reading that lands while the user types in a
+        // field (or has emptied it) leaves that text alone: the digits typed next would join
+        // the read number ("7" put back into an emptied field made "78" of a typed "8").
+        // The discard, the refresh and "Загрузить с сервера" drop the kept texts first.
+        function onAddressChanged() { page.showReadAddress(); }
+        function onPortChanged() { portField.takeValue(ModbusMappingListModel.port); }
+        function onDeviceIdChanged() { deviceIdField.takeValue(ModbusMappingListModel.deviceId); }
     }
 
     EM.ModelItemObserver {
@@ -317,7 +335,10 @@ Column {
             flat: true
             highlighted: true
             text: qsTr("Загрузить с сервера")
-            onClicked: ModbusMappingListModel.takeServerMapping()
+            onClicked: {
+                ModbusMappingListModel.takeServerMapping();
+                page.showModel();
+            }
         }
     }
 
@@ -375,6 +396,13 @@ Column {
         errorText: qsTr("IPv4-адрес: четыре числа от 0 до 255 через точку")
         EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
         onTextChanged: ModbusMappingListModel.address = text
+        // The binding gives the first text and goes: it would put each reading over the typed
+        // text. The readings come through the model's handlers.
+        Component.onCompleted: text = ModbusMappingListModel.address
+        onActiveFocusChanged: {
+            if (!activeFocus)
+                page.showReadAddress();
+        }
     }
 
     EM.Spinbox {
@@ -390,6 +418,9 @@ Column {
         value: ModbusMappingListModel.port
         EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
         onValueChanged: ModbusMappingListModel.port = value
+        // The binding gives the first value and goes: it would put each reading over a kept
+        // typed text. The readings come through the model's handlers.
+        Component.onCompleted: value = ModbusMappingListModel.port
     }
 
     EM.Spinbox {
@@ -404,6 +435,9 @@ Column {
         value: ModbusMappingListModel.deviceId
         EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
         onValueChanged: ModbusMappingListModel.deviceId = value
+        // The binding gives the first value and goes: it would put each reading over a kept
+        // typed text. The readings come through the model's handlers.
+        Component.onCompleted: value = ModbusMappingListModel.deviceId
     }
 
     Column {
