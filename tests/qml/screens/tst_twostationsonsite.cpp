@@ -3,7 +3,9 @@
 // editors of stored records, A edits one field by mouse and keys while B saves a change of
 // another field, then of the same one; A saves. A's save keeps what B saved in the other
 // field, and where both changed the same field A's value is stored and A is told, before or
-// when it saves. Every effect is read back from the server.
+// when it saves. In the case of another field B goes on to change every other field of the
+// record alone, each of which the editor shows before A saves. Every effect is read back from
+// the server.
 #include "settingspagestest.h"
 
 #include "apitestsupport.h"
@@ -213,7 +215,7 @@ private:
     void takesEachField(const Editor &driver);
     // The same for a page of its own copy (`shown`), which reads the server again by itself:
     // once B changed a field, the page shows the server's record but for the edit here.
-    void takesEachSetting(const Editor &driver);
+    void takesEachSetting(const Editor &driver, const QString &picture);
     static QVariant callMerge(QObject *merge, const char *method, const QVariant &argument = QVariant())
     {
         QVariant result;
@@ -1530,7 +1532,8 @@ void tst_TwoStationsOnSite::addZoneName()
 }
 
 // The gateway form, on a Modbus TCP gateway of the test's own: A types its name; B sets its
-// reply time-out (another field) or its name.
+// reply time-out (another field), then changes each other field of the form alone, or sets
+// its name.
 void tst_TwoStationsOnSite::addGateway()
 {
     const std::optional<QVariantMap> added = m_site->api(
@@ -1833,7 +1836,7 @@ static QStringList changedLeaves(const QVariantMap &before, const QVariantMap &a
     return changed;
 }
 
-void tst_TwoStationsOnSite::takesEachSetting(const Editor &driver)
+void tst_TwoStationsOnSite::takesEachSetting(const Editor &driver, const QString &picture)
 {
     // What the page shows and the server holds apart, but for the edit here.
     const auto apart = [&driver] {
@@ -1888,7 +1891,6 @@ void tst_TwoStationsOnSite::takesEachSetting(const Editor &driver)
         if (driver.editedAttributes.contains(path))
             continue;
         const QVariant before = FieldMerge::valueAt(driver.attributes(), path);
-        qWarning() << "DEBUG visit" << path << before << driver.labelOf(path);
         if (!driver.changeAlone(path, before)) {
             failures << path + u": station B's change was refused"_s;
             continue;
@@ -1898,11 +1900,15 @@ void tst_TwoStationsOnSite::takesEachSetting(const Editor &driver)
             continue;
         }
         // The page reads the server again by itself: it shows B's change, and the edit here
-        // stays an edit.
-        if (!arrived([&] { return apart().isEmpty(); }))
+        // stays an edit. A field not taken in stays apart: the fields after it would only
+        // wait for it again.
+        if (!arrived([&] { return apart().isEmpty(); })) {
             failures << u"%1: not taken in (%2)"_s.arg(path, described(apart()));
+            break;
+        }
     }
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u"\n"_s)));
+    QVERIFY(!m_site->screenshot(u"two-stations-%1-every-field"_s.arg(picture)).isEmpty());
 }
 
 void tst_TwoStationsOnSite::savedBesideAnotherStation_data()
@@ -1936,7 +1942,7 @@ void tst_TwoStationsOnSite::savedBesideAnotherStation()
     if (!sameField && !driver.shownAfterSave)
         QVERIFY2(driver.showsOther(), "the editor does not show station B's change");
     if (!sameField && driver.changeAlone && driver.shown)
-        TARVIK_STEP(takesEachSetting(driver));
+        TARVIK_STEP(takesEachSetting(driver, editor.toLower().replace(u' ', u'-')));
     else if (!sameField && driver.changeAlone)
         TARVIK_STEP(takesEachField(driver));
     const QVariantMap held = driver.attributes ? driver.attributes() : QVariantMap();
