@@ -18,6 +18,7 @@
 #include "model/actionblueprintinstance.h"
 #include "model/devicetypeinfo.h"
 #include "model/jsonapientity.h"
+#include "model/typedvalue.h"
 #include "models/enddeviceslistmodel.h"
 #include "models/fieldmerge.h"
 #include "models/modbusmappinglistmodel.h"
@@ -41,6 +42,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
