@@ -3,7 +3,9 @@
 // editors of stored records, A edits one field by mouse and keys while B saves a change of
 // another field, then of the same one; A saves. A's save keeps what B saved in the other
 // field, and where both changed the same field A's value is stored and A is told, before or
-// when it saves. Every effect is read back from the server.
+// when it saves. In the case of another field B goes on to change every other field of the
+// record alone, each of which the editor shows before A saves. Every effect is read back from
+// the server.
 #include "settingspagestest.h"
 
 #include "apitestsupport.h"
@@ -17,17 +19,31 @@
 #include "model/actionblueprintinstance.h"
 #include "model/devicetypeinfo.h"
 #include "model/jsonapientity.h"
+#include "model/typedvalue.h"
 #include "models/enddeviceslistmodel.h"
 #include "models/fieldmerge.h"
+#include "models/modbusmappinglistmodel.h"
+#include "models/bacnetmappinglistmodel.h"
+#include "conversion/jsonapimodbusmapping.h"
+#include "conversion/jsonapibacnetmapping.h"
+#include "model/bacnetmapping.h"
+#include "model/button.h"
+#include "model/zone.h"
+#include "communicator/backenddatacache.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QRegularExpression>
+#include <QUdpSocket>
+#include <QHostAddress>
 #include <QVersionNumber>
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -54,7 +70,72 @@ QVariant otherValue(const QVariant &value)
     }
 }
 
+// A mapping's record as its page holds it: each list of entries a map by what tells its
+// entries apart (as the page's merge keys them), so that a path names one entry's field
+// wherever the list holds it; without the server's report of its own state, which is no field.
+QVariantMap keyedMapping(QVariantMap record, const std::function<QString(QVariantMap &entry)> &key)
+{
+    record.remove(u"listening"_s);
+    record.remove(u"listen_error"_s);
+    for (auto it = record.begin(); it != record.end(); ++it) {
+        const QVariantList list = it.value().toList();
+        if (it.value().typeId() != QMetaType::QVariantList || list.isEmpty()
+            || list.first().typeId() != QMetaType::QVariantMap)
+            continue;
+        QVariantMap entries;
+        for (const QVariant &element : list) {
+            QVariantMap entry = element.toMap();
+            const QString name = key(entry);
+            entries.insert(name, entry);
+        }
+        it.value() = entries;
+    }
+    return record;
+}
+
+// A Modbus map's entry by its first register, as the page's merge tells them apart within a
+// table.
+QString modbusKey(QVariantMap &entry)
+{
+    return entry.value(u"address"_s).toString().rightJustified(5, u'0');
+}
+
+// A BACnet object by what it shows, which stays while it is renamed or renumbered. The server
+// leaves out a description that is empty and a multiplier of one: they are fields of every
+// object all the same.
+QString bacnetKey(QVariantMap &entry)
+{
+    if (!entry.contains(u"description"_s))
+        entry.insert(u"description"_s, QString());
+    if (!entry.contains(u"multiplier"_s))
+        entry.insert(u"multiplier"_s, 1.0);
+    QString key = QStringList{entry.value(u"type"_s).toString(), bare(entry.value(u"uid"_s).toString()),
+                              entry.value(u"property"_s).toString(), entry.value(u"array_index"_s).toString()}
+                          .join(u'|');
+    return key.remove(u'.');
+}
+
+// The row of the entry at `path` ("list.key.field") in the server's list, by the key of
+// `keyedMapping`; -1 where there is none.
+qsizetype entryRow(const QVariantList &list, const QString &path,
+                   const std::function<QString(QVariantMap &entry)> &key)
+{
+    for (qsizetype row = 0; row < list.size(); ++row) {
+        QVariantMap entry = list.at(row).toMap();
+        if (key(entry) == path.section(u'.', 1, 1))
+            return row;
+    }
+    return -1;
+}
+
+// Whether the address is on this machine's loopback network.
+bool isLoopback(const QString &address)
+{
+    return address.startsWith(u"127."_s);
+}
+
 } // namespace
+
 
 class tst_TwoStationsOnSite : public SettingsPagesTest
 {
@@ -98,11 +179,30 @@ private:
         QString clashLabel;
         // The record's name as station B left it, by which the notices name the record.
         std::function<QString()> serverName;
+        // Why station B leaves the field at that path alone (a value no other can take, a
+        // field the server fills in itself); empty where it changes it.
+        std::function<QString(const QString &path)> kept;
+        // A page that no publication reaches and whose copy lives in a model of its own: the
+        // record as its fields and rows show it, in the form of `attributes`. With it, the
+        // case of another field goes over every field as the page shows it.
+        std::function<QVariantMap()> shown;
+        // The name that a notice of a clash in the field at that path gives it.
+        std::function<QString(const QString &path)> labelOf;
+        // Stores the record as it was before the case set it up; true once the server took it.
+        std::function<bool()> restore;
     };
     // Station B changes each field of the editor's record alone while the edit here stays:
     // the change reaches the editor, its field shows it (no field counts as edited that was
     // not), and every field has a name for a notice.
     void takesEachField(const Editor &driver);
+    // The same for a page of its own copy (`shown`), which reads the server again by itself:
+    // once B changed a field, the page shows the server's record but for the edit here.
+    void takesEachSetting(const Editor &driver, const QString &picture);
+    static QVariantList listOf(const QVariant &value)
+    {
+        return value.metaType() == QMetaType::fromType<QJSValue>() ? value.value<QJSValue>().toVariant().toList()
+                                                                  : value.toList();
+    }
     static std::function<QObject *()> mergeIn(const std::function<QObject *()> &dialog)
     {
         return [dialog] {
@@ -174,7 +274,15 @@ private:
     }
 
     void addModbus();
+    // Two entries in each table of the map's attributes, added as station B would.
+    bool fillModbusTables(QVariantMap &attributes);
+    // The parameters of each device of the site that a register can carry, by its bare uid.
+    std::map<QString, QStringList> modbusDevices() const;
+    // The devices (bare uids) that carry the parameter.
+    QStringList devicesCarrying(const QString &parameter) const;
+    bool modbusFieldChange(QVariantMap &attributes, const QString &path, const QVariant &value) const;
     void addBacnet();
+    bool bacnetFieldChange(QVariantMap &attributes, const QString &path, const QVariant &value);
     void addDevice();
     void addPresentation();
     void addZoneName();
@@ -478,30 +586,57 @@ void tst_TwoStationsOnSite::addPlanForm(const QString &name, const char *dialogN
     m_editors.emplace(name, editor);
 }
 
-// Modbus map: A types the unit id; B, whose save no reading of A's page brings, sets the
-// address and adds register 30 (another field), or sets the unit id too.
+// Modbus map: A types the port; B, whose save no publication brings but the page's own
+// readings, sets the unit id and the address and adds register 30 (another field), or sets the
+// port too. In the case of another field B then changes each field of the map alone, of the
+// first and the last entry of each table as well.
 void tst_TwoStationsOnSite::addModbus()
 {
     auto typed = std::make_shared<int>(0);
+    auto original = std::make_shared<QVariantMap>();
+    const auto page = [this] { return m_window->property("modbusPage").value<QQuickItem *>(); };
+    const auto attributes = [this] { return keyedMapping(record(u"modbus_mapping"_s), modbusKey); };
+    const auto store = [this](const QVariantMap &attributes) {
+        return post(u"modbus_mapping"_s, QVariantMap{{u"type"_s, u"modbus_mapping"_s},
+                                                     {u"id"_s, u"1"_s},
+                                                     {u"attributes"_s, attributes}});
+    };
     Editor editor;
-    editor.open = [this] {
+    editor.open = [this, page, original, store] {
+        *original = record(u"modbus_mapping"_s);
+        // Two entries in each table, and the server on: B then switches it off, and A's save
+        // needs no port of this machine.
+        QVariantMap filled = *original;
+        filled.insert(u"enabled"_s, true);
+        if (!fillModbusTables(filled)) {
+            qWarning("station B could not fill the map's tables");
+            return false;
+        }
+        if (!store(filled))
+            return false;
         m_window->setProperty("page", u"modbus"_s);
-        QQuickItem *page = m_window->property("modbusPage").value<QQuickItem *>();
         // The page reads the server's map when shown: A's copy is the map as it is now.
-        QMetaObject::invokeMethod(page, "refresh");
-        return QTest::qWaitFor([page] { return page->property("saveEnabled").toBool(); }, GuiSite::WaitMs)
+        QMetaObject::invokeMethod(page(), "refresh");
+        return QTest::qWaitFor(
+                       [this, page] {
+                           return page()->property("saveEnabled").toBool()
+                                  && page()->property("deviceIdField").value<QQuickItem *>()->property("value").toInt()
+                                             == record(u"modbus_mapping"_s).value(u"device_id"_s).toInt()
+                                  && page()->property("entries").value<QObject *>()->property("count").toInt()
+                                             >= 6;
+                       },
+                       GuiSite::WaitMs)
                && m_site->waitForFrame();
     };
-    editor.editHere = [this, typed](bool) {
-        QQuickItem *page = m_window->property("modbusPage").value<QQuickItem *>();
-        auto *field = page->property("portField").value<QQuickItem *>();
+    editor.editHere = [this, typed, page](bool) {
+        auto *field = page()->property("portField").value<QQuickItem *>();
         *typed = field->property("value").toInt() == 1502 ? 1503 : 1502;
         return typeInto(field, QString::number(*typed), false)
-               && QTest::qWaitFor([page] { return page->property("hasUnsavedEdits").toBool(); },
+               && QTest::qWaitFor([page] { return page()->property("hasUnsavedEdits").toBool(); },
                                   GuiSite::WaitMs);
     };
     auto deviceId = std::make_shared<int>(0);
-    editor.otherStation = [this, typed, deviceId](bool sameField) {
+    editor.otherStation = [this, typed, deviceId, page, store](bool sameField) {
         QVariantMap attributes = record(u"modbus_mapping"_s);
         if (sameField) {
             attributes.insert(u"port"_s, *typed + 3);
@@ -513,65 +648,300 @@ void tst_TwoStationsOnSite::addModbus()
             zones.append(QVariantMap{{u"zone"_s, bare(m_zoneUid)}, {u"address"_s, 30}});
             attributes.insert(u"zones"_s, zones);
         }
-        if (!post(u"modbus_mapping"_s, QVariantMap{{u"type"_s, u"modbus_mapping"_s},
-                                                   {u"id"_s, u"1"_s},
-                                                   {u"attributes"_s, attributes}}))
+        if (!store(attributes))
             return false;
         // The open page reads the map again by itself: its field shows B's unit id before
         // any save here.
-        QQuickItem *page = m_window->property("modbusPage").value<QQuickItem *>();
-        auto *field = page->property("deviceIdField").value<QQuickItem *>();
+        auto *field = page()->property("deviceIdField").value<QQuickItem *>();
         return sameField
                || QTest::qWaitFor([&] { return field->property("text").toString() == QString::number(*deviceId); },
                                   GuiSite::WaitMs);
     };
     editor.save = [this] { return savePage(); };
-    editor.check = [this, typed, deviceId](bool sameField) {
-        const QVariantMap stored = record(u"modbus_mapping"_s);
-        QCOMPARE(stored.value(u"port"_s).toInt(), *typed);
-        if (sameField)
-            return;
-        QCOMPARE(stored.value(u"device_id"_s).toInt(), *deviceId);
-        QCOMPARE(stored.value(u"bind_address"_s).toString(), u"127.0.0.1"_s);
-        QStringList zones;
-        for (const QVariant &zone : stored.value(u"zones"_s).toList())
-            zones << zone.toMap().value(u"address"_s).toString();
-        QVERIFY2(zones.contains(u"30"_s), qPrintable(zones.join(u' ')));
-        // Back as it was for the next case.
-        QVariantMap restored = stored;
-        restored.insert(u"bind_address"_s, u"0.0.0.0"_s);
-        QVariantList kept;
-        for (const QVariant &zone : stored.value(u"zones"_s).toList()) {
-            if (zone.toMap().value(u"address"_s).toInt() != 30)
-                kept << zone;
-        }
-        restored.insert(u"zones"_s, kept);
-        QVERIFY(post(u"modbus_mapping"_s, QVariantMap{{u"type"_s, u"modbus_mapping"_s},
-                                                      {u"id"_s, u"1"_s},
-                                                      {u"attributes"_s, restored}}));
+    // B's changes of every other field are checked beside.
+    editor.check = [this, typed](bool) {
+        QCOMPARE(record(u"modbus_mapping"_s).value(u"port"_s).toInt(), *typed);
     };
-    editor.showsOther = [this] {
-        QQuickItem *page = m_window->property("modbusPage").value<QQuickItem *>();
-        return page->property("addressField").value<QQuickItem *>()->property("text").toString()
-               == u"127.0.0.1"_s;
+    editor.restore = [original, store] { return store(*original); };
+    const auto shown = [page] {
+        QQmlEngine *engine = qmlEngine(page());
+        auto *model = engine ? engine->singletonInstance<ModbusMappingListModel *>(
+                                       qmlTypeId("ModbusMappingListModel", 1, 0, "ModbusMappingListModel"))
+                             : nullptr;
+        if (!model)
+            return QVariantMap();
+        // The entries as the page's rows show them, the settings as its fields do.
+        const QVariantMap copy
+                = JsonAPI::ModbusMapping::toVariant(model->mapping()).toMap().value(u"attributes"_s).toMap();
+        QVariantMap shown;
+        for (const QString &list : {u"zones"_s, u"device_properties"_s, u"buttons"_s})
+            shown.insert(list, copy.value(list));
+        shown.insert(u"enabled"_s, findIn(page(), u"modbusEnabled"_s)->property("checked"));
+        shown.insert(u"bind_address"_s, page()->property("addressField").value<QQuickItem *>()->property("text"));
+        shown.insert(u"port"_s, page()->property("portField").value<QQuickItem *>()->property("value").toInt());
+        shown.insert(u"device_id"_s,
+                     page()->property("deviceIdField").value<QQuickItem *>()->property("value").toInt());
+        return keyedMapping(shown, modbusKey);
+    };
+    editor.shown = shown;
+    // Once saved, the page holds the server's map: B's changes and the port typed here.
+    editor.showsOther = [attributes, shown] {
+        return QTest::qWaitFor([&] { return EachField::changedLeaves(attributes(), shown()).isEmpty(); }, GuiSite::WaitMs);
+    };
+    editor.changeAlone = [this, store](const QString &path, const QVariant &value) {
+        QVariantMap attributes = record(u"modbus_mapping"_s);
+        if (!modbusFieldChange(attributes, path, value))
+            return false;
+        return store(attributes);
+    };
+    editor.kept = [this](const QString &path) {
+        if (path.endsWith(u".button"_s) && m_site->communicator().cache().buttons().size() < 2)
+            return u"the site has one button"_s;
+        return QString();
+    };
+    editor.attributes = attributes;
+    editor.editedAttributes = {u"port"_s};
+    editor.labelOf = [page](const QString &path) {
+        // The page names the settings by their own keys, the entries of every table as its
+        // map of registers.
+        QObject *names = page()->findChild<QObject *>(u"fieldMerge"_s);
+        if (!names)
+            return QString();
+        const QString first = path.section(u'.', 0, 0);
+        const QVariantMap labels = EachField::mapOf(names->property("labels"));
+        QString key = path.contains(u'.') ? u"items"_s : QString();
+        for (auto it = labels.cbegin(); key.isEmpty() && it != labels.cend(); ++it) {
+            if (it.key().compare(QString(first).remove(u'_'), Qt::CaseInsensitive) == 0)
+                key = it.key();
+        }
+        return key.isEmpty() ? QString() : EachField::callMerge(names, "labelsOf", QStringList{key}).toString();
     };
     editor.shownAfterSave = true;
     editor.clashLabel = u"TCP порт"_s;
     m_editors.emplace(u"Modbus map"_s, editor);
 }
 
-// BACnet settings: A types the location; B, whose save no reading of A's page brings, sets
-// the device name (another field), or the location too.
+bool tst_TwoStationsOnSite::fillModbusTables(QVariantMap &attributes)
+{
+    const BackendDataCache &cache = m_site->communicator().cache();
+    // Each table's entries after the registers it uses, below register 30 that B adds.
+    const auto fill = [&](const QString &list, const QString &target, const QStringList &uids,
+                          const QVariantMap &fields, int span) {
+        QVariantList entries = attributes.value(list).toList();
+        QStringList held;
+        int next = 0;
+        for (const QVariant &entry : std::as_const(entries)) {
+            held << bare(entry.toMap().value(target).toString());
+            next = std::max(next, entry.toMap().value(u"address"_s).toInt() + span);
+        }
+        for (const QString &uid : uids) {
+            if (entries.size() >= 2)
+                break;
+            if (target != u"device"_s && held.contains(bare(uid)))
+                continue;
+            QVariantMap entry = fields;
+            entry.insert(target, bare(uid));
+            entry.insert(u"address"_s, next);
+            next += span;
+            entries.append(entry);
+        }
+        // A site of one button has it at two registers.
+        while (entries.size() < 2 && !uids.isEmpty()) {
+            QVariantMap entry = fields;
+            entry.insert(target, bare(uids.first()));
+            entry.insert(u"address"_s, next);
+            next += span;
+            entries.append(entry);
+        }
+        attributes.insert(list, entries);
+        return entries.size() >= 2;
+    };
+    QStringList zones;
+    for (const Model::Zone &zone : cache.zones())
+        zones << zone.uid.toString();
+    QStringList buttons;
+    for (const Model::Button &button : cache.buttons())
+        buttons << button.uid.toString();
+    // A parameter that three devices carry, of which the first two carry another as well: B
+    // can move an entry to another device, and to another parameter.
+    QString parameter;
+    QStringList devices;
+    for (const auto &[device, parameters] : modbusDevices()) {
+        for (const QString &name : parameters) {
+            QStringList carrying = devicesCarrying(name);
+            carrying.removeIf([&](const QString &uid) { return modbusDevices().at(uid).size() < 2; });
+            if (carrying.size() >= 2 && devicesCarrying(name).size() >= 3 && devices.isEmpty()) {
+                parameter = name;
+                devices = carrying;
+            }
+        }
+    }
+    if (devices.isEmpty()) {
+        qWarning("no three devices with a parameter in common that a register can carry");
+        return false;
+    }
+    return fill(u"zones"_s, u"zone"_s, zones, {}, 1) && fill(u"buttons"_s, u"button"_s, buttons, {}, 1)
+           && fill(u"device_properties"_s, u"device"_s, devices,
+                   {{u"property"_s, parameter}, {u"cast"_s, u"int16"_s},
+                    {u"multiplier"_s, 1}, {u"array_index"_s, 0}},
+                   4);
+}
+
+std::map<QString, QStringList> tst_TwoStationsOnSite::modbusDevices() const
+{
+    const EndDevicesListModel &devices = m_site->shell().models()->devices;
+    const int uidRole = devices.roleNames().key("uid");
+    std::map<QString, QStringList> carried;
+    for (int row = 0; row < devices.rowCount(); ++row) {
+        const QString device = bare(devices.index(row).data(uidRole).toString());
+        for (const Model::DeviceTypeInfo::Parameter &state : devices.typeInfoForDevice(QUuid::fromString(device)).state) {
+            const Model::TypedValue::Type kind = state.limits.defaultValue.type;
+            if (kind == Model::TypedValue::Integer || kind == Model::TypedValue::Double
+                || kind == Model::TypedValue::Bool)
+                carried[device] << state.identificator;
+        }
+    }
+    return carried;
+}
+
+QStringList tst_TwoStationsOnSite::devicesCarrying(const QString &parameter) const
+{
+    QStringList found;
+    for (const auto &[device, parameters] : modbusDevices()) {
+        if (parameters.contains(parameter))
+            found << device;
+    }
+    return found;
+}
+
+// Another valid value of the field at `path` of the Modbus map's record (as `keyedMapping`
+// gives it), set in the server's attributes.
+bool tst_TwoStationsOnSite::modbusFieldChange(QVariantMap &attributes, const QString &path,
+                                              const QVariant &value) const
+{
+    if (!path.contains(u'.')) {
+        if (path == u"enabled"_s)
+            attributes.insert(path, !value.toBool());
+        else if (path == u"bind_address"_s)
+            attributes.insert(path, value.toString() == u"127.0.0.1"_s ? u"0.0.0.0"_s : u"127.0.0.1"_s);
+        else if (path == u"device_id"_s)
+            attributes.insert(path, (value.toInt() + 1) % 256);
+        else
+            return false;
+        return true;
+    }
+    const QString list = path.section(u'.', 0, 0);
+    const QString field = path.section(u'.', 2);
+    QVariantList entries = attributes.value(list).toList();
+    const qsizetype row = entryRow(entries, path, modbusKey);
+    if (row < 0)
+        return false;
+    QVariantMap entry = entries.at(row).toMap();
+    // Another of the same kind than every entry of the table holds.
+    const auto another = [&](const QStringList &uids) {
+        QStringList held;
+        for (const QVariant &other : std::as_const(entries))
+            held << bare(other.toMap().value(field).toString());
+        for (const QString &uid : uids) {
+            if (!held.contains(bare(uid)))
+                return bare(uid);
+        }
+        for (const QString &uid : uids) {
+            if (bare(uid) != bare(value.toString()))
+                return bare(uid);
+        }
+        return QString();
+    };
+    const BackendDataCache &cache = m_site->communicator().cache();
+    if (field == u"address"_s) {
+        // Past every register of the table, so that it overlaps none.
+        int next = 0;
+        for (const QVariant &other : std::as_const(entries))
+            next = std::max(next, other.toMap().value(u"address"_s).toInt() + 4);
+        entry.insert(field, next);
+    } else if (field == u"zone"_s) {
+        QStringList zones;
+        for (const Model::Zone &zone : cache.zones())
+            zones << zone.uid.toString();
+        entry.insert(field, another(zones));
+    } else if (field == u"button"_s) {
+        QStringList buttons;
+        for (const Model::Button &button : cache.buttons())
+            buttons << button.uid.toString();
+        entry.insert(field, another(buttons));
+    } else if (field == u"device"_s) {
+        entry.insert(field, another(devicesCarrying(entry.value(u"property"_s).toString())));
+    } else if (field == u"property"_s) {
+        const QStringList carried = modbusDevices()[bare(entry.value(u"device"_s).toString())];
+        const auto other = std::find_if(carried.cbegin(), carried.cend(),
+                                        [&](const QString &name) { return name != value.toString(); });
+        if (other == carried.cend())
+            return false;
+        entry.insert(field, *other);
+    } else if (field == u"cast"_s) {
+        // One of as many registers: the entry overlaps no other for it.
+        static const QMap<QString, QString> sameSpan{{u"float64"_s, u"int64"_s}, {u"int64"_s, u"float64"_s},
+                                                     {u"float32"_s, u"int32"_s}, {u"int32"_s, u"uint32"_s},
+                                                     {u"uint32"_s, u"float32"_s}, {u"int16"_s, u"uint16"_s},
+                                                     {u"uint16"_s, u"int16"_s}};
+        if (!sameSpan.contains(value.toString()))
+            return false;
+        entry.insert(field, sameSpan.value(value.toString()));
+    } else if (field == u"multiplier"_s || field == u"array_index"_s) {
+        entry.insert(field, value.toInt() + 1);
+    } else {
+        return false;
+    }
+    if (!entry.value(field).isValid() || entry.value(field).toString().isEmpty())
+        return false;
+    entries[row] = entry;
+    attributes.insert(list, entries);
+    return true;
+}
+
+// BACnet settings: A types the location; B, whose save no publication brings but the page's
+// own readings, sets the device name and number (another field), or the location too. In the
+// case of another field B then changes each setting alone, and each field of the first and
+// the last object.
 void tst_TwoStationsOnSite::addBacnet()
 {
     auto texts = std::make_shared<std::pair<QString, QString>>();
     auto name = std::make_shared<QString>();
+    auto original = std::make_shared<QVariantMap>();
     const auto page = [this] { return m_window->property("bacnetPage").value<QQuickItem *>(); };
+    const auto attributes = [this] { return keyedMapping(record(u"bacnet_mapping"_s), bacnetKey); };
+    const auto store = [this](const QVariantMap &attributes) {
+        return post(u"bacnet_mapping"_s, QVariantMap{{u"type"_s, u"bacnet_mapping"_s},
+                                                     {u"id"_s, u"1"_s},
+                                                     {u"attributes"_s, attributes}});
+    };
     Editor editor;
-    editor.open = [this, page] {
+    editor.open = [this, page, original, store] {
+        *original = record(u"bacnet_mapping"_s);
+        // The device on, on the loopback network alone and on a port of its own: B then
+        // switches it off before it moves it to another interface, and no broadcast of it
+        // leaves this machine or reaches another program's port.
+        QVariantMap started = *original;
+        QUdpSocket probe;
+        if (!probe.bind(QHostAddress::LocalHost, 0))
+            return false;
+        started.insert(u"enabled"_s, true);
+        started.insert(u"interface_name"_s, u"127.0.0.1"_s);
+        started.insert(u"broadcast_ipv4"_s, u"127.255.255.255"_s);
+        started.insert(u"nat_global_ipv4"_s, QString());
+        started.insert(u"port"_s, int(probe.localPort()));
+        probe.close();
+        if (!store(started))
+            return false;
         m_window->setProperty("page", u"bacnet"_s);
         QMetaObject::invokeMethod(page(), "refresh");
-        return QTest::qWaitFor([page] { return page()->property("saveEnabled").toBool(); }, GuiSite::WaitMs)
+        return QTest::qWaitFor(
+                       [this, page] {
+                           return page()->property("saveEnabled").toBool()
+                                  && findIn(page(), u"bacnetPort"_s)->property("value").toInt()
+                                             == record(u"bacnet_mapping"_s).value(u"port"_s).toInt();
+                       },
+                       GuiSite::WaitMs)
                && m_site->waitForFrame();
     };
     editor.editHere = [this, texts, page](bool) {
@@ -582,7 +952,7 @@ void tst_TwoStationsOnSite::addBacnet()
                                   GuiSite::WaitMs);
     };
     auto deviceId = std::make_shared<int>(0);
-    editor.otherStation = [this, texts, name, deviceId, page](bool sameField) {
+    editor.otherStation = [this, texts, name, deviceId, page, store](bool sameField) {
         QVariantMap attributes = record(u"bacnet_mapping"_s);
         if (sameField) {
             attributes.insert(u"location"_s, texts->second);
@@ -592,9 +962,7 @@ void tst_TwoStationsOnSite::addBacnet()
             *deviceId = attributes.value(u"device_id"_s).toInt() == 4444 ? 4445 : 4444;
             attributes.insert(u"device_id"_s, *deviceId);
         }
-        if (!post(u"bacnet_mapping"_s, QVariantMap{{u"type"_s, u"bacnet_mapping"_s},
-                                                   {u"id"_s, u"1"_s},
-                                                   {u"attributes"_s, attributes}}))
+        if (!store(attributes))
             return false;
         // The open page reads the settings again by itself: its fields show B's before any
         // save here.
@@ -608,20 +976,171 @@ void tst_TwoStationsOnSite::addBacnet()
                        GuiSite::WaitMs);
     };
     editor.save = [this] { return savePage(); };
-    editor.check = [this, texts, name, deviceId](bool sameField) {
+    // B's changes of every other field are checked beside.
+    editor.check = [this, texts](bool) {
         QTRY_COMPARE_WITH_TIMEOUT(record(u"bacnet_mapping"_s).value(u"location"_s).toString(), texts->first,
                                   GuiSite::WaitMs);
-        if (sameField)
-            return;
-        QCOMPARE(record(u"bacnet_mapping"_s).value(u"device_name"_s).toString(), *name);
-        QCOMPARE(record(u"bacnet_mapping"_s).value(u"device_id"_s).toInt(), *deviceId);
     };
-    editor.showsOther = [page, name] {
-        return findIn(page(), u"bacnetDeviceName"_s)->property("text").toString() == *name;
+    editor.restore = [original, store] { return store(*original); };
+    const auto shown = [page] {
+        QQmlEngine *engine = qmlEngine(page());
+        auto *model = engine ? engine->singletonInstance<BacnetMappingListModel *>(
+                                       qmlTypeId("Frontend", 1, 0, "BacnetMappingListModel"))
+                             : nullptr;
+        if (!model)
+            return QVariantMap();
+        // The objects as the page's rows (and the object dialog) show them, the settings as
+        // its fields do.
+        const QVariantMap copy
+                = JsonAPI::BacnetMapping::toVariant(model->mapping()).toMap().value(u"attributes"_s).toMap();
+        QVariantMap shown{{u"entries"_s, copy.value(u"entries"_s)}};
+        const auto field = [page](const QString &name) { return findIn(page(), name); };
+        shown.insert(u"enabled"_s, field(u"bacnetEnabled"_s)->property("checked"));
+        shown.insert(u"device_name"_s, field(u"bacnetDeviceName"_s)->property("text"));
+        shown.insert(u"device_id"_s, field(u"bacnetDeviceId"_s)->property("value").toInt());
+        QQuickItem *interfaces = page()->property("interfaceField").value<QQuickItem *>();
+        shown.insert(u"interface_name"_s, interfaces->property("selectedInterface"));
+        shown.insert(u"available_interfaces"_s, listOf(interfaces->property("allInterfaces")));
+        shown.insert(u"port"_s, field(u"bacnetPort"_s)->property("value").toInt());
+        shown.insert(u"nat_global_ipv4"_s, field(u"bacnetNatIPv4"_s)->property("text"));
+        shown.insert(u"broadcast_ipv4"_s, field(u"bacnetBroadcastIPv4"_s)->property("text"));
+        shown.insert(u"apdu_timeout"_s, field(u"bacnetApduTimeout"_s)->property("value").toInt());
+        shown.insert(u"apdu_retries"_s, field(u"bacnetApduRetries"_s)->property("value").toInt());
+        shown.insert(u"location"_s, field(u"bacnetLocation"_s)->property("text"));
+        shown.insert(u"allow_time_change"_s, field(u"bacnetAllowTimeChange"_s)->property("checked"));
+        // The menu shows the language: the locale the copy holds where it is of that one.
+        const bool russian = page()->property("languageField").value<QQuickItem *>()->property("selectedIndex").toInt() == 0;
+        const QString locale = model->locale();
+        shown.insert(u"locale"_s, locale.startsWith(u"ru"_s) == russian ? locale : russian ? u"ru_RU"_s : u"en_GB"_s);
+        return keyedMapping(shown, bacnetKey);
+    };
+    editor.shown = shown;
+    // Once saved, the page holds the server's settings: B's changes and the location typed
+    // here.
+    editor.showsOther = [attributes, shown] {
+        return QTest::qWaitFor([&] { return EachField::changedLeaves(attributes(), shown()).isEmpty(); }, GuiSite::WaitMs);
+    };
+    editor.changeAlone = [this, store](const QString &path, const QVariant &value) {
+        QVariantMap attributes = record(u"bacnet_mapping"_s);
+        return bacnetFieldChange(attributes, path, value) && store(attributes);
+    };
+    editor.kept = [this](const QString &path) {
+        static const QStringList generated{u"type"_s, u"units"_s, u"name"_s, u"uid"_s, u"property"_s,
+                                           u"array_index"_s, u"enum_items"_s};
+        if (path.count(u'.') == 2 && generated.contains(path.section(u'.', 2)))
+            return u"the server makes it from what the object shows"_s;
+        if (path == u"available_interfaces"_s)
+            return u"the server's own list of this machine's interfaces"_s;
+        if (path == u"interface_name"_s
+            && record(u"bacnet_mapping"_s).value(u"available_interfaces"_s).toStringList().size() < 2)
+            return u"a choice of one interface"_s;
+        return QString();
+    };
+    editor.attributes = attributes;
+    editor.editedAttributes = {u"location"_s};
+    editor.labelOf = [page](const QString &path) {
+        // The page names the settings by their own keys, every object as its objects.
+        QObject *names = page()->findChild<QObject *>(u"fieldMerge"_s);
+        if (!names)
+            return QString();
+        const QString first = QString(path.section(u'.', 0, 0)).remove(u'_');
+        const QVariantMap labels = EachField::mapOf(names->property("labels"));
+        for (auto it = labels.cbegin(); it != labels.cend(); ++it) {
+            if (it.key().compare(first, Qt::CaseInsensitive) == 0)
+                return EachField::callMerge(names, "labelsOf", QStringList{it.key()}).toString();
+        }
+        return QString();
     };
     editor.shownAfterSave = true;
     editor.clashLabel = u"Местоположение"_s;
     m_editors.emplace(u"BACnet settings"_s, editor);
+}
+
+// Another valid value of the field at `path` of the BACnet settings' record (as
+// `keyedMapping` gives it), set in the server's attributes. No change starts the device on an
+// interface off the loopback network, where it would broadcast.
+bool tst_TwoStationsOnSite::bacnetFieldChange(QVariantMap &attributes, const QString &path,
+                                              const QVariant &value)
+{
+    const bool running = attributes.value(u"enabled"_s).toBool();
+    if (!path.contains(u'.')) {
+        if (path == u"enabled"_s || path == u"allow_time_change"_s) {
+            if (path == u"enabled"_s && !value.toBool() && !isLoopback(attributes.value(u"interface_name"_s).toString()))
+                return false;
+            attributes.insert(path, !value.toBool());
+        } else if (path == u"apdu_retries"_s) {
+            attributes.insert(path, (value.toInt() + 1) % 256);
+        } else if (path == u"apdu_timeout"_s || path == u"port"_s) {
+            attributes.insert(path, value.toInt() < 65535 ? value.toInt() + 1 : value.toInt() - 1);
+        } else if (path == u"device_id"_s) {
+            attributes.insert(path, value.toInt() < 4194302 ? value.toInt() + 1 : value.toInt() - 1);
+        } else if (path == u"device_name"_s || path == u"location"_s) {
+            attributes.insert(path, value.toString() + u" B"_s);
+        } else if (path == u"broadcast_ipv4"_s) {
+            attributes.insert(path, value.toString() == u"127.255.255.255"_s ? u"127.0.0.255"_s : u"127.255.255.255"_s);
+        } else if (path == u"nat_global_ipv4"_s) {
+            attributes.insert(path, value.toString().isEmpty() ? u"127.0.0.2"_s : QString());
+        } else if (path == u"locale"_s) {
+            attributes.insert(path, value.toString().startsWith(u"ru"_s) ? u"en_GB"_s : u"ru_RU"_s);
+        } else if (path == u"interface_name"_s) {
+            const QStringList available = attributes.value(u"available_interfaces"_s).toStringList();
+            const auto other = std::find_if(available.cbegin(), available.cend(),
+                                            [&](const QString &name) { return name != value.toString(); });
+            if (other == available.cend())
+                return false;
+            if (running && !isLoopback(*other)) {
+                qWarning("the BACnet device runs: it is not moved onto %s", qPrintable(*other));
+                return false;
+            }
+            attributes.insert(path, *other);
+        } else {
+            return false;
+        }
+        return true;
+    }
+    QVariantList entries = attributes.value(u"entries"_s).toList();
+    const qsizetype row = entryRow(entries, path, bacnetKey);
+    if (row < 0)
+        return false;
+    QVariantMap entry = entries.at(row).toMap();
+    const QString field = path.section(u'.', 2);
+    if (field == u"object_type"_s) {
+        // Off, or the first type the object dialog offers it where it is off.
+        QString other;
+        if (!value.toString().isEmpty()) {
+            other = Model::BacnetMapping::objectTypeToString(Model::BacnetMapping::ObjectNone);
+        } else {
+            QVariant offered;
+            QMetaObject::invokeMethod(m_window->property("bacnetPage").value<QQuickItem *>(), "offeredObjectTypes",
+                                      Q_RETURN_ARG(QVariant, offered),
+                                      Q_ARG(QVariant, int(Model::BacnetMapping::sourceFromString(
+                                                              entry.value(u"type"_s).toString()))));
+            for (const QVariant &type : listOf(offered)) {
+                if (type.toInt() != Model::BacnetMapping::ObjectNone) {
+                    other = Model::BacnetMapping::objectTypeToString(type.toInt());
+                    break;
+                }
+            }
+            if (other.isEmpty())
+                return false;
+        }
+        entry.insert(field, other);
+    } else if (field == u"instance_id"_s) {
+        // Past every object's number, so that it is no other's.
+        uint next = 0;
+        for (const QVariant &other : std::as_const(entries))
+            next = std::max(next, other.toMap().value(u"instance_id"_s).toUInt() + 1);
+        entry.insert(field, next);
+    } else if (field == u"description"_s) {
+        entry.insert(field, value.toString() + u" B"_s);
+    } else if (field == u"multiplier"_s) {
+        entry.insert(field, value.toDouble() + 1);
+    } else {
+        return false;
+    }
+    entries[row] = entry;
+    attributes.insert(u"entries"_s, entries);
+    return true;
 }
 
 // Device form: A switches the lamp's status polling or types its repeat interval; B sets the
@@ -980,7 +1499,8 @@ void tst_TwoStationsOnSite::addZoneName()
 }
 
 // The gateway form, on a Modbus TCP gateway of the test's own: A types its name; B sets its
-// reply time-out (another field) or its name.
+// reply time-out (another field), then changes each other field of the form alone, or sets
+// its name.
 void tst_TwoStationsOnSite::addGateway()
 {
     const std::optional<QVariantMap> added = m_site->api(
@@ -1051,10 +1571,9 @@ void tst_TwoStationsOnSite::addGateway()
     editor.save = [this, dialog] {
         return m_site->click(dialog()->property("positiveButton").value<QQuickItem *>()) && closed(dialog());
     };
-    editor.check = [stored, names, timeout](bool sameField) {
+    // Station B's changes of every other field are checked beside.
+    editor.check = [stored, names](bool) {
         QTRY_COMPARE_WITH_TIMEOUT(stored().value(u"name"_s).toString(), names->first, GuiSite::WaitMs);
-        if (!sameField)
-            QCOMPARE(stored().value(u"timeout"_s).toInt(), *timeout);
     };
     editor.showsOther = [dialog, timeout] {
         return QTest::qWaitFor(
@@ -1066,6 +1585,41 @@ void tst_TwoStationsOnSite::addGateway()
                 GuiSite::WaitMs);
     };
     editor.merge = mergeIn(dialog);
+    editor.changeAlone = [this, gateway](const QString &path, const QVariant &value) {
+        QVariantMap record = entity(u"router_devices"_s, *gateway);
+        QVariantMap attributes = record.value(u"attributes"_s).toMap();
+        if (!path.startsWith(u"data."_s))
+            return false;
+        QVariantMap data = attributes.value(u"persistent_data"_s).toMap();
+        const QString key = path.mid(5);
+        QVariant other;
+        if (key == u"networkAddress"_s) {
+            // Another port of this machine: the gateway connects to nothing else.
+            const QString address = value.toString();
+            const int port = address.section(u':', -1).toInt();
+            other = u"127.0.0.1:%1"_s.arg(port == 9 ? 10 : 9);
+        } else if (value.typeId() != QMetaType::Bool && value.canConvert<double>() && value.toDouble() >= 1000) {
+            // Whole seconds where the field counts in them.
+            other = value.toLongLong() + 1000;
+        } else {
+            other = otherValue(value);
+        }
+        data.insert(key, other);
+        attributes.insert(u"persistent_data"_s, data);
+        record.insert(u"attributes"_s, attributes);
+        record.insert(u"type"_s, u"device"_s);
+        return post(u"router_devices"_s, record);
+    };
+    editor.kept = [](const QString &path) {
+        if (path == u"radioUid"_s)
+            return u"a Modbus TCP gateway sits behind no gateway"_s;
+        if (path == u"address"_s)
+            return u"a Modbus TCP gateway has no address of its own"_s;
+        return QString();
+    };
+    editor.attributes = [stored] { return QVariantMap{{u"persistent_data"_s, stored()}}; };
+    editor.editedAttributes = {u"persistent_data.name"_s};
+    editor.clashLabel = u"Название"_s;
     m_editors.emplace(u"gateway form"_s, editor);
 }
 
@@ -1195,9 +1749,92 @@ void tst_TwoStationsOnSite::addUser()
 
 void tst_TwoStationsOnSite::takesEachField(const Editor &driver)
 {
-    const QStringList failures
-            = EachField::takeEachField(*m_site, driver.merge ? driver.merge() : nullptr, driver.changeAlone);
+    QObject *merge = driver.merge ? driver.merge() : nullptr;
+    // The fields the case keeps as they are (with its reason beside them).
+    QStringList kept;
+    if (merge && driver.kept) {
+        for (const QString &path : EachField::leaves(EachField::serverOf(merge))) {
+            if (!driver.kept(path).isEmpty())
+                kept << path;
+        }
+    }
+    const QStringList failures = EachField::takeEachField(*m_site, merge, driver.changeAlone, kept);
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u"\n"_s)));
+}
+
+void tst_TwoStationsOnSite::takesEachSetting(const Editor &driver, const QString &picture)
+{
+    // What the page shows and the server holds apart, but for the edit here.
+    const auto apart = [&driver] {
+        QStringList paths = EachField::changedLeaves(driver.attributes(), driver.shown());
+        paths.removeIf([&driver](const QString &path) { return driver.editedAttributes.contains(path); });
+        return paths;
+    };
+    const auto described = [&driver](const QStringList &paths) {
+        QStringList texts;
+        for (const QString &path : paths)
+            texts << u"%1 shown %2, held %3"_s.arg(path, FieldMerge::valueAt(driver.shown(), path).toString(),
+                                                   FieldMerge::valueAt(driver.attributes(), path).toString());
+        return texts.join(u"; "_s);
+    };
+    QVERIFY2(arrived([&] { return apart().isEmpty(); }), qPrintable(u"the page is not the server's: "_s + described(apart())));
+    QStringList paths = EachField::leaves(driver.attributes());
+    QVERIFY(paths.size() > 1);
+    // Of a list of entries the first and the last: a take-in that stops one short or begins
+    // one late leaves one of them as it was.
+    const auto entryKeyOf = [](const QString &path) {
+        const QStringList keys = path.split(u'.');
+        return keys.size() > 2 ? keys.mid(0, 2).join(u'.') : QString();
+    };
+    QStringList entries;
+    for (const QString &path : std::as_const(paths)) {
+        const QString entry = entryKeyOf(path);
+        if (!entry.isEmpty() && !entries.contains(entry))
+            entries << entry;
+    }
+    paths.removeIf([&](const QString &path) {
+        const QString entry = entryKeyOf(path);
+        if (entry.isEmpty())
+            return false;
+        const QString list = entry.section(u'.', 0, 0);
+        QStringList ofList;
+        for (const QString &other : std::as_const(entries)) {
+            if (other.section(u'.', 0, 0) == list)
+                ofList << other;
+        }
+        return entry != ofList.first() && entry != ofList.last();
+    });
+    // An entry's register, which tells it apart, is changed after its other fields: the
+    // entry then moves under another key.
+    std::stable_partition(paths.begin(), paths.end(),
+                          [&](const QString &path) { return entryKeyOf(path).isEmpty() || !path.endsWith(u".address"_s); });
+    QStringList failures;
+    for (const QString &path : std::as_const(paths)) {
+        if (driver.kept && !driver.kept(path).isEmpty())
+            continue;
+        if (driver.labelOf(path).isEmpty())
+            failures << path + u": a clash would go unnamed"_s;
+        if (driver.editedAttributes.contains(path))
+            continue;
+        const QVariant before = FieldMerge::valueAt(driver.attributes(), path);
+        if (!driver.changeAlone(path, before)) {
+            failures << path + u": station B's change was refused"_s;
+            continue;
+        }
+        if (FieldMerge::same(FieldMerge::valueAt(driver.attributes(), path), before)) {
+            failures << path + u": the server holds it as it was"_s;
+            continue;
+        }
+        // The page reads the server again by itself: it shows B's change, and the edit here
+        // stays an edit. A field not taken in stays apart: the fields after it would only
+        // wait for it again.
+        if (!arrived([&] { return apart().isEmpty(); })) {
+            failures << u"%1: not taken in (%2)"_s.arg(path, described(apart()));
+            break;
+        }
+    }
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u"\n"_s)));
+    QVERIFY(!m_site->screenshot(u"two-stations-%1-every-field"_s.arg(picture)).isEmpty());
 }
 
 void tst_TwoStationsOnSite::savedBesideAnotherStation_data()
@@ -1230,7 +1867,9 @@ void tst_TwoStationsOnSite::savedBesideAnotherStation()
     QVERIFY2(driver.otherStation(sameField), "station B's change did not arrive");
     if (!sameField && !driver.shownAfterSave)
         QVERIFY2(driver.showsOther(), "the editor does not show station B's change");
-    if (!sameField && driver.changeAlone)
+    if (!sameField && driver.changeAlone && driver.shown)
+        TARVIK_STEP(takesEachSetting(driver, editor.toLower().replace(u' ', u'-')));
+    else if (!sameField && driver.changeAlone)
         TARVIK_STEP(takesEachField(driver));
     const QVariantMap held = driver.attributes ? driver.attributes() : QVariantMap();
     if (sameField && driver.clashes && !driver.shownAfterSave)
@@ -1245,8 +1884,12 @@ void tst_TwoStationsOnSite::savedBesideAnotherStation()
     // The save, which the check saw arrive, wrote the edit here alone and kept every field
     // station B left.
     if (driver.attributes) {
-        for (const QString &path : EachField::changedLeaves(held, driver.attributes()))
-            QVERIFY2(driver.editedAttributes.contains(path), qPrintable(u"the save wrote "_s + path));
+        const QVariantMap after = driver.attributes();
+        for (const QString &path : EachField::changedLeaves(held, after))
+            QVERIFY2(driver.editedAttributes.contains(path),
+                     qPrintable(u"the save wrote %1: %2 where station B left %3"_s.arg(
+                             path, FieldMerge::valueAt(after, path).toString(),
+                             FieldMerge::valueAt(held, path).toString())));
     }
     if (!sameField && driver.shownAfterSave)
         QVERIFY2(driver.showsOther(), "the editor does not show station B's change");
@@ -1269,6 +1912,9 @@ void tst_TwoStationsOnSite::savedBesideAnotherStation()
                              [&](const QString &text) { return !tellsOfClash({text}) || text.contains(named); }),
                  qPrintable(named + u" not in: "_s + messages.join(u" | ")));
     }
+    // The record as it was for the cases after this one.
+    if (driver.restore)
+        QVERIFY2(driver.restore(), "the record was not stored back");
 }
 
 // A case that failed may leave its editor open: the next one opens its own on a window
