@@ -19,6 +19,7 @@
 #include <QPointingDevice>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QUuid>
 #include <QStyleHints>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -76,6 +77,8 @@ private slots:
     void removalTakesOnlyTheCardAimedAt();
     void removalByTouchAimsAnew();
     void deviceFunctionRuns();
+    void clashNoticeNamesTheDeviceAsRenamed_data();
+    void clashNoticeNamesTheDeviceAsRenamed();
     void emptyZoneShowsPlaceholder();
     void gatewaysTabShowsCards();
     void gatewayAddedEditedRemoved();
@@ -887,6 +890,112 @@ void tst_DeviceScreensOnSite::deviceFunctionRuns()
     QTRY_VERIFY_WITH_TIMEOUT(journalHasCall(), GuiSite::WaitMs);
     QMetaObject::invokeMethod(edit, "reject");
     QTRY_VERIFY(!isShown(edit));
+}
+
+void tst_DeviceScreensOnSite::clashNoticeNamesTheDeviceAsRenamed_data()
+{
+    QTest::addColumn<bool>("inTheClashingSave");
+    QTest::addRow("renamed in the save that clashes") << true;
+    QTest::addRow("renamed before the save that clashes") << false;
+}
+
+// Station B (the raw API client) renames a lamp while this station types its repeat interval
+// in the device form, and changes the interval too: the notice of the clash, and the one at
+// the save, name the lamp by its new name, also where the rename came in the very save that
+// clashed.
+void tst_DeviceScreensOnSite::clashNoticeNamesTheDeviceAsRenamed()
+{
+    QFETCH(bool, inTheClashingSave);
+    QObject *snackbar = m_window->property("snackbar").value<QObject *>();
+    SnackRecorder snacks(snackbar);
+    QVERIFY(snacks.valid());
+    showZone(m_assembly);
+    QString lamp;
+    for (const auto &[uid, attributes] : zoneDevices(m_assembly).asKeyValueRange()) {
+        if (attributes.value(u"url"_s) == u"Lamp.qml"_s && lamp.isEmpty())
+            lamp = uid;
+    }
+    QVERIFY(!lamp.isEmpty());
+    const QVariantMap stored = attributesOf(u"devices"_s, lamp);
+    QVERIFY(!stored.isEmpty());
+    QObject *edit = dialogOf(screen(), "deviceEditDialog");
+    const auto send = [this, lamp](const QVariantMap &attributes) {
+        const std::optional<QVariantMap> reply = m_site->api(
+                u"POST"_s, u"devices"_s,
+                QVariantMap{{u"type"_s, u"device"_s}, {u"id"_s, bare(lamp)}, {u"attributes"_s, attributes}});
+        if (!reply || reply->contains(u"errors"_s)) {
+            qWarning().noquote() << "station B's change refused:"
+                                 << (reply ? QJsonDocument::fromVariant(*reply).toJson() : "no reply");
+            return false;
+        }
+        return true;
+    };
+    // The lamp as it was, for the cases after.
+    const auto restore = qScopeGuard([&] {
+        if (isShown(edit))
+            QMetaObject::invokeMethod(edit, "reject");
+        if (!send(stored))
+            qWarning("the lamp did not come back as it was");
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(tile(lamp), GuiSite::WaitMs);
+    QVERIFY(openPopupBy(*m_site, [&] { return cardHeader(lamp); }, edit));
+    QQuickItem *interval
+            = findIn(content(edit), u"parameter repeatInterval"_s)->property("item").value<QQuickItem *>();
+    QVERIFY(interval);
+    QQuickItem *unit = interval->property("unitField").value<QQuickItem *>();
+    if (unit->property("selectedText").toString() != u"Секунды"_s)
+        QVERIFY(pickInMenu(*m_site, unit, u"Секунды"_s));
+    // Whole seconds, each another than the stored interval: A's, then B's.
+    const qlonglong held = stored.value(u"persistent_data"_s).toMap().value(u"repeatInterval"_s).toLongLong();
+    const qlonglong typed = held < 3000000 ? (held / 1000 + 1) * 1000 : 2000000;
+    const qlonglong theirs = typed + 1000;
+    QVERIFY(typeInto(*m_site, interval->property("valueField").value<QQuickItem *>(),
+                     QString::number(typed / 1000)));
+    QTRY_COMPARE_WITH_TIMEOUT(interval->property("milliseconds").toLongLong(), typed, GuiSite::WaitMs);
+
+    const QString name = u"Лампа B %1"_s.arg(QUuid::createUuid().toString(QUuid::WithoutBraces).left(8));
+    // The lamp's type titles it "<name>: <address>".
+    const QString title = u"%1: %2"_s.arg(name).arg(stored.value(u"address"_s).toMap().value(u"value"_s).toInt());
+    QVariantMap attributes = stored;
+    QVariantMap data = attributes.value(u"persistent_data"_s).toMap();
+    data.insert(u"name"_s, name);
+    if (!inTheClashingSave) {
+        attributes.insert(u"persistent_data"_s, data);
+        QVERIFY(send(attributes));
+        const QAbstractItemModel &devices = m_site->shell().models()->devices;
+        const int titleRole = devices.roleNames().key("prettyString");
+        QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    const int row = GuiSite::waitForRow(devices, devices.roleNames().key("uid"), lamp, 0);
+                    return row >= 0 && devices.index(row, 0).data(titleRole).toString() == title;
+                }(),
+                GuiSite::WaitMs);
+    }
+    const qsizetype from = snacks.texts.size();
+    data.insert(u"repeatInterval"_s, theirs);
+    attributes.insert(u"persistent_data"_s, data);
+    QVERIFY(send(attributes));
+    const QString clash = u"Устройство «%1»: другая станция изменила то, что вы правите (Интервал повтора "
+                          "управления). Ваши изменения остались; сохранение запишет их вместо изменений "
+                          "другой станции."_s.arg(title);
+    QVERIFY2(snacks.waitFor(from, clash), qPrintable(snacks.texts.join(u"\n"_s)));
+    QVERIFY(pictureOfClashNotice(*m_site, snacks, from, snackbar, m_window,
+                                 inTheClashingSave ? u"device form renamed in the clash"_s
+                                                   : u"device form renamed before"_s));
+    QCOMPARE(interval->property("milliseconds").toLongLong(), typed);
+
+    const qsizetype beforeSave = snacks.texts.size();
+    m_site->click(button(edit, "positiveButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(!isShown(edit), GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(attributesOf(u"devices"_s, lamp).value(u"persistent_data"_s).toMap()
+                                      .value(u"repeatInterval"_s).toLongLong(),
+                              typed, GuiSite::WaitMs);
+    // The save put A's interval over B's and kept B's name.
+    QCOMPARE(attributesOf(u"devices"_s, lamp).value(u"persistent_data"_s).toMap().value(u"name"_s).toString(),
+             name);
+    QVERIFY2(snacks.waitFor(beforeSave, u"Устройство «%1»: сохранено вместо изменений другой станции "
+                                        "(Интервал повтора управления)"_s.arg(title)),
+             qPrintable(snacks.texts.join(u"\n"_s)));
 }
 
 void tst_DeviceScreensOnSite::emptyZoneShowsPlaceholder()
