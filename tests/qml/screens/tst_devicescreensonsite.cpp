@@ -899,30 +899,32 @@ void tst_DeviceScreensOnSite::clashNoticeNamesTheDeviceAsRenamed_data()
     QTest::addRow("renamed before the save that clashes") << false;
 }
 
-// Station B (the raw API client) renames a lamp while this station types its repeat interval
-// in the device form, and changes the interval too: the notice of the clash, and the one at
-// the save, name the lamp by its new name, also where the rename came in the very save that
-// clashed.
+// Station B (the raw API client) renames an electric meter (its type titles it by its name
+// parameter) while this station types its polling interval in the device form, and changes
+// the interval too: the notice of the clash, and the one at the save, name the meter by its
+// new title, also where the rename came in the very save that clashed.
 void tst_DeviceScreensOnSite::clashNoticeNamesTheDeviceAsRenamed()
 {
     QFETCH(bool, inTheClashingSave);
     QObject *snackbar = m_window->property("snackbar").value<QObject *>();
     SnackRecorder snacks(snackbar);
     QVERIFY(snacks.valid());
-    showZone(m_assembly);
-    QString lamp;
-    for (const auto &[uid, attributes] : zoneDevices(m_assembly).asKeyValueRange()) {
-        if (attributes.value(u"url"_s) == u"Lamp.qml"_s && lamp.isEmpty())
-            lamp = uid;
-    }
-    QVERIFY(!lamp.isEmpty());
-    const QVariantMap stored = attributesOf(u"devices"_s, lamp);
+    const int address = inTheClashingSave ? 61 : 62;
+    const QString zone = addZone(u"Счётчики %1"_s.arg(address));
+    QVERIFY(!zone.isEmpty());
+    const QString meter = addRecord(u"devices"_s, deviceEntity(u"ElectricMeter.qml"_s, zone, address, m_demoGateway,
+                                                               {{u"name"_s, u"Счётчик A"_s},
+                                                                {u"rsAddress"_s, 7},
+                                                                {u"pollingInterval"_s, 25000}}));
+    QVERIFY(!meter.isEmpty());
+    const QVariantMap stored = attributesOf(u"devices"_s, meter);
     QVERIFY(!stored.isEmpty());
     QObject *edit = dialogOf(screen(), "deviceEditDialog");
-    const auto send = [this, lamp](const QVariantMap &attributes) {
+    const auto closeAtEnd = closedAtEnd(edit);
+    const auto send = [this, meter](const QVariantMap &attributes) {
         const std::optional<QVariantMap> reply = m_site->api(
                 u"POST"_s, u"devices"_s,
-                QVariantMap{{u"type"_s, u"device"_s}, {u"id"_s, bare(lamp)}, {u"attributes"_s, attributes}});
+                QVariantMap{{u"type"_s, u"device"_s}, {u"id"_s, bare(meter)}, {u"attributes"_s, attributes}});
         if (!reply || reply->contains(u"errors"_s)) {
             qWarning().noquote() << "station B's change refused:"
                                  << (reply ? QJsonDocument::fromVariant(*reply).toJson() : "no reply");
@@ -930,55 +932,47 @@ void tst_DeviceScreensOnSite::clashNoticeNamesTheDeviceAsRenamed()
         }
         return true;
     };
-    // The lamp as it was, for the cases after.
-    const auto restore = qScopeGuard([&] {
-        if (isShown(edit))
-            QMetaObject::invokeMethod(edit, "reject");
-        if (!send(stored))
-            qWarning("the lamp did not come back as it was");
-    });
-    QTRY_VERIFY_WITH_TIMEOUT(tile(lamp), GuiSite::WaitMs);
-    QVERIFY(openPopupBy(*m_site, [&] { return cardHeader(lamp); }, edit));
+    showZone(zone);
+    QTRY_VERIFY_WITH_TIMEOUT(tile(meter), GuiSite::WaitMs);
+    QVERIFY(openPopupBy(*m_site, [&] { return cardHeader(meter); }, edit));
     QQuickItem *interval
-            = findIn(content(edit), u"parameter repeatInterval"_s)->property("item").value<QQuickItem *>();
+            = findIn(content(edit), u"parameter pollingInterval"_s)->property("item").value<QQuickItem *>();
     QVERIFY(interval);
     QQuickItem *unit = interval->property("unitField").value<QQuickItem *>();
     if (unit->property("selectedText").toString() != u"Секунды"_s)
         QVERIFY(pickInMenu(*m_site, unit, u"Секунды"_s));
     // Whole seconds, each another than the stored interval: A's, then B's.
-    const qlonglong held = stored.value(u"persistent_data"_s).toMap().value(u"repeatInterval"_s).toLongLong();
-    const qlonglong typed = held < 3000000 ? (held / 1000 + 1) * 1000 : 2000000;
-    const qlonglong theirs = typed + 1000;
+    const qlonglong typed = 26000;
+    const qlonglong theirs = 27000;
     QVERIFY(typeInto(*m_site, interval->property("valueField").value<QQuickItem *>(),
                      QString::number(typed / 1000)));
     QTRY_COMPARE_WITH_TIMEOUT(interval->property("milliseconds").toLongLong(), typed, GuiSite::WaitMs);
 
-    const QString name = u"Лампа B %1"_s.arg(QUuid::createUuid().toString(QUuid::WithoutBraces).left(8));
-    // The lamp's type titles it "<name>: <address>".
-    const QString title = u"%1: %2"_s.arg(name).arg(stored.value(u"address"_s).toMap().value(u"value"_s).toInt());
+    const QString name = u"Счётчик B %1"_s.arg(address);
+    // The meter's type titles it "<name>: <address>, адрес на шине <bus address>".
+    const QString title = u"%1: %2, адрес на шине 7"_s.arg(name).arg(address);
     QVariantMap attributes = stored;
     QVariantMap data = attributes.value(u"persistent_data"_s).toMap();
     data.insert(u"name"_s, name);
+    const QAbstractItemModel &devices = m_site->shell().models()->devices;
+    const int titleRole = devices.roleNames().key("prettyString");
+    const auto listTitle = [&] {
+        const int row = GuiSite::waitForRow(devices, devices.roleNames().key("uid"), meter, 0);
+        return row >= 0 ? devices.index(row, 0).data(titleRole).toString() : QString();
+    };
     if (!inTheClashingSave) {
         attributes.insert(u"persistent_data"_s, data);
         QVERIFY(send(attributes));
-        const QAbstractItemModel &devices = m_site->shell().models()->devices;
-        const int titleRole = devices.roleNames().key("prettyString");
-        QTRY_VERIFY_WITH_TIMEOUT(
-                [&] {
-                    const int row = GuiSite::waitForRow(devices, devices.roleNames().key("uid"), lamp, 0);
-                    return row >= 0 && devices.index(row, 0).data(titleRole).toString() == title;
-                }(),
-                GuiSite::WaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(listTitle(), title, GuiSite::WaitMs);
     }
     const qsizetype from = snacks.texts.size();
-    data.insert(u"repeatInterval"_s, theirs);
+    data.insert(u"pollingInterval"_s, theirs);
     attributes.insert(u"persistent_data"_s, data);
     QVERIFY(send(attributes));
-    const QString clash = u"Устройство «%1»: другая станция изменила то, что вы правите (Интервал повтора "
-                          "управления). Ваши изменения остались; сохранение запишет их вместо изменений "
-                          "другой станции."_s.arg(title);
+    const QString clash = u"Устройство «%1»: другая станция изменила то, что вы правите (Интервал опроса). Ваши "
+                          "изменения остались; сохранение запишет их вместо изменений другой станции."_s.arg(title);
     QVERIFY2(snacks.waitFor(from, clash), qPrintable(snacks.texts.join(u"\n"_s)));
+    QCOMPARE(listTitle(), title);
     QVERIFY(pictureOfClashNotice(*m_site, snacks, from, snackbar, m_window,
                                  inTheClashingSave ? u"device form renamed in the clash"_s
                                                    : u"device form renamed before"_s));
@@ -987,14 +981,14 @@ void tst_DeviceScreensOnSite::clashNoticeNamesTheDeviceAsRenamed()
     const qsizetype beforeSave = snacks.texts.size();
     m_site->click(button(edit, "positiveButton"));
     QTRY_VERIFY_WITH_TIMEOUT(!isShown(edit), GuiSite::WaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(attributesOf(u"devices"_s, lamp).value(u"persistent_data"_s).toMap()
-                                      .value(u"repeatInterval"_s).toLongLong(),
+    QTRY_COMPARE_WITH_TIMEOUT(attributesOf(u"devices"_s, meter).value(u"persistent_data"_s).toMap()
+                                      .value(u"pollingInterval"_s).toLongLong(),
                               typed, GuiSite::WaitMs);
     // The save put A's interval over B's and kept B's name.
-    QCOMPARE(attributesOf(u"devices"_s, lamp).value(u"persistent_data"_s).toMap().value(u"name"_s).toString(),
+    QCOMPARE(attributesOf(u"devices"_s, meter).value(u"persistent_data"_s).toMap().value(u"name"_s).toString(),
              name);
     QVERIFY2(snacks.waitFor(beforeSave, u"Устройство «%1»: сохранено вместо изменений другой станции "
-                                        "(Интервал повтора управления)"_s.arg(title)),
+                                        "(Интервал опроса)"_s.arg(title)),
              qPrintable(snacks.texts.join(u"\n"_s)));
 }
 
