@@ -191,6 +191,24 @@ TestCase {
         }
     }
 
+    // A parent that leaves the list (removed by another station) leaves no chip behind.
+    function test_chainWithoutARemovedParent() {
+        addPoint("P", { name: "Selector P" })
+        addPoint("Q", { name: "Selector Q", parentCameraUid: uids.P })
+        const selector = createTemporaryObject(selectorComponent, testCase)
+        selector.select(uids.Q)
+        compare(chainUids(selector), [uids.P])
+        view3DCameraPointsListModel.remove([uids.P], undefined)
+        tryVerify(function() { return view3DCameraPointsListModel.getIndexByUid(uids.P) < 0 },
+                  TestSupport.waitMs, "P gone")
+        tryVerify(function() { return selector.parentModel.count === 0 }, TestSupport.waitMs,
+                  "no chip for P")
+        compare(selector.selectedCamera.uid, uids.Q)
+        view3DCameraPointsListModel.remove([uids.Q], undefined)
+        tryVerify(function() { return view3DCameraPointsListModel.getIndexByUid(uids.Q) < 0 },
+                  TestSupport.waitMs, "Q gone")
+    }
+
     function test_fallBackToFirst_data() {
         return [
             { tag: "unknown uid", call: "select", value: "{9b0c4f53-0000-4000-8000-000000000001}" },
