@@ -1,6 +1,7 @@
 // The device screens in a window of the client on the demonstration site: the zone screen
 // (cards, rename, the add dialog with a typed address list, several lamps edited at once, a
-// device function, removal and selection, the empty zone) and the gateways tab (a
+// device function, removal and selection, the empty zone, the form's notice of another
+// station's change naming the device by its new name) and the gateways tab (a
 // demonstration gateway added, edited and removed; a password shown only as a mask; no gateway
 // added or saved without the address or port its kind connects through). Every effect is read
 // back from the server.

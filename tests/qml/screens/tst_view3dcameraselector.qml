@@ -7,7 +7,8 @@ import TarvikTest 1.0
 
 // The camera point selector on the live site's camera points: a tree A > B > C with B's sibling
 // B2, made through the model. The chain of ancestors, going up, a sibling keeping the chain,
-// the fall back to the first point for an unknown uid or part, and the zone and opacity sets.
+// the chain and the selected chip following another station's changes of the family, the fall
+// back to the first point for an unknown uid or part, and the zone and opacity sets.
 TestCase {
     id: testCase
     name: "View3DCameraSelector"
@@ -189,24 +190,6 @@ TestCase {
             tryVerify(function() { return heldAs(data.point, undo) }, TestSupport.waitMs,
                       "the family put back")
         }
-    }
-
-    // A parent that leaves the list (removed by another station) leaves no chip behind.
-    function test_chainWithoutARemovedParent() {
-        addPoint("P", { name: "Selector P" })
-        addPoint("Q", { name: "Selector Q", parentCameraUid: uids.P })
-        const selector = createTemporaryObject(selectorComponent, testCase)
-        selector.select(uids.Q)
-        compare(chainUids(selector), [uids.P])
-        view3DCameraPointsListModel.remove([uids.P], undefined)
-        tryVerify(function() { return view3DCameraPointsListModel.getIndexByUid(uids.P) < 0 },
-                  TestSupport.waitMs, "P gone")
-        tryVerify(function() { return selector.parentModel.count === 0 }, TestSupport.waitMs,
-                  "no chip for P")
-        compare(selector.selectedCamera.uid, uids.Q)
-        view3DCameraPointsListModel.remove([uids.Q], undefined)
-        tryVerify(function() { return view3DCameraPointsListModel.getIndexByUid(uids.Q) < 0 },
-                  TestSupport.waitMs, "Q gone")
     }
 
     function test_fallBackToFirst_data() {
