@@ -922,6 +922,14 @@ void tst_DeviceScreensOnSite::clashNoticeNamesTheDeviceAsRenamed()
     QVERIFY(!stored.isEmpty());
     QObject *edit = dialogOf(screen(), "deviceEditDialog");
     const auto closeAtEnd = closedAtEnd(edit);
+    // The notices stand over the bottom of the window, where the cases after click: they are
+    // let run out, as a person would wait for them.
+    QObject *notice = snackbar->findChild<QObject *>(u"snackbarPopup"_s);
+    QVERIFY(notice);
+    const auto noticesGone = qScopeGuard([notice] {
+        if (!QTest::qWaitFor([notice] { return !notice->property("visible").toBool(); }, GuiSite::WaitMs))
+            qWarning("the notices did not run out");
+    });
     const auto send = [this, meter](const QVariantMap &attributes) {
         const std::optional<QVariantMap> reply = m_site->api(
                 u"POST"_s, u"devices"_s,
