@@ -97,6 +97,14 @@ EM.Dialog {
             merge.start();
         }
 
+        // The device's name as the server holds it now; several devices go by the title.
+        function currentName() {
+            if (several)
+                return dialog.title;
+            const found = dialog.devicesModel.getByUid(dialog.uids[0]);
+            return found && found.prettyString !== undefined ? String(found.prettyString) : dialog.title;
+        }
+
         // The device's fields as the form shows them: the gateway, the address of one device,
         // the parameters.
         function recordOf(device) {
@@ -203,10 +211,10 @@ EM.Dialog {
 
             server: content.recordOf(rowObserver.item)
             fields: content.shownFields
-            // One device by the name the server holds now: another station may have renamed it.
-            subject: qsTr("Устройство «%1»").arg(!content.several && rowObserver.item
-                                                 && rowObserver.item.prettyString !== undefined
-                                                 ? String(rowObserver.item.prettyString) : dialog.title)
+            // One device by the name the device list holds as the notice is given: another
+            // station may have renamed it in the very save that clashes here, and a binding on
+            // the followed row could still hold the name from before it.
+            subjectOf: () => qsTr("Устройство «%1»").arg(content.currentName())
             labels: {
                 const names = { "radioUid": qsTr("Шлюз"), "address": qsTr("Адрес устройства") };
                 for (let i = 0; i < propertiesEdit.parameters.length; ++i) {

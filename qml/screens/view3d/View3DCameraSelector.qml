@@ -92,25 +92,52 @@ Item {
         }
     }
 
-    // A sibling keeps the chain; anything else rebuilds it. Stored data could still hold a
-    // parent loop, so the walk stops at a point it has already met.
-    onSelectedCameraChanged: {
+    // The chain is the one the list holds now: another station may rename an ancestor or move
+    // the selected point or one above it. A sibling keeps the chain's chips, as an unchanged
+    // chain does. Stored data could still hold a parent loop, so the walk stops at a point it
+    // has already met, and at a parent the list does not hold (no chip without a point).
+    function rebuildChain() {
         const camera = selectedCamera
-        if (!camera) {
-            parentModel.clear()
-            return
+        const chain = []
+        if (camera) {
+            const seen = new Set([camera.uid])
+            let parentUid = camera.parentCameraUid
+            while (!Uid.isNull(parentUid) && !seen.has(parentUid)) {
+                seen.add(parentUid)
+                const parentPoint = view3DCameraPointsListModel.getByUid(parentUid)
+                if (parentPoint.uid === undefined)
+                    break
+                chain.unshift({ uid: String(parentPoint.uid), name: String(parentPoint.name || "") })
+                parentUid = parentPoint.parentCameraUid
+            }
         }
-        let parentUid = camera.parentCameraUid
-        if (parentModel.count > 0 && parentModel.get(parentModel.count - 1).uid === parentUid)
+        let same = chain.length === parentModel.count
+        for (let i = 0; same && i < chain.length; ++i) {
+            const held = parentModel.get(i)
+            same = held.uid === chain[i].uid && held.name === chain[i].name
+        }
+        if (same)
             return
         parentModel.clear()
-        const seen = new Set([camera.uid])
-        while (!Uid.isNull(parentUid) && !seen.has(parentUid)) {
-            seen.add(parentUid)
-            const parentPoint = view3DCameraPointsListModel.getByUid(parentUid)
-            parentModel.insert(0, { uid: parentPoint.uid || "", name: parentPoint.name || "" })
-            parentUid = parentPoint.parentCameraUid
-        }
+        for (const entry of chain)
+            parentModel.append(entry)
+    }
+
+    onSelectedCameraChanged: rebuildChain()
+
+    // Later: the list's rows are complete only once it has told all of its change.
+    Connections {
+        target: view3DCameraPointsListModel
+        function onDataChanged() { chainLater.restart() }
+        function onRowsInserted() { chainLater.restart() }
+        function onRowsRemoved() { chainLater.restart() }
+        function onModelReset() { chainLater.restart() }
+        function onLayoutChanged() { chainLater.restart() }
+    }
+    Timer {
+        id: chainLater
+        interval: 0
+        onTriggered: selector.rebuildChain()
     }
 
     ListModel {
@@ -180,11 +207,11 @@ Item {
                 camerasMenuField.select(role, value)
             }
 
+            // Up from the point as the list holds it now, not from the drop-down's row.
             function pop() {
-                const row = camerasMenuField.selectedIndex >= 0
-                        ? camerasMenuField.get(camerasMenuField.selectedIndex) : null
-                if (row)
-                    selector.select(row.parentCameraUid)
+                const camera = selector.selectedCamera
+                if (camera && !Uid.isNull(camera.parentCameraUid))
+                    selector.select(camera.parentCameraUid)
             }
 
             width: currentItem.implicitWidth
@@ -245,6 +272,25 @@ Item {
                     }
                 }
                 onItemSelected: index => selector.select(get(index).uid)
+
+                // The selected point moved to another parent: its siblings' list is another
+                // one, and the row chosen in it is looked up anew once the list has settled
+                // (a look while the sort moves the point may not find it there yet).
+                Connections {
+                    target: camerasMenuField.model
+                    function onRowsInserted() { reselectLater.restart() }
+                    function onRowsRemoved() { reselectLater.restart() }
+                    function onModelReset() { reselectLater.restart() }
+                    function onLayoutChanged() { reselectLater.restart() }
+                }
+                Timer {
+                    id: reselectLater
+                    interval: 0
+                    onTriggered: {
+                        if (selector.selectedCamera)
+                            footerChip.select("uid", selector.selectedCamera.uid)
+                    }
+                }
             }
         }
     }

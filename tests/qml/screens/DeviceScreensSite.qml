@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import VuraroduRozovedo as EM
 import screens 1.0
 
 // A window of the client for the device screens' tests: the zone screen of `zoneUid`, or the
@@ -15,6 +16,8 @@ ApplicationWindow {
     property int screenHeight: 0
     readonly property alias zoneScreen: zoneScreen
     readonly property alias gatewaysTab: gatewaysTab
+    // The notices the editors give, as the main window shows them.
+    readonly property alias snackbar: snackbar
 
     width: 1280
     height: 800
@@ -57,5 +60,12 @@ ApplicationWindow {
             objectName: "gatewaysTab"
             width: parent.width
         }
+    }
+
+    EM.Snackbar {
+        id: snackbar
+
+        objectName: "snackbar"
+        anchors.fill: parent
     }
 }

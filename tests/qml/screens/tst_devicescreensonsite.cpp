@@ -1,6 +1,7 @@
 // The device screens in a window of the client on the demonstration site: the zone screen
 // (cards, rename, the add dialog with a typed address list, several lamps edited at once, a
-// device function, removal and selection, the empty zone) and the gateways tab (a
+// device function, removal and selection, the empty zone, the form's notice of another
+// station's change naming the device by its new name) and the gateways tab (a
 // demonstration gateway added, edited and removed; a password shown only as a mask; no gateway
 // added or saved without the address or port its kind connects through). Every effect is read
 // back from the server.
@@ -19,6 +20,7 @@
 #include <QPointingDevice>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QUuid>
 #include <QStyleHints>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -76,6 +78,8 @@ private slots:
     void removalTakesOnlyTheCardAimedAt();
     void removalByTouchAimsAnew();
     void deviceFunctionRuns();
+    void clashNoticeNamesTheDeviceAsRenamed_data();
+    void clashNoticeNamesTheDeviceAsRenamed();
     void emptyZoneShowsPlaceholder();
     void gatewaysTabShowsCards();
     void gatewayAddedEditedRemoved();
@@ -887,6 +891,114 @@ void tst_DeviceScreensOnSite::deviceFunctionRuns()
     QTRY_VERIFY_WITH_TIMEOUT(journalHasCall(), GuiSite::WaitMs);
     QMetaObject::invokeMethod(edit, "reject");
     QTRY_VERIFY(!isShown(edit));
+}
+
+void tst_DeviceScreensOnSite::clashNoticeNamesTheDeviceAsRenamed_data()
+{
+    QTest::addColumn<bool>("inTheClashingSave");
+    QTest::addRow("renamed in the save that clashes") << true;
+    QTest::addRow("renamed before the save that clashes") << false;
+}
+
+// Station B (the raw API client) renames an electric meter (its type titles it by its name
+// parameter) while this station types its polling interval in the device form, and changes
+// the interval too: the notice of the clash, and the one at the save, name the meter by its
+// new title, also where the rename came in the very save that clashed.
+void tst_DeviceScreensOnSite::clashNoticeNamesTheDeviceAsRenamed()
+{
+    QFETCH(bool, inTheClashingSave);
+    QObject *snackbar = m_window->property("snackbar").value<QObject *>();
+    SnackRecorder snacks(snackbar);
+    QVERIFY(snacks.valid());
+    const int address = inTheClashingSave ? 61 : 62;
+    const QString zone = addZone(u"Счётчики %1"_s.arg(address));
+    QVERIFY(!zone.isEmpty());
+    const QString meter = addRecord(u"devices"_s, deviceEntity(u"ElectricMeter.qml"_s, zone, address, m_demoGateway,
+                                                               {{u"name"_s, u"Счётчик A"_s},
+                                                                {u"rsAddress"_s, 7},
+                                                                {u"pollingInterval"_s, 25000}}));
+    QVERIFY(!meter.isEmpty());
+    const QVariantMap stored = attributesOf(u"devices"_s, meter);
+    QVERIFY(!stored.isEmpty());
+    QObject *edit = dialogOf(screen(), "deviceEditDialog");
+    const auto closeAtEnd = closedAtEnd(edit);
+    // The notices stand over the bottom of the window, where the cases after click: they are
+    // let run out, as a person would wait for them.
+    QObject *notice = snackbar->findChild<QObject *>(u"snackbarPopup"_s);
+    QVERIFY(notice);
+    const auto noticesGone = qScopeGuard([notice] {
+        if (!QTest::qWaitFor([notice] { return !notice->property("visible").toBool(); }, GuiSite::WaitMs))
+            qWarning("the notices did not run out");
+    });
+    const auto send = [this, meter](const QVariantMap &attributes) {
+        const std::optional<QVariantMap> reply = m_site->api(
+                u"POST"_s, u"devices"_s,
+                QVariantMap{{u"type"_s, u"device"_s}, {u"id"_s, bare(meter)}, {u"attributes"_s, attributes}});
+        if (!reply || reply->contains(u"errors"_s)) {
+            qWarning().noquote() << "station B's change refused:"
+                                 << (reply ? QJsonDocument::fromVariant(*reply).toJson() : "no reply");
+            return false;
+        }
+        return true;
+    };
+    showZone(zone);
+    QTRY_VERIFY_WITH_TIMEOUT(tile(meter), GuiSite::WaitMs);
+    QVERIFY(openPopupBy(*m_site, [&] { return cardHeader(meter); }, edit));
+    QQuickItem *interval
+            = findIn(content(edit), u"parameter pollingInterval"_s)->property("item").value<QQuickItem *>();
+    QVERIFY(interval);
+    QQuickItem *unit = interval->property("unitField").value<QQuickItem *>();
+    if (unit->property("selectedText").toString() != u"Секунды"_s)
+        QVERIFY(pickInMenu(*m_site, unit, u"Секунды"_s));
+    // Whole seconds, each another than the stored interval: A's, then B's.
+    const qlonglong typed = 26000;
+    const qlonglong theirs = 27000;
+    QVERIFY(typeInto(*m_site, interval->property("valueField").value<QQuickItem *>(),
+                     QString::number(typed / 1000)));
+    QTRY_COMPARE_WITH_TIMEOUT(interval->property("milliseconds").toLongLong(), typed, GuiSite::WaitMs);
+
+    const QString name = u"Счётчик B %1"_s.arg(address);
+    // The meter's type titles it "<name>: <address>, адрес на шине <bus address>".
+    const QString title = u"%1: %2, адрес на шине 7"_s.arg(name).arg(address);
+    QVariantMap attributes = stored;
+    QVariantMap data = attributes.value(u"persistent_data"_s).toMap();
+    data.insert(u"name"_s, name);
+    const QAbstractItemModel &devices = m_site->shell().models()->devices;
+    const int titleRole = devices.roleNames().key("prettyString");
+    const auto listTitle = [&] {
+        const int row = GuiSite::waitForRow(devices, devices.roleNames().key("uid"), meter, 0);
+        return row >= 0 ? devices.index(row, 0).data(titleRole).toString() : QString();
+    };
+    if (!inTheClashingSave) {
+        attributes.insert(u"persistent_data"_s, data);
+        QVERIFY(send(attributes));
+        QTRY_COMPARE_WITH_TIMEOUT(listTitle(), title, GuiSite::WaitMs);
+    }
+    const qsizetype from = snacks.texts.size();
+    data.insert(u"pollingInterval"_s, theirs);
+    attributes.insert(u"persistent_data"_s, data);
+    QVERIFY(send(attributes));
+    const QString clash = u"Устройство «%1»: другая станция изменила то, что вы правите (Интервал опроса). Ваши "
+                          "изменения остались; сохранение запишет их вместо изменений другой станции."_s.arg(title);
+    QVERIFY2(snacks.waitFor(from, clash), qPrintable(snacks.texts.join(u"\n"_s)));
+    QCOMPARE(listTitle(), title);
+    QVERIFY(pictureOfClashNotice(*m_site, snacks, from, snackbar, m_window,
+                                 inTheClashingSave ? u"device form renamed in the clash"_s
+                                                   : u"device form renamed before"_s));
+    QCOMPARE(interval->property("milliseconds").toLongLong(), typed);
+
+    const qsizetype beforeSave = snacks.texts.size();
+    m_site->click(button(edit, "positiveButton"));
+    QTRY_VERIFY_WITH_TIMEOUT(!isShown(edit), GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(attributesOf(u"devices"_s, meter).value(u"persistent_data"_s).toMap()
+                                      .value(u"pollingInterval"_s).toLongLong(),
+                              typed, GuiSite::WaitMs);
+    // The save put A's interval over B's and kept B's name.
+    QCOMPARE(attributesOf(u"devices"_s, meter).value(u"persistent_data"_s).toMap().value(u"name"_s).toString(),
+             name);
+    QVERIFY2(snacks.waitFor(beforeSave, u"Устройство «%1»: сохранено вместо изменений другой станции "
+                                        "(Интервал опроса)"_s.arg(title)),
+             qPrintable(snacks.texts.join(u"\n"_s)));
 }
 
 void tst_DeviceScreensOnSite::emptyZoneShowsPlaceholder()

@@ -7,7 +7,8 @@ import TarvikTest 1.0
 
 // The camera point selector on the live site's camera points: a tree A > B > C with B's sibling
 // B2, made through the model. The chain of ancestors, going up, a sibling keeping the chain,
-// the fall back to the first point for an unknown uid or part, and the zone and opacity sets.
+// the chain and the selected chip following another station's changes of the family, the fall
+// back to the first point for an unknown uid or part, and the zone and opacity sets.
 TestCase {
     id: testCase
     name: "View3DCameraSelector"
@@ -107,6 +108,88 @@ TestCase {
         compare(chainUids(selector), [])
         selector.popCamera()
         compare(selector.selectedCamera.uid, uids.A)
+    }
+
+    // Another station changes the family while C is selected: the chain and C's chip follow
+    // the list as it is now, and going up leaves for C's parent as it is now.
+    function test_chainFollowsTheList_data() {
+        const nullUid = "{00000000-0000-0000-0000-000000000000}"
+        return [
+            { tag: "the selected point moved up", point: "C", params: { parentCameraUid: "A" },
+              undo: { parentCameraUid: "B" }, chain: [["A", "Selector A"]], siblings: 3, popsTo: "A" },
+            { tag: "the selected point moved to the root", point: "C",
+              params: { parentCameraUid: nullUid }, undo: { parentCameraUid: "B" }, chain: [],
+              popsTo: "C" },
+            { tag: "an ancestor renamed", point: "B", params: { name: "Selector B renamed" },
+              undo: { name: "Selector B" },
+              chain: [["A", "Selector A"], ["B", "Selector B renamed"]], siblings: 1, popsTo: "B" },
+            { tag: "an ancestor moved to the root", point: "B", params: { parentCameraUid: nullUid },
+              undo: { parentCameraUid: "A" }, chain: [["B", "Selector B"]], siblings: 1,
+              popsTo: "B" }
+        ]
+    }
+
+    // The parameters with the keys of points ("A") as their uids.
+    function withUids(params) {
+        const result = {}
+        for (const key in params)
+            result[key] = key === "parentCameraUid" && uids[params[key]] !== undefined
+                    ? uids[params[key]] : params[key]
+        return result
+    }
+
+    // A uid's text, "" for none or the null uid.
+    function uidText(uid) {
+        const text = uid === undefined || uid === null ? "" : String(uid)
+        return /^\{?0{8}-0{4}-0{4}-0{4}-0{12}\}?$/.test(text) ? "" : text
+    }
+
+    function heldAs(key, params) {
+        const point = view3DCameraPointsListModel.getByUid(uids[key])
+        for (const field in params) {
+            const same = field === "parentCameraUid"
+                    ? uidText(point.parentCameraUid) === uidText(params[field])
+                    : point[field] === params[field]
+            if (!same)
+                return false
+        }
+        return true
+    }
+
+    function test_chainFollowsTheList(data) {
+        const selector = createTemporaryObject(selectorComponent, testCase)
+        selector.select(uids.C)
+        compare(chainUids(selector), [uids.A, uids.B])
+        const change = withUids(data.params)
+        const undo = withUids(data.undo)
+        view3DCameraPointsListModel.change(uids[data.point], change)
+        // Put back for the cases after, whatever this one found.
+        try {
+            tryVerify(function() { return heldAs(data.point, change) }, TestSupport.waitMs,
+                      "the change at the server")
+            const expected = data.chain.map(entry => uids[entry[0]] + " " + entry[1])
+            tryVerify(function() {
+                const held = []
+                for (let i = 0; i < selector.parentModel.count; ++i)
+                    held.push(selector.parentModel.get(i).uid + " " + selector.parentModel.get(i).name)
+                return JSON.stringify(held) === JSON.stringify(expected)
+            }, TestSupport.waitMs, "the chain " + JSON.stringify(expected))
+            compare(selector.selectedCamera.uid, uids.C)
+            const menu = selector.camerasMenuField
+            tryVerify(function() {
+                return menu.selectedIndex >= 0 && menu.selectedIndex < menu.count
+                        && menu.get(menu.selectedIndex).uid === uids.C
+            }, TestSupport.waitMs, "C chosen in its siblings' list")
+            tryCompare(menu, "selectedText", "Selector C", TestSupport.waitMs)
+            if (data.siblings !== undefined)
+                compare(menu.count, data.siblings)
+            selector.popCamera()
+            compare(selector.selectedCamera.uid, uids[data.popsTo])
+        } finally {
+            view3DCameraPointsListModel.change(uids[data.point], undo)
+            tryVerify(function() { return heldAs(data.point, undo) }, TestSupport.waitMs,
+                      "the family put back")
+        }
     }
 
     function test_fallBackToFirst_data() {
