@@ -588,6 +588,8 @@ Controls.Drawer {
                 server: cameraEditColumn.recordOf(drawer.model)
                 fields: cameraEditColumn.shownFields
                 subject: qsTr("Камера «%1»").arg(cameraEditColumn.record.name ?? "")
+                // The point as the server names it now: another station may have renamed it.
+                subjectOf: record => qsTr("Камера «%1»").arg(record.name ?? cameraEditColumn.record.name ?? "")
                 labels: ({ "name": qsTr("Название"), "targetX": qsTr("Центр X"), "targetY": qsTr("Центр Y"),
                            "targetZ": qsTr("Центр Z"), "distance": qsTr("Дистанция"), "pitch": qsTr("Наклон"),
                            "yaw": qsTr("Поворот"), "fov": qsTr("Угол обзора"), "overshoot": qsTr("Допуск ограничений"),

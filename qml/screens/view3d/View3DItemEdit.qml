@@ -198,6 +198,8 @@ EM.Dialog {
             server: content.recordOf(liveItem.item)
             fields: content.shownFields
             subject: qsTr("3D объект «%1»").arg(dialog.model.name ?? "")
+            // The item as the server names it now: another station may have renamed it.
+            subjectOf: record => qsTr("3D объект «%1»").arg(record.name ?? dialog.model.name ?? "")
             labels: ({ "name": qsTr("Название"), "opacity": qsTr("Видимость"), "x": "X", "y": "Y", "z": "Z",
                        "scaleX": qsTr("X масштаб"), "scaleY": qsTr("Y масштаб"), "scaleZ": qsTr("Z масштаб"),
                        "rotation": qsTr("Вращение"), "proxy": qsTr("Ассоциация"),

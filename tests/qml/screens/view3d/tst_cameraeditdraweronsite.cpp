@@ -1119,9 +1119,12 @@ void tst_CameraEditDrawerOnSite::savedBesideAnotherStation()
         QTRY_COMPARE_WITH_TIMEOUT(inColumn(u"nameField.text"_s).toString(), typed, GuiSite::WaitMs);
     }
 
+    // The notices name the point as the server holds it when they come: by station B's name
+    // where B renamed it.
+    const QString current = sameField ? other : stored.value(u"name"_s).toString();
     const QString clash = u"Камера «%1»: другая станция изменила то, что вы правите (Название). Ваши изменения "
                           "остались; сохранение запишет их вместо изменений другой станции."_s
-                                  .arg(stored.value(u"name"_s).toString());
+                                  .arg(current);
     if (sameField) {
         QVariantMap attributes = stored;
         attributes.insert(u"name"_s, other);
@@ -1161,7 +1164,7 @@ void tst_CameraEditDrawerOnSite::savedBesideAnotherStation()
     QCOMPARE(snacks.texts.contains(clash), sameField);
     if (sameField)
         QVERIFY(snacks.waitFor(0, u"Камера «%1»: сохранено вместо изменений другой станции (Название)"_s
-                                          .arg(stored.value(u"name"_s).toString())));
+                                          .arg(current)));
     QTRY_VERIFY_WITH_TIMEOUT(!drawer()->property("visible").toBool() || closeByEscape(), GuiSite::WaitMs);
 }
 

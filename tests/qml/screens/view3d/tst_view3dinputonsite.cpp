@@ -1083,9 +1083,10 @@ void tst_View3DInputOnSite::itemEditBesideAnotherStation()
     m_site->typeText(typed);
     QCOMPARE(name->property("text").toString(), typed);
 
+    // The notice names the item as the server holds it when it comes: by station B's name.
     const QString clash = u"3D объект «%1»: другая станция изменила то, что вы правите (Название). Ваши "
                           "изменения остались; сохранение запишет их вместо изменений другой станции."_s
-                                  .arg(stored.value(u"name"_s).toString());
+                                  .arg(stored.value(u"name"_s).toString() + u" B"_s);
     if (sameField) {
         QVariantMap named = entry;
         QVariantMap attributes = stored;
