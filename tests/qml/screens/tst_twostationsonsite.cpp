@@ -19,7 +19,10 @@
 #include "model/actionblueprintinstance.h"
 #include "model/devicetypeinfo.h"
 #include "model/jsonapientity.h"
+#include "model/nodedescription.h"
+#include "model/nodeinstance.h"
 #include "model/typedvalue.h"
+#include "models/actionblueprintlistmodel.h"
 #include "models/enddeviceslistmodel.h"
 #include "models/fieldmerge.h"
 #include "models/modbusmappinglistmodel.h"
@@ -31,11 +34,14 @@
 #include "model/zone.h"
 #include "communicator/backenddatacache.h"
 
+#include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QRegularExpression>
+#include <QTime>
+#include <QUuid>
 #include <QUdpSocket>
 #include <QHostAddress>
 #include <QVersionNumber>
@@ -329,12 +335,22 @@ private:
     QQuickItem *blueprintDisplay();
     // The editor of the time of the shown blueprint's node in that row; null without one.
     QQuickItem *timeField(int row);
-    // A blueprint of two time nodes stored by station B, by its name; its uid, empty on failure.
+    // A blueprint stored by station B, by its name: two time nodes and a timer whose count
+    // feeds the second time node's milliseconds, each property as an editor adds it. Its uid,
+    // empty on failure.
     QString storeTwoTimeNodes(const QString &name);
     // The time of each node of the stored blueprint, by node uid.
     QMap<QString, QString> storedTimes(const QString &uid);
     // Station B saves the stored blueprint with that node's time changed.
     bool changeTimeAsB(const QString &uid, const QString &node, const QString &time);
+    // Station B saves the stored blueprint with the field at `path` of the editor's record
+    // changed alone: a property's value, a node's place, the name, a wire taken away; false
+    // where the field is none of those or the save was refused.
+    bool changeBlueprintFieldAsB(const QString &uid, const QString &path);
+    // Station B saves the stored blueprint with a wire added from `from`'s output `output` into
+    // `to`'s input `input`.
+    bool wireAsB(const QString &uid, const QString &from, const QString &output, const QString &to,
+                 const QString &input);
 };
 
 void tst_TwoStationsOnSite::initTestCase()
@@ -2007,19 +2023,34 @@ QString tst_TwoStationsOnSite::storeTwoTimeNodes(const QString &name)
     });
     if (type == catalogue.cend())
         return {};
-    // As an editor adds them: every property with its default and limits.
+    const auto timer = std::find_if(catalogue.cbegin(), catalogue.cend(), [](const Model::NodeDescription &node) {
+        return node.type == u"timer"_s;
+    });
+    if (timer == catalogue.cend())
+        return {};
+    // As an editor adds them: every property with its default and limits, every port.
     Model::ActionBlueprint blueprint(name, QUuid());
-    for (int i = 0; i < 2; ++i) {
-        Model::NodeInstance &node = blueprint.nodes.emplace_back(QUuid::createUuid(), type->type);
-        node.x = 64 + 480 * i;
+    const auto place = [&blueprint](const Model::NodeDescription &kind, int column) -> Model::NodeInstance & {
+        Model::NodeInstance &node = blueprint.nodes.emplace_back(QUuid::createUuid(), kind.type);
+        node.x = 64 + 480 * column;
         node.y = 64;
-        for (const Model::PropertyDeclaration &declaration : type->properties) {
+        for (const Model::PropertyDeclaration &declaration : kind.properties) {
             Model::NodePropertyInstance &property = node.property(declaration.name);
             property.value = declaration.defaultValue;
             property.valueLimits = declaration.valueLimits;
         }
-        node.property(u"time"_s).value = Model::TypedValue::fromString(u"08:00:00"_s);
-    }
+        for (const Model::InputDeclaration &input : kind.inputs)
+            node.inputs.emplace_back(input.name);
+        for (const Model::InputDeclaration &output : kind.outputs)
+            node.outputs.emplace_back(output.name);
+        return node;
+    };
+    for (int i = 0; i < 2; ++i)
+        place(*type, i).property(u"time"_s).value = Model::TypedValue::fromString(u"08:00:00"_s);
+    const QUuid counter = place(*timer, 2).uid;
+    Model::NodeInputInstance &fed = blueprint.nodes[1].input(u"ms"_s);
+    fed.connectionNode = counter;
+    fed.connectionProperty = u"times"_s;
     QVariantMap entity = JsonAPI::ActionBlueprint::toVariant(blueprint, Model::programVersion()).toMap();
     entity.remove(u"id"_s);
     if (!post(u"blueprints"_s, entity))
@@ -2075,6 +2106,83 @@ bool tst_TwoStationsOnSite::changeTimeAsB(const QString &uid, const QString &nod
     return found && post(u"blueprints"_s, changed);
 }
 
+bool tst_TwoStationsOnSite::changeBlueprintFieldAsB(const QString &uid, const QString &path)
+{
+    Model::ActionBlueprint blueprint
+            = JsonAPI::ActionBlueprint::fromVariant(JsonAPI::Entity::fromVariant(entity(u"blueprints"_s, uid)));
+    const QStringList keys = path.split(u'.');
+    if (keys == QStringList{u"name"_s}) {
+        blueprint.name += u" B"_s;
+    } else if (keys.value(0) == u"links"_s && keys.size() >= 2) {
+        // The wire that feeds the input is taken away.
+        const QString end = keys.mid(1).join(u'.');
+        const qsizetype at = end.lastIndexOf(u'|');
+        Model::NodeInputInstance *input = at < 0 ? nullptr
+                                                 : blueprint.findNodeInput(QUuid::fromString(end.left(at)),
+                                                                           end.mid(at + 1));
+        if (!input || !input->isConnected())
+            return false;
+        input->connectionNode = QUuid();
+        input->connectionProperty.clear();
+    } else if (keys.value(0) == u"nodes"_s && keys.size() >= 3) {
+        Model::NodeInstance *node = blueprint.findNode(QUuid::fromString(keys.at(1)));
+        if (!node)
+            return false;
+        if (keys.size() == 3 && keys.at(2) == u"x"_s) {
+            node->x += 16;
+        } else if (keys.size() == 3 && keys.at(2) == u"y"_s) {
+            node->y += 16;
+        } else if (keys.size() == 6 && keys.at(2) == u"properties"_s && keys.at(4) == u"value"_s
+                   && keys.at(5) == u"value"_s) {
+            Model::NodePropertyInstance *property = blueprint.findNodeProperty(node->uid, keys.at(3));
+            if (!property)
+                return false;
+            // Another value its field takes: within the node's limits, of the property's type.
+            Model::TypedValue &value = property->value;
+            switch (value.type) {
+            case Model::TypedValue::Integer:
+                value = Model::TypedValue::fromInteger(value.toInteger() + 1);
+                break;
+            case Model::TypedValue::Double:
+                value = Model::TypedValue::fromDouble(value.toDouble() + 0.5);
+                break;
+            case Model::TypedValue::Bool:
+                value = Model::TypedValue::fromBool(!value.toBool());
+                break;
+            case Model::TypedValue::String: {
+                const QString held = value.toString();
+                const QDate date = QDate::fromString(held, u"yyyy-MM-dd"_s);
+                const QTime time = QTime::fromString(held, u"HH:mm:ss"_s);
+                value = Model::TypedValue::fromString(date.isValid() ? date.addDays(1).toString(u"yyyy-MM-dd"_s)
+                                                      : time.isValid() ? time.addSecs(3661).toString(u"HH:mm:ss"_s)
+                                                                       : held + u" B"_s);
+                break;
+            }
+            default:
+                return false;
+            }
+        } else {
+            return false;
+        }
+    } else {
+        return false;
+    }
+    return post(u"blueprints"_s, JsonAPI::ActionBlueprint::toVariant(blueprint, Model::programVersion()).toMap());
+}
+
+bool tst_TwoStationsOnSite::wireAsB(const QString &uid, const QString &from, const QString &output,
+                                    const QString &to, const QString &input)
+{
+    Model::ActionBlueprint blueprint
+            = JsonAPI::ActionBlueprint::fromVariant(JsonAPI::Entity::fromVariant(entity(u"blueprints"_s, uid)));
+    Model::NodeInputInstance *fed = blueprint.findNodeInput(QUuid::fromString(to), input);
+    if (!fed || fed->isConnected() || !blueprint.findNodeOutput(QUuid::fromString(from), output))
+        return false;
+    fed->connectionNode = QUuid::fromString(from);
+    fed->connectionProperty = output;
+    return post(u"blueprints"_s, JsonAPI::ActionBlueprint::toVariant(blueprint, Model::programVersion()).toMap());
+}
+
 void tst_TwoStationsOnSite::blueprintBesideAnotherStation_data()
 {
     QTest::addColumn<bool>("sameNode");
@@ -2128,6 +2236,73 @@ void tst_TwoStationsOnSite::blueprintBesideAnotherStation()
         QCOMPARE(timeField(0)->property("text").toString(), u"11:11:11"_s);
         QVERIFY(!m_site->screenshot(u"two-stations-blueprint-editor-another-node"_s).isEmpty());
     }
+    // B's changes of every other field of the editor's record, alone and in turn.
+    QVariantMap changed;
+    QObject *merge = blueprintDisplay()->findChild<QObject *>(u"fieldMerge"_s);
+    QVERIFY2(merge, "the blueprint editor has no merge");
+    if (!sameNode) {
+        // A node's kind, a property's name, type and limits come with the node's kind: no other
+        // valid value to give them alone.
+        QStringList fixed;
+        for (const QString &path : EachField::leaves(EachField::serverOf(merge))) {
+            const QStringList keys = path.split(u'.');
+            if (keys.value(0) == u"nodes"_s
+                && (keys.value(2) == u"type"_s
+                    || (keys.value(2) == u"properties"_s && !path.endsWith(u".value.value"_s))))
+                fixed << path;
+        }
+        const QStringList failures = EachField::takeEachField(
+                *m_site, merge, [this, uid](const QString &path, const QVariant &) {
+                    return changeBlueprintFieldAsB(uid, path);
+                },
+                fixed, &changed);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+        // Each kind is walked: a property of each node, a place, the name and the wire.
+        QString timer;
+        for (int row = 0; row < nodes->rowCount(); ++row) {
+            const QString node = nodes->index(row, 0).data(nodes->roleNames().key("uid")).toUuid().toString();
+            if (!before.contains(node))
+                timer = node;
+        }
+        QVERIFY2(!timer.isEmpty(), "the canvas does not show the timer");
+        for (const QString &node : {first, second, timer}) {
+            const QString key = u"nodes."_s + node;
+            QVERIFY2(std::any_of(changed.keyBegin(), changed.keyEnd(),
+                                 [&](const QString &path) { return path.startsWith(key + u".properties."_s); }),
+                     qPrintable(u"no property of node %1 was walked: %2"_s.arg(node, changed.keys().join(u", "_s))));
+        }
+        QVERIFY2(std::any_of(changed.keyBegin(), changed.keyEnd(),
+                             [](const QString &path) { return path.startsWith(u"links."_s); })
+                         && changed.contains(u"name"_s) && changed.contains(u"nodes."_s + first + u".x"_s)
+                         && changed.contains(u"nodes."_s + timer + u".y"_s),
+                 qPrintable(changed.keys().join(u", "_s)));
+
+        // B adds a wire: the timer's count into the first node's milliseconds.
+        const QVariantMap edits = EachField::mapOf(EachField::callMerge(merge, "changes"));
+        QVERIFY2(wireAsB(uid, timer, u"times"_s, first, u"ms"_s), "station B's wire was refused");
+        QString wire;
+        QVERIFY2(arrived([&] {
+                     const QVariantMap links = EachField::serverOf(merge).value(u"links"_s).toMap();
+                     for (auto it = links.cbegin(); it != links.cend(); ++it) {
+                         if (QUuid::fromString(it.key().section(u'|', 0, 0)) == QUuid::fromString(first)
+                             && it.key().section(u'|', 1) == u"ms"_s)
+                             wire = u"links."_s + it.key();
+                     }
+                     return !wire.isEmpty();
+                 }),
+                 "station B's wire did not reach the editor");
+        const QVariant fed = FieldMerge::valueAt(EachField::serverOf(merge), wire);
+        QVERIFY2(!FieldMerge::valueAt(EachField::mapOf(EachField::callMerge(merge, "changes")), wire).isValid(),
+                 "station B's wire counts as an edit here");
+        QVERIFY2(FieldMerge::same(FieldMerge::valueAt(EachField::mapOf(EachField::callMerge(merge, "record")), wire),
+                                  fed),
+                 "the record to save lacks station B's wire");
+        QVERIFY(!EachField::callMerge(merge, "labelsOf", QStringList{wire}).toString().isEmpty());
+        QCOMPARE(EachField::mapOf(EachField::callMerge(merge, "changes")), edits);
+        changed.insert(wire, fed);
+        QCOMPARE(timeField(0)->property("text").toString(), u"11:11:11"_s);
+        QVERIFY(!m_site->screenshot(u"two-stations-blueprint-editor-every-field"_s).isEmpty());
+    }
     // B's save is no save of A's: the edit still asks before it is left.
     QVERIFY(nodes->property("modified").toBool());
 
@@ -2139,7 +2314,17 @@ void tst_TwoStationsOnSite::blueprintBesideAnotherStation()
 
     // At the server: A's time, and B's where A left the node alone.
     QTRY_COMPARE_WITH_TIMEOUT(storedTimes(uid).value(first), u"11:11:11"_s, GuiSite::WaitMs);
-    QCOMPARE(storedTimes(uid).value(second), sameNode ? before.value(second) : u"22:22:22"_s);
+    if (sameNode)
+        QCOMPARE(storedTimes(uid).value(second), before.value(second));
+    // Everything B changed beside A's edit is kept by A's save.
+    const QVariantMap stored = ActionBlueprintListModel::mergeRecord(
+            JsonAPI::ActionBlueprint::fromVariant(JsonAPI::Entity::fromVariant(entity(u"blueprints"_s, uid))));
+    for (auto it = changed.cbegin(); it != changed.cend(); ++it) {
+        const QVariant held = FieldMerge::valueAt(stored, it.key());
+        QVERIFY2(FieldMerge::same(held, it.value()),
+                 qPrintable(u"%1: the server holds %2, not station B's %3"_s.arg(it.key(), held.toString(),
+                                                                                  it.value().toString())));
+    }
     QTRY_VERIFY_WITH_TIMEOUT(!nodes->property("modified").toBool(), GuiSite::WaitMs);
     const QStringList messages = told().mid(from);
     QVERIFY2(tellsOfClash(messages) == sameNode, qPrintable(messages.join(u" | ")));
