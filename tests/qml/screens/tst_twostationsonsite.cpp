@@ -2192,8 +2192,10 @@ void tst_TwoStationsOnSite::blueprintBesideAnotherStation_data()
 
 // A types the time of the first node on the canvas; B saves the blueprint with the second
 // node's time changed, or the first's. The canvas shows B's change of the other node beside
-// A's edit, and A's save stores both; where both changed the first, A's time is stored and A
-// is told of the clash.
+// A's edit; then B changes each other field of the editor's record alone (every property of
+// every node, each node's place, the name, the wire taken away) and adds a wire, and the
+// editor takes each in beside A's edit. A's save stores all of them; where both changed the
+// first, A's time is stored and A is told of the clash.
 void tst_TwoStationsOnSite::blueprintBesideAnotherStation()
 {
     QFETCH(bool, sameNode);
