@@ -23,11 +23,17 @@
 #include <QQmlExpression>
 #include <QQuickWindow>
 #include <QScopeGuard>
+#include <QSet>
+#include <QTime>
+#include <QUuid>
+#include <QVariantList>
+#include <QVariantMap>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -118,6 +124,8 @@ private slots:
     void removedAfterConfirmation();
     void editsKeptWhileAnotherStationSaves_data();
     void editsKeptWhileAnotherStationSaves();
+    void everyFieldTakenWhileAnotherStationSaves_data();
+    void everyFieldTakenWhileAnotherStationSaves();
     void pointDialogChangesThePointItWasOpenedOn_data();
     void pointDialogChangesThePointItWasOpenedOn();
     void pointMenuActsOnThePointItWasOpenedOn_data();
@@ -1847,6 +1855,184 @@ void tst_SchedulesOnSite::editsKeptWhileAnotherStationSaves()
         QVERIFY(other);
         QCOMPARE(other->daysOfWeek, neighbour.daysOfWeek);
     }
+}
+
+void tst_SchedulesOnSite::everyFieldTakenWhileAnotherStationSaves_data()
+{
+    QTest::addColumn<QString>("editedHere");
+    // A types a name of its own; B goes over every other field.
+    QTest::addRow("the name edited here") << u"name"_s;
+    // A ticks Friday; B goes over every other field.
+    QTest::addRow("a week day ticked here") << u"week_days"_s;
+}
+
+// Station A (this window) keeps one edit of its own while station B (the server's API client)
+// changes every other field of the day alone, one after the other: the fields are those of the
+// day as the server answers it (its attributes, the first and the last point's own, and its
+// relationships), so a field the record gains is walked too and fails here until B can change
+// it. After each change the editor shows B's value beside A's edit and says the edits here
+// stayed; A's save stores all B left plus A's edit.
+void tst_SchedulesOnSite::everyFieldTakenWhileAnotherStationSaves()
+{
+    QFETCH(QString, editedHere);
+    Model::ScheduleDay day;
+    QVERIFY(seedAndShowTwoPoints(u"Каждое поле "_s, day));
+    const auto removeDay = qScopeGuard([&] { removeSeeded(day); });
+    QQuickItem *editor = editorItem();
+    QVERIFY(editor);
+    const QString uid = day.uid.toString(QUuid::WithoutBraces);
+    // The zone B ticks: any other of the site than the one the other cases tick.
+    QUuid otherZone;
+    QString otherZoneName;
+    for (const Model::Zone &zone : m_site->communicator().cache().zones()) {
+        if (zone.uid != QUuid::fromString(m_zone)) {
+            otherZone = zone.uid;
+            otherZoneName = zone.name;
+        }
+    }
+    QVERIFY(!otherZone.isNull());
+
+    // The day as the server answers it now.
+    const auto serverRecord = [&]() -> QVariantMap {
+        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, u"schedule_days/"_s + uid);
+        return reply ? reply->value(u"data"_s).toMap() : QVariantMap();
+    };
+    const QVariantMap record = serverRecord();
+    QVERIFY2(!record.isEmpty(), "the server does not answer the day");
+    QStringList fields;
+    const QVariantMap attributes = record.value(u"attributes"_s).toMap();
+    for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
+        if (it.value().typeId() != QMetaType::QVariantList || it.key() != u"points"_s) {
+            fields << it.key();
+            continue;
+        }
+        // A point's own fields, of the first point and of the last.
+        const QVariantList points = it.value().toList();
+        QVERIFY(points.size() >= 2);
+        for (const qsizetype at : {qsizetype(0), points.size() - 1}) {
+            const QVariantMap point = points[at].toMap();
+            for (auto field = point.cbegin(); field != point.cend(); ++field)
+                fields << u"points/%1/%2"_s.arg(at).arg(field.key());
+        }
+    }
+    const QVariantMap relationships = record.value(u"relationships"_s).toMap();
+    for (auto it = relationships.cbegin(); it != relationships.cend(); ++it)
+        fields << it.key();
+    QVERIFY2(fields.removeAll(editedHere) == 1, qPrintable(fields.join(u", "_s)));
+    // The timeline begins at midnight: the first point has no other valid time (one moved later
+    // is shown behind a bare midnight point the editor puts before it).
+    QVERIFY2(fields.removeAll(u"points/0/time"_s) == 1, qPrintable(fields.join(u", "_s)));
+    qInfo().noquote() << "station B changes in turn:" << fields.join(u", "_s);
+
+    // A's edit, by mouse and keys.
+    auto *nameField = editor->property("dayNameField").value<QQuickItem *>();
+    QVERIFY(nameField);
+    QQuickItem *friday = find(u"dayBox 4"_s, editor);
+    QVERIFY(friday);
+    QString typed;
+    if (editedHere == u"name"_s) {
+        typed = day.name + u" A"_s;
+        QVERIFY(revealInScreen(nameField));
+        QVERIFY(typeInto(*m_site, nameField, typed));
+        QTRY_COMPARE_WITH_TIMEOUT(nameField->property("text").toString(), typed, GuiSite::WaitMs);
+    } else {
+        QVERIFY(revealInScreen(friday));
+        QVERIFY(m_site->click(friday));
+        QTRY_VERIFY_WITH_TIMEOUT(friday->property("checked").toBool(), GuiSite::WaitMs);
+    }
+    QVERIFY(editor->property("hasUnsavedEdits").toBool());
+    auto *points = editor->property("pointsModel").value<QAbstractItemModel *>();
+    QVERIFY(points);
+    const auto shownPoints = [points] {
+        std::vector<Model::ScheduleDayPoint> result;
+        QMetaObject::invokeMethod(points, "getPoints",
+                                  Q_RETURN_ARG(std::vector<Model::ScheduleDayPoint>, result));
+        return result;
+    };
+    const QString kept = u"Расписание «%1» изменено на другой станции. Ваши несохранённые "
+                         "изменения остались."_s;
+
+    // B's day as the server holds it after each change; with A's edit on it, what is shown.
+    Model::ScheduleDay held = day;
+    const auto shown = [&] {
+        Model::ScheduleDay wanted = held;
+        if (editedHere == u"name"_s)
+            wanted.name = typed;
+        else
+            wanted.daysOfWeek.insert(4);
+        return wanted;
+    };
+    for (const QString &field : std::as_const(fields)) {
+        Model::ScheduleDay changed = JsonAPI::ScheduleDay::fromVariant(
+                JsonAPI::Entity::fromVariant(serverRecord()));
+        QCOMPARE(changed, held);
+        const QStringList path = field.split(u'/');
+        if (field == u"name"_s) {
+            changed.name += u" B"_s;
+        } else if (field == u"week_days"_s) {
+            changed.daysOfWeek = {2};
+        } else if (field == u"zones"_s || field == u"zone"_s) {
+            changed.zones = {otherZone};
+        } else if (path.size() == 3 && path[0] == u"points"_s && path[2] == u"time"_s) {
+            Model::ScheduleDayPoint &point = changed.points.at(path[1].toUInt());
+            point.time = point.time.addSecs(3600);
+        } else if (path.size() == 3 && path[0] == u"points"_s && path[2] == u"blueprints"_s) {
+            Model::ScheduleDayPoint &point = changed.points.at(path[1].toUInt());
+            std::optional<Model::ExposedPropertyValue> power;
+            for (const Model::ActionBlueprintInstance &action : point.actions) {
+                if (!power)
+                    power = action.propertyValue(u"power"_s);
+            }
+            QVERIFY2(power, qPrintable(field));
+            point.actions = powerPoint(0, int(power->value.toInteger()) + 5).actions;
+        } else {
+            QFAIL(qPrintable(u"station B has no other value for the day's field %1"_s.arg(field)));
+        }
+        const QStringList before = snacks();
+        QVERIFY2(sendAsOtherStation(changed), qPrintable(field));
+        QVERIFY2(arrived([&](const Model::ScheduleDay &day) { return day == changed; }),
+                 qPrintable(field));
+        held = changed;
+        const Model::ScheduleDay wanted = shown();
+        // B's change shown beside A's edit, before A saves.
+        QVERIFY2(QTest::qWaitFor([&] { return shownTimeline() == timeline(wanted.points); },
+                                 GuiSite::WaitMs),
+                 qPrintable(u"%1: the editor shows %2 where station B saved %3"_s.arg(
+                         field, shownTimeline().join(u", "_s),
+                         timeline(wanted.points).join(u", "_s))));
+        QVERIFY(m_site->waitForFrame());
+        QVERIFY2(shownPoints() == wanted.points, qPrintable(field));
+        QCOMPARE(nameField->property("text").toString(), wanted.name);
+        for (int weekDay = 0; weekDay < 7; ++weekDay) {
+            QQuickItem *box = find(u"dayBox %1"_s.arg(weekDay), editor);
+            QVERIFY(box);
+            QVERIFY2(box->property("checked").toBool() == wanted.daysOfWeek.contains(weekDay),
+                     qPrintable(u"%1: week day %2"_s.arg(field).arg(weekDay)));
+        }
+        for (const auto &[zoneUid, zoneName] : {std::pair{QUuid::fromString(m_zone), m_zoneName},
+                                                std::pair{otherZone, otherZoneName}}) {
+            QQuickItem *row = find(u"scheduleZone "_s + zoneName, editor);
+            QVERIFY2(row, qPrintable(zoneName));
+            QVERIFY2(row->property("checked").toBool() == wanted.zones.contains(zoneUid),
+                     qPrintable(u"%1: zone %2"_s.arg(field, zoneName)));
+        }
+        QVERIFY(editor->property("hasUnsavedEdits").toBool());
+        QTRY_COMPARE_WITH_TIMEOUT(snacks().size(), before.size() + 1, GuiSite::WaitMs);
+        QCOMPARE(snacks().last(), kept.arg(held.name));
+    }
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"schedules-every-field-changed-at-another-station-"_s + editedHere).isEmpty());
+
+    const Model::ScheduleDay wanted = shown();
+    QVERIFY(saveByTheButton());
+    QCOMPARE(snacks().last(), u"Расписание '%1' cохранено"_s.arg(wanted.name));
+    const Model::ScheduleDay saved = JsonAPI::ScheduleDay::fromVariant(
+            JsonAPI::Entity::fromVariant(serverRecord()));
+    QCOMPARE(saved.name, wanted.name);
+    QCOMPARE(saved.daysOfWeek, wanted.daysOfWeek);
+    QCOMPARE(saved.zones, wanted.zones);
+    QCOMPARE(saved.points, wanted.points);
+    QTRY_VERIFY_WITH_TIMEOUT(!editor->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
 }
 
 void tst_SchedulesOnSite::pointDialogChangesThePointItWasOpenedOn_data()
