@@ -1876,6 +1876,8 @@ void tst_SchedulesOnSite::everyFieldTakenWhileAnotherStationSaves()
 {
     QFETCH(QString, editedHere);
     Model::ScheduleDay day;
+    // A zone of its own, so that the server answers the day's zones too.
+    day.zones = {QUuid::fromString(m_zone)};
     QVERIFY(seedAndShowTwoPoints(u"Каждое поле "_s, day));
     const auto removeDay = qScopeGuard([&] { removeSeeded(day); });
     QQuickItem *editor = editorItem();
@@ -1970,9 +1972,11 @@ void tst_SchedulesOnSite::everyFieldTakenWhileAnotherStationSaves()
         if (field == u"name"_s) {
             changed.name += u" B"_s;
         } else if (field == u"week_days"_s) {
-            changed.daysOfWeek = {2};
+            // The first and the last day of the week: a walk of the boxes that stops short
+            // or starts late misses one.
+            changed.daysOfWeek = {0, 6};
         } else if (field == u"zones"_s || field == u"zone"_s) {
-            changed.zones = {otherZone};
+            changed.zones.insert(otherZone);
         } else if (path.size() == 3 && path[0] == u"points"_s && path[2] == u"time"_s) {
             Model::ScheduleDayPoint &point = changed.points.at(path[1].toUInt());
             point.time = point.time.addSecs(3600);
