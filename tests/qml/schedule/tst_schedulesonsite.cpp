@@ -525,6 +525,17 @@ private:
         if (!day.uid.isNull())
             m_site->api(u"DELETE"_s, u"schedule_days/"_s + day.uid.toString(QUuid::WithoutBraces));
     }
+    // A zone of the site other than the one the cases tick (the last such the cache holds),
+    // by uid and name; a null uid where the site has no other.
+    std::pair<QUuid, QString> otherZoneOfSite() const
+    {
+        std::pair<QUuid, QString> other;
+        for (const Model::Zone &zone : m_site->communicator().cache().zones()) {
+            if (zone.uid != QUuid::fromString(m_zone))
+                other = {zone.uid, zone.name};
+        }
+        return other;
+    }
     bool showDay(const QString &name)
     {
         if (!revealRow(name))
@@ -1699,14 +1710,9 @@ void tst_SchedulesOnSite::editsKeptWhileAnotherStationSaves()
     made.push_back(neighbourUid);
     neighbour.uid = QUuid::fromString(neighbourUid);
     // The zone B ticks in the same day: any other of the site.
-    QUuid otherZone;
-    QString otherZoneName;
-    for (const Model::Zone &zone : m_site->communicator().cache().zones()) {
-        if (zone.uid != QUuid::fromString(m_zone)) {
-            otherZone = zone.uid;
-            otherZoneName = zone.name;
-        }
-    }
+    const std::pair<QUuid, QString> other = otherZoneOfSite();
+    const QUuid otherZone = other.first;
+    const QString otherZoneName = other.second;
     QVERIFY(!otherZone.isNull());
 
     QVERIFY(showDay(name));
@@ -1884,14 +1890,9 @@ void tst_SchedulesOnSite::everyFieldTakenWhileAnotherStationSaves()
     QVERIFY(editor);
     const QString uid = day.uid.toString(QUuid::WithoutBraces);
     // The zone B ticks: any other of the site than the one the other cases tick.
-    QUuid otherZone;
-    QString otherZoneName;
-    for (const Model::Zone &zone : m_site->communicator().cache().zones()) {
-        if (zone.uid != QUuid::fromString(m_zone)) {
-            otherZone = zone.uid;
-            otherZoneName = zone.name;
-        }
-    }
+    const std::pair<QUuid, QString> other = otherZoneOfSite();
+    const QUuid otherZone = other.first;
+    const QString otherZoneName = other.second;
     QVERIFY(!otherZone.isNull());
 
     // The day as the server answers it now.
