@@ -978,8 +978,10 @@ void tst_CameraEditDrawerOnSite::numberPastItsLimitHoldsSave()
     const auto restoreAtEnd = qScopeGuard([&] {
         inScreen(u"view3DCameraPointsListModel.change(\"%1\", { %2: %3 })"_s.arg(
                 m_overview, key, stored.value(key).toString()));
-        QTest::qWaitFor([&] { return serverPoint(m_overview).value(key) == stored.value(key); },
-                        GuiSite::WaitMs);
+        // A case after this one would meet the overview changed: say so where it is not put back.
+        if (!QTest::qWaitFor([&] { return serverPoint(m_overview).value(key) == stored.value(key); },
+                             GuiSite::WaitMs))
+            qWarning().noquote() << "the overview's" << key << "was not put back";
     });
     QVERIFY(openFor(m_overview));
     QQuickItem *number = columnItem(field);

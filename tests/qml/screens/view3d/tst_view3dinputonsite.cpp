@@ -1138,7 +1138,9 @@ void tst_View3DInputOnSite::proxyZoneMenuHeadsZonesWithTheirParts()
     QObject *dialog = screenObject(u"view3DItemEdit"_s);
     const auto closeDialog = qScopeGuard([&] {
         QMetaObject::invokeMethod(dialog, "close");
-        QTest::qWaitFor([dialog] { return !dialog->property("visible").toBool(); }, GuiSite::WaitMs);
+        // A case after this one would meet the dialog still open: say so where it stays.
+        if (!QTest::qWaitFor([dialog] { return !dialog->property("visible").toBool(); }, GuiSite::WaitMs))
+            qWarning("the 3D item dialog did not close");
     });
     QVERIFY(pickInMenu(*m_site, findIn(content, u"view3DItemProxyType"_s), u"Зона"_s));
     QQuickItem *target = nullptr;
