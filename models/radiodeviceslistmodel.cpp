@@ -1,6 +1,7 @@
 #include "models/radiodeviceslistmodel.h"
 
 #include "communicator/abstractbackendcommunicator.h"
+#include "models/settingssave.h"
 
 #include <QDebug>
 #include <QJSValue>
@@ -237,7 +238,7 @@ bool RadioDevicesListModel::canEdit(const char *operation)
         return true;
     qWarning().noquote() << "Radio settings" << operation
                          << "refused: the connected server's settings have not arrived yet";
-    emit saveRefused(tr("Не сохранено: настройки сервера ещё не получены"));
+    emit saveRefused(SettingsSave::notYetReceived());
     return false;
 }
 
@@ -249,15 +250,11 @@ void RadioDevicesListModel::post(const Model::Settings &settings)
             [self, connection = m_connection](const std::vector<Model::Result::Error> &errors) {
                 if (!self)
                     return;
-                if (connection != self->m_connection) {
-                    emit self->saveRefused(tr("Не сохранено: соединение с сервером прервалось"));
-                } else if (errors.empty()) {
+                const QString refusal = SettingsSave::refusal(connection == self->m_connection, errors);
+                if (refusal.isEmpty())
                     emit self->saved();
-                } else {
-                    emit self->saveRefused(
-                            tr("Не сохранено: %1")
-                                    .arg(AbstractBackendCommunicator::errorsText(errors)));
-                }
+                else
+                    emit self->saveRefused(refusal);
             });
 }
 

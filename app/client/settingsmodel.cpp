@@ -1,6 +1,7 @@
 #include "app/client/settingsmodel.h"
 
 #include "communicator/abstractbackendcommunicator.h"
+#include "models/settingssave.h"
 #include "storage/atomicfile.h"
 
 #include <QDateTime>
@@ -167,7 +168,7 @@ void SettingsModel::setBackendSettings(const QVariant &value)
     if (!m_settingsReceived) {
         qWarning() << "Server settings refused: the connected server's settings have not"
                       " arrived yet";
-        emit backendSettingsRefused(tr("Не сохранено: настройки сервера ещё не получены"));
+        emit backendSettingsRefused(SettingsSave::notYetReceived());
         return;
     }
     QPointer<SettingsModel> self(this);
@@ -176,17 +177,11 @@ void SettingsModel::setBackendSettings(const QVariant &value)
             [self, connection = m_connection](const std::vector<Model::Result::Error> &errors) {
                 if (!self)
                     return;
-                // An answer of an earlier connection says nothing of this server's record.
-                if (connection != self->m_connection) {
-                    emit self->backendSettingsRefused(
-                            tr("Не сохранено: соединение с сервером прервалось"));
-                } else if (errors.empty()) {
+                const QString refusal = SettingsSave::refusal(connection == self->m_connection, errors);
+                if (refusal.isEmpty())
                     emit self->backendSettingsSaved();
-                } else {
-                    emit self->backendSettingsRefused(
-                            tr("Не сохранено: %1")
-                                    .arg(AbstractBackendCommunicator::errorsText(errors)));
-                }
+                else
+                    emit self->backendSettingsRefused(refusal);
             });
 }
 

@@ -1194,7 +1194,8 @@ void MetersHourlyListModel::exportToFile(const QDateTime &from, const QDateTime 
         emit exportFinished(QString());
         return;
     }
-    m_exportRequest = {from, to, filter, resolution, type, exportPhases};
+    // Its time is the statistics' own, stamped when they come.
+    m_exportRequest = {from, to, filter, resolution, type, exportPhases, QDateTime()};
     const auto [windowFrom, windowTo]
             = fitQueryWindow(from.addDays(-hourMarginDays), to.addDays(hourMarginDays), from, to);
     m_exportProvider.setFrom(windowFrom);

@@ -390,6 +390,9 @@
         <source>RS485 %1 (%2): %3 BAUD: %4%5</source>
         <translation>RS485 %1 (%2): %3 BAUD: %4%5</translation>
     </message>
+</context>
+<context>
+    <name>SettingsSave</name>
     <message>
         <source>Не сохранено: настройки сервера ещё не получены</source>
         <translation>Not saved: the server's settings have not arrived yet</translation>

@@ -5668,17 +5668,5 @@
         <source>Этот сервер не восстанавливает резервные копии</source>
         <translation>This server does not restore backups</translation>
     </message>
-    <message>
-        <source>Не сохранено: настройки сервера ещё не получены</source>
-        <translation>Not saved: the server's settings have not arrived yet</translation>
-    </message>
-    <message>
-        <source>Не сохранено: соединение с сервером прервалось</source>
-        <translation>Not saved: the connection to the server was lost</translation>
-    </message>
-    <message>
-        <source>Не сохранено: %1</source>
-        <translation>Not saved: %1</translation>
-    </message>
 </context>
 </TS>
