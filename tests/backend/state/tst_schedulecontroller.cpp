@@ -241,8 +241,8 @@ void tst_ScheduleController::storedPointsAtOneTimeRunTogether_data()
 }
 
 // The server no longer takes a day with two points at one time, but one stored before may
-// hold them: both points are kept, both run, neither stops the other, and the next point
-// stops both.
+// hold them, three as well: every point is kept, every one runs, none stops another, and the
+// next point stops them all.
 void tst_ScheduleController::storedPointsAtOneTimeRunTogether()
 {
     QFETCH(QTime, now);
@@ -251,9 +251,11 @@ void tst_ScheduleController::storedPointsAtOneTimeRunTogether()
     Schedules s(QDateTime(noon.date(), now));
     ManualClock::ReleaseOnExit release{s.clock};
     const QUuid late = s.actions.addBlueprint(Model::ActionBlueprint());
+    const QUuid third = s.actions.addBlueprint(Model::ActionBlueprint());
+    const QList<QUuid> atOneTime{s.morning, s.evening, third};
     Model::ScheduleDay stored = day(u"День"_s, {wednesday}, {s.zoneA},
                                     {point(together, {s.morning}), point(together, {s.evening}),
-                                     point(next, {late})});
+                                     point(together, {third}), point(next, {late})});
     stored.uid = QUuid::createUuid();
     {
         auto first = s.make();
@@ -263,21 +265,24 @@ void tst_ScheduleController::storedPointsAtOneTimeRunTogether()
     auto controller = s.make();
     QVERIFY(controller->load({}));
     QCOMPARE(controller->schedules().size(), 1u);
-    QCOMPARE(controller->schedules().front().points.size(), 3u);
+    QCOMPARE(controller->schedules().front().points.size(), 4u);
 
     const QTime start = std::max(now, together);
     if (together > now)
         s.runFor(*controller, now.secsTo(together));
-    QTRY_VERIFY(!s.started(s.morning).isEmpty() && !s.started(s.evening).isEmpty());
-    const QUuid morning = s.started(s.morning).constLast();
-    const QUuid evening = s.started(s.evening).constLast();
-    QVERIFY(!s.actions.deactivations().contains(morning));
-    QVERIFY(!s.actions.deactivations().contains(evening));
+    constexpr int waitMs = 10000;
+    QList<QUuid> started;
+    for (const QUuid &blueprint : atOneTime) {
+        QTRY_VERIFY_WITH_TIMEOUT(!s.started(blueprint).isEmpty(), waitMs);
+        started.append(s.started(blueprint).constLast());
+    }
+    for (const QUuid &instance : started)
+        QVERIFY(!s.actions.deactivations().contains(instance));
 
     s.runFor(*controller, start.secsTo(next));
-    QTRY_VERIFY(!s.started(late).isEmpty());
-    QVERIFY(s.actions.deactivations().contains(s.started(s.morning).constLast()));
-    QVERIFY(s.actions.deactivations().contains(s.started(s.evening).constLast()));
+    QTRY_VERIFY_WITH_TIMEOUT(!s.started(late).isEmpty(), waitMs);
+    for (const QUuid &blueprint : atOneTime)
+        QVERIFY(s.actions.deactivations().contains(s.started(blueprint).constLast()));
     QVERIFY(!s.actions.deactivations().contains(s.started(late).constLast()));
 }
 
