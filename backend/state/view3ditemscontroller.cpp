@@ -79,6 +79,8 @@ ChangeResult View3DItemsController::changeItems(const Model::View3DItem &item)
             return ChangeResult::Refused;
         oldName = it->name;
         *it = item;
+        // As the store has dropped them: what the item held before may be held by none now.
+        removeUnreferenced();
     }
     if (oldName == item.name)
         m_journal.logSystem(

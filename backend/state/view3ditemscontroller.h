@@ -70,7 +70,8 @@ public:
     std::optional<QByteArray> model(const QByteArray &hash) const;
     std::optional<Model::View3DImage> texture(const QByteArray &hash) const;
 
-    // Replaces the item with the same uid as a whole.
+    // Replaces the item with the same uid as a whole, its model and materials too, then drops
+    // the materials and textures no item uses any more.
     ChangeResult changeItems(const Model::View3DItem &item);
     // Removes the items with those uids, then the materials and textures no remaining item
     // uses. One outcome per uid, in order: NotFound for a uid without an item, Refused for

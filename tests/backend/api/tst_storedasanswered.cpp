@@ -24,12 +24,16 @@
 #include "state/zonescontroller.h"
 
 #include "apitestsupport.h"
+#include "bundlezip.h"
 #include "dispatcherroot.h"
+#include "meshfiles.h"
 #include "pumpbundle.h"
 #include "tarviktest.h"
 
 #include <QCryptographicHash>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QTemporaryDir>
 
@@ -205,6 +209,8 @@ private:
     QUuid m_indicator;
     QUuid m_image;
     QUuid m_item; // a 3D item
+    QUuid m_twin; // another import of the item's archive: the same model, a material of its own
+    QUuid m_tank; // a 3D item of another model
     QUuid m_parentCamera;
     QUuid m_camera; // below the parent, naming the zone, the indicator, the button, the item
     QUuid m_day; // a schedule day of the zone
@@ -243,6 +249,21 @@ void tst_StoredAsAnswered::initTestCase()
                                {{u"part_uid"_s, text(m_part)}, {u"label"_s, u"T"_s}}));
     m_image = added(u"image_items"_s, imageUpload(m_part.toRfc4122()));
     m_item = added(u"view_3d_bundle_archive"_s, archiveUpload(m_part.toRfc4122()));
+    m_twin = added(u"view_3d_bundle_archive"_s, archiveUpload(m_part.toRfc4122()));
+    MeshFiles::Mesh wide;
+    wide.subsets = {{{-4, -2, 0}, {4, 2, 1}}};
+    const QJsonObject tank{
+            {u"materials"_s, QJsonArray{QJsonObject{{u"name"_s, u"steel"_s},
+                                                    {u"baseColor"_s, u"#808080"_s}}}},
+            {u"items"_s, QJsonArray{QJsonObject{{u"name"_s, u"Tank"_s},
+                                                {u"modelHash"_s, u"tank"_s},
+                                                {u"materials"_s, QJsonArray{u"steel"_s}}}}}};
+    m_tank = added(u"view_3d_bundle_archive"_s,
+                   entity(u"binary_wrapper"_s, QString(),
+                          {{u"part_uid"_s, m_part.toRfc4122()},
+                           {u"archive"_s,
+                            BundleZip::zip({{u"manifest.json"_s, QJsonDocument(tank).toJson()},
+                                            {u"tank.mesh"_s, MeshFiles::fileOf(wide)}})}}));
     Model::View3DCameraPoint point;
     point.partUid = m_part;
     point.name = u"Hall from above"_s;
@@ -263,7 +284,8 @@ void tst_StoredAsAnswered::initTestCase()
     m_day = added(u"schedule_days"_s, viaJson(JsonAPI::ScheduleDay::toVariant(day)).toMap());
     QVERIFY(!m_zone.isNull() && !m_otherZone.isNull() && !m_lamp.isNull()
             && !m_button.isNull() && !m_indicator.isNull() && !m_image.isNull()
-            && !m_item.isNull() && !m_parentCamera.isNull() && !m_camera.isNull()
+            && !m_item.isNull() && !m_twin.isNull() && !m_tank.isNull()
+            && !m_parentCamera.isNull() && !m_camera.isNull()
             && !m_day.isNull());
     QTRY_VERIFY_WITH_TIMEOUT(m_root->state().endDevicesController().getDevice(m_lamp), WaitMs);
 }
@@ -512,12 +534,24 @@ void tst_StoredAsAnswered::referencesThatExistAreTaken_data()
             << u"view_3d_items"_s << true << QVariantMap{{u"zone_proxy"_s, m_otherZone.toString()}};
     QTest::addRow("view_3d_items, standing for a button")
             << u"view_3d_items"_s << true << QVariantMap{{u"button_proxy"_s, m_button.toString()}};
-    QTest::addRow("view_3d_items, no materials")
-            << u"view_3d_items"_s << true << QVariantMap{{u"materials"_s, QVariantList()}};
+    // Another item keeps what the item held before, so that the fixture's item can take it
+    // back.
+    const QMap<QUuid, QVariantMap> items = records(u"view_3d_items"_s);
+    const auto itemAttribute = [&items](const QUuid &item, const QString &attribute) {
+        return items.value(item).value(u"attributes"_s).toMap().value(attribute);
+    };
+    QTest::addRow("view_3d_items, another item's material too")
+            << u"view_3d_items"_s << true
+            << QVariantMap{{u"materials"_s, itemAttribute(m_item, u"materials"_s).toList()
+                                                    + itemAttribute(m_twin, u"materials"_s).toList()}};
+    QTest::addRow("view_3d_items, another item's model")
+            << u"view_3d_items"_s << true
+            << QVariantMap{{u"model_hash"_s, itemAttribute(m_tank, u"model_hash"_s)}};
 }
 
 // The records as the server answers them, the references they hold being there, are taken
-// as they are (and "none" where a reference may be none), and then read back as sent.
+// as they are (and "none" where a reference may be none), and then read back as sent after a
+// restart.
 void tst_StoredAsAnswered::referencesThatExistAreTaken()
 {
     QFETCH(QString, resource);
@@ -535,6 +569,8 @@ void tst_StoredAsAnswered::referencesThatExistAreTaken()
     QCOMPARE(errorCode(reply), QString());
     const QStringList ids = reportedIds(reply, change ? u"changed"_s : u"added"_s);
     QCOMPARE(ids.size(), 1);
+    // Read from the store, not from what the answering server holds.
+    QVERIFY(restart());
     const QVariantMap stored = records(resource).value(QUuid::fromString(ids.first()));
     const QVariantMap storedAttributes = stored.value(u"attributes"_s).toMap();
     for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {

@@ -178,7 +178,7 @@ private slots:
     void changeItems_data();
     void changeItems();
     void removeItemsDropsUnusedMaterialsAndTextures();
-    void removeNothingStillPrunesAndAnnounces();
+    void changeDropsWhatNoItemUses();
     void removingPartRemovesItsItems();
     void removedProxiesAreCleared_data();
     void removedProxiesAreCleared();
@@ -531,25 +531,32 @@ void tst_View3DItemsController::removeItemsDropsUnusedMaterialsAndTextures()
     QCOMPARE(scene.site.journalTexts().last(), u"Удалены 3D объекты [Pump]"_s);
 }
 
-void tst_View3DItemsController::removeNothingStillPrunesAndAnnounces()
+// A change that drops the last use of a material drops the material and its texture, in
+// memory as in the store; a removal of nothing still announces the scene.
+void tst_View3DItemsController::changeDropsWhatNoItemUses()
 {
     Scene scene;
     Model::View3DBundle bundle;
-    bundle.materials = {material(u"a"_s, u"#ff000000"_s)};
+    bundle.textures = {texture(u"own"_s)};
+    bundle.materials = {material(u"a"_s, u"own"_s)};
     bundle.items = {item(u"Pump"_s, {u"a"_s})};
     const QUuid uid = scene.add(bundle, scene.part)[0];
-    // A change that drops the last use of a material keeps it until the next removal.
+    QCOMPARE(scene.materialNames().size(), 1);
+    QCOMPARE(scene.textureNames().size(), 1);
     Model::View3DItem bare = scene.find(uid);
     bare.materials.clear();
     QCOMPARE(scene.items.changeItems(bare), ChangeResult::Done);
-    QCOMPARE(scene.items.bundle().materials.size(), 1u);
+    QCOMPARE(scene.materialNames(), QStringList());
+    QCOMPARE(scene.textureNames(), QStringList());
+    QVERIFY(scene.items.load());
+    QCOMPARE(scene.materialNames(), QStringList());
+    QCOMPARE(scene.textureNames(), QStringList());
+    QCOMPARE(scene.find(uid), bare);
+
     const QStringList journal = scene.site.journalTexts();
     QSignalSpy updated(&scene.items, &View3DItemsController::itemsUpdated);
-
     QVERIFY(scene.items.removeItems({}).empty());
-
     QCOMPARE(updated.count(), 1);
-    QCOMPARE(scene.items.bundle().materials.size(), 0u);
     QCOMPARE(scene.items.bundle().items.size(), 1u);
     QCOMPARE(scene.site.journalTexts(), journal);
 }
