@@ -1,11 +1,14 @@
 #include "state/view3ditemscontroller.h"
 
+#include "model/resulterror.h"
+#include "model/zone.h"
 #include "state/shoppartscontroller.h"
 #include "state/zonescontroller.h"
 #include "storage/systemlogdatabase.h"
 
 #include <QDebug>
 #include <QDir>
+#include <QHash>
 #include <QMutexLocker>
 
 using namespace Qt::StringLiterals;
@@ -228,15 +231,58 @@ void View3DItemsController::clearProxies(Model::View3DItem::ProxyType type,
     emit itemsUpdated();
 }
 
-std::vector<QUuid> View3DItemsController::addBundle(Model::View3DBundle &bundle,
-                                                    const QUuid &partUid)
+std::optional<Model::Result> View3DItemsController::missingReference(
+        const Model::View3DBundle &bundle, const QSet<QUuid> &zones,
+        const QSet<QUuid> &buttons) const
 {
+    QSet<QString> materials;
+    for (const Model::View3DMaterial &material : bundle.materials)
+        materials.insert(material.name);
+    for (const Model::View3DMaterial &material : m_bundle.materials)
+        materials.insert(material.name);
+    using Item = Model::View3DItem;
+    for (const Item &item : bundle.items) {
+        // A null uid stands for nothing, as a change may leave it.
+        const bool zoneMissing = item.proxyType == Item::ProxyZone && !item.proxyUid.isNull()
+                && !zones.contains(item.proxyUid);
+        const bool buttonMissing = item.proxyType == Item::ProxyButton
+                && !item.proxyUid.isNull() && !buttons.contains(item.proxyUid);
+        if (zoneMissing)
+            return Model::Result::makeError(Model::ResultError::ReferencedZoneMissing,
+                                            {u"zone_proxy"_s, item.proxyUid.toString()});
+        if (buttonMissing)
+            return Model::Result::makeError(Model::ResultError::ReferencedButtonMissing,
+                                            {u"button_proxy"_s, item.proxyUid.toString()});
+        for (const QString &material : item.materials) {
+            if (!materials.contains(material))
+                return Model::Result::makeError(Model::ResultError::ReferencedMaterialMissing,
+                                                {u"materials"_s, material});
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<QUuid> View3DItemsController::addBundle(Model::View3DBundle &bundle,
+                                                    const QUuid &partUid,
+                                                    std::optional<Model::Result> *refused)
+{
+    // The other controllers' tables before the mutex, as everywhere here.
+    const QHash<QUuid, Model::Zone> zoneTable = m_zones.zones();
+    const QSet<QUuid> zones(zoneTable.keyBegin(), zoneTable.keyEnd());
+    const QSet<QUuid> buttons = m_buttonUids ? m_buttonUids() : QSet<QUuid>();
     std::vector<QUuid> added;
     QStringList names;
     {
         QMutexLocker locker(&m_mutex);
         if (!m_loaded)
             return {};
+        if (std::optional<Model::Result> missing = missingReference(bundle, zones, buttons)) {
+            // The archive's meshes and images are stored before its items are read.
+            m_storage.removeUnreferenced();
+            if (refused)
+                *refused = std::move(missing);
+            return {};
+        }
         QHash<QString, QString> textureNames;
         for (Model::View3DTexture &texture : bundle.textures) {
             const QString renamed = QUuid::createUuid().toString();
@@ -277,7 +323,8 @@ std::vector<QUuid> View3DItemsController::addBundle(Model::View3DBundle &bundle,
 }
 
 std::vector<QUuid> View3DItemsController::addBundleArchive(const QByteArray &archive,
-                                                           const QUuid &partUid)
+                                                           const QUuid &partUid,
+                                                           std::optional<Model::Result> *refused)
 {
     View3DBundleArchive::Stores stores;
     stores.addMesh = [this](const QByteArray &mesh) {
@@ -290,7 +337,7 @@ std::vector<QUuid> View3DItemsController::addBundleArchive(const QByteArray &arc
             = View3DBundleArchive::read(archive, m_limits, stores);
     if (!bundle)
         return {};
-    return addBundle(*bundle, partUid);
+    return addBundle(*bundle, partUid, refused);
 }
 
 void View3DItemsController::setArchiveLimits(const ArchiveLimits &limits)

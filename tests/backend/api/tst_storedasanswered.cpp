@@ -98,6 +98,14 @@ QVariantMap archiveUpload(const QByteArray &part)
                   {{u"part_uid"_s, part}, {u"archive"_s, PumpBundle::archive()}});
 }
 
+// A mesh of its own beside the pump's plane.
+QByteArray tankMesh()
+{
+    MeshFiles::Mesh wide;
+    wide.subsets = {{{-4, -2, 0}, {4, 2, 1}}};
+    return MeshFiles::fileOf(wide);
+}
+
 // The resource whose records a post to `resource` makes or changes.
 QString storedIn(const QString &resource)
 {
@@ -119,6 +127,8 @@ private slots:
     void referencesThatExistAreTaken_data();
     void referencesThatExistAreTaken();
     void danglingReferenceOfTheStoredRecordKept();
+    void archiveReferenceThatDoesNotExistIsRefused_data();
+    void archiveReferenceThatDoesNotExistIsRefused();
     void zonePictureOntoNoPartRefused_data();
     void zonePictureOntoNoPartRefused();
     void movedDeviceActsInItsNewZone();
@@ -250,8 +260,8 @@ void tst_StoredAsAnswered::initTestCase()
     m_image = added(u"image_items"_s, imageUpload(m_part.toRfc4122()));
     m_item = added(u"view_3d_bundle_archive"_s, archiveUpload(m_part.toRfc4122()));
     m_twin = added(u"view_3d_bundle_archive"_s, archiveUpload(m_part.toRfc4122()));
-    MeshFiles::Mesh wide;
-    wide.subsets = {{{-4, -2, 0}, {4, 2, 1}}};
+    MeshFiles::Mesh tall;
+    tall.subsets = {{{-1, -1, 0}, {1, 1, 6}}};
     const QJsonObject tank{
             {u"materials"_s, QJsonArray{QJsonObject{{u"name"_s, u"steel"_s},
                                                     {u"baseColor"_s, u"#808080"_s}}}},
@@ -263,7 +273,7 @@ void tst_StoredAsAnswered::initTestCase()
                           {{u"part_uid"_s, m_part.toRfc4122()},
                            {u"archive"_s,
                             BundleZip::zip({{u"manifest.json"_s, QJsonDocument(tank).toJson()},
-                                            {u"tank.mesh"_s, MeshFiles::fileOf(wide)}})}}));
+                                            {u"tank.mesh"_s, MeshFiles::fileOf(tall)}})}}));
     Model::View3DCameraPoint point;
     point.partUid = m_part;
     point.name = u"Hall from above"_s;
@@ -626,6 +636,104 @@ void tst_StoredAsAnswered::danglingReferenceOfTheStoredRecordKept()
     QCOMPARE(reportedIds(admin(u"DELETE"_s, u"view_3d_camera_points/"_s + text(door)),
                          u"deleted"_s),
              QStringList{door.toString()});
+}
+
+namespace {
+
+// A 3D archive whose one item stands for `proxy` (a zone or a button) and is painted with the
+// archive's material and `materials`; its mesh is its own, so that what is stored of it shows.
+QByteArray tankArchive(const QVariantMap &proxy, const QStringList &materials)
+{
+    QJsonObject item{{u"name"_s, u"Tank"_s},
+                     {u"modelHash"_s, u"tank"_s},
+                     {u"materials"_s, QJsonArray::fromStringList(QStringList{u"steel"_s} + materials)}};
+    for (auto it = proxy.cbegin(); it != proxy.cend(); ++it)
+        item.insert(it.key(), QJsonValue::fromVariant(it.value()));
+    const QJsonObject manifest{
+            {u"materials"_s, QJsonArray{QJsonObject{{u"name"_s, u"steel"_s},
+                                                    {u"baseColor"_s, u"#808080"_s}}}},
+            {u"items"_s, QJsonArray{item}}};
+    return BundleZip::zip({{u"manifest.json"_s, QJsonDocument(manifest).toJson()},
+                           {u"tank.mesh"_s, tankMesh()}});
+}
+
+} // namespace
+
+void tst_StoredAsAnswered::archiveReferenceThatDoesNotExistIsRefused_data()
+{
+    QTest::addColumn<QVariantMap>("proxy");
+    QTest::addColumn<QStringList>("materials");
+    // Empty where the archive is taken.
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QStringList>("named");
+
+    const QString unknown = QUuid::createUuid().toString();
+    const auto standing = [](const QString &type, const QString &uid) {
+        return QVariantMap{{u"proxyType"_s, type}, {u"proxyUid"_s, uid}};
+    };
+    QTest::addRow("unknown zone") << standing(u"zone"_s, unknown) << QStringList()
+                                  << u"zone_not_found"_s << QStringList{u"zone_proxy"_s, unknown};
+    QTest::addRow("unknown button")
+            << standing(u"button"_s, unknown) << QStringList() << u"button_not_found"_s
+            << QStringList{u"button_proxy"_s, unknown};
+    QTest::addRow("material neither in the archive nor stored")
+            << QVariantMap() << QStringList{u"chrome"_s} << u"view_3d_material_not_found"_s
+            << QStringList{u"materials"_s, u"chrome"_s};
+    QTest::addRow("an existing zone")
+            << standing(u"zone"_s, m_zone.toString()) << QStringList() << QString()
+            << QStringList();
+    QTest::addRow("an existing button and a stored material")
+            << standing(u"button"_s, m_button.toString())
+            << records(u"view_3d_items"_s).value(m_item).value(u"attributes"_s).toMap().value(
+                       u"materials"_s).toStringList()
+            << QString() << QStringList();
+}
+
+// What an imported item stands for and the materials it is painted with are there, in the
+// archive or in the store; otherwise the archive is refused by name and leaves nothing, its
+// mesh neither.
+void tst_StoredAsAnswered::archiveReferenceThatDoesNotExistIsRefused()
+{
+    QFETCH(QVariantMap, proxy);
+    QFETCH(QStringList, materials);
+    QFETCH(QString, code);
+    QFETCH(QStringList, named);
+
+    const QVariantMap before = held(u"view_3d_items"_s);
+    const QString mesh = QString::fromLatin1(Model::View3DModel::hash(tankMesh()).toHex());
+    const auto meshStored = [this, &mesh] {
+        return errorCode(admin(u"GET"_s, u"view_3d_model/"_s + mesh)).isEmpty();
+    };
+    QVERIFY(!meshStored());
+    QVariantMap upload = archiveUpload(m_part.toRfc4122());
+    QVariantMap attributes = upload.value(u"attributes"_s).toMap();
+    attributes.insert(u"archive"_s, tankArchive(proxy, materials));
+    upload.insert(u"attributes"_s, attributes);
+
+    const QVariantMap reply = admin(u"POST"_s, u"view_3d_bundle_archive"_s, QVariantList{upload});
+    QCOMPARE(errorCode(reply), code);
+    for (const QString &name : named)
+        QVERIFY2(errorTitle(reply).contains(name), qPrintable(errorTitle(reply)));
+    if (code.isEmpty()) {
+        const QStringList ids = reportedIds(reply, u"added"_s);
+        QCOMPARE(ids.size(), 1);
+        QVERIFY(restart());
+        const QVariantMap tank = records(u"view_3d_items"_s).value(QUuid::fromString(ids.first()));
+        const QVariantMap stored = tank.value(u"attributes"_s).toMap();
+        const QString standsFor = proxy.value(u"proxyType"_s).toString() + u"_proxy"_s;
+        QCOMPARE(stored.value(standsFor), proxy.value(u"proxyUid"_s));
+        QCOMPARE(stored.value(u"materials"_s).toStringList().mid(1), materials);
+        QCOMPARE(reportedIds(admin(u"DELETE"_s, u"view_3d_items/"_s + ids.first()), u"deleted"_s),
+                 ids);
+        QVERIFY(!meshStored());
+        return;
+    }
+    QVERIFY(reportedIds(reply, u"added"_s).isEmpty());
+    QCOMPARE(held(u"view_3d_items"_s), before);
+    QVERIFY(!meshStored());
+    QVERIFY(restart());
+    QCOMPARE(held(u"view_3d_items"_s), before);
+    QVERIFY(!meshStored());
 }
 
 void tst_StoredAsAnswered::zonePictureOntoNoPartRefused_data()
