@@ -32,9 +32,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
-#include <QTemporaryDir>
 
 using namespace ApiTest;
+using DispatcherRoot::entity;
+using DispatcherRoot::viaJson;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -47,16 +48,6 @@ const QString relationshipPrefix = u"relationships/"_s;
 QString text(const QUuid &uid)
 {
     return uid.toString(QUuid::WithoutBraces);
-}
-
-QVariantMap entity(const QString &type, const QString &id, const QVariantMap &attributes = {})
-{
-    return {{u"type"_s, type}, {u"id"_s, id}, {u"attributes"_s, attributes}};
-}
-
-QVariant viaJson(const QVariant &value)
-{
-    return QJsonDocument::fromVariant(QVariantMap{{u"v"_s, value}}).toVariant().toMap().value(u"v"_s);
 }
 
 QString compact(const QVariant &value)
@@ -82,8 +73,7 @@ QVariantMap withField(QVariantMap record, const QString &field, const QVariant &
 {
     if (field.startsWith(relationshipPrefix)) {
         QVariantMap relationships = record.value(u"relationships"_s).toMap();
-        relationships.insert(field.mid(relationshipPrefix.size()),
-                             QVariantMap{{u"data"_s, value}});
+        relationships.insert(field.mid(relationshipPrefix.size()), QVariantMap{{u"data"_s, value}});
         record.insert(u"relationships"_s, relationships);
         return record;
     }
@@ -175,92 +165,31 @@ private slots:
     void eachAttributeKeptAcrossRestart();
 
 private:
-    bool start();
-    bool restart();
-    QVariantMap admin(const QString &method, const QString &link, const QVariant &data = {})
-    {
-        return QJsonDocument::fromJson(m_dispatcher->handleRequest(request(method, link, data),
-                                                                   "admin")
-                                               .bytes)
-                .toVariant()
-                .toMap();
-    }
-    QUuid added(const QString &resource, const QVariantMap &posted)
-    {
-        const QVariantMap reply = admin(u"POST"_s, resource, QVariantList{posted});
-        const QStringList ids = reportedIds(reply, u"added"_s);
-        if (ids.size() != 1)
-            qWarning().noquote() << resource << "not added:" << json(reply);
-        return ids.size() == 1 ? QUuid::fromString(ids.first()) : QUuid();
-    }
-    // Every record of the resource as the server answers it, by uid; of the 3D scene, its
-    // items.
-    QMap<QUuid, QVariantMap> records(const QString &resource)
-    {
-        QMap<QUuid, QVariantMap> found;
-        QVariant listed = admin(u"GET"_s, resource).value(u"data"_s);
-        if (listed.typeId() == QMetaType::QVariantMap) {
-            // A scene of lists: the records are those with ids of uids.
-            for (const QVariant &list : listed.toMap().value(u"attributes"_s).toMap()) {
-                for (const QVariant &record : list.toList()) {
-                    const QUuid uid = QUuid::fromString(record.toMap().value(u"id"_s).toString());
-                    if (!uid.isNull())
-                        found.insert(uid, record.toMap());
-                }
-            }
-            return found;
-        }
-        for (const QVariant &record : listed.toList()) {
-            const QVariantMap map = record.toMap();
-            const QVariant id = map.value(u"id"_s);
-            // Users are named by their login.
-            QUuid uid = QUuid::fromString(id.toString());
-            if (uid.isNull())
-                uid = QUuid::createUuidV5(QUuid(), id.toString());
-            found.insert(uid, map);
-        }
-        return found;
-    }
     // The values that could stand for `value` under `field` of a record of the resource:
     // those the kind's other records hold there first, then any record of the site for a
     // uid, then what `value` itself varies into.
     QVariantList candidates(const QString &resource, const QUuid &uid, const QString &field,
                             const QVariant &value);
 
-    QTemporaryDir m_folder;
-    std::unique_ptr<BackendManager> m_root;
-    std::unique_ptr<JsonAPIDispatcher> m_dispatcher;
+    DispatcherRoot::OnFolder m_server{adminPassword};
     // The record of each kind that is changed; the kind's other records lend it values.
     QHash<QString, QUuid> m_changed;
 };
 
-bool tst_EachAttributeStored::start()
-{
-    m_root = DispatcherRoot::withEngine(m_folder.path());
-    m_dispatcher = DispatcherRoot::loggedIn(*m_root, adminPassword);
-    return m_dispatcher != nullptr;
-}
-
-bool tst_EachAttributeStored::restart()
-{
-    m_dispatcher.reset();
-    m_root.reset();
-    return start();
-}
-
 void tst_EachAttributeStored::initTestCase()
 {
-    QVERIFY(m_folder.isValid());
-    QVERIFY(start());
+    QVERIFY(m_server.isValid());
+    QVERIFY(m_server.start());
     const auto part = [this](const QString &name) {
-        return added(u"shop_parts"_s, entity(u"shop_part"_s, QString(), {{u"name"_s, name}}));
+        return m_server.added(u"shop_parts"_s,
+                              entity(u"shop_part"_s, QString(), {{u"name"_s, name}}));
     };
     const QUuid hall = part(u"Hall"_s);
     const QUuid annex = part(u"Annex"_s);
     const auto zone = [this](const QUuid &part, const QString &name, const QVariantMap &more) {
         QVariantMap attributes{{u"part_uid"_s, text(part)}, {u"name"_s, name}};
         attributes.insert(more);
-        return added(u"zones"_s, entity(u"zone"_s, QString(), attributes));
+        return m_server.added(u"zones"_s, entity(u"zone"_s, QString(), attributes));
     };
     const QUuid workshop = zone(hall, u"Workshop"_s, {});
     const QUuid store = zone(annex, u"Store"_s,
@@ -275,15 +204,17 @@ void tst_EachAttributeStored::initTestCase()
             attributes.insert(u"address"_s, address);
         if (!zone.isNull())
             attributes.insert(u"zone_uid"_s, text(zone));
-        return added(resource, entity(u"device"_s, u"new"_s, attributes));
+        return m_server.added(resource, entity(u"device"_s, u"new"_s, attributes));
     };
     const QUuid lamp = device(u"devices"_s, u"ApiLamp.qml"_s, workshop, {});
     const QVariant address = Model::TypedValue::fromInteger(7).toVariant();
-    device(u"devices"_s, u"ApiCounter.qml"_s, store, {}, address);
-    const QUuid gateway = device(u"router_devices"_s, u"ApiGateway.qml"_s, QUuid(),
-                                 {{u"name"_s, u"Office"_s}});
-    device(u"router_devices"_s, u"ApiGateway.qml"_s, QUuid(), {{u"name"_s, u"Cellar"_s}},
-           address);
+    // The records that lend the changed ones their values.
+    QList<QUuid> lenders{hall, annex, workshop, store};
+    lenders << device(u"devices"_s, u"ApiCounter.qml"_s, store, {}, address);
+    const QUuid gateway
+            = device(u"router_devices"_s, u"ApiGateway.qml"_s, QUuid(), {{u"name"_s, u"Office"_s}});
+    lenders << device(u"router_devices"_s, u"ApiGateway.qml"_s, QUuid(), {{u"name"_s, u"Cellar"_s}},
+                      address);
 
     const auto button = [this](const QUuid &part, const QUuid &zone, int power, bool toggle) {
         Model::Button button;
@@ -295,89 +226,91 @@ void tst_EachAttributeStored::initTestCase()
                 {Model::ExposedPropertyValue(u"power"_s, Model::TypedValue::fromInteger(power),
                                              std::nullopt)},
                 {zone}));
-        return added(u"buttons"_s, viaJson(JsonAPI::Button::toVariant(button)).toMap());
+        return m_server.added(u"buttons"_s, viaJson(JsonAPI::Button::toVariant(button)).toMap());
     };
     const QUuid pressed = button(hall, workshop, 10, false);
-    button(annex, store, 20, true);
+    lenders << button(annex, store, 20, true);
     const auto indicator = [this](const QUuid &part, const QString &label) {
-        return added(u"indicators"_s, entity(u"indicator"_s, QString(),
-                                             {{u"part_uid"_s, text(part)}, {u"label"_s, label}}));
+        return m_server.added(u"indicators"_s,
+                              entity(u"indicator"_s, QString(),
+                                     {{u"part_uid"_s, text(part)}, {u"label"_s, label}}));
     };
     const QUuid temperature = indicator(hall, u"T"_s);
-    indicator(annex, u"H"_s);
+    lenders << indicator(annex, u"H"_s);
     const auto image = [this](const QUuid &part, const QByteArray &name) {
-        return added(u"image_items"_s,
-                     entity(u"binary_wrapper"_s, QString(),
-                            {{u"image"_s, QByteArray("\x89PNG ") + name},
-                             {u"format"_s, QByteArray("png")},
-                             {u"name"_s, name},
-                             {u"part_uid"_s, part.toRfc4122()}}));
+        return m_server.added(u"image_items"_s, entity(u"binary_wrapper"_s, QString(),
+                                                       {{u"image"_s, QByteArray("\x89PNG ") + name},
+                                                        {u"format"_s, QByteArray("png")},
+                                                        {u"name"_s, name},
+                                                        {u"part_uid"_s, part.toRfc4122()}}));
     };
     const QUuid plan = image(hall, "Plan");
-    image(annex, "Map");
+    lenders << image(annex, "Map");
 
     // Two items of one model, so that either may take another model and the first is kept,
     // and one of another.
     const auto archive = [this](const QUuid &part, const QByteArray &bytes) {
-        return added(u"view_3d_bundle_archive"_s,
-                     entity(u"binary_wrapper"_s, QString(),
-                            {{u"part_uid"_s, part.toRfc4122()}, {u"archive"_s, bytes}}));
+        return m_server.added(u"view_3d_bundle_archive"_s,
+                              entity(u"binary_wrapper"_s, QString(),
+                                     {{u"part_uid"_s, part.toRfc4122()}, {u"archive"_s, bytes}}));
     };
     const QUuid pump = archive(hall, PumpBundle::archive());
-    archive(annex, PumpBundle::archive());
+    lenders << archive(annex, PumpBundle::archive());
     MeshFiles::Mesh wide;
     wide.subsets = {{{-4, -2, 0}, {4, 2, 1}}};
     const QJsonObject manifest{
             {u"materials"_s, QJsonArray{QJsonObject{{u"name"_s, u"steel"_s},
                                                     {u"baseColor"_s, u"#808080"_s},
                                                     {u"roughness"_s, 0.25}}}},
-            {u"items"_s, QJsonArray{QJsonObject{{u"name"_s, u"Valve"_s},
-                                                {u"modelHash"_s, u"tank"_s},
-                                                {u"proxyType"_s, u"button"_s},
-                                                {u"proxyUid"_s, pressed.toString()},
-                                                {u"materials"_s, QJsonArray{u"steel"_s}}},
-                                    QJsonObject{{u"name"_s, u"Tank"_s},
-                                                {u"modelHash"_s, u"tank"_s},
-                                                {u"x"_s, 2.5},
-                                                {u"locked"_s, true},
-                                                {u"proxyType"_s, u"zone"_s},
-                                                {u"proxyUid"_s, workshop.toString()},
-                                                {u"useProxyColor"_s, true},
-                                                {u"pressActions"_s,
-                                                 QJsonArray{QJsonObject{
-                                                         {u"name"_s, u"open"_s},
-                                                         {u"parameters"_s,
-                                                          QJsonObject{{u"speed"_s, 2}}}}}},
-                                                {u"materials"_s, QJsonArray{u"steel"_s}}}}}};
-    const QVariantMap imported = admin(
+            {u"items"_s,
+             QJsonArray{QJsonObject{{u"name"_s, u"Valve"_s},
+                                    {u"modelHash"_s, u"tank"_s},
+                                    {u"proxyType"_s, u"button"_s},
+                                    {u"proxyUid"_s, pressed.toString()},
+                                    {u"materials"_s, QJsonArray{u"steel"_s}}},
+                        QJsonObject{{u"name"_s, u"Tank"_s},
+                                    {u"modelHash"_s, u"tank"_s},
+                                    {u"x"_s, 2.5},
+                                    {u"locked"_s, true},
+                                    {u"proxyType"_s, u"zone"_s},
+                                    {u"proxyUid"_s, workshop.toString()},
+                                    {u"useProxyColor"_s, true},
+                                    {u"pressActions"_s,
+                                     QJsonArray{QJsonObject{
+                                             {u"name"_s, u"open"_s},
+                                             {u"parameters"_s, QJsonObject{{u"speed"_s, 2}}}}}},
+                                    {u"materials"_s, QJsonArray{u"steel"_s}}}}}};
+    const QVariantMap imported = m_server.admin(
             u"POST"_s, u"view_3d_bundle_archive"_s,
-            QVariantList{entity(
-                    u"binary_wrapper"_s, QString(),
-                    {{u"part_uid"_s, annex.toRfc4122()},
-                     {u"archive"_s,
-                      BundleZip::zip({{u"manifest.json"_s, QJsonDocument(manifest).toJson()},
-                                      {u"tank.mesh"_s, MeshFiles::fileOf(wide)}})}})});
+            QVariantList{
+                    entity(u"binary_wrapper"_s, QString(),
+                           {{u"part_uid"_s, annex.toRfc4122()},
+                            {u"archive"_s,
+                             BundleZip::zip({{u"manifest.json"_s, QJsonDocument(manifest).toJson()},
+                                             {u"tank.mesh"_s, MeshFiles::fileOf(wide)}})}})});
     QCOMPARE(reportedIds(imported, u"added"_s).size(), 2);
 
     Model::View3DCameraPoint point;
     point.partUid = hall;
     point.name = u"Hall from above"_s;
-    const QUuid above = added(u"view_3d_camera_points"_s,
-                              viaJson(JsonAPI::View3DCameraPoint::toVariant(point)).toMap());
+    const QUuid above
+            = m_server.added(u"view_3d_camera_points"_s,
+                             viaJson(JsonAPI::View3DCameraPoint::toVariant(point)).toMap());
     point.name = u"Pump"_s;
     point.parentCameraUid = above;
     point.zones = {workshop};
     point.indicators = {{temperature, u"T "_s, u" °C"_s, QString()}};
     point.buttons = {{pressed, QString(), u"Power"_s}};
     point.opacityOverrides = {{pump, 0.5}};
-    const QUuid camera = added(u"view_3d_camera_points"_s,
-                               viaJson(JsonAPI::View3DCameraPoint::toVariant(point)).toMap());
+    const QUuid camera
+            = m_server.added(u"view_3d_camera_points"_s,
+                             viaJson(JsonAPI::View3DCameraPoint::toVariant(point)).toMap());
     Model::ScheduleDay day;
     day.name = u"Workdays"_s;
     day.daysOfWeek = {0, 1, 2, 3, 4};
     day.zones = {workshop};
-    const QUuid workdays
-            = added(u"schedule_days"_s, viaJson(JsonAPI::ScheduleDay::toVariant(day)).toMap());
+    const QUuid workdays = m_server.added(u"schedule_days"_s,
+                                          viaJson(JsonAPI::ScheduleDay::toVariant(day)).toMap());
     day.name = u"Weekend"_s;
     day.daysOfWeek = {5, 6};
     day.zones = {store};
@@ -389,21 +322,25 @@ void tst_EachAttributeStored::initTestCase()
                                          std::nullopt)},
             {store}));
     day.points.push_back(morning);
-    added(u"schedule_days"_s, viaJson(JsonAPI::ScheduleDay::toVariant(day)).toMap());
+    lenders << m_server.added(u"schedule_days"_s,
+                              viaJson(JsonAPI::ScheduleDay::toVariant(day)).toMap());
 
     // Two blueprints of the site, copies of standard ones.
     QList<QUuid> blueprints;
-    for (const QVariant &listed : admin(u"GET"_s, u"blueprints"_s).value(u"data"_s).toList()) {
+    for (const QVariant &listed :
+         m_server.admin(u"GET"_s, u"blueprints"_s).value(u"data"_s).toList()) {
         if (blueprints.size() == 2)
             break;
         QVariantMap copy = listed.toMap();
         copy.insert(u"id"_s, u"new"_s);
         copy = withField(copy, u"name"_s, u"Copy %1"_s.arg(blueprints.size() + 1));
-        blueprints.append(added(u"blueprints"_s, copy));
+        blueprints.append(m_server.added(u"blueprints"_s, copy));
     }
     QCOMPARE(blueprints.size(), 2);
+    lenders << blueprints << above;
+    QVERIFY(!lenders.contains(QUuid()));
 
-    UsersDatabase &users = m_root->auth().users();
+    UsersDatabase &users = m_server.root().auth().users();
     QVERIFY(users.insertUser(u"operator"_s, u"secret"_s, u"user"_s));
     QVERIFY(users.setUserWhitelist(u"operator"_s, {workshop, hall}));
     QVERIFY(users.insertUser(u"warden"_s, u"secret"_s, u"admin"_s));
@@ -423,13 +360,13 @@ void tst_EachAttributeStored::initTestCase()
                  {u"users"_s, QUuid::createUuidV5(QUuid(), u"operator"_s)}};
     for (auto it = m_changed.cbegin(); it != m_changed.cend(); ++it)
         QVERIFY2(!it.value().isNull(), qPrintable(it.key()));
-    QTRY_VERIFY_WITH_TIMEOUT(m_root->state().hostDevicesController().getDevice(gateway), WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.root().state().hostDevicesController().getDevice(gateway),
+                             WaitMs);
 }
 
 void tst_EachAttributeStored::cleanupTestCase()
 {
-    m_dispatcher.reset();
-    m_root.reset();
+    m_server.stop();
 }
 
 QVariantList tst_EachAttributeStored::candidates(const QString &resource, const QUuid &uid,
@@ -447,7 +384,7 @@ QVariantList tst_EachAttributeStored::candidates(const QString &resource, const 
     // A map is varied entry by entry first: another record's map may be another type's.
     if (value.typeId() == QMetaType::QVariantMap)
         offerVaried();
-    const QMap<QUuid, QVariantMap> kind = records(resource);
+    const QMap<QUuid, QVariantMap> kind = m_server.records(resource);
     const QVariant type = kind.value(uid).value(u"type"_s);
     for (auto it = kind.cbegin(); it != kind.cend(); ++it) {
         if (it.key() != uid && it.value().value(u"type"_s) == type)
@@ -455,14 +392,14 @@ QVariantList tst_EachAttributeStored::candidates(const QString &resource, const 
     }
     // A uid names a record: any of the site's, or none; a text that is no uid is no reference.
     const bool reference = value.typeId() == QMetaType::QString
-            && (!QUuid::fromString(value.toString()).isNull() || value == QUuid().toString()
-                || value == text(QUuid()));
+                           && (!QUuid::fromString(value.toString()).isNull()
+                               || value == QUuid().toString() || value == text(QUuid()));
     if (reference) {
-        for (auto it = m_dispatcher->resources().cbegin(); it != m_dispatcher->resources().cend();
-             ++it) {
+        for (auto it = m_server.dispatcher().resources().cbegin();
+             it != m_server.dispatcher().resources().cend(); ++it) {
             if (!it->getAll.handler || !it->post.handler)
                 continue;
-            const QMap<QUuid, QVariantMap> others = records(it.key());
+            const QMap<QUuid, QVariantMap> others = m_server.records(it.key());
             for (auto record = others.cbegin(); record != others.cend(); ++record)
                 offer(record.key().toString());
         }
@@ -477,7 +414,8 @@ void tst_EachAttributeStored::eachAttributeKeptAcrossRestart_data()
 {
     QTest::addColumn<QString>("resource");
     // The record kinds: resources that list, change and remove records.
-    const QHash<QString, JsonAPIDispatcher::Resource> &resources = m_dispatcher->resources();
+    const QHash<QString, JsonAPIDispatcher::Resource> &resources
+            = m_server.dispatcher().resources();
     QStringList names = resources.keys();
     names.sort();
     for (const QString &name : names) {
@@ -496,7 +434,7 @@ void tst_EachAttributeStored::eachAttributeKeptAcrossRestart()
     QFETCH(QString, resource);
     const QUuid uid = m_changed.value(resource);
     QVERIFY2(!uid.isNull(), qPrintable(u"The fixture has no record of "_s + resource));
-    const QMap<QUuid, QVariantMap> kind = records(resource);
+    const QMap<QUuid, QVariantMap> kind = m_server.records(resource);
     QVariantMap current = kind.value(uid);
     QVERIFY2(!current.isEmpty(), qPrintable(u"The record to change is not listed"_s));
     // Fields a record is written with only where it has them (what a 3D item stands for) are
@@ -534,9 +472,9 @@ void tst_EachAttributeStored::eachAttributeKeptAcrossRestart()
                 attributes.remove(mirrorOf.value(field));
                 posted.insert(u"attributes"_s, attributes);
             }
-            const QVariantMap reply = admin(u"POST"_s, resource, QVariantList{posted});
+            const QVariantMap reply = m_server.admin(u"POST"_s, resource, QVariantList{posted});
             if (!reportedIds(reply, u"changed"_s).isEmpty()) {
-                const QVariantMap served = records(resource).value(uid);
+                const QVariantMap served = m_server.records(resource).value(uid);
                 if (fieldOf(served, field) != viaJson(candidate)) {
                     faults.append(u"%1: answered changed to %2, served as %3"_s.arg(
                             field, compact(candidate), compact(fieldOf(served, field))));
@@ -578,8 +516,8 @@ void tst_EachAttributeStored::eachAttributeKeptAcrossRestart()
     if (!refused.isEmpty())
         qInfo().noquote() << resource << "fields refused by name:" << refused.join(u"; "_s);
 
-    QVERIFY(restart());
-    const QVariantMap stored = records(resource).value(uid);
+    QVERIFY(m_server.restart());
+    const QVariantMap stored = m_server.records(resource).value(uid);
     for (const QString &field : fieldsOf(current)) {
         if (fieldOf(stored, field) != fieldOf(current, field)) {
             faults.append(u"%1: served %2, after a restart %3"_s.arg(

@@ -35,9 +35,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
-#include <QTemporaryDir>
 
 using namespace ApiTest;
+using DispatcherRoot::entity;
+using DispatcherRoot::viaJson;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -50,17 +51,6 @@ constexpr int WaitMs = 20000;
 QString text(const QUuid &uid)
 {
     return uid.toString(QUuid::WithoutBraces);
-}
-
-QVariantMap entity(const QString &type, const QString &id, const QVariantMap &attributes = {})
-{
-    return {{u"type"_s, type}, {u"id"_s, id}, {u"attributes"_s, attributes}};
-}
-
-// The document as a client's JSON carries it.
-QVariant viaJson(const QVariant &value)
-{
-    return QJsonDocument::fromVariant(QVariantMap{{u"v"_s, value}}).toVariant().toMap().value(u"v"_s);
 }
 
 QVariantMap lampEntity(const QUuid &zone)
@@ -134,34 +124,19 @@ private slots:
     void movedDeviceActsInItsNewZone();
 
 private:
-    bool start();
-    bool restart();
+    // The fixture's server, as the cases below call it.
+    bool restart() { return m_server.restart(); }
     QVariantMap admin(const QString &method, const QString &link, const QVariant &data = {})
     {
-        return QJsonDocument::fromJson(m_dispatcher->handleRequest(request(method, link, data),
-                                                                   "admin")
-                                               .bytes)
-                .toVariant()
-                .toMap();
+        return m_server.admin(method, link, data);
     }
-    // The one uid a post added; null when it added none or more.
     QUuid added(const QString &resource, const QVariantMap &posted)
     {
-        const QStringList ids = reportedIds(admin(u"POST"_s, resource, QVariantList{posted}),
-                                            u"added"_s);
-        return ids.size() == 1 ? QUuid::fromString(ids.first()) : QUuid();
+        return m_server.added(resource, posted);
     }
-    // Every record of the resource as the server answers it, by uid; of the 3D scene, its
-    // items.
     QMap<QUuid, QVariantMap> records(const QString &resource)
     {
-        QMap<QUuid, QVariantMap> found;
-        QVariantList listed = admin(u"GET"_s, resource).value(u"data"_s).toList();
-        if (resource == u"view_3d_items"_s)
-            listed = scene().value(u"items"_s).toList();
-        for (const QVariant &record : listed)
-            found.insert(QUuid::fromString(record.toMap().value(u"id"_s).toString()), record.toMap());
-        return found;
+        return m_server.records(resource);
     }
     QVariantMap scene()
     {
@@ -208,9 +183,7 @@ private:
         return reportedIds(reply, u"changed"_s) == QStringList{button.toString()};
     }
 
-    QTemporaryDir m_folder;
-    std::unique_ptr<BackendManager> m_root;
-    std::unique_ptr<JsonAPIDispatcher> m_dispatcher;
+    DispatcherRoot::OnFolder m_server{adminPassword};
     QUuid m_part;
     QUuid m_zone;
     QUuid m_otherZone; // on the part, for the move
@@ -226,24 +199,10 @@ private:
     QUuid m_day; // a schedule day of the zone
 };
 
-bool tst_StoredAsAnswered::start()
-{
-    m_root = DispatcherRoot::withEngine(m_folder.path());
-    m_dispatcher = DispatcherRoot::loggedIn(*m_root, adminPassword);
-    return m_dispatcher != nullptr;
-}
-
-bool tst_StoredAsAnswered::restart()
-{
-    m_dispatcher.reset();
-    m_root.reset();
-    return start();
-}
-
 void tst_StoredAsAnswered::initTestCase()
 {
-    QVERIFY(m_folder.isValid());
-    QVERIFY(start());
+    QVERIFY(m_server.isValid());
+    QVERIFY(m_server.start());
     m_part = added(u"shop_parts"_s, entity(u"shop_part"_s, QString(), {{u"name"_s, u"Hall"_s}}));
     QVERIFY(!m_part.isNull());
     const auto zoneOn = [this](const QUuid &part, const QString &name) {
@@ -297,13 +256,12 @@ void tst_StoredAsAnswered::initTestCase()
             && !m_item.isNull() && !m_twin.isNull() && !m_tank.isNull()
             && !m_parentCamera.isNull() && !m_camera.isNull()
             && !m_day.isNull());
-    QTRY_VERIFY_WITH_TIMEOUT(m_root->state().endDevicesController().getDevice(m_lamp), WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.root().state().endDevicesController().getDevice(m_lamp), WaitMs);
 }
 
 void tst_StoredAsAnswered::cleanupTestCase()
 {
-    m_dispatcher.reset();
-    m_root.reset();
+    m_server.stop();
 }
 
 QUuid tst_StoredAsAnswered::recordOf(const QString &resource) const
@@ -346,7 +304,7 @@ bool tst_StoredAsAnswered::removeOthers()
         qWarning() << "the records to remove could not be added";
         return false;
     }
-    BackendState &state = m_root->state();
+    BackendState &state = m_server.root().state();
     if (reportedIds(admin(u"DELETE"_s, u"zones/"_s + text(zone)), u"deleted"_s).size() != 1)
         return false;
     // The lamp goes with its zone: the clean-up has run.
@@ -831,7 +789,7 @@ void tst_StoredAsAnswered::movedDeviceActsInItsNewZone()
     QVERIFY(moveTo(moved, m_otherZone));
     QVERIFY(check(20, 30));
     // The object's own zone follows as well.
-    QTRY_COMPARE_WITH_TIMEOUT(m_root->state().endDevicesController().getDevice(moved)->zoneUid(),
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.root().state().endDevicesController().getDevice(moved)->zoneUid(),
                               m_otherZone, WaitMs);
 
     // Held in the new zone, then joined by another lamp.
@@ -862,7 +820,7 @@ void tst_StoredAsAnswered::movedDeviceActsInItsNewZone()
 
 bool tst_StoredAsAnswered::setManual(const QUuid &lamp)
 {
-    EndDevicesController &devices = m_root->state().endDevicesController();
+    EndDevicesController &devices = m_server.root().state().endDevicesController();
     if (!QTest::qWaitFor([&] { return devices.getDevice(lamp) != nullptr; }, WaitMs)) {
         qWarning() << "the lamp's object was not made";
         return false;
