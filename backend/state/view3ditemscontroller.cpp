@@ -11,6 +11,8 @@
 #include <QHash>
 #include <QMutexLocker>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 View3DItemsController::View3DItemsController(ShopPartsController &shopParts, ZonesController &zones,
@@ -137,16 +139,23 @@ bool namesTexture(const QString &baseColor)
     return !baseColor.isEmpty() && !baseColor.startsWith(u'#');
 }
 
-// Every texture reference of a material, in the order baseColor, then the six maps.
-template<typename Visit>
-void forEachTextureReference(Model::View3DMaterial &material, Visit visit)
+// Every texture reference of a material, in the order baseColor, then the six maps, with the
+// material's attribute that holds it.
+template<typename Material, typename Visit>
+void forEachTextureReference(Material &material, Visit visit)
 {
     if (namesTexture(material.baseColor))
-        visit(material.baseColor);
-    for (QString *map : {&material.roughnessMap, &material.metalnessMap, &material.normalMap,
-                         &material.specularMap, &material.clearcoatMap, &material.thicknessMap}) {
+        visit(material.baseColor, u"base_color"_s);
+    const std::pair<decltype(&material.baseColor), QString> maps[] = {
+            {&material.roughnessMap, u"roughness_map"_s},
+            {&material.metalnessMap, u"metalness_map"_s},
+            {&material.normalMap, u"normal_map"_s},
+            {&material.specularMap, u"specular_map"_s},
+            {&material.clearcoatMap, u"clearcoat_map"_s},
+            {&material.thicknessMap, u"thickness_map"_s}};
+    for (const auto &[map, attribute] : maps) {
         if (!map->isEmpty())
-            visit(*map);
+            visit(*map, attribute);
     }
 }
 
@@ -162,8 +171,9 @@ void View3DItemsController::removeUnreferenced()
     });
     QSet<QString> usedTextures;
     for (Model::View3DMaterial &material : m_bundle.materials)
-        forEachTextureReference(material,
-                                [&usedTextures](QString &name) { usedTextures.insert(name); });
+        forEachTextureReference(material, [&usedTextures](const QString &name, const QString &) {
+            usedTextures.insert(name);
+        });
     std::erase_if(m_bundle.textures, [&usedTextures](const Model::View3DTexture &texture) {
         return !usedTextures.contains(texture.name);
     });
@@ -259,6 +269,21 @@ std::optional<Model::Result> View3DItemsController::missingReference(
                                                 {u"materials"_s, material});
         }
     }
+    QSet<QString> textures;
+    for (const Model::View3DTexture &texture : bundle.textures)
+        textures.insert(texture.name);
+    for (const Model::View3DTexture &texture : m_bundle.textures)
+        textures.insert(texture.name);
+    for (const Model::View3DMaterial &material : bundle.materials) {
+        std::optional<Model::Result> missing;
+        forEachTextureReference(material, [&](const QString &name, const QString &attribute) {
+            if (!missing && !textures.contains(name))
+                missing = Model::Result::makeError(Model::ResultError::ReferencedTextureMissing,
+                                                   {attribute, name});
+        });
+        if (missing)
+            return missing;
+    }
     return std::nullopt;
 }
 
@@ -294,7 +319,7 @@ std::vector<QUuid> View3DItemsController::addBundle(Model::View3DBundle &bundle,
             const QString renamed = QUuid::createUuid().toString();
             materialNames.insert(material.name, renamed);
             material.name = renamed;
-            forEachTextureReference(material, [&textureNames](QString &name) {
+            forEachTextureReference(material, [&textureNames](QString &name, const QString &) {
                 name = textureNames.value(name, name);
             });
         }

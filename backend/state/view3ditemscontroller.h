@@ -89,8 +89,8 @@ public:
     // name or uid, references are rewritten to the new names, and every item is put on
     // the plan part. Returns the new items' uids in the bundle's order; empty when the
     // bundle could not be stored, or when an item stands for a zone or a button that does
-    // not exist or is painted with a material neither the bundle nor the scene has, which
-    // `refused` then names.
+    // not exist or is painted with a material neither the bundle nor the scene has, or a
+    // material names a texture neither has, which `refused` then names.
     std::vector<QUuid> addBundle(Model::View3DBundle &bundle, const QUuid &partUid,
                                  std::optional<Model::Result> *refused = nullptr);
 
@@ -104,7 +104,8 @@ private:
     // Under the mutex.
     void removeUnreferenced();
     // The refusal of the first item of the bundle that names a zone or a button not in the
-    // tables given, or a material neither the bundle nor the scene has. Under the mutex.
+    // tables given, or a material neither the bundle nor the scene has, or else of the first
+    // material that names a texture neither has. Under the mutex.
     std::optional<Model::Result> missingReference(const Model::View3DBundle &bundle,
                                                   const QSet<QUuid> &zones,
                                                   const QSet<QUuid> &buttons) const;

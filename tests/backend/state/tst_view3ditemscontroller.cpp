@@ -45,9 +45,7 @@ QJsonObject pumpManifest()
              QJsonArray{QJsonObject{{u"name"_s, u"wood"_s}, {u"imageHash"_s, u"wood"_s}},
                         QJsonObject{{u"name"_s, u"lonely"_s}, {u"imageHash"_s, u"lonely"_s}}}},
             {u"materials"_s,
-             QJsonArray{QJsonObject{{u"name"_s, u"painted"_s},
-                                    {u"baseColor"_s, u"wood"_s},
-                                    {u"normalMap"_s, u"notInManifest"_s}},
+             QJsonArray{QJsonObject{{u"name"_s, u"painted"_s}, {u"baseColor"_s, u"wood"_s}},
                         QJsonObject{{u"name"_s, u"unused"_s}, {u"baseColor"_s, u"lonely"_s}}}},
             {u"items"_s,
              QJsonArray{QJsonObject{{u"uid"_s, u"{11111111-1111-1111-1111-111111111111}"_s},
@@ -216,7 +214,6 @@ void tst_View3DItemsController::archiveImportsOntoPart()
     QVERIFY(!QUuid(wood.name).isNull());
     QCOMPARE(pump.materials, QStringList{painted.name});
     QCOMPARE(painted.baseColor, wood.name);
-    QCOMPARE(painted.normalMap, u"notInManifest"_s);
     QCOMPARE(wood.imageHash, sha256(WoodImage));
     const std::optional<Model::View3DImage> image = scene.items.texture(sha256(WoodImage));
     QVERIFY(image);
