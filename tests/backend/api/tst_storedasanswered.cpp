@@ -117,11 +117,11 @@ private slots:
     void referencesThatExistAreTaken_data();
     void referencesThatExistAreTaken();
     void danglingReferenceOfTheStoredRecordKept();
-    void archiveReferenceThatDoesNotExistIsRefused_data();
-    void archiveReferenceThatDoesNotExistIsRefused();
     void zonePictureOntoNoPartRefused_data();
     void zonePictureOntoNoPartRefused();
     void movedDeviceActsInItsNewZone();
+    void archiveReferenceThatDoesNotExistIsRefused_data();
+    void archiveReferenceThatDoesNotExistIsRefused();
 
 private:
     // The fixture's server, as the cases below call it.
@@ -596,119 +596,6 @@ void tst_StoredAsAnswered::danglingReferenceOfTheStoredRecordKept()
              QStringList{door.toString()});
 }
 
-namespace {
-
-// A 3D archive whose one item stands for `proxy` (a zone or a button) and is painted with the
-// archive's material, which has `steel` beside its colour, and `materials`; its mesh is its
-// own, so that what is stored of it shows.
-QByteArray tankArchive(const QVariantMap &proxy, const QStringList &materials,
-                       const QVariantMap &steel)
-{
-    QJsonObject item{{u"name"_s, u"Tank"_s},
-                     {u"modelHash"_s, u"tank"_s},
-                     {u"materials"_s, QJsonArray::fromStringList(QStringList{u"steel"_s} + materials)}};
-    for (auto it = proxy.cbegin(); it != proxy.cend(); ++it)
-        item.insert(it.key(), QJsonValue::fromVariant(it.value()));
-    QJsonObject material{{u"name"_s, u"steel"_s}, {u"baseColor"_s, u"#808080"_s}};
-    for (auto it = steel.cbegin(); it != steel.cend(); ++it)
-        material.insert(it.key(), QJsonValue::fromVariant(it.value()));
-    const QJsonObject manifest{{u"materials"_s, QJsonArray{material}},
-                               {u"items"_s, QJsonArray{item}}};
-    return BundleZip::zip({{u"manifest.json"_s, QJsonDocument(manifest).toJson()},
-                           {u"tank.mesh"_s, tankMesh()}});
-}
-
-} // namespace
-
-void tst_StoredAsAnswered::archiveReferenceThatDoesNotExistIsRefused_data()
-{
-    QTest::addColumn<QVariantMap>("proxy");
-    QTest::addColumn<QStringList>("materials");
-    // What the archive's material has beside its colour.
-    QTest::addColumn<QVariantMap>("steel");
-    // Empty where the archive is taken.
-    QTest::addColumn<QString>("code");
-    QTest::addColumn<QStringList>("named");
-
-    const QString unknown = QUuid::createUuid().toString();
-    const auto standing = [](const QString &type, const QString &uid) {
-        return QVariantMap{{u"proxyType"_s, type}, {u"proxyUid"_s, uid}};
-    };
-    const QVariantMap scene = this->scene();
-    const QString storedMaterial
-            = scene.value(u"materials"_s).toList().value(0).toMap().value(u"id"_s).toString();
-    const QString storedTexture
-            = scene.value(u"textures"_s).toList().value(0).toMap().value(u"id"_s).toString();
-    QVERIFY(!storedMaterial.isEmpty() && !storedTexture.isEmpty());
-    QTest::addRow("unknown zone") << standing(u"zone"_s, unknown) << QStringList() << QVariantMap()
-                                  << u"zone_not_found"_s << QStringList{u"zone_proxy"_s, unknown};
-    QTest::addRow("unknown button")
-            << standing(u"button"_s, unknown) << QStringList() << QVariantMap()
-            << u"button_not_found"_s << QStringList{u"button_proxy"_s, unknown};
-    QTest::addRow("material neither in the archive nor stored")
-            << QVariantMap() << QStringList{u"chrome"_s} << QVariantMap()
-            << u"view_3d_material_not_found"_s << QStringList{u"materials"_s, u"chrome"_s};
-    // The last map a material may name.
-    QTest::addRow("texture neither in the archive nor stored")
-            << QVariantMap() << QStringList()
-            << QVariantMap{{u"normalMap"_s, storedTexture}, {u"thicknessMap"_s, u"rust"_s}}
-            << u"view_3d_texture_not_found"_s << QStringList{u"thickness_map"_s, u"rust"_s};
-    QTest::addRow("an existing zone")
-            << standing(u"zone"_s, m_zone.toString()) << QStringList() << QVariantMap()
-            << QString() << QStringList();
-    QTest::addRow("an existing button, a stored material and a stored texture")
-            << standing(u"button"_s, m_button.toString()) << QStringList{storedMaterial}
-            << QVariantMap{{u"thicknessMap"_s, storedTexture}} << QString() << QStringList();
-}
-
-// What an imported item stands for and the materials it is painted with are there, in the
-// archive or in the store; otherwise the archive is refused by name and leaves nothing, its
-// mesh neither.
-void tst_StoredAsAnswered::archiveReferenceThatDoesNotExistIsRefused()
-{
-    QFETCH(QVariantMap, proxy);
-    QFETCH(QStringList, materials);
-    QFETCH(QVariantMap, steel);
-    QFETCH(QString, code);
-    QFETCH(QStringList, named);
-
-    const QVariantMap before = held(u"view_3d_items"_s);
-    const QString mesh = QString::fromLatin1(Model::View3DModel::hash(tankMesh()).toHex());
-    const auto meshStored = [this, &mesh] {
-        return errorCode(admin(u"GET"_s, u"view_3d_model/"_s + mesh)).isEmpty();
-    };
-    QVERIFY(!meshStored());
-    QVariantMap upload = archiveUpload(m_part.toRfc4122());
-    QVariantMap attributes = upload.value(u"attributes"_s).toMap();
-    attributes.insert(u"archive"_s, tankArchive(proxy, materials, steel));
-    upload.insert(u"attributes"_s, attributes);
-
-    const QVariantMap reply = admin(u"POST"_s, u"view_3d_bundle_archive"_s, QVariantList{upload});
-    QCOMPARE(errorCode(reply), code);
-    for (const QString &name : named)
-        QVERIFY2(errorTitle(reply).contains(name), qPrintable(errorTitle(reply)));
-    if (code.isEmpty()) {
-        const QStringList ids = reportedIds(reply, u"added"_s);
-        QCOMPARE(ids.size(), 1);
-        QVERIFY(restart());
-        const QVariantMap tank = records(u"view_3d_items"_s).value(QUuid::fromString(ids.first()));
-        const QVariantMap stored = tank.value(u"attributes"_s).toMap();
-        const QString standsFor = proxy.value(u"proxyType"_s).toString() + u"_proxy"_s;
-        QCOMPARE(stored.value(standsFor), proxy.value(u"proxyUid"_s));
-        QCOMPARE(stored.value(u"materials"_s).toStringList().mid(1), materials);
-        QCOMPARE(reportedIds(admin(u"DELETE"_s, u"view_3d_items/"_s + ids.first()), u"deleted"_s),
-                 ids);
-        QVERIFY(!meshStored());
-        return;
-    }
-    QVERIFY(reportedIds(reply, u"added"_s).isEmpty());
-    QCOMPARE(held(u"view_3d_items"_s), before);
-    QVERIFY(!meshStored());
-    QVERIFY(restart());
-    QCOMPARE(held(u"view_3d_items"_s), before);
-    QVERIFY(!meshStored());
-}
-
 void tst_StoredAsAnswered::zonePictureOntoNoPartRefused_data()
 {
     QTest::addColumn<bool>("leftOut");
@@ -846,6 +733,119 @@ bool tst_StoredAsAnswered::setManual(const QUuid &lamp)
                 return devices.deviceModes().value(lamp).mode == Model::DeviceMode::Manual;
             },
             WaitMs);
+}
+
+namespace {
+
+// A 3D archive whose one item stands for `proxy` (a zone or a button) and is painted with the
+// archive's material, which has `steel` beside its colour, and `materials`; its mesh is its
+// own, so that what is stored of it shows.
+QByteArray tankArchive(const QVariantMap &proxy, const QStringList &materials,
+                       const QVariantMap &steel)
+{
+    QJsonObject item{{u"name"_s, u"Tank"_s},
+                     {u"modelHash"_s, u"tank"_s},
+                     {u"materials"_s, QJsonArray::fromStringList(QStringList{u"steel"_s} + materials)}};
+    for (auto it = proxy.cbegin(); it != proxy.cend(); ++it)
+        item.insert(it.key(), QJsonValue::fromVariant(it.value()));
+    QJsonObject material{{u"name"_s, u"steel"_s}, {u"baseColor"_s, u"#808080"_s}};
+    for (auto it = steel.cbegin(); it != steel.cend(); ++it)
+        material.insert(it.key(), QJsonValue::fromVariant(it.value()));
+    const QJsonObject manifest{{u"materials"_s, QJsonArray{material}},
+                               {u"items"_s, QJsonArray{item}}};
+    return BundleZip::zip({{u"manifest.json"_s, QJsonDocument(manifest).toJson()},
+                           {u"tank.mesh"_s, tankMesh()}});
+}
+
+} // namespace
+
+void tst_StoredAsAnswered::archiveReferenceThatDoesNotExistIsRefused_data()
+{
+    QTest::addColumn<QVariantMap>("proxy");
+    QTest::addColumn<QStringList>("materials");
+    // What the archive's material has beside its colour.
+    QTest::addColumn<QVariantMap>("steel");
+    // Empty where the archive is taken.
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QStringList>("named");
+
+    const QString unknown = QUuid::createUuid().toString();
+    const auto standing = [](const QString &type, const QString &uid) {
+        return QVariantMap{{u"proxyType"_s, type}, {u"proxyUid"_s, uid}};
+    };
+    const QVariantMap scene = this->scene();
+    const QString storedMaterial
+            = scene.value(u"materials"_s).toList().value(0).toMap().value(u"id"_s).toString();
+    const QString storedTexture
+            = scene.value(u"textures"_s).toList().value(0).toMap().value(u"id"_s).toString();
+    QVERIFY(!storedMaterial.isEmpty() && !storedTexture.isEmpty());
+    QTest::addRow("unknown zone") << standing(u"zone"_s, unknown) << QStringList() << QVariantMap()
+                                  << u"zone_not_found"_s << QStringList{u"zone_proxy"_s, unknown};
+    QTest::addRow("unknown button")
+            << standing(u"button"_s, unknown) << QStringList() << QVariantMap()
+            << u"button_not_found"_s << QStringList{u"button_proxy"_s, unknown};
+    QTest::addRow("material neither in the archive nor stored")
+            << QVariantMap() << QStringList{u"chrome"_s} << QVariantMap()
+            << u"view_3d_material_not_found"_s << QStringList{u"materials"_s, u"chrome"_s};
+    // The last map a material may name.
+    QTest::addRow("texture neither in the archive nor stored")
+            << QVariantMap() << QStringList()
+            << QVariantMap{{u"normalMap"_s, storedTexture}, {u"thicknessMap"_s, u"rust"_s}}
+            << u"view_3d_texture_not_found"_s << QStringList{u"thickness_map"_s, u"rust"_s};
+    QTest::addRow("an existing zone")
+            << standing(u"zone"_s, m_zone.toString()) << QStringList() << QVariantMap()
+            << QString() << QStringList();
+    QTest::addRow("an existing button, a stored material and a stored texture")
+            << standing(u"button"_s, m_button.toString()) << QStringList{storedMaterial}
+            << QVariantMap{{u"thicknessMap"_s, storedTexture}} << QString() << QStringList();
+}
+
+// What an imported item stands for and the materials it is painted with are there, in the
+// archive or in the store; otherwise the archive is refused by name and leaves nothing, its
+// mesh neither.
+void tst_StoredAsAnswered::archiveReferenceThatDoesNotExistIsRefused()
+{
+    QFETCH(QVariantMap, proxy);
+    QFETCH(QStringList, materials);
+    QFETCH(QVariantMap, steel);
+    QFETCH(QString, code);
+    QFETCH(QStringList, named);
+
+    const QVariantMap before = held(u"view_3d_items"_s);
+    const QString mesh = QString::fromLatin1(Model::View3DModel::hash(tankMesh()).toHex());
+    const auto meshStored = [this, &mesh] {
+        return errorCode(admin(u"GET"_s, u"view_3d_model/"_s + mesh)).isEmpty();
+    };
+    QVERIFY(!meshStored());
+    QVariantMap upload = archiveUpload(m_part.toRfc4122());
+    QVariantMap attributes = upload.value(u"attributes"_s).toMap();
+    attributes.insert(u"archive"_s, tankArchive(proxy, materials, steel));
+    upload.insert(u"attributes"_s, attributes);
+
+    const QVariantMap reply = admin(u"POST"_s, u"view_3d_bundle_archive"_s, QVariantList{upload});
+    QCOMPARE(errorCode(reply), code);
+    for (const QString &name : named)
+        QVERIFY2(errorTitle(reply).contains(name), qPrintable(errorTitle(reply)));
+    if (code.isEmpty()) {
+        const QStringList ids = reportedIds(reply, u"added"_s);
+        QCOMPARE(ids.size(), 1);
+        QVERIFY(restart());
+        const QVariantMap tank = records(u"view_3d_items"_s).value(QUuid::fromString(ids.first()));
+        const QVariantMap stored = tank.value(u"attributes"_s).toMap();
+        const QString standsFor = proxy.value(u"proxyType"_s).toString() + u"_proxy"_s;
+        QCOMPARE(stored.value(standsFor), proxy.value(u"proxyUid"_s));
+        QCOMPARE(stored.value(u"materials"_s).toStringList().mid(1), materials);
+        QCOMPARE(reportedIds(admin(u"DELETE"_s, u"view_3d_items/"_s + ids.first()), u"deleted"_s),
+                 ids);
+        QVERIFY(!meshStored());
+        return;
+    }
+    QVERIFY(reportedIds(reply, u"added"_s).isEmpty());
+    QCOMPARE(held(u"view_3d_items"_s), before);
+    QVERIFY(!meshStored());
+    QVERIFY(restart());
+    QCOMPARE(held(u"view_3d_items"_s), before);
+    QVERIFY(!meshStored());
 }
 
 TARVIK_TEST_MAIN(tst_StoredAsAnswered)
