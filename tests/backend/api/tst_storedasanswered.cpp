@@ -24,16 +24,21 @@
 #include "state/zonescontroller.h"
 
 #include "apitestsupport.h"
+#include "bundlezip.h"
 #include "dispatcherroot.h"
+#include "meshfiles.h"
 #include "pumpbundle.h"
 #include "tarviktest.h"
 
 #include <QCryptographicHash>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
-#include <QTemporaryDir>
 
 using namespace ApiTest;
+using DispatcherRoot::entity;
+using DispatcherRoot::viaJson;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -46,17 +51,6 @@ constexpr int WaitMs = 20000;
 QString text(const QUuid &uid)
 {
     return uid.toString(QUuid::WithoutBraces);
-}
-
-QVariantMap entity(const QString &type, const QString &id, const QVariantMap &attributes = {})
-{
-    return {{u"type"_s, type}, {u"id"_s, id}, {u"attributes"_s, attributes}};
-}
-
-// The document as a client's JSON carries it.
-QVariant viaJson(const QVariant &value)
-{
-    return QJsonDocument::fromVariant(QVariantMap{{u"v"_s, value}}).toVariant().toMap().value(u"v"_s);
 }
 
 QVariantMap lampEntity(const QUuid &zone)
@@ -94,6 +88,14 @@ QVariantMap archiveUpload(const QByteArray &part)
                   {{u"part_uid"_s, part}, {u"archive"_s, PumpBundle::archive()}});
 }
 
+// A mesh of its own beside the pump's plane.
+QByteArray tankMesh()
+{
+    MeshFiles::Mesh wide;
+    wide.subsets = {{{-4, -2, 0}, {4, 2, 1}}};
+    return MeshFiles::fileOf(wide);
+}
+
 // The resource whose records a post to `resource` makes or changes.
 QString storedIn(const QString &resource)
 {
@@ -118,36 +120,23 @@ private slots:
     void zonePictureOntoNoPartRefused_data();
     void zonePictureOntoNoPartRefused();
     void movedDeviceActsInItsNewZone();
+    void archiveReferenceThatDoesNotExistIsRefused_data();
+    void archiveReferenceThatDoesNotExistIsRefused();
 
 private:
-    bool start();
-    bool restart();
+    // The fixture's server, as the cases below call it.
+    bool restart() { return m_server.restart(); }
     QVariantMap admin(const QString &method, const QString &link, const QVariant &data = {})
     {
-        return QJsonDocument::fromJson(m_dispatcher->handleRequest(request(method, link, data),
-                                                                   "admin")
-                                               .bytes)
-                .toVariant()
-                .toMap();
+        return m_server.admin(method, link, data);
     }
-    // The one uid a post added; null when it added none or more.
     QUuid added(const QString &resource, const QVariantMap &posted)
     {
-        const QStringList ids = reportedIds(admin(u"POST"_s, resource, QVariantList{posted}),
-                                            u"added"_s);
-        return ids.size() == 1 ? QUuid::fromString(ids.first()) : QUuid();
+        return m_server.added(resource, posted);
     }
-    // Every record of the resource as the server answers it, by uid; of the 3D scene, its
-    // items.
     QMap<QUuid, QVariantMap> records(const QString &resource)
     {
-        QMap<QUuid, QVariantMap> found;
-        QVariantList listed = admin(u"GET"_s, resource).value(u"data"_s).toList();
-        if (resource == u"view_3d_items"_s)
-            listed = scene().value(u"items"_s).toList();
-        for (const QVariant &record : listed)
-            found.insert(QUuid::fromString(record.toMap().value(u"id"_s).toString()), record.toMap());
-        return found;
+        return m_server.records(resource);
     }
     QVariantMap scene()
     {
@@ -194,9 +183,7 @@ private:
         return reportedIds(reply, u"changed"_s) == QStringList{button.toString()};
     }
 
-    QTemporaryDir m_folder;
-    std::unique_ptr<BackendManager> m_root;
-    std::unique_ptr<JsonAPIDispatcher> m_dispatcher;
+    DispatcherRoot::OnFolder m_server{adminPassword};
     QUuid m_part;
     QUuid m_zone;
     QUuid m_otherZone; // on the part, for the move
@@ -205,29 +192,17 @@ private:
     QUuid m_indicator;
     QUuid m_image;
     QUuid m_item; // a 3D item
+    QUuid m_twin; // another import of the item's archive: the same model, a material of its own
+    QUuid m_tank; // a 3D item of another model
     QUuid m_parentCamera;
     QUuid m_camera; // below the parent, naming the zone, the indicator, the button, the item
     QUuid m_day; // a schedule day of the zone
 };
 
-bool tst_StoredAsAnswered::start()
-{
-    m_root = DispatcherRoot::withEngine(m_folder.path());
-    m_dispatcher = DispatcherRoot::loggedIn(*m_root, adminPassword);
-    return m_dispatcher != nullptr;
-}
-
-bool tst_StoredAsAnswered::restart()
-{
-    m_dispatcher.reset();
-    m_root.reset();
-    return start();
-}
-
 void tst_StoredAsAnswered::initTestCase()
 {
-    QVERIFY(m_folder.isValid());
-    QVERIFY(start());
+    QVERIFY(m_server.isValid());
+    QVERIFY(m_server.start());
     m_part = added(u"shop_parts"_s, entity(u"shop_part"_s, QString(), {{u"name"_s, u"Hall"_s}}));
     QVERIFY(!m_part.isNull());
     const auto zoneOn = [this](const QUuid &part, const QString &name) {
@@ -243,6 +218,21 @@ void tst_StoredAsAnswered::initTestCase()
                                {{u"part_uid"_s, text(m_part)}, {u"label"_s, u"T"_s}}));
     m_image = added(u"image_items"_s, imageUpload(m_part.toRfc4122()));
     m_item = added(u"view_3d_bundle_archive"_s, archiveUpload(m_part.toRfc4122()));
+    m_twin = added(u"view_3d_bundle_archive"_s, archiveUpload(m_part.toRfc4122()));
+    MeshFiles::Mesh tall;
+    tall.subsets = {{{-1, -1, 0}, {1, 1, 6}}};
+    const QJsonObject tank{
+            {u"materials"_s, QJsonArray{QJsonObject{{u"name"_s, u"steel"_s},
+                                                    {u"baseColor"_s, u"#808080"_s}}}},
+            {u"items"_s, QJsonArray{QJsonObject{{u"name"_s, u"Tank"_s},
+                                                {u"modelHash"_s, u"tank"_s},
+                                                {u"materials"_s, QJsonArray{u"steel"_s}}}}}};
+    m_tank = added(u"view_3d_bundle_archive"_s,
+                   entity(u"binary_wrapper"_s, QString(),
+                          {{u"part_uid"_s, m_part.toRfc4122()},
+                           {u"archive"_s,
+                            BundleZip::zip({{u"manifest.json"_s, QJsonDocument(tank).toJson()},
+                                            {u"tank.mesh"_s, MeshFiles::fileOf(tall)}})}}));
     Model::View3DCameraPoint point;
     point.partUid = m_part;
     point.name = u"Hall from above"_s;
@@ -263,15 +253,15 @@ void tst_StoredAsAnswered::initTestCase()
     m_day = added(u"schedule_days"_s, viaJson(JsonAPI::ScheduleDay::toVariant(day)).toMap());
     QVERIFY(!m_zone.isNull() && !m_otherZone.isNull() && !m_lamp.isNull()
             && !m_button.isNull() && !m_indicator.isNull() && !m_image.isNull()
-            && !m_item.isNull() && !m_parentCamera.isNull() && !m_camera.isNull()
+            && !m_item.isNull() && !m_twin.isNull() && !m_tank.isNull()
+            && !m_parentCamera.isNull() && !m_camera.isNull()
             && !m_day.isNull());
-    QTRY_VERIFY_WITH_TIMEOUT(m_root->state().endDevicesController().getDevice(m_lamp), WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.root().state().endDevicesController().getDevice(m_lamp), WaitMs);
 }
 
 void tst_StoredAsAnswered::cleanupTestCase()
 {
-    m_dispatcher.reset();
-    m_root.reset();
+    m_server.stop();
 }
 
 QUuid tst_StoredAsAnswered::recordOf(const QString &resource) const
@@ -314,7 +304,7 @@ bool tst_StoredAsAnswered::removeOthers()
         qWarning() << "the records to remove could not be added";
         return false;
     }
-    BackendState &state = m_root->state();
+    BackendState &state = m_server.root().state();
     if (reportedIds(admin(u"DELETE"_s, u"zones/"_s + text(zone)), u"deleted"_s).size() != 1)
         return false;
     // The lamp goes with its zone: the clean-up has run.
@@ -512,12 +502,24 @@ void tst_StoredAsAnswered::referencesThatExistAreTaken_data()
             << u"view_3d_items"_s << true << QVariantMap{{u"zone_proxy"_s, m_otherZone.toString()}};
     QTest::addRow("view_3d_items, standing for a button")
             << u"view_3d_items"_s << true << QVariantMap{{u"button_proxy"_s, m_button.toString()}};
-    QTest::addRow("view_3d_items, no materials")
-            << u"view_3d_items"_s << true << QVariantMap{{u"materials"_s, QVariantList()}};
+    // Another item keeps what the item held before, so that the fixture's item can take it
+    // back.
+    const QMap<QUuid, QVariantMap> items = records(u"view_3d_items"_s);
+    const auto itemAttribute = [&items](const QUuid &item, const QString &attribute) {
+        return items.value(item).value(u"attributes"_s).toMap().value(attribute);
+    };
+    QTest::addRow("view_3d_items, another item's material too")
+            << u"view_3d_items"_s << true
+            << QVariantMap{{u"materials"_s, itemAttribute(m_item, u"materials"_s).toList()
+                                                    + itemAttribute(m_twin, u"materials"_s).toList()}};
+    QTest::addRow("view_3d_items, another item's model")
+            << u"view_3d_items"_s << true
+            << QVariantMap{{u"model_hash"_s, itemAttribute(m_tank, u"model_hash"_s)}};
 }
 
 // The records as the server answers them, the references they hold being there, are taken
-// as they are (and "none" where a reference may be none), and then read back as sent.
+// as they are (and "none" where a reference may be none), and then read back as sent after a
+// restart.
 void tst_StoredAsAnswered::referencesThatExistAreTaken()
 {
     QFETCH(QString, resource);
@@ -535,6 +537,8 @@ void tst_StoredAsAnswered::referencesThatExistAreTaken()
     QCOMPARE(errorCode(reply), QString());
     const QStringList ids = reportedIds(reply, change ? u"changed"_s : u"added"_s);
     QCOMPARE(ids.size(), 1);
+    // Read from the store, not from what the answering server holds.
+    QVERIFY(restart());
     const QVariantMap stored = records(resource).value(QUuid::fromString(ids.first()));
     const QVariantMap storedAttributes = stored.value(u"attributes"_s).toMap();
     for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
@@ -687,7 +691,7 @@ void tst_StoredAsAnswered::movedDeviceActsInItsNewZone()
     QVERIFY(moveTo(moved, m_otherZone));
     QVERIFY(check(20, 30));
     // The object's own zone follows as well.
-    QTRY_COMPARE_WITH_TIMEOUT(m_root->state().endDevicesController().getDevice(moved)->zoneUid(),
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.root().state().endDevicesController().getDevice(moved)->zoneUid(),
                               m_otherZone, WaitMs);
 
     // Held in the new zone, then joined by another lamp.
@@ -718,7 +722,7 @@ void tst_StoredAsAnswered::movedDeviceActsInItsNewZone()
 
 bool tst_StoredAsAnswered::setManual(const QUuid &lamp)
 {
-    EndDevicesController &devices = m_root->state().endDevicesController();
+    EndDevicesController &devices = m_server.root().state().endDevicesController();
     if (!QTest::qWaitFor([&] { return devices.getDevice(lamp) != nullptr; }, WaitMs)) {
         qWarning() << "the lamp's object was not made";
         return false;
@@ -729,6 +733,119 @@ bool tst_StoredAsAnswered::setManual(const QUuid &lamp)
                 return devices.deviceModes().value(lamp).mode == Model::DeviceMode::Manual;
             },
             WaitMs);
+}
+
+namespace {
+
+// A 3D archive whose one item stands for `proxy` (a zone or a button) and is painted with the
+// archive's material, which has `steel` beside its colour, and `materials`; its mesh is its
+// own, so that what is stored of it shows.
+QByteArray tankArchive(const QVariantMap &proxy, const QStringList &materials,
+                       const QVariantMap &steel)
+{
+    QJsonObject item{{u"name"_s, u"Tank"_s},
+                     {u"modelHash"_s, u"tank"_s},
+                     {u"materials"_s, QJsonArray::fromStringList(QStringList{u"steel"_s} + materials)}};
+    for (auto it = proxy.cbegin(); it != proxy.cend(); ++it)
+        item.insert(it.key(), QJsonValue::fromVariant(it.value()));
+    QJsonObject material{{u"name"_s, u"steel"_s}, {u"baseColor"_s, u"#808080"_s}};
+    for (auto it = steel.cbegin(); it != steel.cend(); ++it)
+        material.insert(it.key(), QJsonValue::fromVariant(it.value()));
+    const QJsonObject manifest{{u"materials"_s, QJsonArray{material}},
+                               {u"items"_s, QJsonArray{item}}};
+    return BundleZip::zip({{u"manifest.json"_s, QJsonDocument(manifest).toJson()},
+                           {u"tank.mesh"_s, tankMesh()}});
+}
+
+} // namespace
+
+void tst_StoredAsAnswered::archiveReferenceThatDoesNotExistIsRefused_data()
+{
+    QTest::addColumn<QVariantMap>("proxy");
+    QTest::addColumn<QStringList>("materials");
+    // What the archive's material has beside its colour.
+    QTest::addColumn<QVariantMap>("steel");
+    // Empty where the archive is taken.
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QStringList>("named");
+
+    const QString unknown = QUuid::createUuid().toString();
+    const auto standing = [](const QString &type, const QString &uid) {
+        return QVariantMap{{u"proxyType"_s, type}, {u"proxyUid"_s, uid}};
+    };
+    const QVariantMap scene = this->scene();
+    const QString storedMaterial
+            = scene.value(u"materials"_s).toList().value(0).toMap().value(u"id"_s).toString();
+    const QString storedTexture
+            = scene.value(u"textures"_s).toList().value(0).toMap().value(u"id"_s).toString();
+    QVERIFY(!storedMaterial.isEmpty() && !storedTexture.isEmpty());
+    QTest::addRow("unknown zone") << standing(u"zone"_s, unknown) << QStringList() << QVariantMap()
+                                  << u"zone_not_found"_s << QStringList{u"zone_proxy"_s, unknown};
+    QTest::addRow("unknown button")
+            << standing(u"button"_s, unknown) << QStringList() << QVariantMap()
+            << u"button_not_found"_s << QStringList{u"button_proxy"_s, unknown};
+    QTest::addRow("material neither in the archive nor stored")
+            << QVariantMap() << QStringList{u"chrome"_s} << QVariantMap()
+            << u"view_3d_material_not_found"_s << QStringList{u"materials"_s, u"chrome"_s};
+    // The last map a material may name.
+    QTest::addRow("texture neither in the archive nor stored")
+            << QVariantMap() << QStringList()
+            << QVariantMap{{u"normalMap"_s, storedTexture}, {u"thicknessMap"_s, u"rust"_s}}
+            << u"view_3d_texture_not_found"_s << QStringList{u"thickness_map"_s, u"rust"_s};
+    QTest::addRow("an existing zone")
+            << standing(u"zone"_s, m_zone.toString()) << QStringList() << QVariantMap()
+            << QString() << QStringList();
+    QTest::addRow("an existing button, a stored material and a stored texture")
+            << standing(u"button"_s, m_button.toString()) << QStringList{storedMaterial}
+            << QVariantMap{{u"thicknessMap"_s, storedTexture}} << QString() << QStringList();
+}
+
+// What an imported item stands for and the materials it is painted with are there, in the
+// archive or in the store; otherwise the archive is refused by name and leaves nothing, its
+// mesh neither.
+void tst_StoredAsAnswered::archiveReferenceThatDoesNotExistIsRefused()
+{
+    QFETCH(QVariantMap, proxy);
+    QFETCH(QStringList, materials);
+    QFETCH(QVariantMap, steel);
+    QFETCH(QString, code);
+    QFETCH(QStringList, named);
+
+    const QVariantMap before = held(u"view_3d_items"_s);
+    const QString mesh = QString::fromLatin1(Model::View3DModel::hash(tankMesh()).toHex());
+    const auto meshStored = [this, &mesh] {
+        return errorCode(admin(u"GET"_s, u"view_3d_model/"_s + mesh)).isEmpty();
+    };
+    QVERIFY(!meshStored());
+    QVariantMap upload = archiveUpload(m_part.toRfc4122());
+    QVariantMap attributes = upload.value(u"attributes"_s).toMap();
+    attributes.insert(u"archive"_s, tankArchive(proxy, materials, steel));
+    upload.insert(u"attributes"_s, attributes);
+
+    const QVariantMap reply = admin(u"POST"_s, u"view_3d_bundle_archive"_s, QVariantList{upload});
+    QCOMPARE(errorCode(reply), code);
+    for (const QString &name : named)
+        QVERIFY2(errorTitle(reply).contains(name), qPrintable(errorTitle(reply)));
+    if (code.isEmpty()) {
+        const QStringList ids = reportedIds(reply, u"added"_s);
+        QCOMPARE(ids.size(), 1);
+        QVERIFY(restart());
+        const QVariantMap tank = records(u"view_3d_items"_s).value(QUuid::fromString(ids.first()));
+        const QVariantMap stored = tank.value(u"attributes"_s).toMap();
+        const QString standsFor = proxy.value(u"proxyType"_s).toString() + u"_proxy"_s;
+        QCOMPARE(stored.value(standsFor), proxy.value(u"proxyUid"_s));
+        QCOMPARE(stored.value(u"materials"_s).toStringList().mid(1), materials);
+        QCOMPARE(reportedIds(admin(u"DELETE"_s, u"view_3d_items/"_s + ids.first()), u"deleted"_s),
+                 ids);
+        QVERIFY(!meshStored());
+        return;
+    }
+    QVERIFY(reportedIds(reply, u"added"_s).isEmpty());
+    QCOMPARE(held(u"view_3d_items"_s), before);
+    QVERIFY(!meshStored());
+    QVERIFY(restart());
+    QCOMPARE(held(u"view_3d_items"_s), before);
+    QVERIFY(!meshStored());
 }
 
 TARVIK_TEST_MAIN(tst_StoredAsAnswered)
