@@ -382,19 +382,20 @@ bool DevicesControllerBase::callDeviceFunction(const QUuid &uid, const QByteArra
 
 bool DevicesControllerBase::load(const QHash<QUuid, Model::DeviceDescriptor> &imported)
 {
-    loadDeviceTypes();
-    std::vector<Model::DeviceDescriptor> chosen;
-    const bool stored = chooseDescriptors(imported, &chosen);
-    createLoadedDevices(chosen);
-    completeDescriptorsWithDefaults();
-    return stored;
+    return loadHanded(imported, Handed::ReplaceStored);
 }
 
 bool DevicesControllerBase::loadBesideStored(const QHash<QUuid, Model::DeviceDescriptor> &migrated)
 {
+    return loadHanded(migrated, Handed::BesideStored);
+}
+
+bool DevicesControllerBase::loadHanded(const QHash<QUuid, Model::DeviceDescriptor> &handedOver,
+                                       Handed handed)
+{
     loadDeviceTypes();
     std::vector<Model::DeviceDescriptor> chosen;
-    const bool stored = chooseDescriptors(migrated, &chosen, Handed::BesideStored);
+    const bool stored = chooseDescriptors(handedOver, &chosen, handed);
     createLoadedDevices(chosen);
     completeDescriptorsWithDefaults();
     return stored;

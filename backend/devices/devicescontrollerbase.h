@@ -206,6 +206,8 @@ protected:
     bool chooseDescriptors(const QHash<QUuid, Model::DeviceDescriptor> &imported,
                            std::vector<Model::DeviceDescriptor> *chosen,
                            Handed handed = Handed::ReplaceStored);
+    // The types, then the devices chosen so, their objects and their defaults.
+    bool loadHanded(const QHash<QUuid, Model::DeviceDescriptor> &handedOver, Handed handed);
     void logSystem(const QString &text, const QStringList &arguments);
     // The journal's parameters naming lists of devices, one per list: each device by its
     // address, one without an address (a gateway) by its entry name in the reader's

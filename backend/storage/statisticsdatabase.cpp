@@ -252,7 +252,6 @@ StatisticsDatabase::StatisticsDatabase(const QString &folder, QObject *parent,
                                        const Clock &clock, const VolumeInfo &volume)
     : QObject(parent)
     , manager(QDir(folder), u"statistics"_s, DbManager::Wal)
-    , clock(clock)
     , steadyTime(clock)
     , volume(volume)
     , debug(qEnvironmentVariableIntValue("TARVIK_STATISTICS_DEBUG") != 0)

@@ -210,7 +210,6 @@ private:
     // Readers open connections of their own from const operations.
     mutable DbManager manager;
     DbManager::Client writer;
-    const Clock &clock;
     const SteadyWallTime steadyTime;
     const VolumeInfo &volume;
     bool debug = false;

@@ -38,7 +38,8 @@ public:
 
     // Deletes the entries older than two months, as counted on the monotonic clock since the
     // journal opened: a setting of the wall clock neither empties the journal nor keeps it
-    // growing. Done at opening and every two hours; thread-safe.
+    // growing. Done at opening and every two hours; in the thread that built the journal,
+    // whose connection it writes through.
     void trimOldEntries();
 
     SystemLogDatabase(const SystemLogDatabase &) = delete;
