@@ -9,6 +9,7 @@
 #include "conversion/jsonapidevice.h"
 #include "conversion/standardblueprints.h"
 #include "devices/device.h"
+#include "devices/enddevicescontroller.h"
 #include "devices/hostdevicescontroller.h"
 #include "model/button.h"
 #include "model/devicedescriptor.h"
@@ -178,6 +179,8 @@ private slots:
     void everySlotByGroup();
 
     void devicePostAddsAndChanges();
+    void deviceTypeNoneCanBuildRefusedInTheSessionsLanguage_data();
+    void deviceTypeNoneCanBuildRefusedInTheSessionsLanguage();
     void passwordsLeaveMasked();
     void functionCallsQueuedAndJournalled();
     void devicesJournalledInTheReadersLanguage();
@@ -384,8 +387,9 @@ void TestSiteResources::everySlotByGroup_data()
                 {u"persistent_data"_s,
                  QVariantMap{{u"name"_s, u"Office"_s}, {u"password"_s, u"********"_s}}}}),
         denied, report);
-    row("router_devices post unknown id", u"POST"_s, u"router_devices"_s, unknownDevice, denied,
-        u"device_not_found"_s);
+    row("router_devices post unknown id", u"POST"_s, u"router_devices"_s,
+        entity(u"device"_s, unknown, {{u"url"_s, u"ApiGateway.qml"_s}, {u"version"_s, 1}}),
+        denied, u"device_not_found"_s);
     row("router_devices delete-one unknown id", u"DELETE"_s, u"router_devices/"_s + unknown, none,
         denied, u"device_not_found"_s);
     row("router_devices delete-all unknown id", u"DELETE"_s, u"router_devices"_s, unknownDevice,
@@ -593,6 +597,65 @@ void TestSiteResources::devicePostAddsAndChanges()
              u"router_devices"_s);
     QCOMPARE(reported(admin(u"DELETE"_s, u"router_devices/"_s + gateways[0]), u"deleted"_s),
              gateways);
+}
+
+void TestSiteResources::deviceTypeNoneCanBuildRefusedInTheSessionsLanguage_data()
+{
+    QTest::addColumn<QString>("link");
+    // The record changed: the yard lamp or the office gateway; none for an add.
+    QTest::addColumn<bool>("change");
+    // The url sent; none leaves it out.
+    QTest::addColumn<QVariant>("url");
+    for (const QString &link : {u"devices"_s, u"router_devices"_s}) {
+        const QByteArray kind = link.toLatin1();
+        QTest::addRow("%s: added of a type no registry knows", kind.constData())
+                << link << false << QVariant(u"NoSuchType.qml"_s);
+        QTest::addRow("%s: added without url", kind.constData()) << link << false << QVariant();
+        QTest::addRow("%s: added with an empty url", kind.constData())
+                << link << false << QVariant(QString());
+        QTest::addRow("%s: changed to a type no registry knows", kind.constData())
+                << link << true << QVariant(u"NoSuchType.qml"_s);
+        QTest::addRow("%s: changed without url", kind.constData()) << link << true << QVariant();
+    }
+}
+
+// A device of a type no registry knows would be answered "added", stored, and never built; a
+// change without "url" was answered "storage_error" in the server's language. Both are the
+// sender's slip: refused as an invalid value by name, in the language of the session that
+// sent them, with nothing stored or changed.
+void TestSiteResources::deviceTypeNoneCanBuildRefusedInTheSessionsLanguage()
+{
+    QFETCH(QString, link);
+    QFETCH(bool, change);
+    QFETCH(QVariant, url);
+    UsersDatabase &users = m_root->auth().users();
+    if (!users.hasUser(u"clerk"_s)) {
+        QVERIFY(users.insertUser(u"clerk"_s, u"secret"_s, u"admin"_s));
+        QCOMPARE(outcome(call("clerk", loginRequest(u"clerk"_s, u"secret"_s, u"en_GB"_s))),
+                 u"data:auth"_s);
+    }
+    const bool gateway = link == u"router_devices"_s;
+    DevicesControllerBase &devices = gateway
+            ? static_cast<DevicesControllerBase &>(m_root->state().hostDevicesController())
+            : m_root->state().endDevicesController();
+    const QHash<QUuid, Model::DeviceDescriptor> before = devices.deviceDescriptors();
+    const QUuid changed = gateway ? m_gateway : m_yardLamp;
+    QVariantMap attributes{{u"version"_s, 1},
+                           {u"persistent_data"_s, QVariantMap{{u"name"_s, u"Renamed"_s}}}};
+    if (!gateway)
+        attributes.insert(u"zone_uid"_s, text(m_yard));
+    if (url.isValid())
+        attributes.insert(u"url"_s, url);
+
+    const QVariantMap reply = replyDocument(
+            call("clerk", request(u"POST"_s, link,
+                                  entity(u"device"_s, change ? text(changed) : QString(),
+                                         attributes))));
+    QCOMPARE(errorCode(reply), u"invalid_value"_s);
+    QCOMPARE(errorTitle(reply), u"Invalid values [url]"_s);
+    QVERIFY(reported(reply, u"added"_s).isEmpty());
+    QVERIFY(reported(reply, u"changed"_s).isEmpty());
+    QCOMPARE(devices.deviceDescriptors(), before);
 }
 
 void TestSiteResources::passwordsLeaveMasked()
