@@ -42,6 +42,8 @@ enum class ResultError : int {
     ReferencedModelMissing, // view_3d_model_not_found: "%2" the digest in hexadecimal
     ReferencedMaterialMissing, // view_3d_material_not_found: "%2" the material's name
     ReferencedDeviceMissing, // device_not_found
+    ReferencedBlueprintMissing, // blueprint_not_found
+    ReferencedZoneImageMissing, // zone_image_not_found: "%2" the digest as sent
     ImageItemCreationFailed, // image_item_creation_failed
     View3DCameraPointCreationFailed, // view_3d_camera_point_creation_failed
     ModbusMappingConflict, // modbus_mapping_error
