@@ -779,6 +779,37 @@ ReferenceCheck blueprintCheck(const QString &attribute, const QList<QUuid> &name
             !actions || actions->blueprintsLoaded()};
 }
 
+// A press of a 3D item turns the view to the camera point, or to the camera of the zone,
+// that its actions name; one that names neither does nothing. An action that names none
+// may stand so.
+std::optional<Model::Result> missingOfPressActions(
+        const Model::View3DItem &item, const Model::View3DItem &stored,
+        const View3DCameraPointsController &cameraPoints, const ZonesController &zones)
+{
+    const auto named = [](const Model::View3DItem &record, const QString &action,
+                          const QString &parameter) {
+        QList<QUuid> uids;
+        for (const Model::View3DItem::PressAction &press : record.pressActions) {
+            const QString uid = press.parameters.value(parameter).toString();
+            if (press.name == action && !uid.isEmpty())
+                uids.append(QUuid::fromString(uid));
+        }
+        return uids;
+    };
+    const QString camera = QStringLiteral("set_camera");
+    const QString zone = QStringLiteral("set_camera_by_zone");
+    const QHash<QUuid, Model::View3DCameraPoint> points = cameraPoints.cameraPoints();
+    return firstMissingReference(
+            {{Model::ResultError::ReferencedCameraPointMissing, QStringLiteral("press_actions"),
+              named(item, camera, QStringLiteral("camera")),
+              named(stored, camera, QStringLiteral("camera")),
+              [&points](const QUuid &uid) { return points.contains(uid); },
+              cameraPoints.isLoaded()},
+             {Model::ResultError::ReferencedZoneMissing, QStringLiteral("press_actions"),
+              named(item, zone, QStringLiteral("zone")), named(stored, zone, QStringLiteral("zone")),
+              [&zones](const QUuid &uid) { return zones.contains(uid); }, zones.isLoaded()}});
+}
+
 // A day's zones are dropped by the schedules' clean-up once they are gone; its points run
 // the blueprints they name on the day's zones (the zones of a point's instances are not
 // read).
@@ -1153,6 +1184,8 @@ std::vector<Model::Result> BackendState::apiChangeView3DItems(
             return *refused;
         if (exists) {
             if (const auto refused = missingOfView3DItem(item, *stored, scene, m_zones, m_buttons))
+                return *refused;
+            if (const auto refused = missingOfPressActions(item, *stored, m_cameraPoints, m_zones))
                 return *refused;
         }
         return outcomeResult(m_view3DItems.changeItems(item), Model::Result::changed(item.uid),

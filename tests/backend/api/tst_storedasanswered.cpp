@@ -562,6 +562,20 @@ void tst_StoredAsAnswered::parentThatDoesNotExistIsRefused_data()
              u"zone_image_not_found"_s, {u"shape_params"_s, noPicture});
     bothWays(u"zones"_s, u"shape_params"_s, QVariantMap{{u"hash"_s, u"not a digest"_s}},
              u"zone_image_not_found"_s, {u"shape_params"_s, u"not a digest"_s}, ", no digest");
+    const auto pressing = [](const QString &action, const QString &parameter,
+                             const QList<QUuid> &uids) {
+        QVariantList actions;
+        for (const QUuid &uid : uids)
+            actions.append(QVariantMap{{u"name"_s, action},
+                                       {u"parameters"_s, QVariantMap{{parameter, text(uid)}}}});
+        return actions;
+    };
+    row(u"view_3d_items"_s, true, u"press_actions"_s, false,
+        pressing(u"set_camera"_s, u"camera"_s, {m_camera, unknown}),
+        u"view_3d_camera_point_not_found"_s, {u"press_actions"_s, missing}, ", a camera");
+    row(u"view_3d_items"_s, true, u"press_actions"_s, false,
+        pressing(u"set_camera_by_zone"_s, u"zone"_s, {m_zone, unknown}), u"zone_not_found"_s,
+        {u"press_actions"_s, missing}, ", a zone");
     // Sent back without its picture's digest, the zone would lose the picture for good.
     row(u"zones"_s, true, u"shape_params"_s, false, QVariantMap{{u"rotation"_s, 10}},
         u"zone_image_not_found"_s, {u"shape_params"_s}, ", rotation only");
@@ -656,6 +670,17 @@ void tst_StoredAsAnswered::referencesThatExistAreTaken_data()
             << u"view_3d_items"_s << true << QVariantMap{{u"zone_proxy"_s, m_otherZone.toString()}};
     QTest::addRow("view_3d_items, standing for a button")
             << u"view_3d_items"_s << true << QVariantMap{{u"button_proxy"_s, m_button.toString()}};
+    QTest::addRow("view_3d_items, turning to a camera and to a zone's")
+            << u"view_3d_items"_s << true
+            << QVariantMap{{u"press_actions"_s,
+                            QVariantList{QVariantMap{{u"name"_s, u"set_camera"_s},
+                                                     {u"parameters"_s,
+                                                      QVariantMap{{u"camera"_s, text(m_camera)}}}},
+                                         QVariantMap{{u"name"_s, u"set_camera_by_zone"_s},
+                                                     {u"parameters"_s,
+                                                      QVariantMap{{u"zone"_s, text(m_zone)}}}},
+                                         QVariantMap{{u"name"_s, u"set_camera"_s},
+                                                     {u"parameters"_s, QVariantMap()}}}}};
     QTest::addRow("view_3d_items, no materials")
             << u"view_3d_items"_s << true << QVariantMap{{u"materials"_s, QVariantList()}};
 }
