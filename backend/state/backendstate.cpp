@@ -676,6 +676,18 @@ QList<QUuid> unlessNull(const QUuid &uid)
     return uid.isNull() ? QList<QUuid>() : QList<QUuid>{uid};
 }
 
+// The zones named under `attribute`; a zone's records go with it, the references to it stay.
+ReferenceCheck zoneCheck(const QString &attribute, const QList<QUuid> &named,
+                         const QList<QUuid> &kept, const ZonesController &zones)
+{
+    return {Model::ResultError::ReferencedZoneMissing,
+            attribute,
+            named,
+            kept,
+            [&zones](const QUuid &uid) { return zones.contains(uid); },
+            zones.isLoaded()};
+}
+
 // The parent camera, the zones a point shows and its overlays and opacities: each is dropped
 // by the camera points' own clean-up once what it names is gone.
 std::optional<Model::Result> missingOfCameraPoint(
@@ -691,10 +703,10 @@ std::optional<Model::Result> missingOfCameraPoint(
     return firstMissingReference(
             {{Model::ResultError::ReferencedCameraPointMissing, QStringLiteral("parent_camera_uid"),
               unlessNull(point.parentCameraUid), unlessNull(stored.parentCameraUid),
-              [&points](const QUuid &uid) { return points.contains(uid); }},
-             {Model::ResultError::ReferencedZoneMissing, QStringLiteral("zones"),
-              uidsIn(point.zones), uidsIn(stored.zones),
-              [&zones](const QUuid &uid) { return zones.contains(uid); }, zones.isLoaded()},
+              [&points](const QUuid &uid) {
+                  return points.contains(uid);
+              }},
+             zoneCheck(QStringLiteral("zones"), uidsIn(point.zones), uidsIn(stored.zones), zones),
              {Model::ResultError::ReferencedIndicatorMissing, QStringLiteral("indicators"),
               uidsIn(point.indicators, overlay), uidsIn(stored.indicators, overlay),
               [&indicators](const QUuid &uid) { return indicators.contains(uid); },
@@ -764,8 +776,9 @@ QList<QUuid> sortedUids(const QSet<QUuid> &uids)
 
 QList<QUuid> blueprintsOf(const std::vector<Model::ActionBlueprintInstance> &instances)
 {
-    return uidsIn(instances,
-                  [](const Model::ActionBlueprintInstance &instance) { return instance.blueprint; });
+    return uidsIn(instances, [](const Model::ActionBlueprintInstance &instance) {
+        return instance.blueprint;
+    });
 }
 
 // A blueprint that is not there starts nothing: a press or a point that names one would be
@@ -774,28 +787,34 @@ QList<QUuid> blueprintsOf(const std::vector<Model::ActionBlueprintInstance> &ins
 ReferenceCheck blueprintCheck(const QString &attribute, const QList<QUuid> &named,
                               const QList<QUuid> &kept, const ActionsService *actions)
 {
-    return {Model::ResultError::ReferencedBlueprintMissing, attribute, named, kept,
-            [actions](const QUuid &uid) { return actions && !actions->blueprint(uid).uid.isNull(); },
+    return {Model::ResultError::ReferencedBlueprintMissing,
+            attribute,
+            named,
+            kept,
+            [actions](const QUuid &uid) {
+                return actions && !actions->blueprint(uid).uid.isNull();
+            },
             !actions || actions->blueprintsLoaded()};
 }
 
 // A press of a 3D item turns the view to the camera point, or to the camera of the zone,
 // that its actions name; one that names neither does nothing. An action that names none
 // may stand so.
-std::optional<Model::Result> missingOfPressActions(
-        const Model::View3DItem &item, const Model::View3DItem &stored,
-        const View3DCameraPointsController &cameraPoints, const ZonesController &zones)
+std::optional<Model::Result> missingOfPressActions(const Model::View3DItem &item,
+                                                   const Model::View3DItem &stored,
+                                                   const View3DCameraPointsController &cameraPoints,
+                                                   const ZonesController &zones)
 {
-    const auto named = [](const Model::View3DItem &record, const QString &action,
-                          const QString &parameter) {
-        QList<QUuid> uids;
-        for (const Model::View3DItem::PressAction &press : record.pressActions) {
-            const QString uid = press.parameters.value(parameter).toString();
-            if (press.name == action && !uid.isEmpty())
-                uids.append(QUuid::fromString(uid));
-        }
-        return uids;
-    };
+    const auto named
+            = [](const Model::View3DItem &record, const QString &action, const QString &parameter) {
+                  QList<QUuid> uids;
+                  for (const Model::View3DItem::PressAction &press : record.pressActions) {
+                      const QString uid = press.parameters.value(parameter).toString();
+                      if (press.name == action && !uid.isEmpty())
+                          uids.append(QUuid::fromString(uid));
+                  }
+                  return uids;
+              };
     const QString camera = QStringLiteral("set_camera");
     const QString zone = QStringLiteral("set_camera_by_zone");
     const QHash<QUuid, Model::View3DCameraPoint> points = cameraPoints.cameraPoints();
@@ -805,9 +824,8 @@ std::optional<Model::Result> missingOfPressActions(
               named(stored, camera, QStringLiteral("camera")),
               [&points](const QUuid &uid) { return points.contains(uid); },
               cameraPoints.isLoaded()},
-             {Model::ResultError::ReferencedZoneMissing, QStringLiteral("press_actions"),
-              named(item, zone, QStringLiteral("zone")), named(stored, zone, QStringLiteral("zone")),
-              [&zones](const QUuid &uid) { return zones.contains(uid); }, zones.isLoaded()}});
+             zoneCheck(QStringLiteral("press_actions"), named(item, zone, QStringLiteral("zone")),
+                       named(stored, zone, QStringLiteral("zone")), zones)});
 }
 
 // A day's zones are dropped by the schedules' clean-up once they are gone; its points run
@@ -824,12 +842,10 @@ std::optional<Model::Result> missingOfScheduleDay(const Model::ScheduleDay &day,
             uids += blueprintsOf(point.actions);
         return uids;
     };
-    return firstMissingReference(
-            {{Model::ResultError::ReferencedZoneMissing, QStringLiteral("zones"),
-              sortedUids(day.zones), sortedUids(stored.zones),
-              [&zones](const QUuid &uid) { return zones.contains(uid); }, zones.isLoaded()},
-             blueprintCheck(QStringLiteral("points"), blueprints(day), blueprints(stored),
-                            actions)});
+    return firstMissingReference({zoneCheck(QStringLiteral("zones"), sortedUids(day.zones),
+                                            sortedUids(stored.zones), zones),
+                                  blueprintCheck(QStringLiteral("points"), blueprints(day),
+                                                 blueprints(stored), actions)});
 }
 
 // A button runs its blueprints on the zones each names.
@@ -847,9 +863,7 @@ std::optional<Model::Result> missingOfButton(const Model::Button &button,
     return firstMissingReference(
             {blueprintCheck(QStringLiteral("blueprints"), blueprintsOf(button.blueprints),
                             blueprintsOf(stored.blueprints), actions),
-             {Model::ResultError::ReferencedZoneMissing, QStringLiteral("blueprints"),
-              zonesOf(button), zonesOf(stored),
-              [&zones](const QUuid &uid) { return zones.contains(uid); }, zones.isLoaded()}});
+             zoneCheck(QStringLiteral("blueprints"), zonesOf(button), zonesOf(stored), zones)});
 }
 
 // A value indicator shows a property of the device it names; none may be named.
@@ -872,10 +886,10 @@ std::optional<Model::Result> missingNestedBlueprint(
         const Model::ActionBlueprint &blueprint, const Model::ActionBlueprint &stored,
         const std::function<bool(const QUuid &)> &exists, bool loaded)
 {
-    return firstMissingReference({{Model::ResultError::ReferencedBlueprintMissing,
-                                   QStringLiteral("nodes"),
-                                   sortedUids(blueprint.nestedBlueprintUids()),
-                                   sortedUids(stored.nestedBlueprintUids()), exists, loaded}});
+    return firstMissingReference(
+            {{Model::ResultError::ReferencedBlueprintMissing, QStringLiteral("nodes"),
+              sortedUids(blueprint.nestedBlueprintUids()), sortedUids(stored.nestedBlueprintUids()),
+              exists, loaded}});
 }
 
 // An image zone shows the picture its "hash" names, and the store keeps only the pictures
@@ -1088,8 +1102,8 @@ std::vector<Model::Result> BackendState::apiAddScheduleDays(
         const std::vector<Model::ScheduleDay> &days)
 {
     return eachItem(days, [&](const Model::ScheduleDay &day) {
-        if (const auto refused = missingOfScheduleDay(day, Model::ScheduleDay(), m_zones,
-                                                      m_actions.get()))
+        if (const auto refused
+            = missingOfScheduleDay(day, Model::ScheduleDay(), m_zones, m_actions.get()))
             return *refused;
         return addedResult(m_schedules.add(day));
     });

@@ -7,16 +7,16 @@
 #include "conversion/jsonapibutton.h"
 #include "conversion/jsonapicamerapoint.h"
 #include "conversion/jsonapischeduleday.h"
-#include "model/actionblueprintinstance.h"
-#include "model/button.h"
 #include "conversion/standardblueprints.h"
 #include "devices/device.h"
 #include "devices/enddevicescontroller.h"
+#include "model/actionblueprintinstance.h"
+#include "model/button.h"
+#include "model/devicestate.h"
 #include "model/imageitem.h"
 #include "model/scheduleday.h"
 #include "model/view3dcamerapoint.h"
 #include "model/zone.h"
-#include "model/devicestate.h"
 #include "state/authcontroller.h"
 #include "state/backendmanager.h"
 #include "state/backendstate.h"
@@ -150,9 +150,9 @@ QVariantMap zonePictureUpload(QVariantMap zone, const Model::ImageItem::Image &p
 {
     QVariantMap attributes = zone.value(u"attributes"_s).toMap();
     attributes.insert(u"shape"_s, Model::zoneShapeToString(Model::ZoneShape::Image));
-    attributes.insert(u"shape_params"_s,
-                      QVariantMap{{u"hash"_s,
-                                   QString::fromLatin1(Model::imageHash(picture).toHex())}});
+    attributes.insert(
+            u"shape_params"_s,
+            QVariantMap{{u"hash"_s, QString::fromLatin1(Model::imageHash(picture).toHex())}});
     zone.insert(u"attributes"_s, attributes);
     return entity(u"binary_wrapper"_s, QString(),
                   {{u"zone"_s, QJsonDocument::fromVariant(zone).toJson(QJsonDocument::Compact)},
@@ -247,10 +247,11 @@ private:
             const QVariantMap attributes = it.value().value(u"attributes"_s).toMap();
             if (resource != u"zones"_s
                 || attributes.value(u"shape"_s)
-                        != Model::zoneShapeToString(Model::ZoneShape::Image))
+                           != Model::zoneShapeToString(Model::ZoneShape::Image))
                 continue;
-            const QString link = u"zone_image/"_s
-                    + attributes.value(u"shape_params"_s).toMap().value(u"hash"_s).toString();
+            const QString link
+                    = u"zone_image/"_s
+                      + attributes.value(u"shape_params"_s).toMap().value(u"hash"_s).toString();
             found.insert(link, m_dispatcher->handleRequest(request(u"GET"_s, link), "admin").bytes);
         }
         return found;
@@ -331,16 +332,15 @@ void tst_StoredAsAnswered::initTestCase()
     m_lamp = added(u"devices"_s, lampEntity(m_zone));
     m_button = added(u"buttons"_s, powerButton(m_part, m_zone, 10));
     // A value indicator: it shows the lamp's power.
-    m_indicator = added(u"indicators"_s,
-                        entity(u"indicator"_s, QString(),
-                               {{u"part_uid"_s, text(m_part)},
-                                {u"label"_s, u"T"_s},
-                                {u"indicator_type"_s, 1},
-                                {u"display_value_device"_s, text(m_lamp)},
-                                {u"display_value_property"_s, u"power"_s}}));
-    m_blueprint = added(u"blueprints"_s,
-                        blueprintEntity(u"Nested power"_s,
-                                        {nestedNode(Model::standardBlueprintUid2())}));
+    m_indicator = added(u"indicators"_s, entity(u"indicator"_s, QString(),
+                                                {{u"part_uid"_s, text(m_part)},
+                                                 {u"label"_s, u"T"_s},
+                                                 {u"indicator_type"_s, 1},
+                                                 {u"display_value_device"_s, text(m_lamp)},
+                                                 {u"display_value_property"_s, u"power"_s}}));
+    m_blueprint
+            = added(u"blueprints"_s, blueprintEntity(u"Nested power"_s,
+                                                     {nestedNode(Model::standardBlueprintUid2())}));
     m_image = added(u"image_items"_s, imageUpload(m_part.toRfc4122()));
     m_item = added(u"view_3d_bundle_archive"_s, archiveUpload(m_part.toRfc4122()));
     Model::View3DCameraPoint point;
@@ -365,10 +365,10 @@ void tst_StoredAsAnswered::initTestCase()
     morning.actions = {powerInstance(Model::standardBlueprintUid2(), m_zone)};
     day.points = {morning};
     m_day = added(u"schedule_days"_s, viaJson(JsonAPI::ScheduleDay::toVariant(day)).toMap());
-    QVERIFY(!m_zone.isNull() && !m_otherZone.isNull() && !m_lamp.isNull()
-            && !m_button.isNull() && !m_indicator.isNull() && !m_image.isNull()
-            && !m_item.isNull() && !m_parentCamera.isNull() && !m_camera.isNull()
-            && !m_day.isNull() && !m_blueprint.isNull());
+    QVERIFY(!m_zone.isNull() && !m_otherZone.isNull() && !m_lamp.isNull() && !m_button.isNull()
+            && !m_indicator.isNull() && !m_image.isNull() && !m_item.isNull()
+            && !m_parentCamera.isNull() && !m_camera.isNull() && !m_day.isNull()
+            && !m_blueprint.isNull());
     QTRY_VERIFY_WITH_TIMEOUT(m_root->state().endDevicesController().getDevice(m_lamp), WaitMs);
 }
 
@@ -466,12 +466,12 @@ void tst_StoredAsAnswered::parentThatDoesNotExistIsRefused_data()
                       qPrintable(attribute), leftOut ? " left out" : "", note)
                 << resource << change << attribute << leftOut << sent << code << named;
     };
-    const auto bothWays = [&](const QString &resource, const QString &attribute,
-                              const QVariant &sent, const QString &code, const QStringList &named,
-                              const char *note = "") {
-        row(resource, false, attribute, false, sent, code, named, note);
-        row(resource, true, attribute, false, sent, code, named, note);
-    };
+    const auto bothWays
+            = [&](const QString &resource, const QString &attribute, const QVariant &sent,
+                  const QString &code, const QStringList &named, const char *note = "") {
+                  row(resource, false, attribute, false, sent, code, named, note);
+                  row(resource, true, attribute, false, sent, code, named, note);
+              };
 
     // The parents: adds and changes, the parent unknown or left out. The adds of the plan's
     // records say no uid; every change names it.
@@ -656,9 +656,8 @@ void tst_StoredAsAnswered::referencesThatExistAreTaken_data()
     }
     // The records that run blueprints or show a device or a picture.
     for (const QString &resource : {u"buttons"_s, u"indicators"_s, u"blueprints"_s, u"zones"_s}) {
-        const QVariantMap sent = resource == u"indicators"_s
-                ? QVariantMap{{u"label"_s, u"Renamed"_s}}
-                : renamed;
+        const QVariantMap sent
+                = resource == u"indicators"_s ? QVariantMap{{u"label"_s, u"Renamed"_s}} : renamed;
         QTest::addRow("%s, add as stored", qPrintable(resource)) << resource << false << sent;
         QTest::addRow("%s, change as stored", qPrintable(resource)) << resource << true << sent;
     }

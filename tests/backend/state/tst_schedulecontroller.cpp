@@ -487,8 +487,9 @@ void tst_ScheduleController::blueprintThatIsGoneJournalledAsNotStarted()
     QVERIFY(controller->load({}));
     const QUuid gone = QUuid::createUuid();
     const QList<QUuid> blueprints = withKnown ? QList<QUuid>{s.morning, gone} : QList<QUuid>{gone};
-    QVERIFY(!controller->add(day(u"Будни"_s, {wednesday}, {s.zoneA}, {point(QTime(12, 1), blueprints)}))
-                     .isNull());
+    const Model::ScheduleDay weekdays
+            = day(u"Будни"_s, {wednesday}, {s.zoneA}, {point(QTime(12, 1), blueprints)});
+    QVERIFY(!controller->add(weekdays).isNull());
     s.runFor(*controller, 60);
     // Asked for, and given no handle.
     QVERIFY(QTest::qWaitFor([&] { return s.started(gone).size() == 1; }, 20000));
