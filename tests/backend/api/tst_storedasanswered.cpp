@@ -4,6 +4,7 @@
 // the dispatcher as the endpoints call it, against a real server root with the real action
 // engine and live lamps of a test type; the root is built anew on the same folder to restart.
 #include "api/server/jsonapidispatcher.h"
+#include "conversion/jsonapiblueprint.h"
 #include "conversion/jsonapibutton.h"
 #include "conversion/jsonapicamerapoint.h"
 #include "conversion/jsonapischeduleday.h"
@@ -187,6 +188,7 @@ private slots:
     void referencesThatExistAreTaken_data();
     void referencesThatExistAreTaken();
     void danglingReferenceOfTheStoredRecordKept();
+    void nestedBlueprintBroughtAlongTaken();
     void blueprintRemovedAfterTheRecordKept_data();
     void blueprintRemovedAfterTheRecordKept();
     void zonePictureOntoNoPartRefused_data();
@@ -758,6 +760,34 @@ void tst_StoredAsAnswered::danglingReferenceOfTheStoredRecordKept()
     QCOMPARE(reportedIds(admin(u"DELETE"_s, u"view_3d_camera_points/"_s + text(door)),
                          u"deleted"_s),
              QStringList{door.toString()});
+}
+
+// A blueprint imported with the blueprints its nodes nest, which the server has not yet, is
+// taken with them: what it names comes with it.
+void tst_StoredAsAnswered::nestedBlueprintBroughtAlongTaken()
+{
+    Model::BlueprintWithDependencies imported;
+    imported.blueprint.name = u"Imported"_s;
+    Model::ActionBlueprint inner(u"Imported inner"_s, QUuid::createUuid());
+    inner.addNode(u"nested_action/"_s + Model::standardBlueprintUid2().toString(),
+                  QUuid::createUuid());
+    imported.blueprint.addNode(u"nested_action/"_s + inner.uid.toString(), QUuid::createUuid());
+    imported.dependencies = {inner};
+    const QVariantMap posted = viaJson(JsonAPI::BlueprintWithDependencies::toVariant(
+                                               imported, JsonAPIDispatcher::serverVersion()))
+                                       .toMap();
+    QVERIFY(posted.contains(u"relationships"_s));
+    const QUuid uid = added(u"blueprints"_s, posted);
+    QVERIFY(!uid.isNull());
+    const QMap<QUuid, QVariantMap> blueprints = records(u"blueprints"_s);
+    QVERIFY(blueprints.contains(inner.uid));
+    QVERIFY(QJsonDocument::fromVariant(blueprints.value(uid))
+                    .toJson()
+                    .contains(text(inner.uid).toLatin1()));
+    for (const QUuid &made : {uid, inner.uid}) {
+        QCOMPARE(reportedIds(admin(u"DELETE"_s, u"blueprints/"_s + text(made)), u"deleted"_s),
+                 QStringList{made.toString()});
+    }
 }
 
 void tst_StoredAsAnswered::blueprintRemovedAfterTheRecordKept_data()
