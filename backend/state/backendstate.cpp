@@ -676,7 +676,7 @@ QList<QUuid> unlessNull(const QUuid &uid)
     return uid.isNull() ? QList<QUuid>() : QList<QUuid>{uid};
 }
 
-// The zones named under `attribute`; a zone's records go with it, the references to it stay.
+// The zones a record names under `attribute`.
 ReferenceCheck zoneCheck(const QString &attribute, const QList<QUuid> &named,
                          const QList<QUuid> &kept, const ZonesController &zones)
 {
@@ -703,9 +703,7 @@ std::optional<Model::Result> missingOfCameraPoint(
     return firstMissingReference(
             {{Model::ResultError::ReferencedCameraPointMissing, QStringLiteral("parent_camera_uid"),
               unlessNull(point.parentCameraUid), unlessNull(stored.parentCameraUid),
-              [&points](const QUuid &uid) {
-                  return points.contains(uid);
-              }},
+              [&points](const QUuid &uid) { return points.contains(uid); }},
              zoneCheck(QStringLiteral("zones"), uidsIn(point.zones), uidsIn(stored.zones), zones),
              {Model::ResultError::ReferencedIndicatorMissing, QStringLiteral("indicators"),
               uidsIn(point.indicators, overlay), uidsIn(stored.indicators, overlay),
