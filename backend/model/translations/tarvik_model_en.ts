@@ -132,6 +132,14 @@
         <translation>Field &apos;%1&apos;: the device with uid %2 was not found</translation>
     </message>
     <message>
+        <source>Поле &apos;%1&apos;: схема сценария с uid %2 не найдена</source>
+        <translation>Field &apos;%1&apos;: the action blueprint with uid %2 was not found</translation>
+    </message>
+    <message>
+        <source>Поле &apos;%1&apos;: изображение зоны &apos;%2&apos; не найдено</source>
+        <translation>Field &apos;%1&apos;: the zone picture &apos;%2&apos; was not found</translation>
+    </message>
+    <message>
         <source>Попытка перенести кнопку в несуществующий объект (UID: %1)</source>
         <translation>Attempt to move a button to a nonexistent object (UID: %1)</translation>
     </message>

@@ -119,6 +119,8 @@ private slots:
     void clockJumpRebuilds();
     void pointJournalledOnlyWhenReached_data();
     void pointJournalledOnlyWhenReached();
+    void blueprintThatIsGoneJournalledAsNotStarted_data();
+    void blueprintThatIsGoneJournalledAsNotStarted();
     void removedZoneIsDroppedFromDays();
     void daysSurviveRestart();
 };
@@ -469,6 +471,43 @@ void tst_ScheduleController::pointJournalledOnlyWhenReached()
     const qsizetype runs = s.started(inEffect).size();
     QTRY_COMPARE(s.started(inEffect).size(), runs + 1);
     QCOMPARE(reachedLines(), reached);
+}
+
+void tst_ScheduleController::blueprintThatIsGoneJournalledAsNotStarted_data()
+{
+    QTest::addColumn<bool>("withKnown");
+    QTest::addRow("its only blueprint gone") << false;
+    QTest::addRow("its second blueprint gone") << true;
+}
+
+// A point that names a blueprint the server no longer has (removed after the day was
+// stored) starts what it can; the journal names the blueprint that did not start, and says
+// the point was reached only when something ran.
+void tst_ScheduleController::blueprintThatIsGoneJournalledAsNotStarted()
+{
+    QFETCH(bool, withKnown);
+    Schedules s(noon);
+    ManualClock::ReleaseOnExit release{s.clock};
+    auto controller = s.make();
+    QVERIFY(controller->load({}));
+    const QUuid gone = QUuid::createUuid();
+    const QList<QUuid> blueprints = withKnown ? QList<QUuid>{s.morning, gone} : QList<QUuid>{gone};
+    const Model::ScheduleDay weekdays
+            = day(u"Будни"_s, {wednesday}, {s.zoneA}, {point(QTime(12, 1), blueprints)});
+    QVERIFY(!controller->add(weekdays).isNull());
+    s.runFor(*controller, 60);
+    // Asked for, and given no handle.
+    QVERIFY(QTest::qWaitFor([&] { return s.started(gone).size() == 1; }, 20000));
+    QCOMPARE(s.started(gone), QList<QUuid>{QUuid()});
+    QCOMPARE(s.started(s.morning).size(), withKnown ? 1 : 0);
+    QVERIFY(!s.started(s.morning).contains(QUuid()));
+    const QStringList texts = s.site.journalTexts();
+    QCOMPARE(texts.filter(u"Достигнута точка расписания 'Будни': 12:01:00"_s).size(),
+             withKnown ? 1 : 0);
+    QCOMPARE(texts.filter(u"Точка расписания 'Будни': 12:01:00: схема сценария с uid %1 не "
+                          "найдена и не запущена"_s.arg(gone.toString()))
+                     .size(),
+             1);
 }
 
 void tst_ScheduleController::removedZoneIsDroppedFromDays()
