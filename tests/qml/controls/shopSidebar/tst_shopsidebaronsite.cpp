@@ -9,6 +9,7 @@
 #include "apitestsupport.h"
 #include "guisite.h"
 #include "sitesteps.h"
+#include "steppinganimationdriver.h"
 #include "conversion/jsonapidevice.h"
 #include "conversion/jsonapizone.h"
 #include "model/devicedescriptor.h"
@@ -100,6 +101,8 @@ private:
     bool acceptRemoval(QObject *dialog, const QString &zoneUid, const QStringList &devices);
     bool resizeTo(int width);
 
+    // The slide is watched for its middle, which a loaded machine's wall clock can skip.
+    SteppingAnimationDriver m_animations;
     std::unique_ptr<GuiSite> m_site;
 };
 
@@ -143,6 +146,7 @@ bool tst_ShopSidebarOnSite::resizeTo(int width)
 
 void tst_ShopSidebarOnSite::initTestCase()
 {
+    m_animations.install();
     m_site = std::make_unique<GuiSite>();
     QVERIFY(m_site->window());
     QVERIFY(m_site->waitConnected());
@@ -167,7 +171,7 @@ void tst_ShopSidebarOnSite::administratorSlidesThePanelIn()
     QTRY_COMPARE_WITH_TIMEOUT(planArea()->width(), 1280.0, GuiSite::WaitMs);
 
     // The page's edit action slides it in; the check box shows the flag. Its places are kept
-    // as it goes: a loaded machine can finish the slide before a single look would come.
+    // as it goes, each frame of the stepping clock moving it by one step.
     QList<qreal> places;
     const auto onX = connect(sidebar(), &QQuickItem::xChanged, this,
                              [&] { places.append(sidebar()->x()); });
@@ -237,6 +241,10 @@ void tst_ShopSidebarOnSite::zoneRowsOnlyAskForSelection()
     QVERIFY(workshopZones >= 2);
     QQuickItem *list = shown(u"zonesListView"_s);
     QTRY_COMPARE_WITH_TIMEOUT(list->property("count").toInt(), workshopZones, GuiSite::WaitMs);
+    // The row as the full list shows it: one found while the list was still filling may
+    // since stand for another zone or have moved.
+    QTRY_VERIFY((row = shown(u"zoneRow"_s, u"Склад"_s)));
+    QVERIFY(!row->property("highlighted").toBool());
 
     m_site->click(row);
     QTRY_VERIFY(row->property("highlighted").toBool());
