@@ -95,7 +95,9 @@ void tst_PowerOnStatisticsController::init()
 {
     clock = std::make_unique<ManualClock>(start);
     site = std::make_unique<FaultsRegister>();
-    devices = site->controller({});
+    devices = site->controller({u"" TARVIK_STATE_DEVICE_TYPES ""_s});
+    // Its types: a device is taken only of a type the registry knows.
+    QVERIFY(devices->load({}));
     statistics = std::make_unique<StatisticsDatabase>(site->folder.path(), nullptr, *clock);
     pool = std::make_unique<QThreadPool>();
     pool->setMaxThreadCount(1);
@@ -126,7 +128,7 @@ void tst_PowerOnStatisticsController::history(const QUuid &zone, const QDateTime
 QUuid tst_PowerOnStatisticsController::addDevice(const QString &url, const QUuid &zone,
                                                  int address)
 {
-    // The test controller knows no types, so no device object is made: edits name it "?".
+    // The test's types build no device object: edits name it "?".
     const auto added = devices->addDevices({descriptor(url, zone, address)});
     return added.front().value_or(QUuid());
 }
@@ -481,7 +483,7 @@ void tst_PowerOnStatisticsController::staleRowsStayWhenTheDevicesWereNotRead()
     }
     // The next start cannot read the devices: they all look gone.
     devices.reset();
-    devices = site->controller({});
+    devices = site->controller({u"" TARVIK_STATE_DEVICE_TYPES ""_s});
     DbManager::Client client = site->storage.dbManager()->open();
     QVERIFY(client.exec(u"ALTER TABLE Devices RENAME TO Elsewhere"_s));
     QVERIFY(!devices->load({}));

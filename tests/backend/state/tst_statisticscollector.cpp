@@ -508,7 +508,9 @@ void tst_StatisticsCollector::removedDevicesStopWritingByThemselves()
 {
     // The devices controller's own changes reach the collector, with no call of the test's.
     FaultsRegister faults;
-    auto devices = faults.controller({});
+    auto devices = faults.controller({u"" TARVIK_STATE_DEVICE_TYPES ""_s});
+    // Its types: a device is taken only of a type the registry knows.
+    QVERIFY(devices->load({}));
     collector->followDevices(*devices);
     const QUuid meter = devices->addDevices({device(u"Sensor.qml"_s, hall, 4)})
                                 .front()
