@@ -2,6 +2,8 @@
 
 #include "conversion/standardblueprints.h"
 #include "hardware/host_devices/serialportid.h"
+#include "model/bacnetmapping.h"
+#include "model/modbusmapping.h"
 #include "model/resulterror.h"
 #include "model/view3ditem.h"
 #include "model/view3dmaterial.h"
@@ -24,6 +26,7 @@
 #include <functional>
 #include <optional>
 #include <type_traits>
+#include <variant>
 
 namespace {
 
@@ -1650,10 +1653,98 @@ Model::Result mappingChangeResult(Service &service, const Mapping &mapping,
 
 } // namespace
 
+namespace {
+
+// The zones, buttons and devices a map's entries name, each under the attribute the API
+// gives its kind.
+struct MapReferences
+{
+    QList<QUuid> zones;
+    QList<QUuid> buttons;
+    QList<QUuid> devices;
+};
+
+MapReferences referencesOf(const Model::ModbusMapping &mapping)
+{
+    using Item = Model::ModbusMapping::MapItem;
+    MapReferences named;
+    for (const Item &item : mapping.items) {
+        switch (item.type) {
+        case Item::TypeZone:
+            named.zones.append(std::get<Model::ModbusMapping::ZoneItem>(item.item).uid);
+            break;
+        case Item::TypeProperty:
+            named.devices.append(std::get<Model::ModbusMapping::PropertyItem>(item.item).uid);
+            break;
+        case Item::TypeButton:
+            named.buttons.append(std::get<Model::ModbusMapping::ButtonItem>(item.item).uid);
+            break;
+        }
+    }
+    return named;
+}
+
+MapReferences referencesOf(const Model::BacnetMapping &mapping)
+{
+    using Mapping = Model::BacnetMapping;
+    MapReferences named;
+    for (const Mapping::Entry &entry : mapping.entries) {
+        switch (entry.type) {
+        case Mapping::EntryZonePower:
+        case Mapping::EntryZoneMode:
+            named.zones.append(entry.uid);
+            break;
+        case Mapping::EntryButton:
+            named.buttons.append(entry.uid);
+            break;
+        case Mapping::EntryDevicePropertyValue:
+        case Mapping::EntryDeviceArrayValue:
+            named.devices.append(entry.uid);
+            break;
+        case Mapping::EntryInvalid:
+            break;
+        }
+    }
+    return named;
+}
+
+// A map serves what its entries name to a building-management system: an entry naming no
+// zone, button or device would be answered "saved" and serve nothing, and the system fed
+// from it would read a value nobody has. Entries the stored map already names stay, as the
+// other records' references do, so that a map whose zone was removed stays editable.
+template<typename Mapping>
+std::optional<Model::Result> missingOfMap(const Mapping &mapping, const Mapping &stored,
+                                          const QString &zonesAttribute,
+                                          const QString &buttonsAttribute,
+                                          const QString &devicesAttribute,
+                                          const ZonesController &zones,
+                                          const ButtonsController &buttons,
+                                          EndDevicesController &devices)
+{
+    const MapReferences named = referencesOf(mapping);
+    const MapReferences kept = referencesOf(stored);
+    return firstMissingReference(
+            {zoneCheck(zonesAttribute, named.zones, kept.zones, zones),
+             {Model::ResultError::ReferencedButtonMissing, buttonsAttribute, named.buttons,
+              kept.buttons, [&buttons](const QUuid &uid) { return buttons.contains(uid); },
+              buttons.isLoaded()},
+             {Model::ResultError::ReferencedDeviceMissing, devicesAttribute, named.devices,
+              kept.devices, [&devices](const QUuid &uid) {
+                  return devices.isConfigured(uid) || devices.hostDevices().isConfigured(uid);
+              }}});
+}
+
+} // namespace
+
 std::vector<Model::Result> BackendState::apiSetModbusMapping(const Model::ModbusMapping &mapping)
 {
     if (!m_modbus)
         return {unavailableResult("modbus_mapping_error")};
+    if (const auto refused = missingOfMap(mapping, m_modbus->mapping(), QStringLiteral("zones"),
+                                          QStringLiteral("buttons"),
+                                          QStringLiteral("device_properties"), m_zones, m_buttons,
+                                          m_endDevices))
+        return {*refused};
     return {mappingChangeResult(*m_modbus, mapping, Model::ResultError::ModbusMappingConflict)};
 }
 
@@ -1663,6 +1754,10 @@ std::vector<Model::Result> BackendState::apiSetBacnetMapping(const Model::Bacnet
         return {*refused};
     if (!m_bacnet)
         return {unavailableResult("bacnet_mapping_error")};
+    const QString entries = QStringLiteral("entries");
+    if (const auto refused = missingOfMap(mapping, m_bacnet->mapping(), entries, entries, entries,
+                                          m_zones, m_buttons, m_endDevices))
+        return {*refused};
     return {mappingChangeResult(*m_bacnet, mapping, Model::ResultError::BacnetMappingConflict)};
 }
 

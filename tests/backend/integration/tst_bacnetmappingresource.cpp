@@ -57,6 +57,9 @@ private:
     BackendManager *m_root = nullptr;
     zmq::context_t m_context;
     std::unique_ptr<Dealer> m_dealer;
+    // Two zones of the server's plan, which maps may serve.
+    QUuid m_hall;
+    QUuid m_office;
 };
 
 void tst_BacnetMappingResource::initTestCase()
@@ -75,6 +78,25 @@ void tst_BacnetMappingResource::initTestCase()
     const auto login = m_dealer->call(loginRequest(u"admin"_s, u"rpjda"_s, u"en_GB"_s));
     QVERIFY(login);
     QCOMPARE(errorCode(*login), QString());
+    // The uid of the record a post of one adds; null when none was added.
+    const auto added = [this](const QString &resource, const QString &type,
+                              const QVariantMap &attributes) {
+        const auto reply = m_dealer->call(request(
+                u"POST"_s, resource,
+                QVariantList{QVariantMap{{u"type"_s, type}, {u"id"_s, u""_s},
+                                         {u"attributes"_s, attributes}}}));
+        return reply ? QUuid::fromString(reportedIds(*reply, u"added"_s).value(0)) : QUuid();
+    };
+    const QUuid part = added(u"shop_parts"_s, u"shop_part"_s, {{u"name"_s, u"Floor"_s}});
+    QVERIFY(!part.isNull());
+    const auto zoneNamed = [&](const QString &name) {
+        return added(u"zones"_s, u"zone"_s,
+                     {{u"part_uid"_s, part.toString(QUuid::WithoutBraces)}, {u"name"_s, name}});
+    };
+    m_hall = zoneNamed(u"Hall"_s);
+    m_office = zoneNamed(u"Office"_s);
+    QVERIFY(!m_hall.isNull());
+    QVERIFY(!m_office.isNull());
 }
 
 void tst_BacnetMappingResource::cleanupTestCase()
@@ -263,9 +285,9 @@ void tst_BacnetMappingResource::mapWithDuplicateInstancesIsRefused()
     entry.type = BacnetMapping::EntryZonePower;
     entry.objectType = BacnetMapping::ObjectAnalogValue;
     entry.instanceId = 5;
-    entry.uid = QUuid::createUuid();
+    entry.uid = m_hall;
     duplicate.entries = {entry, entry};
-    duplicate.entries[1].uid = QUuid::createUuid();
+    duplicate.entries[1].uid = m_office;
     duplicate.deviceName = u"Refused"_s;
     const QVariantMap reply = post(duplicate);
     QCOMPARE(errorCode(reply), u"bacnet_mapping_error"_s);
@@ -298,7 +320,7 @@ void tst_BacnetMappingResource::textsServedAsStoredOrRefusedByName_data()
     QTest::addRow("device name one past the bound")
             << u"device_name"_s << cyrillic + u"Ж"_s << 0;
     QTest::addRow("description of a later object one past the bound")
-            << u"entries/2/description"_s << cyrillic + u"Ж"_s << 0;
+            << u"entries/%1/description"_s << cyrillic + u"Ж"_s << 0;
 }
 
 // A name, location or description that the device can serve is served as stored; one longer
@@ -329,12 +351,15 @@ void tst_BacnetMappingResource::textsServedAsStoredOrRefusedByName()
         BacnetMapping::Entry entry;
         entry.type = BacnetMapping::EntryZonePower;
         entry.objectType = BacnetMapping::ObjectAnalogValue;
+        const QUuid zones[] = {m_hall, m_office, m_hall};
         for (quint32 i = 0; i < 3; ++i) {
             entry.instanceId = 100 + i;
-            entry.uid = QUuid::createUuid();
+            entry.uid = zones[i];
             changed.entries.push_back(entry);
         }
         changed.entries.back().description = text;
+        // Behind the objects the map already serves: one per zone of the plan.
+        key = key.arg(changed.entries.size() - 1);
     }
     const QVariantMap reply = post(changed);
     // What the client reads of the device's property, or what it says instead; node-bacnet

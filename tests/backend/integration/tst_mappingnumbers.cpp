@@ -138,9 +138,21 @@ void tst_MappingNumbers::initTestCase()
                      .value(u"multiplier"_s),
              QVariant(0.5));
 
+    // A lamp of the zone, whose property the Modbus map serves.
+    const QVariantMap lamp = m_dealer->call(request(
+            u"POST"_s, u"devices"_s,
+            QVariantList{QVariantMap{{u"type"_s, u"device"_s},
+                                     {u"id"_s, u"new"_s},
+                                     {u"attributes"_s,
+                                      QVariantMap{{u"url"_s, u"Lamp.qml"_s},
+                                                  {u"zone_uid"_s,
+                                                   m_zone.toString(QUuid::WithoutBraces)},
+                                                  {u"version"_s, 1}}}}})).value_or(QVariantMap());
+    QCOMPARE(errorCode(lamp), QString());
     ModbusMapping modbus;
     ModbusMapping::PropertyItem property;
-    property.uid = QUuid::createUuid();
+    property.uid = QUuid::fromString(reportedIds(lamp, u"added"_s).value(0));
+    QVERIFY(!property.uid.isNull());
     property.property = u"power"_s;
     property.conversion = {ModbusMapping::CastToInt16, 0.5};
     modbus.items = {{40, ModbusMapping::ZoneItem(m_zone)}, {41, property}};

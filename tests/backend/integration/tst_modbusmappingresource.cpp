@@ -51,7 +51,8 @@ private:
     BackendManager *m_root = nullptr;
     zmq::context_t m_context;
     std::unique_ptr<Dealer> m_dealer;
-    const QUuid m_zone = QUuid::createUuid();
+    // A zone of the server's plan, which the map serves.
+    QUuid m_zone;
 };
 
 void tst_ModbusMappingResource::initTestCase()
@@ -68,6 +69,21 @@ void tst_ModbusMappingResource::initTestCase()
     const auto login = m_dealer->call(loginRequest(u"admin"_s, u"rpjda"_s, u"en_GB"_s));
     QVERIFY(login);
     QCOMPARE(errorCode(*login), QString());
+    // The uid of the record a post of one adds; null when none was added.
+    const auto added = [this](const QString &resource, const QString &type,
+                              const QVariantMap &attributes) {
+        const auto reply = m_dealer->call(request(
+                u"POST"_s, resource,
+                QVariantList{QVariantMap{{u"type"_s, type}, {u"id"_s, u""_s},
+                                         {u"attributes"_s, attributes}}}));
+        return reply ? QUuid::fromString(reportedIds(*reply, u"added"_s).value(0)) : QUuid();
+    };
+    const QUuid part = added(u"shop_parts"_s, u"shop_part"_s, {{u"name"_s, u"Hall"_s}});
+    QVERIFY(!part.isNull());
+    m_zone = added(u"zones"_s, u"zone"_s,
+                   {{u"part_uid"_s, part.toString(QUuid::WithoutBraces)},
+                    {u"name"_s, u"Workshop"_s}});
+    QVERIFY(!m_zone.isNull());
 }
 
 void tst_ModbusMappingResource::cleanupTestCase()
@@ -161,14 +177,14 @@ void tst_ModbusMappingResource::conflictingMapIsRefusedAndTheOldOneServes()
 {
     ModbusMapping conflicting = read();
     QVERIFY(conflicting.enabled);
-    conflicting.items.emplace_back(40, ModbusMapping::ZoneItem(QUuid::createUuid()));
+    conflicting.items.emplace_back(40, ModbusMapping::ZoneItem(m_zone));
     QVariantMap reply = post(conflicting);
     QCOMPARE(errorCode(reply), u"modbus_mapping_error"_s);
     // The server's own translation, not the request's locale.
     QCOMPARE(errorTitle(reply), u"Невозможно установить карту Modbus, карта имеет конфликты адресов"_s);
 
     ModbusMapping wide = read();
-    wide.items.emplace_back(65536, ModbusMapping::ZoneItem(QUuid::createUuid()));
+    wide.items.emplace_back(65536, ModbusMapping::ZoneItem(m_zone));
     QCOMPARE(errorCode(post(wide)), u"modbus_mapping_error"_s);
 
     const ModbusMapping current = read();

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaEnum>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -438,6 +439,100 @@ void tst_BackendState::operationsAnswerPerItem_data()
         unfit.unfitValues = QStringList{u"port"_s};
         return s.apiSetBacnetMapping(unfit);
     }, {u"bacnet_mapping_error"_s});
+
+    // What a map serves is a zone, a button or a device the server has; one the stored map
+    // already names stays, so a map whose zone went stays editable. The record named comes
+    // after one that is there.
+    using Modbus = Model::ModbusMapping;
+    const auto modbusMap = [](std::vector<Modbus::MapItem> items) {
+        Modbus map;
+        map.items = std::move(items);
+        return map;
+    };
+    const auto property = [](const QUuid &device) {
+        Modbus::PropertyItem item;
+        item.uid = device;
+        item.property = u"power"_s;
+        return item;
+    };
+    row("Modbus map of the plan's zone and button", [=](BackendState &s, const Plan &p) {
+        return s.apiSetModbusMapping(
+                modbusMap({{0, Modbus::ZoneItem(p.zone)}, {0, Modbus::ButtonItem(p.button)}}));
+    }, {u"ok"_s});
+    row("Modbus map naming a zone nobody has", [=](BackendState &s, const Plan &p) {
+        return s.apiSetModbusMapping(
+                modbusMap({{0, Modbus::ZoneItem(p.zone)}, {2, Modbus::ZoneItem(p.unknown)}}));
+    }, {u"zone_not_found"_s});
+    row("Modbus map naming a button nobody has", [=](BackendState &s, const Plan &p) {
+        return s.apiSetModbusMapping(modbusMap(
+                {{0, Modbus::ButtonItem(p.button)}, {1, Modbus::ButtonItem(p.unknown)}}));
+    }, {u"button_not_found"_s});
+    // A lamp of the plan's zone; null when it was not added.
+    const auto lamp = [](BackendState &s, const Plan &p) {
+        Model::DeviceDescriptor device;
+        device.url = QUrl(u"Lamp.qml"_s);
+        device.zoneUid = p.zone;
+        const std::vector<Model::Result> added = s.apiAddDevices({device});
+        return added.size() == 1 ? QUuid::fromString(added.front().value().toString()) : QUuid();
+    };
+    row("Modbus map of a device the server has", [=](BackendState &s, const Plan &p) {
+        return s.apiSetModbusMapping(modbusMap({{0, property(lamp(s, p))}}));
+    }, {u"ok"_s});
+    row("Modbus map naming a device nobody has", [=](BackendState &s, const Plan &p) {
+        return s.apiSetModbusMapping(
+                modbusMap({{0, property(lamp(s, p))}, {2, property(p.unknown)}}));
+    }, {u"device_not_found"_s});
+    row("Modbus map keeping a zone the stored map names", [=](BackendState &s, const Plan &p) {
+        static_cast<FakeModbusMapping *>(s.modbusMapping())->current
+                = modbusMap({{0, Modbus::ZoneItem(p.unknown)}});
+        Modbus map = modbusMap({{0, Modbus::ZoneItem(p.unknown)}, {2, Modbus::ZoneItem(p.zone)}});
+        map.deviceId = 9;
+        return s.apiSetModbusMapping(map);
+    }, {u"ok"_s});
+
+    using Bacnet = Model::BacnetMapping;
+    const auto bacnetMap = [](const std::vector<std::pair<Bacnet::EntryType, QUuid>> &named) {
+        Bacnet map;
+        for (const auto &[type, uid] : named) {
+            Bacnet::Entry entry;
+            entry.type = type;
+            entry.uid = uid;
+            entry.property = u"power"_s;
+            map.entries.push_back(entry);
+        }
+        return map;
+    };
+    row("BACnet map of the plan's zone, button and device", [=](BackendState &s, const Plan &p) {
+        const QUuid device = lamp(s, p);
+        return s.apiSetBacnetMapping(bacnetMap({{Bacnet::EntryZonePower, p.zone},
+                                                {Bacnet::EntryZoneMode, p.zone},
+                                                {Bacnet::EntryButton, p.button},
+                                                {Bacnet::EntryDevicePropertyValue, device},
+                                                {Bacnet::EntryDeviceArrayValue, device}}));
+    }, {u"ok"_s});
+    // Every entry type, each naming what its kind names.
+    const std::pair<Bacnet::EntryType, const char *> bacnetKinds[] = {
+            {Bacnet::EntryZonePower, "zone_not_found"},
+            {Bacnet::EntryZoneMode, "zone_not_found"},
+            {Bacnet::EntryButton, "button_not_found"},
+            {Bacnet::EntryDevicePropertyValue, "device_not_found"},
+            {Bacnet::EntryDeviceArrayValue, "device_not_found"}};
+    for (const auto &kind : bacnetKinds) {
+        const Bacnet::EntryType type = kind.first;
+        const QString code = QString::fromLatin1(kind.second);
+        const QString name = u"BACnet map, %1 entry naming nothing"_s.arg(
+                QString::fromLatin1(QMetaEnum::fromType<Bacnet::EntryType>().valueToKey(type)));
+        row(qPrintable(name), [=](BackendState &s, const Plan &p) {
+            return s.apiSetBacnetMapping(
+                    bacnetMap({{Bacnet::EntryZonePower, p.zone}, {type, p.unknown}}));
+        }, {code});
+    }
+    row("BACnet map keeping a button the stored map names", [=](BackendState &s, const Plan &p) {
+        static_cast<FakeBacnetMapping *>(s.bacnetMapping())->current
+                = bacnetMap({{Bacnet::EntryButton, p.unknown}});
+        return s.apiSetBacnetMapping(
+                bacnetMap({{Bacnet::EntryButton, p.unknown}, {Bacnet::EntryZonePower, p.zone}}));
+    }, {u"ok"_s});
 }
 
 void tst_BackendState::operationsAnswerPerItem()
