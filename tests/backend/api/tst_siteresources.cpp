@@ -21,6 +21,7 @@
 #include "model/devicetypeinfo.h"
 #include "model/keyvaluemessage.h"
 #include "model/result.h"
+#include "model/scheduleday.h"
 #include "model/shoppart.h"
 #include "state/authcontroller.h"
 #include "state/backendmanager.h"
@@ -205,6 +206,8 @@ private slots:
     void storedGatewayWithoutAddressKept();
     void changeWithPartsUnreadIsRefusedAsUnread_data();
     void changeWithPartsUnreadIsRefusedAsUnread();
+    void zonesNamedWhileUnreadAreRefusedAsUnread_data();
+    void zonesNamedWhileUnreadAreRefusedAsUnread();
 
 private:
     JsonAPIDispatcher::Reply call(const QByteArray &identity, const QVariantMap &document)
@@ -1605,6 +1608,84 @@ void TestSiteResources::changeWithPartsUnreadIsRefusedAsUnread()
     const std::vector<Model::Result> answer = checked.change(root->state(), record, part);
     QCOMPARE(answer.size(), size_t(1));
     QVERIFY2(answer[0].error().has_value(), "answered as changed");
+    QCOMPARE(answer[0].error()->code, u"storage_error"_s);
+    QVERIFY2(answer[0].error()->detail.contains(u"не удалось прочитать"_s),
+             qPrintable(answer[0].error()->detail));
+}
+
+// The records that name zones, each added naming a zone that is stored.
+struct ZoneNamingKind
+{
+    const char *name;
+    std::function<std::vector<Model::Result>(BackendState &, const QUuid &part, const QUuid &zone)>
+            add;
+};
+
+const std::vector<ZoneNamingKind> &zoneNamingKinds()
+{
+    static const std::vector<ZoneNamingKind> kinds{
+            {"schedule days",
+             [](BackendState &state, const QUuid &, const QUuid &zone) {
+                 Model::ScheduleDay day;
+                 day.name = u"День"_s;
+                 day.zones = {zone};
+                 return state.apiAddScheduleDays({day});
+             }},
+            {"camera points",
+             [](BackendState &state, const QUuid &part, const QUuid &zone) {
+                 Model::View3DCameraPoint point;
+                 point.partUid = part;
+                 point.name = u"Вид"_s;
+                 point.zones = {zone};
+                 return state.apiAddView3DCameraPoints({point});
+             }},
+    };
+    return kinds;
+}
+
+void TestSiteResources::zonesNamedWhileUnreadAreRefusedAsUnread_data()
+{
+    QTest::addColumn<int>("kind");
+    for (size_t i = 0; i < zoneNamingKinds().size(); ++i)
+        QTest::addRow("%s", zoneNamingKinds()[i].name) << int(i);
+}
+
+// Zones still stored but not read at start, every other table read: a record naming a stored
+// zone cannot be judged against the zones, and is refused as a failed read, not as naming a
+// zone that does not exist.
+void TestSiteResources::zonesNamedWhileUnreadAreRefusedAsUnread()
+{
+    QFETCH(int, kind);
+    const ZoneNamingKind &naming = zoneNamingKinds()[size_t(kind)];
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const auto start = [&] {
+        return std::make_unique<BackendManager>(BackendManager::EmbeddedRunMode, dir.path(), 0);
+    };
+    QUuid part;
+    QUuid zone;
+    {
+        const auto root = start();
+        part = firstUid(root->state().apiAddShopParts({Model::ShopPart(QUuid(), u"Цех"_s)}));
+        QVERIFY(!part.isNull());
+        Model::Zone stored;
+        stored.partUid = part;
+        stored.name = u"Зона"_s;
+        zone = firstUid(root->state().apiAddZones({stored}));
+        QVERIFY(!zone.isNull());
+        // Read, the zone is taken.
+        const std::vector<Model::Result> taken = naming.add(root->state(), part, zone);
+        QCOMPARE(taken.size(), size_t(1));
+        QVERIFY2(!taken[0].error().has_value(),
+                 qPrintable(taken[0].error() ? taken[0].error()->code : QString()));
+    }
+    const SqliteFile file(dir.filePath(u"backend/storage.sqlite"_s));
+    QVERIFY(file.exec(u"ALTER TABLE Zones RENAME COLUMN name TO kept_name"_s));
+
+    const auto root = start();
+    const std::vector<Model::Result> answer = naming.add(root->state(), part, zone);
+    QCOMPARE(answer.size(), size_t(1));
+    QVERIFY2(answer[0].error().has_value(), "answered as added");
     QCOMPARE(answer[0].error()->code, u"storage_error"_s);
     QVERIFY2(answer[0].error()->detail.contains(u"не удалось прочитать"_s),
              qPrintable(answer[0].error()->detail));
