@@ -208,6 +208,8 @@ private slots:
     void changeWithPartsUnreadIsRefusedAsUnread();
     void zonesNamedWhileUnreadAreRefusedAsUnread_data();
     void zonesNamedWhileUnreadAreRefusedAsUnread();
+    void indicatorShowsADeviceOfEitherKind_data();
+    void indicatorShowsADeviceOfEitherKind();
 
 private:
     JsonAPIDispatcher::Reply call(const QByteArray &identity, const QVariantMap &document)
@@ -1689,6 +1691,35 @@ void TestSiteResources::zonesNamedWhileUnreadAreRefusedAsUnread()
     QCOMPARE(answer[0].error()->code, u"storage_error"_s);
     QVERIFY2(answer[0].error()->detail.contains(u"не удалось прочитать"_s),
              qPrintable(answer[0].error()->detail));
+}
+
+void TestSiteResources::indicatorShowsADeviceOfEitherKind_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addRow("a lamp") << u"lamp"_s;
+    QTest::addRow("a gateway") << u"gateway"_s;
+}
+
+// A value indicator may show a property of a lamp or of a gateway, each kept in its own table:
+// the one it names is there.
+void TestSiteResources::indicatorShowsADeviceOfEitherKind()
+{
+    QFETCH(QString, device);
+    BackendState &state = m_root->state();
+    Model::Indicator indicator;
+    indicator.partUid = m_part;
+    indicator.displayValue
+            = Model::Indicator::DisplayValue{device == u"lamp"_s ? m_autoLamp : m_gateway,
+                                             u"power"_s};
+    const std::vector<Model::Result> added = state.apiAddIndicators({indicator});
+    QCOMPARE(added.size(), size_t(1));
+    QVERIFY2(!added[0].error().has_value(),
+             qPrintable(added[0].error() ? added[0].error()->code : QString()));
+    // The site as it was for the other cases.
+    indicator.uid = QUuid::fromString(added[0].value().toString());
+    const std::vector<Model::Result> removed = state.apiRemoveIndicators({indicator});
+    QCOMPARE(removed.size(), size_t(1));
+    QVERIFY(!removed[0].error().has_value());
 }
 
 TARVIK_TEST_MAIN(TestSiteResources)
