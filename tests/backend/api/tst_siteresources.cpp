@@ -210,6 +210,7 @@ private slots:
     void zonesNamedWhileUnreadAreRefusedAsUnread();
     void indicatorShowsADeviceOfEitherKind_data();
     void indicatorShowsADeviceOfEitherKind();
+    void zoneWhosePictureWasLostStaysEditable();
 
 private:
     JsonAPIDispatcher::Reply call(const QByteArray &identity, const QVariantMap &document)
@@ -1720,6 +1721,58 @@ void TestSiteResources::indicatorShowsADeviceOfEitherKind()
     const std::vector<Model::Result> removed = state.apiRemoveIndicators({indicator});
     QCOMPARE(removed.size(), size_t(1));
     QVERIFY(!removed[0].error().has_value());
+}
+
+// A picture zone whose stored picture is gone (lost from an older store) keeps naming it: a
+// change that keeps the digest is taken, so that the zone stays editable until it is given
+// another picture; one naming another digest of no stored picture is refused.
+void TestSiteResources::zoneWhosePictureWasLostStaysEditable()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const auto start = [&] {
+        return std::make_unique<BackendManager>(BackendManager::EmbeddedRunMode, dir.path(), 0);
+    };
+    QUuid zone;
+    {
+        const auto root = start();
+        const QUuid part
+                = firstUid(root->state().apiAddShopParts({Model::ShopPart(QUuid(), u"Цех"_s)}));
+        QVERIFY(!part.isNull());
+        Model::Zone drawn;
+        drawn.partUid = part;
+        drawn.name = u"Зона"_s;
+        zone = firstUid(root->state().apiAddZones({drawn}));
+        QVERIFY(!zone.isNull());
+        const Model::ImageItem::Image picture("\x89PNG lost", u"png"_s);
+        drawn.uid = zone;
+        drawn.shape = Model::ZoneShape::Image;
+        drawn.shapeParams.insert(u"hash"_s, QString::fromLatin1(Model::imageHash(picture).toHex()));
+        QVERIFY(root->state().zonesController().setZoneImage(drawn, picture) == ChangeResult::Done);
+    }
+    const SqliteFile file(dir.filePath(u"backend/storage.sqlite"_s));
+    QVERIFY(file.exec(u"DELETE FROM ZoneImages"_s));
+
+    const auto root = start();
+    const std::optional<Model::Zone> stored = root->state().zonesController().zone(zone);
+    QVERIFY(stored);
+    Model::Zone renamed = *stored;
+    renamed.name = u"Зона 2"_s;
+    const std::vector<Model::Result> kept = root->state().apiChangeZones({renamed});
+    QCOMPARE(kept.size(), size_t(1));
+    QVERIFY2(!kept[0].error().has_value(),
+             qPrintable(kept[0].error() ? kept[0].error()->code : QString()));
+    QCOMPARE(root->state().zonesController().zone(zone)->name, u"Зона 2"_s);
+
+    Model::Zone other = renamed;
+    other.shapeParams.insert(
+            u"hash"_s,
+            QString::fromLatin1(
+                    Model::imageHash(Model::ImageItem::Image("\x89PNG other", u"png"_s)).toHex()));
+    const std::vector<Model::Result> refused = root->state().apiChangeZones({other});
+    QCOMPARE(refused.size(), size_t(1));
+    QVERIFY2(refused[0].error().has_value(), "answered as changed");
+    QCOMPARE(refused[0].error()->code, u"zone_image_not_found"_s);
 }
 
 TARVIK_TEST_MAIN(TestSiteResources)
