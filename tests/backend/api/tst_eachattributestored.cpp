@@ -230,10 +230,16 @@ void tst_EachAttributeStored::initTestCase()
     };
     const QUuid pressed = button(hall, workshop, 10, false);
     lenders << button(annex, store, 20, true);
-    const auto indicator = [this](const QUuid &part, const QString &label) {
+    // Value indicators, each showing the lamp's power: the device and property they show are
+    // written only where an indicator shows one.
+    const auto indicator = [this, lamp](const QUuid &part, const QString &label) {
         return m_server.added(u"indicators"_s,
                               entity(u"indicator"_s, QString(),
-                                     {{u"part_uid"_s, text(part)}, {u"label"_s, label}}));
+                                     {{u"part_uid"_s, text(part)},
+                                      {u"label"_s, label},
+                                      {u"indicator_type"_s, 1},
+                                      {u"display_value_device"_s, text(lamp)},
+                                      {u"display_value_property"_s, u"power"_s}}));
     };
     const QUuid temperature = indicator(hall, u"T"_s);
     lenders << indicator(annex, u"H"_s);

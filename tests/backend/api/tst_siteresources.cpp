@@ -21,6 +21,7 @@
 #include "model/devicetypeinfo.h"
 #include "model/keyvaluemessage.h"
 #include "model/result.h"
+#include "model/scheduleday.h"
 #include "model/shoppart.h"
 #include "state/authcontroller.h"
 #include "state/backendmanager.h"
@@ -205,6 +206,11 @@ private slots:
     void storedGatewayWithoutAddressKept();
     void changeWithPartsUnreadIsRefusedAsUnread_data();
     void changeWithPartsUnreadIsRefusedAsUnread();
+    void zonesNamedWhileUnreadAreRefusedAsUnread_data();
+    void zonesNamedWhileUnreadAreRefusedAsUnread();
+    void indicatorShowsADeviceOfEitherKind_data();
+    void indicatorShowsADeviceOfEitherKind();
+    void zoneWhosePictureWasLostStaysEditable();
 
 private:
     JsonAPIDispatcher::Reply call(const QByteArray &identity, const QVariantMap &document)
@@ -1608,6 +1614,165 @@ void TestSiteResources::changeWithPartsUnreadIsRefusedAsUnread()
     QCOMPARE(answer[0].error()->code, u"storage_error"_s);
     QVERIFY2(answer[0].error()->detail.contains(u"не удалось прочитать"_s),
              qPrintable(answer[0].error()->detail));
+}
+
+// The records that name zones, each added naming a zone that is stored.
+struct ZoneNamingKind
+{
+    const char *name;
+    std::function<std::vector<Model::Result>(BackendState &, const QUuid &part, const QUuid &zone)>
+            add;
+};
+
+const std::vector<ZoneNamingKind> &zoneNamingKinds()
+{
+    static const std::vector<ZoneNamingKind> kinds{
+            {"schedule days",
+             [](BackendState &state, const QUuid &, const QUuid &zone) {
+                 Model::ScheduleDay day;
+                 day.name = u"День"_s;
+                 day.zones = {zone};
+                 return state.apiAddScheduleDays({day});
+             }},
+            {"camera points",
+             [](BackendState &state, const QUuid &part, const QUuid &zone) {
+                 Model::View3DCameraPoint point;
+                 point.partUid = part;
+                 point.name = u"Вид"_s;
+                 point.zones = {zone};
+                 return state.apiAddView3DCameraPoints({point});
+             }},
+    };
+    return kinds;
+}
+
+void TestSiteResources::zonesNamedWhileUnreadAreRefusedAsUnread_data()
+{
+    QTest::addColumn<int>("kind");
+    for (size_t i = 0; i < zoneNamingKinds().size(); ++i)
+        QTest::addRow("%s", zoneNamingKinds()[i].name) << int(i);
+}
+
+// Zones still stored but not read at start, every other table read: a record naming a stored
+// zone cannot be judged against the zones, and is refused as a failed read, not as naming a
+// zone that does not exist.
+void TestSiteResources::zonesNamedWhileUnreadAreRefusedAsUnread()
+{
+    QFETCH(int, kind);
+    const ZoneNamingKind &naming = zoneNamingKinds()[size_t(kind)];
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const auto start = [&] {
+        return std::make_unique<BackendManager>(BackendManager::EmbeddedRunMode, dir.path(), 0);
+    };
+    QUuid part;
+    QUuid zone;
+    {
+        const auto root = start();
+        part = firstUid(root->state().apiAddShopParts({Model::ShopPart(QUuid(), u"Цех"_s)}));
+        QVERIFY(!part.isNull());
+        Model::Zone stored;
+        stored.partUid = part;
+        stored.name = u"Зона"_s;
+        zone = firstUid(root->state().apiAddZones({stored}));
+        QVERIFY(!zone.isNull());
+        // Read, the zone is taken.
+        const std::vector<Model::Result> taken = naming.add(root->state(), part, zone);
+        QCOMPARE(taken.size(), size_t(1));
+        QVERIFY2(!taken[0].error().has_value(),
+                 qPrintable(taken[0].error() ? taken[0].error()->code : QString()));
+    }
+    const SqliteFile file(dir.filePath(u"backend/storage.sqlite"_s));
+    QVERIFY(file.exec(u"ALTER TABLE Zones RENAME COLUMN name TO kept_name"_s));
+
+    const auto root = start();
+    const std::vector<Model::Result> answer = naming.add(root->state(), part, zone);
+    QCOMPARE(answer.size(), size_t(1));
+    QVERIFY2(answer[0].error().has_value(), "answered as added");
+    QCOMPARE(answer[0].error()->code, u"storage_error"_s);
+    QVERIFY2(answer[0].error()->detail.contains(u"не удалось прочитать"_s),
+             qPrintable(answer[0].error()->detail));
+}
+
+void TestSiteResources::indicatorShowsADeviceOfEitherKind_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addRow("a lamp") << u"lamp"_s;
+    QTest::addRow("a gateway") << u"gateway"_s;
+}
+
+// A value indicator may show a property of a lamp or of a gateway, each kept in its own table:
+// the one it names is there.
+void TestSiteResources::indicatorShowsADeviceOfEitherKind()
+{
+    QFETCH(QString, device);
+    BackendState &state = m_root->state();
+    Model::Indicator indicator;
+    indicator.partUid = m_part;
+    indicator.displayValue
+            = Model::Indicator::DisplayValue{device == u"lamp"_s ? m_autoLamp : m_gateway,
+                                             u"power"_s};
+    const std::vector<Model::Result> added = state.apiAddIndicators({indicator});
+    QCOMPARE(added.size(), size_t(1));
+    QVERIFY2(!added[0].error().has_value(),
+             qPrintable(added[0].error() ? added[0].error()->code : QString()));
+    // The site as it was for the other cases.
+    indicator.uid = QUuid::fromString(added[0].value().toString());
+    const std::vector<Model::Result> removed = state.apiRemoveIndicators({indicator});
+    QCOMPARE(removed.size(), size_t(1));
+    QVERIFY(!removed[0].error().has_value());
+}
+
+// A picture zone whose stored picture is gone (lost from an older store) keeps naming it: a
+// change that keeps the digest is taken, so that the zone stays editable until it is given
+// another picture; one naming another digest of no stored picture is refused.
+void TestSiteResources::zoneWhosePictureWasLostStaysEditable()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const auto start = [&] {
+        return std::make_unique<BackendManager>(BackendManager::EmbeddedRunMode, dir.path(), 0);
+    };
+    QUuid zone;
+    {
+        const auto root = start();
+        const QUuid part
+                = firstUid(root->state().apiAddShopParts({Model::ShopPart(QUuid(), u"Цех"_s)}));
+        QVERIFY(!part.isNull());
+        Model::Zone drawn;
+        drawn.partUid = part;
+        drawn.name = u"Зона"_s;
+        zone = firstUid(root->state().apiAddZones({drawn}));
+        QVERIFY(!zone.isNull());
+        const Model::ImageItem::Image picture("\x89PNG lost", u"png"_s);
+        drawn.uid = zone;
+        drawn.shape = Model::ZoneShape::Image;
+        drawn.shapeParams.insert(u"hash"_s, QString::fromLatin1(Model::imageHash(picture).toHex()));
+        QVERIFY(root->state().zonesController().setZoneImage(drawn, picture) == ChangeResult::Done);
+    }
+    const SqliteFile file(dir.filePath(u"backend/storage.sqlite"_s));
+    QVERIFY(file.exec(u"DELETE FROM ZoneImages"_s));
+
+    const auto root = start();
+    const std::optional<Model::Zone> stored = root->state().zonesController().zone(zone);
+    QVERIFY(stored);
+    Model::Zone renamed = *stored;
+    renamed.name = u"Зона 2"_s;
+    const std::vector<Model::Result> kept = root->state().apiChangeZones({renamed});
+    QCOMPARE(kept.size(), size_t(1));
+    QVERIFY2(!kept[0].error().has_value(),
+             qPrintable(kept[0].error() ? kept[0].error()->code : QString()));
+    QCOMPARE(root->state().zonesController().zone(zone)->name, u"Зона 2"_s);
+
+    Model::Zone other = renamed;
+    other.shapeParams.insert(
+            u"hash"_s,
+            QString::fromLatin1(
+                    Model::imageHash(Model::ImageItem::Image("\x89PNG other", u"png"_s)).toHex()));
+    const std::vector<Model::Result> refused = root->state().apiChangeZones({other});
+    QCOMPARE(refused.size(), size_t(1));
+    QVERIFY2(refused[0].error().has_value(), "answered as changed");
+    QCOMPARE(refused[0].error()->code, u"zone_image_not_found"_s);
 }
 
 TARVIK_TEST_MAIN(TestSiteResources)

@@ -581,6 +581,55 @@ Item {
             compare(selector.milliseconds, 0);
         }
 
+        // A limit that is no whole number of the unit shown bounds the field at the whole
+        // numbers within it: 90000 ms shown in minutes end at 1, so a typed "2" (120000 ms) is
+        // marked and nothing is sent, where rounding the limit outwards took it. At the bound
+        // and one past it, each side, in seconds, minutes and hours.
+        function test_limitNotAWholeNumberOfTheUnit_data() {
+            const none = Number.MAX_SAFE_INTEGER;
+            return [
+                { tag: "90000 ms as minutes, 2 past the top", minMs: 0, maxMs: 90000, ms: 60000,
+                  unit: 2, typed: "2", marked: true, sent: 60000, text: "Значение от 0 до 1" },
+                { tag: "90000 ms as minutes, 1 at the top", minMs: 0, maxMs: 90000, ms: 60000,
+                  unit: 2, typed: "1", marked: false, sent: 60000, text: "Значение от 0 до 1" },
+                { tag: "150000 ms as minutes, 2 at the top", minMs: 0, maxMs: 150000, ms: 60000,
+                  unit: 2, typed: "2", marked: false, sent: 120000, text: "Значение от 0 до 2" },
+                { tag: "150000 ms as minutes, 3 past the top", minMs: 0, maxMs: 150000, ms: 60000,
+                  unit: 2, typed: "3", marked: true, sent: 60000, text: "Значение от 0 до 2" },
+                { tag: "1500 ms as seconds, 2 past the top", minMs: 0, maxMs: 1500, ms: 1000,
+                  unit: 1, typed: "2", marked: true, sent: 1000, text: "Значение от 0 до 1" },
+                { tag: "5400000 ms as hours, 2 past the top", minMs: 0, maxMs: 5400000,
+                  ms: 3600000, unit: 3, typed: "2", marked: true, sent: 3600000,
+                  text: "Значение от 0 до 1" },
+                { tag: "90000 ms least as minutes, 1 before the bottom", minMs: 90000, maxMs: none,
+                  ms: 180000, unit: 2, typed: "1", marked: true, sent: 180000,
+                  text: "Значение от 2" },
+                { tag: "90000 ms least as minutes, 2 at the bottom", minMs: 90000, maxMs: none,
+                  ms: 180000, unit: 2, typed: "2", marked: false, sent: 120000,
+                  text: "Значение от 2" },
+                { tag: "1500 ms least as seconds, 1 before the bottom", minMs: 1500, maxMs: none,
+                  ms: 3000, unit: 1, typed: "1", marked: true, sent: 3000, text: "Значение от 2" }
+            ];
+        }
+
+        function test_limitNotAWholeNumberOfTheUnit(data) {
+            const selector = createTemporaryObject(msComponent, root,
+                                                   { minMs: data.minMs, maxMs: data.maxMs,
+                                                     milliseconds: data.ms });
+            compare(selector.unitField.selectedIndex, data.unit);
+            const sent = [];
+            selector.millisecondsChanged.connect(() => sent.push(selector.milliseconds));
+            typeInto(selector.valueField, data.typed);
+            focusSink.forceActiveFocus();
+            compare(selector.valueField.text, data.typed);
+            compare(selector.hasError, data.marked);
+            compare(selector.milliseconds, data.sent);
+            compare(sent, data.sent === data.ms ? [] : [data.sent]);
+            compare(selector.unitField.selectedIndex, data.unit);
+            // The bounds it names are those it keeps.
+            compare(selector.valueField.errorText, data.text);
+        }
+
         function test_typedNumber() {
             const selector = createTemporaryObject(msComponent, root, { milliseconds: 60000 });
             compare(selector.unitField.selectedIndex, 2);

@@ -15,6 +15,8 @@
 #include "conversion/jsonapizone.h"
 
 #include <QColor>
+#include <QHash>
+#include <QMetaProperty>
 #include <QDir>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -23,6 +25,7 @@
 #include <QUdpSocket>
 
 #include <algorithm>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -40,6 +43,40 @@ struct NumberParameter
     QString identificator;
     QString description;
 };
+
+// A reading that lands while a field is being typed into: the page and the field, the
+// attribute of the server's map it shows and the page model's property that holds it (empty:
+// whichever property went from the held to the other station's value), what the server holds
+// first, what is typed before the reading lands ("" empties the field), what another station
+// stores meanwhile (nothing: the reading brings the same map), what is typed after it, what
+// the save stores, and the screenshot taken over the reading (none where empty).
+struct TypingOverAReading
+{
+    QString page;
+    QString field;
+    QString attribute;
+    QString property;
+    QVariant held;
+    QString before;
+    QVariant elsewhere;
+    QString after;
+    QVariant saved;
+    QString screenshot;
+};
+
+// The page model's properties as texts, by name.
+QHash<QString, QString> propertiesOf(const QObject &model)
+{
+    QHash<QString, QString> found;
+    const QMetaObject *meta = model.metaObject();
+    for (int i = QAbstractItemModel::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        const QVariant value = property.read(&model);
+        if (value.canConvert<QString>())
+            found.insert(QString::fromLatin1(property.name()), value.toString());
+    }
+    return found;
+}
 
 int roleOf(const QAbstractItemModel &model, const QByteArray &name)
 {
@@ -96,6 +133,8 @@ private slots:
     void bacnetAddressThatIsNoneMarked();
     void readingLeavesTheTypedTextAlone_data();
     void readingLeavesTheTypedTextAlone();
+    void readingLeavesEveryTypedFieldAlone_data();
+    void readingLeavesEveryTypedFieldAlone();
     void cleanupTestCase();
 
 private:
@@ -345,6 +384,196 @@ private:
         }
         return {};
     }
+    // The page's model, as the page names it.
+    QObject *pageModel(const QString &page) const
+    {
+        return m_site
+                ->evaluate(page == u"modbus"_s ? u"ModbusMappingListModel"_s
+                                               : u"BacnetMappingListModel"_s,
+                           page == u"modbus"_s ? modbusPage() : bacnetPage())
+                .value<QObject *>();
+    }
+    // The fields of the page that take typing, as the page holds them: every text field and
+    // number field under it that is not read only; a dialog's fields are in the dialog.
+    QList<QQuickItem *> typedFields(const QString &page) const
+    {
+        QList<QQuickItem *> found;
+        const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            auto *input = item->property("textInput").value<QQuickItem *>();
+            if (input && input->inherits("QQuickTextInput") && !input->property("readOnly").toBool()) {
+                found.append(item);
+                return;
+            }
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(page == u"modbus"_s ? modbusPage() : bacnetPage());
+        return found;
+    }
+    // The page's refresh, until the reading it asks for has landed.
+    void refreshRead(const QString &page)
+    {
+        QObject *model = pageModel(page);
+        QVERIFY(model);
+        // A reading of a map with no edits here is taken whole, and tells each setting anew.
+        QSignalSpy readings(model, SIGNAL(enabledChanged()));
+        clickInPage(u"refreshButton"_s);
+        QVERIFY2(QTest::qWaitFor([&] { return !readings.isEmpty(); }, GuiSite::WaitMs),
+                 "the page's refresh brought no reading");
+    }
+    // Which attribute of the server's map each typed field of the page shows: another station
+    // stores each number and text of the map changed in turn, and the page's refresh shows
+    // it; a field shows the attribute whose new value it then shows. What the server does not
+    // keep so changed is shown by no field that takes typing.
+    void learnShownAttributes(const QString &page)
+    {
+        const QString resource = page + u"_mapping"_s;
+        const QVariantMap stored = mapping(resource);
+        QVERIFY(!stored.isEmpty());
+        QObject *model = pageModel(page);
+        QVERIFY(model);
+        const QList<QQuickItem *> fields = typedFields(page);
+        QHash<QQuickItem *, QString> before;
+        for (QQuickItem *input : fields)
+            before.insert(input, input->property("text").toString());
+        const QHash<QString, QString> held = propertiesOf(*model);
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+            const int type = it.value().typeId();
+            QList<QVariant> others;
+            if (type == QMetaType::QString) {
+                others << (it.value().toString() == u"127.0.0.77"_s ? u"127.0.0.78"_s
+                                                                      : u"127.0.0.77"_s);
+            } else if (type == QMetaType::Int || type == QMetaType::UInt
+                       || type == QMetaType::LongLong || type == QMetaType::ULongLong
+                       || type == QMetaType::Double) {
+                others << it.value().toDouble() + 1 << it.value().toDouble() - 1;
+            }
+            for (const QVariant &other : std::as_const(others)) {
+                QVariantMap changed = stored;
+                changed.insert(it.key(), other);
+                if (!postRecord(resource, changed))
+                    continue;
+                const QString shown = other.toString();
+                // The model's property that takes the change.
+                QString taking;
+                if (mapping(resource).value(it.key()).toString() == shown) {
+                    // Until the page's model holds the change: a reading asked for before it
+                    // may land first.
+                    clickInPage(u"refreshButton"_s);
+                    (void)QTest::qWaitFor(
+                            [&] {
+                                const QHash<QString, QString> now = propertiesOf(*model);
+                                for (auto property = now.cbegin(); property != now.cend();
+                                     ++property) {
+                                    if (property.value() == shown
+                                        && held.value(property.key()) != shown) {
+                                        taking = property.key();
+                                        return true;
+                                    }
+                                }
+                                return false;
+                            },
+                            GuiSite::WaitMs);
+                    for (QQuickItem *input : fields) {
+                        const QString text = input->property("text").toString();
+                        if (text != before.value(input) && text == shown)
+                            m_shownAttribute.insert(input->objectName(), it.key());
+                    }
+                }
+                // The site as it was.
+                QVERIFY(postRecord(resource, stored));
+                clickInPage(u"refreshButton"_s);
+                if (!taking.isEmpty()) {
+                    QTRY_COMPARE_WITH_TIMEOUT(propertiesOf(*model).value(taking),
+                                              held.value(taking), GuiSite::WaitMs);
+                }
+                for (QQuickItem *input : fields) {
+                    QTRY_COMPARE_WITH_TIMEOUT(input->property("text").toString(),
+                                              before.value(input), GuiSite::WaitMs);
+                }
+                break;
+            }
+        }
+    }
+    // The field typed into as the row says, the reading landing meanwhile: the field keeps the
+    // typed text and the focus, the page's model takes the other station's value, and the
+    // text typed on makes the value the save stores. The site is left as it was, the Modbus
+    // page shown.
+    void keepsTheTypingOverAReading(const TypingOverAReading &row)
+    {
+        const QString resource = row.page + u"_mapping"_s;
+        TARVIK_STEP(showPage(row.page));
+        const QVariantMap stored = mapping(resource);
+        QVERIFY(stored.contains(row.attribute));
+        QVariantMap first = stored;
+        first.insert(row.attribute, row.held);
+        QVERIFY(postRecord(resource, first));
+        QQuickItem *input = m_site->item(row.field);
+        QVERIFY(input);
+        QObject *model = pageModel(row.page);
+        QVERIFY(model);
+        // Until the reading lands: one landing later would be taken for the other station's.
+        TARVIK_STEP(refreshRead(row.page));
+        QTRY_COMPARE_WITH_TIMEOUT(input->property("text").toString(), row.held.toString(),
+                                  GuiSite::WaitMs);
+
+        if (row.elsewhere.isValid()) {
+            QVariantMap changed = first;
+            changed.insert(row.attribute, row.elsewhere);
+            QVERIFY(postRecord(resource, changed));
+        }
+        QVERIFY(typeInto(input, row.before, false));
+        QCOMPARE(input->property("text").toString(), row.before);
+        const QHash<QString, QString> held = propertiesOf(*model);
+        // A reading of a map with no edits here is taken whole, and tells each setting anew.
+        QSignalSpy readings(model, SIGNAL(enabledChanged()));
+        // The model's properties that went from the held value to the other station's.
+        const auto taken = [&] {
+            QStringList names;
+            if (!row.property.isEmpty()) {
+                if (model->property(row.property.toLatin1().constData()).toString()
+                    == row.elsewhere.toString())
+                    names << row.property;
+                return names;
+            }
+            const QHash<QString, QString> read = propertiesOf(*model);
+            for (auto it = read.cbegin(); it != read.cend(); ++it) {
+                if (it.value() == row.elsewhere.toString()
+                    && held.value(it.key()) == row.held.toString())
+                    names << it.key();
+            }
+            return names;
+        };
+        QVERIFY(reconnectClient());
+        QTRY_VERIFY_WITH_TIMEOUT(!readings.isEmpty(), GuiSite::WaitMs);
+        if (row.elsewhere.isValid()) {
+            QVERIFY2(QTest::qWaitFor([&] { return !taken().isEmpty(); }, GuiSite::WaitMs),
+                     qPrintable(u"the page's model did not take the other station's "_s
+                                + row.attribute));
+        }
+        QCOMPARE(input->property("text").toString(), row.before);
+        QVERIFY(input->hasActiveFocus());
+        if (!row.screenshot.isEmpty()) {
+            QVERIFY(waitForStillPicture(*m_site));
+            QVERIFY(!m_site->screenshot(row.screenshot).isEmpty());
+        }
+
+        QVERIFY(m_site->typeText(row.after));
+        QCOMPARE(input->property("text").toString(), row.before + row.after);
+        QVERIFY(m_site->pressKey(Qt::Key_Tab));
+        TARVIK_STEP(clickSave());
+        QCOMPARE(m_window->property("lastSaveResult").toBool(), true);
+        QTRY_COMPARE_WITH_TIMEOUT(mapping(resource).value(row.attribute).toString(),
+                                  row.saved.toString(), GuiSite::WaitMs);
+        QCOMPARE(input->property("text").toString(), row.saved.toString());
+
+        // The site as it was for the cases after this one, the Modbus page shown.
+        QVERIFY(postRecord(resource, stored));
+        clickInPage(u"refreshButton"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(input->property("text").toString(),
+                                  stored.value(row.attribute).toString(), GuiSite::WaitMs);
+        TARVIK_STEP(showPage(u"modbus"_s));
+    }
     QObject *entryDialog() const
     {
         return modbusPage()->property("entryDialog").value<QObject *>();
@@ -361,6 +590,9 @@ private:
     QString m_zoneUid;
     // The BACnet entry edited and saved, and its instance there.
     int m_bacnetRow = -1;
+    // The attribute of the server's map that each typed field of the pages shows, by the
+    // field's object name, once learnt.
+    QHash<QString, QString> m_shownAttribute;
 };
 
 void tst_FieldbusSettingsOnSite::initTestCase()
@@ -1048,60 +1280,74 @@ void tst_FieldbusSettingsOnSite::readingLeavesTheTypedTextAlone()
     QFETCH(QVariant, elsewhere);
     QFETCH(QString, after);
     QFETCH(QVariant, saved);
+    const QString screenshot = page == u"modbus"_s && elsewhere.isValid()
+                                       ? u"modbus-settings-emptied-unit-id-over-a-reading"_s
+                                       : QString();
+    TARVIK_STEP(keepsTheTypingOverAReading(
+            {page, field, attribute, property, held, before, elsewhere, after, saved, screenshot}));
+}
 
-    const QString resource = page + u"_mapping"_s;
+void tst_FieldbusSettingsOnSite::readingLeavesEveryTypedFieldAlone_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("field");
+    int fields = 0;
+    for (const QString &page : {u"modbus"_s, u"bacnet"_s}) {
+        int unnamed = 0;
+        for (QQuickItem *input : typedFields(page)) {
+            ++fields;
+            const QString name = input->objectName();
+            if (name.isEmpty())
+                QTest::addRow("%s field %d with no name", qPrintable(page), ++unnamed) << page << name;
+            else
+                QTest::addRow("%s", qPrintable(name)) << page << name;
+        }
+    }
+    QVERIFY2(fields > 0, "the pages show no field to type into");
+}
+
+// The same for every field of both pages that takes typing, as the pages hold them, each with
+// the attribute of the server's map that it shows: a number field is emptied and another
+// number typed, a text field's text is typed anew and lengthened. The reading once put the
+// server's APDU time-out over the emptied field, and the server's address over the one typed.
+void tst_FieldbusSettingsOnSite::readingLeavesEveryTypedFieldAlone()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, field);
+    QVERIFY2(!field.isEmpty(), "a field of the page has no object name to find it by");
     TARVIK_STEP(showPage(page));
-    const QVariantMap stored = mapping(resource);
-    QVERIFY(stored.contains(attribute));
-    QVariantMap first = stored;
-    first.insert(attribute, held);
-    QVERIFY(postRecord(resource, first));
     QQuickItem *input = m_site->item(field);
     QVERIFY(input);
-    // The page's model, as the page names it.
-    auto *model = m_site->evaluate(page == u"modbus"_s ? u"ModbusMappingListModel"_s
-                                                       : u"BacnetMappingListModel"_s,
-                                   input)
-                          .value<QObject *>();
-    QVERIFY(model);
-    clickInPage(u"refreshButton"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(input->property("text").toString(), held.toString(), GuiSite::WaitMs);
-
-    if (elsewhere.isValid()) {
-        QVariantMap changed = first;
-        changed.insert(attribute, elsewhere);
-        QVERIFY(postRecord(resource, changed));
+    QVERIFY2(input->isEnabled(), qPrintable(field + u" takes no typing"_s));
+    if (!m_shownAttribute.contains(field))
+        TARVIK_STEP(learnShownAttributes(page));
+    const QString attribute = m_shownAttribute.value(field);
+    QVERIFY2(!attribute.isEmpty(),
+             qPrintable(field + u" shows none of the attributes of the server's map"_s));
+    const QVariantMap stored = mapping(page + u"_mapping"_s);
+    TypingOverAReading row;
+    row.page = page;
+    row.field = field;
+    row.attribute = attribute;
+    if (input->property("keepsTypedText").isValid()) {
+        // A number: emptied, then another one typed, each within the field's own range.
+        const double number = stored.value(attribute).toDouble();
+        const double step
+                = number + 2 <= input->property("maximumValue").toDouble() ? 1 : -1;
+        row.held = number;
+        row.elsewhere = number + step;
+        row.after = QString::number(number + 2 * step);
+        row.saved = number + 2 * step;
+    } else {
+        // A text: typed anew as it stands, then lengthened. An address reads as text too.
+        row.held = u"127.0.0.1"_s;
+        row.before = row.held.toString();
+        row.elsewhere = u"127.0.0.2"_s;
+        row.after = u"1"_s;
+        row.saved = u"127.0.0.11"_s;
     }
-    QVERIFY(typeInto(input, before, false));
-    QCOMPARE(input->property("text").toString(), before);
-    // A reading of a map with no edits here is taken whole, and tells each setting anew.
-    QSignalSpy readings(model, SIGNAL(enabledChanged()));
-    QVERIFY(reconnectClient());
-    QTRY_VERIFY_WITH_TIMEOUT(!readings.isEmpty(), GuiSite::WaitMs);
-    if (elsewhere.isValid())
-        QCOMPARE(model->property(property.toLatin1().constData()).toString(), elsewhere.toString());
-    QCOMPARE(input->property("text").toString(), before);
-    QVERIFY(input->hasActiveFocus());
-    if (page == u"modbus"_s && elsewhere.isValid()) {
-        QVERIFY(waitForStillPicture(*m_site));
-        QVERIFY(!m_site->screenshot(u"modbus-settings-emptied-unit-id-over-a-reading"_s).isEmpty());
-    }
-
-    QVERIFY(m_site->typeText(after));
-    QCOMPARE(input->property("text").toString(), before + after);
-    QVERIFY(m_site->pressKey(Qt::Key_Tab));
-    TARVIK_STEP(clickSave());
-    QCOMPARE(m_window->property("lastSaveResult").toBool(), true);
-    QTRY_COMPARE_WITH_TIMEOUT(mapping(resource).value(attribute).toString(), saved.toString(),
-                              GuiSite::WaitMs);
-    QCOMPARE(input->property("text").toString(), saved.toString());
-
-    // The site as it was for the cases after this one, the Modbus page shown.
-    QVERIFY(postRecord(resource, stored));
-    clickInPage(u"refreshButton"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(input->property("text").toString(),
-                              stored.value(attribute).toString(), GuiSite::WaitMs);
-    TARVIK_STEP(showPage(u"modbus"_s));
+    row.screenshot = u"typing-over-a-reading-"_s + field;
+    TARVIK_STEP(keepsTheTypingOverAReading(row));
 }
 
 // A port that another program holds: the server takes the map but cannot listen there, and
