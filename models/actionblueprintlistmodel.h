@@ -220,7 +220,8 @@ private:
     void refreshConnections();
     void markModified();
     void applyBlueprint(const Model::ActionBlueprint &blueprint);
-    // Every row built anew from the held blueprint, which stays as it is, edits and all.
+    // Every row built anew from the held blueprint, which stays as it is, edits and all; only
+    // the rows that came out otherwise are announced, with the roles that did.
     void rebuildRows();
     // The value of a role for a row and its node, as data() gives it.
     QVariant roleData(const NodeRow &row, const Model::NodeInstance &node, int role) const;

@@ -40,6 +40,8 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTime>
 #include <QUuid>
 #include <QUdpSocket>
@@ -339,6 +341,13 @@ private slots:
     // The zone picker of a list element: over every zone stands the part the server holds it
     // in, while B adds, renames and moves zones.
     void zoneFieldHeadingsNameTheirParts();
+    // A wire drawn here from a node that B removes before A saves: A is told it is gone.
+    void wireFromANodeRemovedThereIsNamed();
+    // The node catalogue published again (B saves another blueprint) or this blueprint stored
+    // by B with its nodes in another order, while A types a node's time or has a node's zone
+    // filter open: the tile, its text and the dialog stay, and A's edit is saved.
+    void publicationKeepsWhatIsEdited_data();
+    void publicationKeepsWhatIsEdited();
 
 private:
     // The stored blueprint shown in a fresh editor, once its canvas has the tiles of its first
@@ -352,9 +361,20 @@ private:
     QString nodeUid(int row);
     // Saves the shown blueprint through its save dialog; true once the dialog closed.
     bool saveBlueprintHere();
+    // The catalogue's node type of that name, copied: the catalogue is published anew with
+    // every blueprint saved.
+    std::optional<Model::NodeDescription> nodeKind(const QString &type) const;
+    // A node of that kind as an editor adds it: every property with its default and limits,
+    // every port; in that column of the canvas.
+    static Model::NodeInstance &placeNode(Model::ActionBlueprint &blueprint, const Model::NodeDescription &kind,
+                                          int column);
+    // The blueprint stored by station B (a new one); its uid, found by its name, empty on failure.
+    QString storeBlueprint(const Model::ActionBlueprint &blueprint);
     // A blueprint stored by station B, by its name: one "output" node ("Универсальный вывод")
     // as an editor adds it. Its uid, empty on failure.
     QString storeOutputNode(const QString &name);
+    // Station B saves the stored blueprint as it is, its nodes in the reverse order.
+    bool reverseNodesAsB(const QString &uid);
     // Station B saves the stored blueprint with that node's property changed by `change`, or
     // the node removed (`change` empty).
     bool changeNodeAsB(const QString &uid, const QString &node, const QString &property,
@@ -2116,37 +2136,24 @@ bool tst_TwoStationsOnSite::saveBlueprintHere()
     return closed(saveDialog);
 }
 
-QString tst_TwoStationsOnSite::storeOutputNode(const QString &name)
+std::optional<Model::NodeDescription> tst_TwoStationsOnSite::nodeKind(const QString &type) const
 {
     const std::vector<Model::NodeDescription> &catalogue = m_site->communicator().cache().actionNodes();
-    const auto type = std::find_if(catalogue.cbegin(), catalogue.cend(), [](const Model::NodeDescription &node) {
-        return node.type == u"output"_s;
-    });
-    if (type == catalogue.cend())
+    const auto found = std::find_if(catalogue.cbegin(), catalogue.cend(),
+                                    [&type](const Model::NodeDescription &node) { return node.type == type; });
+    if (found == catalogue.cend())
+        return std::nullopt;
+    return *found;
+}
+
+QString tst_TwoStationsOnSite::storeOutputNode(const QString &name)
+{
+    const std::optional<Model::NodeDescription> type = nodeKind(u"output"_s);
+    if (!type)
         return {};
     Model::ActionBlueprint blueprint(name, QUuid());
-    Model::NodeInstance &node = blueprint.nodes.emplace_back(QUuid::createUuid(), type->type);
-    node.x = 64;
-    node.y = 64;
-    for (const Model::PropertyDeclaration &declaration : type->properties) {
-        Model::NodePropertyInstance &property = node.property(declaration.name);
-        property.value = declaration.defaultValue;
-        property.valueLimits = declaration.valueLimits;
-    }
-    for (const Model::InputDeclaration &input : type->inputs)
-        node.inputs.emplace_back(input.name);
-    for (const Model::InputDeclaration &output : type->outputs)
-        node.outputs.emplace_back(output.name);
-    QVariantMap entity = JsonAPI::ActionBlueprint::toVariant(blueprint, Model::programVersion()).toMap();
-    entity.remove(u"id"_s);
-    if (!post(u"blueprints"_s, entity))
-        return {};
-    for (const QVariant &record : records(u"blueprints"_s)) {
-        const QVariantMap found = record.toMap();
-        if (found.value(u"attributes"_s).toMap().value(u"name"_s).toString() == name)
-            return QUuid::fromString(found.value(u"id"_s).toString()).toString();
-    }
-    return {};
+    placeNode(blueprint, *type, 0);
+    return storeBlueprint(blueprint);
 }
 
 bool tst_TwoStationsOnSite::changeNodeAsB(const QString &uid, const QString &node, const QString &property,
@@ -2165,6 +2172,19 @@ bool tst_TwoStationsOnSite::changeNodeAsB(const QString &uid, const QString &nod
         blueprint.removeNode(QUuid::fromString(node));
     }
     return post(u"blueprints"_s, JsonAPI::ActionBlueprint::toVariant(blueprint, Model::programVersion()).toMap());
+}
+
+bool tst_TwoStationsOnSite::reverseNodesAsB(const QString &uid)
+{
+    QVariantMap changed = entity(u"blueprints"_s, uid);
+    QVariantMap attributes = changed.value(u"attributes"_s).toMap();
+    QVariantList nodes = attributes.value(u"nodes"_s).toList();
+    if (nodes.size() < 2)
+        return false;
+    std::reverse(nodes.begin(), nodes.end());
+    attributes.insert(u"nodes"_s, nodes);
+    changed.insert(u"attributes"_s, attributes);
+    return post(u"blueprints"_s, changed);
 }
 
 std::optional<Model::NodePropertyInstance> tst_TwoStationsOnSite::storedProperty(const QString &uid,
@@ -2258,47 +2278,47 @@ bool tst_TwoStationsOnSite::pickZone(QObject *dialog, const QString &zoneName)
 
 QString tst_TwoStationsOnSite::storeTwoTimeNodes(const QString &name)
 {
-    const std::vector<Model::NodeDescription> &catalogue = m_site->communicator().cache().actionNodes();
-    const auto type = std::find_if(catalogue.cbegin(), catalogue.cend(), [](const Model::NodeDescription &node) {
-        return node.type == u"time_input"_s;
-    });
-    if (type == catalogue.cend())
+    const std::optional<Model::NodeDescription> type = nodeKind(u"time_input"_s);
+    const std::optional<Model::NodeDescription> timer = nodeKind(u"timer"_s);
+    if (!type || !timer)
         return {};
-    const auto timer = std::find_if(catalogue.cbegin(), catalogue.cend(), [](const Model::NodeDescription &node) {
-        return node.type == u"timer"_s;
-    });
-    if (timer == catalogue.cend())
-        return {};
-    // As an editor adds them: every property with its default and limits, every port.
     Model::ActionBlueprint blueprint(name, QUuid());
-    const auto place = [&blueprint](const Model::NodeDescription &kind, int column) -> Model::NodeInstance & {
-        Model::NodeInstance &node = blueprint.nodes.emplace_back(QUuid::createUuid(), kind.type);
-        node.x = 64 + 480 * column;
-        node.y = 64;
-        for (const Model::PropertyDeclaration &declaration : kind.properties) {
-            Model::NodePropertyInstance &property = node.property(declaration.name);
-            property.value = declaration.defaultValue;
-            property.valueLimits = declaration.valueLimits;
-        }
-        for (const Model::InputDeclaration &input : kind.inputs)
-            node.inputs.emplace_back(input.name);
-        for (const Model::InputDeclaration &output : kind.outputs)
-            node.outputs.emplace_back(output.name);
-        return node;
-    };
     for (int i = 0; i < 2; ++i)
-        place(*type, i).property(u"time"_s).value = Model::TypedValue::fromString(u"08:00:00"_s);
-    const QUuid counter = place(*timer, 2).uid;
+        placeNode(blueprint, *type, i).property(u"time"_s).value = Model::TypedValue::fromString(u"08:00:00"_s);
+    const QUuid counter = placeNode(blueprint, *timer, 2).uid;
     Model::NodeInputInstance &fed = blueprint.nodes[1].input(u"ms"_s);
     fed.connectionNode = counter;
     fed.connectionProperty = u"times"_s;
+    return storeBlueprint(blueprint);
+}
+
+Model::NodeInstance &tst_TwoStationsOnSite::placeNode(Model::ActionBlueprint &blueprint,
+                                                      const Model::NodeDescription &kind, int column)
+{
+    Model::NodeInstance &node = blueprint.nodes.emplace_back(QUuid::createUuid(), kind.type);
+    node.x = 64 + 480 * column;
+    node.y = 64;
+    for (const Model::PropertyDeclaration &declaration : kind.properties) {
+        Model::NodePropertyInstance &property = node.property(declaration.name);
+        property.value = declaration.defaultValue;
+        property.valueLimits = declaration.valueLimits;
+    }
+    for (const Model::InputDeclaration &input : kind.inputs)
+        node.inputs.emplace_back(input.name);
+    for (const Model::InputDeclaration &output : kind.outputs)
+        node.outputs.emplace_back(output.name);
+    return node;
+}
+
+QString tst_TwoStationsOnSite::storeBlueprint(const Model::ActionBlueprint &blueprint)
+{
     QVariantMap entity = JsonAPI::ActionBlueprint::toVariant(blueprint, Model::programVersion()).toMap();
     entity.remove(u"id"_s);
     if (!post(u"blueprints"_s, entity))
         return {};
     for (const QVariant &record : records(u"blueprints"_s)) {
         const QVariantMap found = record.toMap();
-        if (found.value(u"attributes"_s).toMap().value(u"name"_s).toString() == name)
+        if (found.value(u"attributes"_s).toMap().value(u"name"_s).toString() == blueprint.name)
             return QUuid::fromString(found.value(u"id"_s).toString()).toString();
     }
     return {};
@@ -2604,6 +2624,8 @@ void tst_TwoStationsOnSite::propertyDialogBesideAnotherStation()
     const QString name = u"Свойства поля %1"_s.arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
     const QString uid = storeTwoTimeNodes(name);
     QVERIFY2(!uid.isEmpty(), "station B did not store the blueprint");
+    // Taken away again, so that the editor's list is as the case found it.
+    const auto removed = qScopeGuard([this, uid] { AtServer::removeRecord(*m_site, u"blueprints"_s, QUuid::fromString(uid)); });
     QVERIFY(showBlueprint(uid, name, 3));
     // The node after the first where B removes that one.
     const int row = change == u"removed"_s ? 1 : 0;
@@ -2687,6 +2709,8 @@ void tst_TwoStationsOnSite::listDialogBesideAnotherStation()
     const QString name = u"Фильтр зон %1"_s.arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
     const QString uid = storeOutputNode(name);
     QVERIFY2(!uid.isEmpty(), "station B did not store the blueprint");
+    // Taken away again, so that the editor's list is as the case found it.
+    const auto removed = qScopeGuard([this, uid] { AtServer::removeRecord(*m_site, u"blueprints"_s, QUuid::fromString(uid)); });
     QVERIFY(showBlueprint(uid, name, 1));
     const QString node = nodeUid(0);
     QObject *dialog = openZoneFilter();
@@ -2750,6 +2774,8 @@ void tst_TwoStationsOnSite::zoneFieldHeadingsNameTheirParts()
     const QString name = u"Зоны по объектам %1"_s.arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
     const QString uid = storeOutputNode(name);
     QVERIFY2(!uid.isEmpty(), "station B did not store the blueprint");
+    // Taken away again, so that the editor's list is as the case found it.
+    const auto removed = qScopeGuard([this, uid] { AtServer::removeRecord(*m_site, u"blueprints"_s, QUuid::fromString(uid)); });
     QVERIFY(showBlueprint(uid, name, 1));
     QObject *dialog = openZoneFilter();
     QVERIFY(dialog);
@@ -2783,6 +2809,182 @@ void tst_TwoStationsOnSite::zoneFieldHeadingsNameTheirParts()
     QVERIFY(QTest::qWaitFor([popup] { return !popup->property("visible").toBool(); }, GuiSite::WaitMs));
     QMetaObject::invokeMethod(dialog, "reject");
     QVERIFY(closed(dialog));
+}
+
+void tst_TwoStationsOnSite::wireFromANodeRemovedThereIsNamed()
+{
+    const std::optional<Model::NodeDescription> type = nodeKind(u"time_input"_s);
+    QVERIFY(type && !type->outputs.empty());
+    const auto input = std::find_if(type->inputs.cbegin(), type->inputs.cend(),
+                                    [](const Model::InputDeclaration &port) { return port.name != u"ms"_s; });
+    QVERIFY(input != type->inputs.cend());
+    const QString typeName = type->name;
+    const QVariant outputName = type->outputs.front().name;
+    const QVariant inputName = input->name;
+    const QString name = u"Связь к удалённому %1"_s.arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
+    const QString uid = storeTwoTimeNodes(name);
+    QVERIFY2(!uid.isEmpty(), "station B did not store the blueprint");
+    // Taken away again, so that the editor's list is as the case found it.
+    const auto removed = qScopeGuard([this, uid] { AtServer::removeRecord(*m_site, u"blueprints"_s, QUuid::fromString(uid)); });
+    QVERIFY(showBlueprint(uid, name, 2));
+    const QString first = nodeUid(0);
+    QQuickItem *display = blueprintDisplay();
+    QVariant item;
+    QMetaObject::invokeMethod(display, "tileAt", Q_RETURN_ARG(QVariant, item), Q_ARG(QVariant, 0));
+    QVariant output;
+    QMetaObject::invokeMethod(item.value<QQuickItem *>(), "getOutput", Q_RETURN_ARG(QVariant, output),
+                              Q_ARG(QVariant, outputName));
+    QMetaObject::invokeMethod(display, "tileAt", Q_RETURN_ARG(QVariant, item), Q_ARG(QVariant, 1));
+    QVariant target;
+    QMetaObject::invokeMethod(item.value<QQuickItem *>(), "getInput", Q_RETURN_ARG(QVariant, target),
+                              Q_ARG(QVariant, inputName));
+    auto *from = output.value<QQuickItem *>();
+    auto *to = target.value<QQuickItem *>();
+    QVERIFY2(from && to, "the tiles show no such ports");
+    auto *wires = display->property("blueprintModel").value<QObject *>()->property("connections").value<QAbstractItemModel *>();
+    const int wired = wires->rowCount();
+    // A's wire, drawn by the mouse from the first node's output into the second one's input.
+    const QPoint start = from->mapToScene(QPointF(from->width() / 2, from->height() / 2)).toPoint();
+    const QPoint end = to->mapToScene(QPointF(to->width() / 2, to->height() / 2)).toPoint();
+    QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, start);
+    for (int i = 1; i <= 12; ++i)
+        QTest::mouseMove(m_window, start + (end - start) * i / 12, 15);
+    QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, end, 15);
+    QVERIFY2(arrived([&] { return wires->rowCount() == wired + 1; }), "the wire was not drawn");
+
+    const qsizetype from0 = told().size();
+    QVERIFY2(changeNodeAsB(uid, first, {}, {}), "station B's removal was refused");
+    QVERIFY2(toldOnce(u"Схема действия «%1»: другая станция удалила узел, связь, проведённая здесь, убрана (Узел «%2»: связь входа «%3»)"_s
+                              .arg(name, typeName, inputName.toString()),
+                      from0),
+             qPrintable(told().mid(from0).join(u" | ")));
+    QVERIFY(arrived([&] { return nodeUid(0) != first; }));
+    QCOMPARE(wires->rowCount(), wired);
+    // The wire was the only edit here: nothing is left to ask about on the way out.
+    auto *nodes = display->property("blueprintModel").value<QObject *>();
+    QVERIFY2(QTest::qWaitFor([nodes] { return !nodes->property("modified").toBool(); }, GuiSite::WaitMs),
+             "the dropped wire still counts as an edit");
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"two-stations-blueprint-wire-dropped"_s).isEmpty());
+    // The server holds B's removal, and no wire into that input.
+    const Model::ActionBlueprint stored
+            = JsonAPI::ActionBlueprint::fromVariant(JsonAPI::Entity::fromVariant(entity(u"blueprints"_s, uid)));
+    QVERIFY(!stored.findNodeCopy(QUuid::fromString(first)));
+    QCOMPARE(stored.nodes.size(), size_t(2));
+}
+
+void tst_TwoStationsOnSite::publicationKeepsWhatIsEdited_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("publication");
+    QTest::addRow("a time being typed, another blueprint saved") << u"time"_s << u"another"_s;
+    QTest::addRow("a time being typed, the nodes stored in another order") << u"time"_s << u"order"_s;
+    QTest::addRow("the zone filter open, another blueprint saved") << u"list"_s << u"another"_s;
+    QTest::addRow("the zone filter open, the nodes stored in another order") << u"list"_s << u"order"_s;
+}
+
+void tst_TwoStationsOnSite::publicationKeepsWhatIsEdited()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, publication);
+    const std::optional<Model::NodeDescription> output = nodeKind(u"output"_s);
+    const std::optional<Model::NodeDescription> time = nodeKind(u"time_input"_s);
+    QVERIFY(output && time);
+    const QList<std::pair<QString, QString>> zones = twoZones();
+    QCOMPARE(zones.size(), 2);
+    const QString tag = QUuid::createUuid().toString(QUuid::Id128).left(8);
+    const QString name = u"Правка при публикации %1"_s.arg(tag);
+    Model::ActionBlueprint blueprint(name, QUuid());
+    placeNode(blueprint, *output, 0);
+    placeNode(blueprint, *time, 1).property(u"time"_s).value = Model::TypedValue::fromString(u"08:00:00"_s);
+    const QString uid = storeBlueprint(blueprint);
+    QVERIFY2(!uid.isEmpty(), "station B did not store the blueprint");
+    const auto removed = qScopeGuard([this, uid] { AtServer::removeRecord(*m_site, u"blueprints"_s, QUuid::fromString(uid)); });
+    QVERIFY(showBlueprint(uid, name, 2));
+    const QString timeNode = nodeUid(1);
+    const QString outputNode = nodeUid(0);
+    auto *nodes = blueprintDisplay()->property("blueprintModel").value<QObject *>();
+
+    // A's edit, left unfinished: the time typed and not confirmed, or the list's dialog open
+    // with a zone picked.
+    const QString typed = u"11:11:11"_s;
+    const QPointer<QQuickItem> timeEditor = timeField(1);
+    QPointer<QObject> dialog;
+    if (edit == u"time"_s) {
+        QVERIFY(timeEditor);
+        QVERIFY(::typeInto(*m_site, timeEditor, typed));
+    } else {
+        dialog = openZoneFilter();
+        QVERIFY(dialog);
+        QVERIFY(pickZone(dialog, zones[0].second));
+    }
+    const QPointer<QQuickItem> tile = [this] {
+        QVariant item;
+        QMetaObject::invokeMethod(blueprintDisplay(), "tileAt", Q_RETURN_ARG(QVariant, item), Q_ARG(QVariant, 0));
+        return item.value<QQuickItem *>();
+    }();
+    QVERIFY(tile);
+
+    const qsizetype from = told().size();
+    QSignalSpy catalogue(&m_site->communicator().cache(), &BackendDataCache::actionNodesChanged);
+    QString other;
+    const auto otherRemoved = qScopeGuard([this, &other] {
+        if (!other.isEmpty())
+            AtServer::removeRecord(*m_site, u"blueprints"_s, QUuid::fromString(other));
+    });
+    if (publication == u"another"_s) {
+        other = storeOutputNode(u"Другая схема %1"_s.arg(tag));
+        QVERIFY2(!other.isEmpty(), "station B did not store another blueprint");
+        QVERIFY2(arrived([&] { return catalogue.size() > 0; }), "the node catalogue was not published again");
+    } else {
+        QVERIFY2(reverseNodesAsB(uid), "station B's save was refused");
+        // What the editor saves follows the server's order.
+        QVERIFY2(arrived([&] {
+                     const QVariantList held = nodes->property("blueprint").toMap().value(u"nodes"_s).toList();
+                     return !held.isEmpty()
+                            && QUuid::fromString(held.first().toMap().value(u"uid"_s).toString())
+                                       == QUuid::fromString(timeNode);
+                 }),
+                 "the editor does not follow the server's order of the nodes");
+    }
+    // The tiles are those A works in, and A's unfinished edit is as A left it.
+    QVERIFY2(tile && timeEditor, "the canvas made its tiles anew");
+    QCOMPARE(nodeUid(0), outputNode);
+    if (edit == u"time"_s) {
+        QCOMPARE(timeEditor->property("text").toString(), typed);
+        QVERIFY(m_site->pressKey(Qt::Key_Return));
+    } else {
+        QVERIFY2(dialog && dialog->property("opened").toBool(), "the list's dialog was closed");
+        const QList<QQuickItem *> pickers = zonePickers(dialog);
+        QVERIFY(pickers.size() == 1);
+        QCOMPARE(pickers.first()->property("selectedText").toString(), zones[0].second);
+    }
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"two-stations-blueprint-publication-%1-%2"_s.arg(edit, publication)).isEmpty());
+    if (edit == u"list"_s) {
+        QVERIFY(m_site->click(dialog->property("positiveButton").value<QQuickItem *>()));
+        QVERIFY(closed(dialog));
+        QVERIFY2(arrived([&] {
+                     QQuickItem *field = fieldEditor(0, u"zone_filter"_s);
+                     return field && field->property("text").toString().contains(zones[0].second);
+                 }),
+                 "the field does not show the list of the dialog");
+    }
+    QVERIFY2(QTest::qWaitFor([nodes] { return nodes->property("modified").toBool(); }, GuiSite::WaitMs),
+             "A's edit did not reach the blueprint");
+    QVERIFY(saveBlueprintHere());
+    if (edit == u"time"_s) {
+        QVERIFY2(QTest::qWaitFor([&] { return storedTimes(uid).value(timeNode) == typed; }, GuiSite::WaitMs),
+                 qPrintable(storedTimes(uid).value(timeNode)));
+    } else {
+        QVERIFY2(QTest::qWaitFor([&] { return storedList(uid, outputNode, u"zone_filter"_s) == QStringList{zones[0].first}; },
+                                 GuiSite::WaitMs),
+                 qPrintable(storedList(uid, outputNode, u"zone_filter"_s).join(u", "_s)));
+    }
+    // Nothing about the publication was said: it changed nothing A works on.
+    QVERIFY2(!tellsOfClash(told().mid(from)), qPrintable(told().mid(from).join(u" | ")));
+    QVERIFY2(QTest::qWaitFor([nodes] { return !nodes->property("modified").toBool(); }, GuiSite::WaitMs),
+             "the saved blueprint still counts as edited");
 }
 
 TARVIK_GUI_TEST_MAIN(tst_TwoStationsOnSite)
