@@ -87,8 +87,12 @@ QVariantMap FieldMergeState::take(const QVariantMap &latest, const QVariantMap &
     moved();
     // The fields as the editor is to show them once it has taken the values in.
     QVariantMap after = shown;
-    for (const QString &path : outcome.taken)
-        FieldMerge::setValueAt(after, path, FieldMerge::valueAt(latest, path));
+    for (const QString &path : outcome.taken) {
+        const QVariant value = FieldMerge::valueAt(latest, path);
+        FieldMerge::setValueAt(after, path, value);
+        if (!value.isValid())
+            dropEmptiedBranch(after, latest, path);
+    }
     if (!outcome.clashes.isEmpty())
         emit changedElsewhere(outcome.clashes);
     else if (!outcome.taken.isEmpty() && edited(after))

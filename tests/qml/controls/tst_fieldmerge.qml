@@ -150,6 +150,9 @@ TestCase {
         compare(editor.nodes, record.nodes)
         verify(!editor.merge.hasEdits(), JSON.stringify(editor.merge.beganRecord()))
         compare(editor.merge.changes(), {})
+        // Nor is the operator told that edits of theirs stayed where none were made.
+        if (!data.drawn)
+            compare(snackbar.texts, [])
     }
 
     function test_editKeptBesideATakenField() {

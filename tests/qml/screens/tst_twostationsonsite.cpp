@@ -2695,6 +2695,7 @@ void tst_TwoStationsOnSite::listDialogBesideAnotherStation_data()
     QTest::addRow("zone filter, the same list") << u"zone_filter"_s;
     QTest::addRow("zone filter, another property") << u"property"_s;
     QTest::addRow("zone filter, left alone here") << u"untouched"_s;
+    QTest::addRow("zone filter, its node removed there") << u"removed"_s;
 }
 
 // A opens the zone filter of an "output" node and picks a zone (or leaves the list alone);
@@ -2719,6 +2720,32 @@ void tst_TwoStationsOnSite::listDialogBesideAnotherStation()
         QVERIFY(pickZone(dialog, zones[0].second));
 
     const qsizetype from = told().size();
+    if (change == u"removed"_s) {
+        // The list's node goes while A picks in it: OK says so and writes the pick nowhere.
+        QVERIFY2(changeNodeAsB(uid, node, {}, {}), "station B's removal was refused");
+        QVERIFY2(arrived([&] { return nodeUid(0) != node; }), "the canvas still shows the node removed there");
+        QVERIFY2(dialog->property("opened").toBool(), "the list's dialog closed without a word");
+        QVERIFY(m_site->click(dialog->property("positiveButton").value<QQuickItem *>()));
+        QVERIFY2(QTest::qWaitFor(
+                         [&] {
+                             const QStringList notices = told().mid(from);
+                             return std::any_of(notices.cbegin(), notices.cend(), [](const QString &text) {
+                                 return text.contains(u"список не сохранён, другая станция удалила узел этого поля"_s);
+                             });
+                         },
+                         GuiSite::WaitMs),
+                 qPrintable(told().mid(from).join(u" | "_s)));
+        QVERIFY(waitForStillPicture(*m_site));
+        QVERIFY(!m_site->screenshot(u"two-stations-blueprint-zone-filter-removed"_s).isEmpty());
+        const Model::ActionBlueprint stored
+                = JsonAPI::ActionBlueprint::fromVariant(JsonAPI::Entity::fromVariant(entity(u"blueprints"_s, uid)));
+        QVERIFY(stored.nodes.empty());
+        // The pick was the only edit, and it had nowhere to go: nothing is left to ask about.
+        auto *nodes = blueprintDisplay()->property("blueprintModel").value<QObject *>();
+        QVERIFY2(QTest::qWaitFor([nodes] { return !nodes->property("modified").toBool(); }, GuiSite::WaitMs),
+                 "the editor counts the pick for a node gone as an edit");
+        return;
+    }
     const QString otherValue = u"brightness"_s;
     QVERIFY2(changeNodeAsB(uid, node, change == u"property"_s ? u"property"_s : u"zone_filter"_s,
                            [&](Model::NodePropertyInstance &property) {
