@@ -41,8 +41,12 @@ QVariant ActionBlueprintListModel::data(const QModelIndex &index, int role) cons
 {
     if (!index.isValid() || !isRow(index.row()))
         return {};
-    const NodeRow &row = m_rows[size_t(index.row())];
-    const Model::NodeInstance &node = m_blueprint.nodes[size_t(index.row())];
+    return roleData(m_rows[size_t(index.row())], m_blueprint.nodes[size_t(index.row())], role);
+}
+
+QVariant ActionBlueprintListModel::roleData(const NodeRow &row, const Model::NodeInstance &node,
+                                            int role) const
+{
     switch (role) {
     case UidRole:
         return row.uid;
@@ -79,6 +83,34 @@ QVariant ActionBlueprintListModel::data(const QModelIndex &index, int role) cons
     }
 }
 
+QList<int> ActionBlueprintListModel::changedRoles(const NodeRow &before,
+                                                  const Model::NodeInstance &beforeNode,
+                                                  const NodeRow &after,
+                                                  const Model::NodeInstance &afterNode) const
+{
+    QList<int> roles;
+    for (int role = UidRole; role <= ConnectedOutputsRole; ++role) {
+        if (roleData(before, beforeNode, role) != roleData(after, afterNode, role))
+            roles.append(role);
+    }
+    return roles;
+}
+
+void ActionBlueprintListModel::replaceRow(int row, NodeRow next, const Model::NodeInstance &node)
+{
+    // The wire counts are the connections' to keep: a row built anew has none.
+    next.connectedInputs = m_rows[size_t(row)].connectedInputs;
+    next.connectedOutputs = m_rows[size_t(row)].connectedOutputs;
+    const QList<int> roles
+            = changedRoles(m_rows[size_t(row)], m_blueprint.nodes[size_t(row)], next, node);
+    m_blueprint.nodes[size_t(row)] = node;
+    m_rows[size_t(row)] = std::move(next);
+    // Only what changed: a tile whose fields are announced makes its editors anew, and an
+    // editor being typed into would lose its text.
+    if (!roles.isEmpty())
+        emit dataChanged(index(row), index(row), roles);
+}
+
 QHash<int, QByteArray> ActionBlueprintListModel::roleNames() const
 {
     static const QHash<int, QByteArray> names{
@@ -99,7 +131,32 @@ QHash<int, QByteArray> ActionBlueprintListModel::roleNames() const
 
 QVariant ActionBlueprintListModel::blueprint() const
 {
-    return m_blueprint.toVariant();
+    if (m_order.empty())
+        return m_blueprint.toVariant();
+    Model::ActionBlueprint ordered = m_blueprint;
+    ordered.nodes.clear();
+    for (const size_t row : savedOrder())
+        ordered.nodes.push_back(m_blueprint.nodes[row]);
+    return ordered.toVariant();
+}
+
+std::vector<size_t> ActionBlueprintListModel::savedOrder() const
+{
+    std::vector<size_t> rows;
+    rows.reserve(m_blueprint.nodes.size());
+    std::vector<bool> placed(m_blueprint.nodes.size(), false);
+    for (const QUuid &uid : m_order) {
+        const int row = rowOfUid(uid);
+        if (row >= 0 && !placed[size_t(row)]) {
+            rows.push_back(size_t(row));
+            placed[size_t(row)] = true;
+        }
+    }
+    for (size_t row = 0; row < m_blueprint.nodes.size(); ++row) {
+        if (!placed[row])
+            rows.push_back(row);
+    }
+    return rows;
 }
 
 void ActionBlueprintListModel::setBlueprint(const QVariant &blueprint)
@@ -112,6 +169,7 @@ void ActionBlueprintListModel::applyBlueprint(const Model::ActionBlueprint &blue
     beginResetModel();
     m_blueprint = blueprint;
     m_rows = buildRows(m_blueprint);
+    m_order.clear();
     endResetModel();
     emit blueprintChanged();
     emit nameChanged();
@@ -137,10 +195,14 @@ void ActionBlueprintListModel::onAvailableNodesChanged(
 
 void ActionBlueprintListModel::rebuildRows()
 {
-    beginResetModel();
-    m_rows = buildRows(m_blueprint);
-    endResetModel();
-    refreshConnections();
+    // The catalogue comes again with every blueprint saved anywhere, as a rule the same for
+    // the node types of this one: a row is announced only where its texts or fields changed,
+    // so that no tile is made anew and none loses what is being typed into it, nor an open
+    // dialog the field it edits. The wires stay: they do not depend on the catalogue.
+    for (int row = 0; row < rowCount(); ++row) {
+        const Model::NodeInstance node = m_blueprint.nodes[size_t(row)];
+        replaceRow(row, buildRow(node), node);
+    }
 }
 
 void ActionBlueprintListModel::setModified(bool modified)
@@ -230,7 +292,7 @@ QVariantMap ActionBlueprintListModel::recordOf(const QVariant &blueprint) const
     return mergeRecord(Model::ActionBlueprint::fromVariant(blueprint));
 }
 
-void ActionBlueprintListModel::takeRecord(const QVariantMap &record)
+QStringList ActionBlueprintListModel::takeRecord(const QVariantMap &record)
 {
     const QVariantMap nodes = record.value(nodesKey()).toMap();
     // The nodes shown stay in their order; those new here follow in the record's.
@@ -282,11 +344,16 @@ void ActionBlueprintListModel::takeRecord(const QVariantMap &record)
         next.nodes.push_back(std::move(node));
     }
     const QVariantMap links = record.value(linksKey()).toMap();
+    QStringList dropped;
     for (auto it = links.cbegin(); it != links.cend(); ++it) {
         const auto [destination, input] = splitEnd(it.key());
         const auto [source, output] = splitEnd(it.value().toString());
-        if (next.findNode(destination) && next.findNode(source))
+        if (next.findNode(destination) && next.findNode(source)) {
             next.setNodeInputConnection(source, output, destination, input);
+            continue;
+        }
+        // Named while the nodes gone are still rows here, so that the words name them.
+        dropped.append(fieldLabel(linksKey() + u'.' + it.key()));
     }
 
     // Rows of nodes gone, last first; what is left is the head of the next order.
@@ -299,12 +366,10 @@ void ActionBlueprintListModel::takeRecord(const QVariantMap &record)
         endRemoveRows();
     }
     for (int row = 0; row < rowCount(); ++row) {
-        Model::NodeInstance &node = next.nodes[size_t(row)];
+        const Model::NodeInstance &node = next.nodes[size_t(row)];
         if (node.toVariant() == m_blueprint.nodes[size_t(row)].toVariant())
             continue;
-        m_blueprint.nodes[size_t(row)] = node;
-        m_rows[size_t(row)] = buildRow(node);
-        emit dataChanged(index(row), index(row));
+        replaceRow(row, buildRow(node), node);
     }
     if (next.nodes.size() > m_rows.size()) {
         const int first = rowCount();
@@ -321,35 +386,25 @@ void ActionBlueprintListModel::takeRecord(const QVariantMap &record)
     emit blueprintChanged();
     if (renamed)
         emit nameChanged();
+    return dropped;
 }
 
 void ActionBlueprintListModel::orderLike(const QStringList &order)
 {
-    std::vector<Model::NodeInstance> nodes;
-    nodes.reserve(m_blueprint.nodes.size());
-    std::vector<bool> placed(m_blueprint.nodes.size(), false);
-    for (const QString &uid : order) {
-        const int row = rowOfUid(QUuid::fromString(uid));
-        if (row >= 0 && !placed[size_t(row)]) {
-            nodes.push_back(m_blueprint.nodes[size_t(row)]);
-            placed[size_t(row)] = true;
-        }
-    }
-    for (size_t row = 0; row < m_blueprint.nodes.size(); ++row) {
-        if (!placed[row])
-            nodes.push_back(m_blueprint.nodes[row]);
-    }
-    bool same = true;
-    for (size_t row = 0; row < nodes.size() && same; ++row)
-        same = nodes[row].uid == m_blueprint.nodes[row].uid;
-    if (same)
+    std::vector<QUuid> uids;
+    uids.reserve(size_t(order.size()));
+    for (const QString &uid : order)
+        uids.push_back(QUuid::fromString(uid));
+    if (uids == m_order)
         return;
-    beginResetModel();
-    m_blueprint.nodes = std::move(nodes);
-    m_rows = buildRows(m_blueprint);
-    endResetModel();
-    refreshConnections();
+    m_order = std::move(uids);
     emit blueprintChanged();
+}
+
+int ActionBlueprintListModel::rowOf(const QString &uid) const
+{
+    const QUuid parsed = QUuid::fromString(uid);
+    return parsed.isNull() ? -1 : rowOfUid(parsed);
 }
 
 QString ActionBlueprintListModel::nodeName(const QUuid &uid) const
@@ -645,10 +700,38 @@ void ActionBlueprintListModel::setNodePropertyUserLimits(int index, const QStrin
     markModified();
 }
 
+QVariantMap ActionBlueprintListModel::fieldValueOf(const QString &uid, const QString &property) const
+{
+    const int row = rowOf(uid);
+    if (row < 0)
+        return {};
+    for (const NodeFieldValue &value : m_rows[size_t(row)].values) {
+        if (value.name == property)
+            return fieldValueToMap(value);
+    }
+    return {};
+}
+
+QVariantMap ActionBlueprintListModel::limitsAsStored(const QString &uid, const QString &property,
+                                                     const QVariant &limits) const
+{
+    const int row = rowOf(uid);
+    if (row < 0)
+        return {};
+    for (const NodeFieldValue &value : m_rows[size_t(row)].values) {
+        if (value.name != property)
+            continue;
+        const Model::ValueLimits given = Model::ValueLimits::fromVariant(limits.toMap());
+        return Model::ValueLimits::intersected(value.definition, given).toVariant(apiVersion());
+    }
+    return {};
+}
+
 QVariantList ActionBlueprintListModel::exposedNodes() const
 {
     QVariantList result;
-    for (const NodeRow &row : m_rows) {
+    for (const size_t at : savedOrder()) {
+        const NodeRow &row = m_rows[at];
         QStringList texts;
         const bool control = row.type.startsWith(QStringLiteral("property_control/"));
         for (const NodeFieldValue &value : row.values) {
@@ -679,6 +762,7 @@ bool ActionBlueprintListModel::replaceFromClipboard()
     beginResetModel();
     m_blueprint.nodes = pasted.nodes;
     m_rows = buildRows(m_blueprint);
+    m_order.clear();
     endResetModel();
     refreshConnections();
     markModified();

@@ -13,6 +13,7 @@
 
 #include <QAbstractListModel>
 #include <QHash>
+#include <QList>
 #include <QMutex>
 #include <QPointer>
 #include <QStringList>
@@ -104,7 +105,8 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    // Read back from the held blueprint at every read, so it always shows the edits.
+    // Read back from the held blueprint at every read, so it always shows the edits; its nodes
+    // in the order of the last `orderLike`, which the rows need not follow.
     QVariant blueprint() const;
     // Applies a blueprint: rebuilds every row and the wires and clears `modified`.
     void setBlueprint(const QVariant &blueprint);
@@ -126,14 +128,21 @@ public:
     // The merge record of the blueprint as edited.
     Q_INVOKABLE QVariantMap record() const { return mergeRecord(m_blueprint); }
     // Shows a merged record: the nodes keep their rows and order (so their tiles stay, and
-    // only the rows whose node changed are announced), the nodes that came from the server
-    // are appended, and a link whose nodes are gone goes with them. `modified` is left as it
-    // is: the merge tells whether edits are left.
-    Q_INVOKABLE void takeRecord(const QVariantMap &record);
+    // only the rows whose node changed are announced, with the roles that changed), the nodes
+    // that came from the server are appended, and a link whose nodes are gone goes with them.
+    // `modified` is left as it is: the merge tells whether edits are left. The words of each
+    // link of the record that could not be drawn since a node of it is gone (a wire drawn
+    // here from a node removed elsewhere), as `fieldLabel` names links; empty when none.
+    Q_INVOKABLE QStringList takeRecord(const QVariantMap &record);
     // The nodes in the order of those uids (the server's order, which the save dialog sets
-    // for the exposed properties), the nodes they do not name after them as they were; the
-    // rows are made anew only where the order changes.
+    // for the exposed properties), the nodes they do not name after them as they were. Only
+    // what is saved and offered to the save dialog (`blueprint`, `exposedNodes`) follows it:
+    // the rows stay where they are, so that no tile is made anew and none loses what is being
+    // typed into it.
     Q_INVOKABLE void orderLike(const QStringList &order);
+    // The row of the node of that uid (text, braces optional); -1 where it has none. A dialog
+    // that edits a node finds it by this at the moment it acts, never by the row it opened on.
+    Q_INVOKABLE int rowOf(const QString &uid) const;
     // The words that name a field of the merge record in the notices: the node (and its
     // property) or the link, by the node's name in the catalogue.
     Q_INVOKABLE QString fieldLabel(const QString &path) const;
@@ -155,6 +164,13 @@ public:
                                              int control);
     Q_INVOKABLE void setNodePropertyUserLimits(int index, const QString &property,
                                                const QVariant &limits);
+    // The value of a node's property as its field shows it (the map of one entry of the
+    // "fieldValues" role), by the node's uid; empty where the node or the property is gone.
+    Q_INVOKABLE QVariantMap fieldValueOf(const QString &uid, const QString &property) const;
+    // The user limits as `setNodePropertySettings` would store them for that property (its
+    // definition narrowed by them), in the form of "userLimits"; empty where it is gone.
+    Q_INVOKABLE QVariantMap limitsAsStored(const QString &uid, const QString &property,
+                                           const QVariant &limits) const;
     // {"uid", "properties"} per node that offers texts to the save dialog.
     Q_INVOKABLE QVariantList exposedNodes() const;
     // Replaces the nodes with the clipboard's blueprint; false, changing nothing, when the
@@ -204,8 +220,18 @@ private:
     void refreshConnections();
     void markModified();
     void applyBlueprint(const Model::ActionBlueprint &blueprint);
-    // Every row built anew from the held blueprint, which stays as it is, edits and all.
+    // Every row built anew from the held blueprint, which stays as it is, edits and all; only
+    // the rows that came out otherwise are announced, with the roles that did.
     void rebuildRows();
+    // The value of a role for a row and its node, as data() gives it.
+    QVariant roleData(const NodeRow &row, const Model::NodeInstance &node, int role) const;
+    // The roles whose value differs between the row as it was and as it is to be.
+    QList<int> changedRoles(const NodeRow &before, const Model::NodeInstance &beforeNode,
+                            const NodeRow &after, const Model::NodeInstance &afterNode) const;
+    // Replaces a row and its node, announcing only the roles that changed; nothing when none.
+    void replaceRow(int row, NodeRow next, const Model::NodeInstance &node);
+    // The held nodes' rows in the order of the last `orderLike`.
+    std::vector<size_t> savedOrder() const;
     // The catalogue's name of the node of that uid here, or in the server's copy of this
     // blueprint; empty when neither has it.
     QString nodeName(const QUuid &uid) const;
@@ -224,6 +250,8 @@ private:
     std::vector<Model::NodeDescription> m_availableNodes;
     Model::ActionBlueprint m_blueprint;
     std::vector<NodeRow> m_rows;
+    // The server's order of the nodes (uids) as `orderLike` last gave it; empty: the rows'.
+    std::vector<QUuid> m_order;
     BlueprintConnectionsListModel m_connections;
     bool m_modified = false;
 };

@@ -667,6 +667,9 @@ FluidControls.ApplicationWindow {
            + footerColumn.height - height
     }
 
+    // The root crumb of Qt's own file dialogs, named as the saving dialog names it.
+    EM.FileDialogRootCrumb {}
+
     EM.Snackbar {
         id: snackbar
         objectName: "snackbar"

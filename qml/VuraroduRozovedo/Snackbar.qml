@@ -26,6 +26,26 @@ Item {
             const moved = item.y + item.height + popup.overlayHeight
             top = Math.min(top, item.mapToItem(overlay, 0, 0).y + moved * 0)
         }
+        // The buttons of an open dialog that reaches down to where a message stands: a
+        // message over them would take the press meant for Save or OK.
+        const usualTop = popup.overlayHeight - popup.height - snackbar.queueTop.yOffset
+        const shownItems = overlay ? overlay.children : []
+        for (let i = 0; i < shownItems.length; ++i) {
+            const shown = shownItems[i]
+            if (!shown || !shown.visible || shown === popup.popupItem)
+                continue
+            const parts = shown.children
+            for (let j = 0; j < parts.length; ++j) {
+                const part = parts[j]
+                const buttons = part && part.visible && part.standardButtons !== undefined
+                        && part.buttonLayout !== undefined
+                if (!buttons || part.height <= 0)
+                    continue
+                const partTop = part.mapToItem(overlay, 0, 0).y + (shown.y + shown.height + part.y) * 0
+                if (partTop + part.height > usualTop)
+                    top = Math.min(top, partTop)
+            }
+        }
         return top
     }
 
@@ -100,6 +120,8 @@ Item {
         readonly property bool longAction: snackButton.visible && snackButton.width > popup.width / 3
         readonly property real overlayWidth: parent ? parent.width : 0
         readonly property real overlayHeight: parent ? parent.height : 0
+        // The item the popup draws in, among the overlay's children.
+        readonly property Item popupItem: contentItem ? contentItem.parent : null
 
         parent: Controls.Overlay.overlay
         Material.theme: Material.Dark

@@ -23,6 +23,7 @@ Item {
     readonly property alias unfinishedConnection: unfinishedConnection
     readonly property alias saveDialog: saveDialog
     readonly property alias propertyDialog: propertyDialog
+    readonly property alias listEditDialog: listEditDialog
     readonly property alias nodeHelpDialog: nodeHelpDialog
     readonly property alias alignmentDialog: alignmentDialog
     // The blueprint as the server last published it, in the form of the merge.
@@ -196,7 +197,11 @@ Item {
         subject: qsTr("Схема действия «%1»").arg(actionBlueprintModel.name)
         labelOf: path => actionBlueprintModel.fieldLabel(path)
         onTakeIn: (values, record) => {
-            actionBlueprintModel.takeRecord(record);
+            const dropped = actionBlueprintModel.takeRecord(record);
+            // A wire drawn here at a node that another station removed cannot stay.
+            if (dropped.length > 0)
+                merge.tell(qsTr("%1: другая станция удалила узел, связь, проведённая здесь, убрана (%2)")
+                           .arg(merge.subjectNow()).arg(dropped.join(", ")));
             const edited = merge.hasEdits();
             actionBlueprintModel.setModified(edited);
             if (!edited)
@@ -237,6 +242,8 @@ Item {
 
     TileFieldListEditDialog {
         id: listEditDialog
+
+        objectName: "listEditDialog"
     }
 
     NodeHelpDialog {
@@ -351,7 +358,8 @@ Item {
                                                                                         limits)
                 onPositionChanged: (x, y) => actionBlueprintModel.setNodePosition(tile.index, x, y)
                 onOpenPropertyDialog: (description, valueModel) =>
-                                      propertyDialog.show(tile.index, description, valueModel)
+                                      propertyDialog.show(String(tile.model.uid), description, valueModel,
+                                                          tile.model.name)
                 onOpenHelpDialog: nodeType => {
                     nodeHelpDialog.nodeType = nodeType;
                     nodeHelpDialog.open();

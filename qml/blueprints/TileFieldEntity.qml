@@ -71,6 +71,7 @@ EM.MenuFieldWithSearch {
     list.section.delegate: FluidControls.Subheader {
         id: sectionHeading
 
+        objectName: "entitySectionHeading"
         // Through the context property "section": a heading the list takes back from its
         // cache for another section gets the new uid only there.
         readonly property string sectionUid: typeof section === "string" ? section : ""

@@ -1,8 +1,9 @@
 import QtQuick
 import VuraroduRozovedo as EM
 
-// A list value as one read-only text; a click edits it in the host's `listEditDialog`. The
-// field stores nothing itself: an accepted list is reported, a cancelled edit reports nothing.
+// A list value as one read-only text; a click edits it in the host's `listEditDialog`, which
+// follows this field's value while it is open. The field stores nothing itself: an accepted
+// list is reported, a cancelled edit reports nothing.
 EM.TextField {
     id: field
 
@@ -29,7 +30,8 @@ EM.TextField {
                                       if (field.canEditType)
                                           field.listTypeChanged(type);
                                       field.propertyValueChanged(list);
-                                  });
+                                  },
+                                  { "owner": field, "name": description });
     }
 
     label: description

@@ -3,10 +3,15 @@ import QtQuick.Controls as Controls
 import QtQuick.Controls.Material
 import Fluid.Controls as FluidControls
 import VuraroduRozovedo as EM
+import controls
 
 // Edits one list value element by element or as one text (number lists also take ranges such
 // as "1-5"), within its length bounds and, when given, its element limits. The caller's list is
-// copied: it changes only through the callback on OK.
+// copied: it changes only through the callback on OK. A caller that names the field the list
+// is of (`owner`, whose `fieldValue` follows the record it shows) has the dialog follow it
+// through the editors' shared merge: what another station saved there meanwhile reaches the
+// list while it is not edited here, an edit here is kept and a clash is named; and a field gone
+// meanwhile (its node removed elsewhere) is said on OK, not written to.
 EM.Dialog {
     id: dialog
 
@@ -21,6 +26,13 @@ EM.Dialog {
     property int typeSelectorIndex: 0
     property var callback: function(list, type) {}
     property var elementLimits: null
+    // The field whose value is edited, where the caller gave it; null once it is gone.
+    property Item owner: null
+    property bool ownerGiven: false
+    // The owner's value as the list of the element type the dialog opened with.
+    property var ownerList: []
+    property string openedType: "void"
+    property string fieldName: ""
     // A range's bounds lie within ±2^53, where a double still counts by one.
     readonly property real largestRangeBound: 9007199254740992
     // The text page's last text held a range beyond the expansion bound, or a range whose
@@ -46,7 +58,8 @@ EM.Dialog {
         {"type": "entity", "text": qsTr("Объект")}
     ]
 
-    function showEditor(elementType, editableType, data, minimum, maximum, resultCallback) {
+    // `source`, optional: {"owner": the field, "name": its name in the notices}.
+    function showEditor(elementType, editableType, data, minimum, maximum, resultCallback, source) {
         let name = "void";
         let limits = null;
         if (typeof elementType === "string") {
@@ -82,7 +95,21 @@ EM.Dialog {
         console.log("Elements:", JSON.stringify(copy));
         // The list reaches the pages converted to the element type, as its text reads back.
         list = parseText(listText(copy), name).list;
+        openedType = name;
+        owner = source && source.owner ? source.owner : null;
+        ownerGiven = owner !== null;
+        fieldName = source && source.name !== undefined ? String(source.name) : "";
+        ownerList = list;
         open();
+    }
+
+    // The owner's value as the pages hold a list: of the element type, as its text reads back.
+    function followOwner() {
+        if (!owner)
+            return;
+        const value = owner.fieldValue;
+        const copy = value !== undefined && value !== null && value.length !== undefined ? Array.from(value) : [];
+        ownerList = parseText(listText(copy), openedType).list;
     }
 
     function addToList() {
@@ -309,9 +336,42 @@ EM.Dialog {
     flickableScrollbar.policy: Controls.ScrollBar.AlwaysOff
     flickableScrollbar.enabled: false
     hardScroll.flickable: item ? item.elementList : null
+    onOpened: {
+        if (ownerGiven)
+            merge.start();
+    }
     onAccepted: {
+        if (ownerGiven && !owner) {
+            merge.tell(qsTr("%1: список не сохранён, другая станция удалила узел этого поля").arg(merge.subjectNow()));
+            return;
+        }
         if (typeof callback === "function")
             callback(list, type);
+    }
+
+    // Kept out of the content, which the dialog makes from a component of its own.
+    readonly property FieldMerge merge: FieldMerge {
+        id: merge
+
+        active: dialog.opened && dialog.ownerGiven
+        server: ({ "list": dialog.ownerList })
+        fields: () => ({ "list": Array.from(dialog.list) })
+        subject: dialog.fieldName !== "" ? qsTr("Поле «%1»").arg(dialog.fieldName) : qsTr("Список")
+        labels: ({ "list": dialog.fieldName !== "" ? dialog.fieldName : qsTr("Список") })
+        onTakeIn: values => {
+            if (values.list === undefined)
+                return;
+            dialog.list = Array.from(values.list);
+            if (dialog.item && dialog.item.tabBar.currentIndex === 1)
+                dialog.item.textField.text = dialog.listText(dialog.list);
+        }
+    }
+
+    readonly property Connections follower: Connections {
+        target: dialog.owner
+        ignoreUnknownSignals: true
+
+        function onFieldValueChanged() { dialog.followOwner(); }
     }
 
     Column {

@@ -10,12 +10,17 @@ import controls
 // description, the user limits that narrow the declared ones, and a manual control kind that is
 // kept only for properties that still carry one. Everything goes to the node model in one call
 // on OK; OK waits while a checked minimum exceeds a checked maximum or a checked expression
-// does not compile, so no range is stored that no value can meet.
+// does not compile, so no range is stored that no value can meet. The dialog keeps to the node
+// it was opened on by its uid and to the property by its name, whatever rows another station's
+// save removes or adds meanwhile; what such a save changes in the property reaches every field
+// left alone here, through the editors' shared merge with the node model.
 EM.Dialog {
     id: dialog
 
     property string description: ""
-    property int nodeIndex: 0
+    // The node by its uid, and its name as the notices give it.
+    property string nodeUid: ""
+    property string nodeName: ""
     property var blueprintListModel
     property string name: ""
     property var limits: ({})
@@ -25,8 +30,10 @@ EM.Dialog {
     property int control: PropertyControl.ControlNone
 
     readonly property real safeInteger: 9007199254740991
+    // Counts the node model's changes: the property as the model holds it is read anew then.
+    property int modelRevision: 0
 
-    function show(nodeIndex, description, valueModel) {
+    function show(nodeUid, description, valueModel, nodeName) {
         const value = valueModel || {};
         name = value.name !== undefined ? String(value.name) : "";
         limits = value.definition || {};
@@ -36,8 +43,53 @@ EM.Dialog {
         control = value.control !== undefined ? Number(value.control) : PropertyControl.ControlNone;
         console.log("Property limits:", JSON.stringify(limits), JSON.stringify(userLimits));
         dialog.description = description;
-        dialog.nodeIndex = nodeIndex;
+        dialog.nodeUid = nodeUid;
+        dialog.nodeName = nodeName === undefined ? "" : String(nodeName);
         open();
+    }
+
+    // The settings in the form the merge compares: the limits as the model stores them, as one
+    // value (their parts come and go together with the kind of the value).
+    function recordOf(value) {
+        if (!value || value.name === undefined)
+            return {};
+        return {
+            "exposed": !!value.exposed,
+            "userDescription": value.userDescription !== undefined ? String(value.userDescription) : "",
+            "userLimits": JSON.stringify(value.userLimits || {}),
+            "control": value.control !== undefined ? Number(value.control) : PropertyControl.ControlNone
+        };
+    }
+
+    function serverRecord() {
+        if (modelRevision < 0 || !blueprintListModel || nodeUid === "")
+            return {};
+        return recordOf(blueprintListModel.fieldValueOf(nodeUid, name));
+    }
+
+    function shownLimits() {
+        const editor = item ? item.limitsEditor : null;
+        if (!editor || typeof editor.values !== "function")
+            return userLimits;
+        const values = editor.values();
+        values.type = limits.type;
+        return values;
+    }
+
+    function shownFields() {
+        const stored = blueprintListModel ? blueprintListModel.limitsAsStored(nodeUid, name, shownLimits()) : {};
+        return {
+            "exposed": item ? item.exposedBox.checked : exposed,
+            "userDescription": item ? item.descriptionField.text : userDescription,
+            "userLimits": JSON.stringify(stored),
+            "control": control
+        };
+    }
+
+    function tell(text) {
+        const window = Controls.ApplicationWindow.window;
+        if (window && window.snackbar)
+            window.snackbar.open(text);
     }
 
     function humanReadableType(type, limits) {
@@ -58,6 +110,50 @@ EM.Dialog {
     implicitWidth: 500
     contentWidth: implicitWidth - leftPadding - rightPadding
     positiveButton.enabled: !item || item.valid
+    onOpened: merge.start()
+
+    // Kept out of the content, which the dialog makes from a component of its own.
+    readonly property FieldMerge merge: FieldMerge {
+        id: merge
+
+        active: dialog.opened
+        server: dialog.serverRecord()
+        fields: dialog.shownFields
+        subject: dialog.nodeName !== "" ? qsTr("Узел «%1»: поле «%2»").arg(dialog.nodeName).arg(dialog.description)
+                                        : qsTr("Поле «%1»").arg(dialog.description)
+        labels: ({
+            "exposed": qsTr("Доступно извне"),
+            "userDescription": qsTr("Внешнее описание"),
+            "userLimits": qsTr("Ограничения значения"),
+            "control": qsTr("Управление")
+        })
+        onTakeIn: values => {
+            if (values.exposed !== undefined) {
+                dialog.exposed = values.exposed;
+                if (dialog.item)
+                    dialog.item.exposedBox.checked = values.exposed;
+            }
+            if (values.userDescription !== undefined) {
+                dialog.userDescription = values.userDescription;
+                if (dialog.item)
+                    dialog.item.descriptionField.text = values.userDescription;
+            }
+            if (values.userLimits !== undefined)
+                dialog.userLimits = JSON.parse(values.userLimits);
+            if (values.control !== undefined)
+                dialog.control = values.control;
+        }
+    }
+
+    readonly property Connections follower: Connections {
+        target: dialog.blueprintListModel
+        ignoreUnknownSignals: true
+
+        function onDataChanged() { ++dialog.modelRevision; }
+        function onRowsRemoved() { ++dialog.modelRevision; }
+        function onRowsInserted() { ++dialog.modelRevision; }
+        function onModelReset() { ++dialog.modelRevision; }
+    }
 
     // A limit that applies only while checked: unchecked it shows its caption and a click
     // checks it; checked it shows its input in place of the caption.
@@ -205,15 +301,18 @@ EM.Dialog {
         function accept() {
             if (!valid)
                 return;
-            let newLimits = dialog.userLimits;
-            const editor = limitsLoader.item;
-            if (editor && typeof editor.values === "function") {
-                newLimits = editor.values();
-                newLimits.type = dialog.limits.type;
+            // The row the node stands in now: another station's save may have removed or
+            // added rows since the dialog opened.
+            const row = dialog.blueprintListModel.rowOf(dialog.nodeUid);
+            const settings = dialog.merge.record();
+            if (row < 0 || settings.exposed === undefined) {
+                dialog.tell(qsTr("%1: не применено, другая станция удалила узел").arg(dialog.merge.subjectNow()));
+                return;
             }
-            dialog.blueprintListModel.setNodePropertySettings(dialog.nodeIndex, dialog.name,
-                                                              exposedBox.checked, descriptionField.text,
-                                                              newLimits, dialog.control);
+            dialog.blueprintListModel.setNodePropertySettings(row, dialog.name, settings.exposed,
+                                                              settings.userDescription,
+                                                              JSON.parse(settings.userLimits),
+                                                              settings.control);
         }
 
         width: parent ? parent.width : 0

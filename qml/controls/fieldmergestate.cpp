@@ -32,6 +32,27 @@ void FieldMergeState::end()
     moved();
 }
 
+namespace {
+
+// A branch the server no longer holds (a blueprint's node removed elsewhere) leaves the
+// fields as they began as a whole: the emptied maps above its leaves would otherwise stand
+// for it, and the editor, whose fields no longer hold it, would count as edited for good.
+void dropEmptiedBranch(QVariantMap &began, const QVariantMap &latest, const QString &path)
+{
+    QString branch = path;
+    for (qsizetype dot = branch.lastIndexOf(u'.'); dot > 0; dot = branch.lastIndexOf(u'.')) {
+        branch.truncate(dot);
+        if (FieldMerge::valueAt(latest, branch).isValid())
+            return;
+        const QVariant held = FieldMerge::valueAt(began, branch);
+        if (held.metaType().id() != QMetaType::QVariantMap || !held.toMap().isEmpty())
+            return;
+        FieldMerge::setValueAt(began, branch, QVariant());
+    }
+}
+
+} // namespace
+
 QVariantMap FieldMergeState::take(const QVariantMap &latest, const QVariantMap &shown)
 {
     if (!m_begun || FieldMerge::same(latest, m_server))
@@ -43,10 +64,16 @@ QVariantMap FieldMergeState::take(const QVariantMap &latest, const QVariantMap &
         const QVariant value = FieldMerge::valueAt(latest, path);
         FieldMerge::setValueAt(values, path, value);
         FieldMerge::setValueAt(m_began, path, value);
+        if (!value.isValid())
+            dropEmptiedBranch(m_began, latest, path);
     }
     // Changed here to what the server now holds: no edit any more.
-    for (const QString &path : outcome.agreed)
-        FieldMerge::setValueAt(m_began, path, FieldMerge::valueAt(latest, path));
+    for (const QString &path : outcome.agreed) {
+        const QVariant value = FieldMerge::valueAt(latest, path);
+        FieldMerge::setValueAt(m_began, path, value);
+        if (!value.isValid())
+            dropEmptiedBranch(m_began, latest, path);
+    }
     m_server = latest;
     QStringList clashes = m_clashes;
     for (const QString &path : outcome.clashes) {
@@ -60,8 +87,12 @@ QVariantMap FieldMergeState::take(const QVariantMap &latest, const QVariantMap &
     moved();
     // The fields as the editor is to show them once it has taken the values in.
     QVariantMap after = shown;
-    for (const QString &path : outcome.taken)
-        FieldMerge::setValueAt(after, path, FieldMerge::valueAt(latest, path));
+    for (const QString &path : outcome.taken) {
+        const QVariant value = FieldMerge::valueAt(latest, path);
+        FieldMerge::setValueAt(after, path, value);
+        if (!value.isValid())
+            dropEmptiedBranch(after, latest, path);
+    }
     if (!outcome.clashes.isEmpty())
         emit changedElsewhere(outcome.clashes);
     else if (!outcome.taken.isEmpty() && edited(after))

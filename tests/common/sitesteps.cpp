@@ -96,6 +96,9 @@ bool chooseInEditor(GuiSite &site, QQuickItem *editor, const QString &text)
             rows << shown;
             if (item && shown == text) {
                 index = i;
+                // A list longer than its view has the row made but out of sight: the click goes
+                // where it is shown.
+                QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 4));
                 return item;
             }
         }

@@ -159,6 +159,7 @@ private slots:
     void replaceFromClipboard();
     void pasteKeepsWires();
     void catalogueChangeKeepsEdits();
+    void sameCatalogueAnnouncesNothing();
 
     // Another station's save of the blueprint being edited
     void mergeRecordOfAGraph();
@@ -166,6 +167,8 @@ private slots:
     void mergedWithAnotherStation();
     void takenRecordKeepsTheTilesOfNodesItLeft();
     void orderLikeTheServers();
+    void wireToANodeGoneIsNamed_data();
+    void wireToANodeGoneIsNamed();
     void fieldLabels_data();
     void fieldLabels();
 
@@ -909,6 +912,8 @@ void tst_ActionBlueprintListModel::catalogueChangeKeepsEdits()
     m_model->makeConnection(0, "out", 1, "a");
     QVERIFY(m_model->modified());
     QSignalSpy reset(m_model.get(), &QAbstractItemModel::modelReset);
+    QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
+    QSignalSpy wiresReset(m_model->connections(), &QAbstractItemModel::modelReset);
 
     std::vector<Model::NodeDescription> renamed = graphCatalogue();
     for (Model::NodeDescription &node : renamed) {
@@ -917,14 +922,43 @@ void tst_ActionBlueprintListModel::catalogueChangeKeepsEdits()
     }
     m_actions->onAvailableNodesUpdated(renamed);
 
-    QCOMPARE(reset.size(), 1);
+    // Only the renamed type's row, and only its name: the tiles stay, with what is being
+    // typed into them.
+    QCOMPARE(reset.size(), 0);
+    QCOMPARE(wiresReset.size(), 0);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.at(0).at(0).value<QModelIndex>().row(), 1);
+    QCOMPARE(changed.at(0).at(1).value<QModelIndex>().row(), 1);
+    QCOMPARE(changed.at(0).at(2).value<QList<int>>(), QList<int>{Roles::NameRole});
     // The catalogue comes again with every blueprint saved anywhere: the edits stay edits,
     // and leaving the blueprint still asks about them.
     QCOMPARE(m_model->modified(), true);
     QCOMPARE(role(1, Roles::NameRole).toString(), "Новый приёмник");
     QCOMPARE(value(1, 0).value("value"), QVariant(qint64(42)));
     QCOMPARE(role(1, Roles::ConnectedInputsRole).toMap(), counters({{"a", 1}}));
+    QCOMPARE(role(0, Roles::ConnectedOutputsRole).toMap(), counters({{"out", 1}}));
     QCOMPARE(connectionRows(), (QList<QVariantList>{wire(0, 1, "out", "a")}));
+}
+
+// The catalogue as it was, published again (another blueprint saved somewhere): nothing of
+// the canvas is announced.
+void tst_ActionBlueprintListModel::sameCatalogueAnnouncesNothing()
+{
+    apply(graph({{"test/source"}, {"test/sink"}, {"property_control/slider"}}, {{0, "out", 1, "a"}}));
+    m_model->setNodeProperty(1, "count", 42);
+    QSignalSpy reset(m_model.get(), &QAbstractItemModel::modelReset);
+    QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
+    QSignalSpy wires(m_model->connections(), &QAbstractItemModel::modelReset);
+    QSignalSpy blueprint(m_model.get(), &ActionBlueprintListModel::blueprintChanged);
+
+    m_actions->onAvailableNodesUpdated(graphCatalogue());
+
+    QCOMPARE(reset.size(), 0);
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(wires.size(), 0);
+    QCOMPARE(blueprint.size(), 0);
+    QVERIFY(m_model->modified());
+    QCOMPARE(value(1, 0).value("value"), QVariant(qint64(42)));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1174,26 +1208,88 @@ void tst_ActionBlueprintListModel::takenRecordKeepsTheTilesOfNodesItLeft()
     QCOMPARE(m_model->rowCount(), 2);
 }
 
-// The save dialog's order of the exposed properties is the order of the stored nodes: the
-// canvas follows it, a node added here and not saved yet staying last.
+// The save dialog's order of the exposed properties is the order of the stored nodes: what
+// is saved follows it, a node added here and not saved yet staying last, while the rows and
+// so the tiles stay where they are.
 void tst_ActionBlueprintListModel::orderLikeTheServers()
 {
-    apply(graph({{"test/source"}, {"test/sink"}, {"test/sink"}}, {{0, "out", 2, "a"}}));
+    apply(graph({{"property_control/slider"}, {"test/source"}, {"property_control/slider"}, {"test/sink"}},
+                {{1, "out", 3, "a"}}));
     m_model->addNode("logic/not", 0, 0);
-    const QUuid added = role(3, Roles::UidRole).toUuid();
+    const QUuid added = role(4, Roles::UidRole).toUuid();
+    const QStringList stored{numberedUid(1).toString(), numberedUid(2).toString(), numberedUid(3).toString(),
+                             numberedUid(4).toString()};
     QSignalSpy reset(m_model.get(), &QAbstractItemModel::modelReset);
-    m_model->orderLike({numberedUid(1).toString(), numberedUid(2).toString(), numberedUid(3).toString()});
-    QCOMPARE(reset.size(), 0);
+    QSignalSpy moved(m_model.get(), &QAbstractItemModel::rowsMoved);
+    QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
+    QSignalSpy wires(m_model->connections(), &QAbstractItemModel::modelReset);
+    const auto savedUids = [this] {
+        QList<QUuid> uids;
+        for (const Model::NodeInstance &node : readBack().nodes)
+            uids.append(node.uid);
+        return uids;
+    };
+    const auto exposedUids = [this] {
+        QList<QUuid> uids;
+        for (const QVariant &node : m_model->exposedNodes())
+            uids.append(QUuid::fromString(node.toMap().value("uid").toString()));
+        return uids;
+    };
+    m_model->orderLike(stored);
+    QCOMPARE(savedUids(), (QList<QUuid>{numberedUid(1), numberedUid(2), numberedUid(3), numberedUid(4), added}));
 
-    m_model->orderLike({numberedUid(3).toString(), numberedUid(1).toString(), numberedUid(2).toString()});
-    QCOMPARE(reset.size(), 1);
-    QCOMPARE(role(0, Roles::UidRole).toUuid(), numberedUid(3));
-    QCOMPARE(role(1, Roles::UidRole).toUuid(), numberedUid(1));
-    QCOMPARE(role(2, Roles::UidRole).toUuid(), numberedUid(2));
-    QCOMPARE(role(3, Roles::UidRole).toUuid(), added);
-    // The wires follow their nodes to their new rows.
-    QCOMPARE(connectionRows(), (QList<QVariantList>{wire(1, 0, "out", "a")}));
+    m_model->orderLike({stored[2], stored[3], stored[0], stored[1]});
+    QCOMPARE(savedUids(), (QList<QUuid>{numberedUid(3), numberedUid(4), numberedUid(1), numberedUid(2), added}));
+    QCOMPARE(exposedUids(), (QList<QUuid>{numberedUid(3), numberedUid(1)}));
+    // The rows, their tiles and the wires stay as they were.
+    QCOMPARE(reset.size(), 0);
+    QCOMPARE(moved.size(), 0);
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(wires.size(), 0);
+    for (int row = 0; row < 4; ++row)
+        QCOMPARE(role(row, Roles::UidRole).toUuid(), numberedUid(quint32(row) + 1));
+    QCOMPARE(role(4, Roles::UidRole).toUuid(), added);
+    QCOMPARE(connectionRows(), (QList<QVariantList>{wire(1, 3, "out", "a")}));
     QVERIFY(m_model->modified());
+    QCOMPARE(m_model->rowOf(numberedUid(3).toString()), 2);
+    QCOMPARE(m_model->rowOf(added.toString(QUuid::WithoutBraces)), 4);
+    QCOMPARE(m_model->rowOf(numberedUid(77).toString()), -1);
+    QCOMPARE(m_model->rowOf("no uid"), -1);
+
+    // A blueprint applied anew is in its own order again.
+    apply(graph({{"test/source"}, {"test/sink"}}));
+    m_model->orderLike({numberedUid(2).toString(), numberedUid(1).toString()});
+    apply(graph({{"test/source"}, {"test/sink"}}));
+    QCOMPARE(savedUids(), (QList<QUuid>{numberedUid(1), numberedUid(2)}));
+}
+
+void tst_ActionBlueprintListModel::wireToANodeGoneIsNamed_data()
+{
+    QTest::addColumn<int>("removed");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("from a node removed there") << 0 << "Узел «Приёмник»: связь входа «b»";
+    QTest::newRow("into a node removed there") << 1 << "Узел «Приёмник»: связь входа «b»";
+}
+
+// A wire drawn here at a node that another station removed cannot be drawn: the merge drops
+// it, and the model names it for the notice; the other wires are none of it.
+void tst_ActionBlueprintListModel::wireToANodeGoneIsNamed()
+{
+    QFETCH(int, removed);
+    QFETCH(QString, named);
+    apply(graph({{"test/source"}, {"test/sink"}, {"test/sink"}}, {{0, "out", 2, "a"}}));
+    const QVariantMap began = m_model->record();
+    m_model->makeConnection(0, "out", 1, "b");
+    Model::ActionBlueprint latest = graph({{"test/source"}, {"test/sink"}, {"test/sink"}}, {{0, "out", 2, "a"}});
+    latest.removeNode(numberedUid(quint32(removed) + 1));
+    const FieldMerge::Outcome outcome
+            = FieldMerge::merge(began, m_model->record(), ActionBlueprintListModel::mergeRecord(latest));
+    QCOMPARE(m_model->takeRecord(outcome.merged), QStringList{named});
+    QCOMPARE(m_model->rowCount(), 2);
+    // The wire that could be drawn stays; the one named is gone from what is shown.
+    const QVariantMap links = m_model->record().value("links").toMap();
+    QCOMPARE(links.size(), removed == 0 ? 0 : 1);
+    QVERIFY(!links.contains(numberedUid(2).toString() + "|b"));
 }
 
 void tst_ActionBlueprintListModel::fieldLabels_data()

@@ -169,11 +169,15 @@
         <translation>Choose backup file</translation>
     </message>
     <message>
-        <source>Tarvik Backup (*.tkb2 *.tb)</source>
+        <source>Резервная копия Tarvik (*.tkb2)</source>
+        <translation>Tarvik System Backup (*.tkb2)</translation>
+    </message>
+    <message>
+        <source>Резервные копии Tarvik (*.tkb2 *.tb)</source>
         <translation>Tarvik Backup (*.tkb2 *.tb)</translation>
     </message>
     <message>
-        <source>All files (*.*)</source>
+        <source>Все файлы (*.*)</source>
         <translation>All files (*.*)</translation>
     </message>
     <message>
@@ -476,6 +480,10 @@
 </context>
 <context>
     <name>BlueprintDisplay</name>
+    <message>
+        <source>%1: другая станция удалила узел, связь, проведённая здесь, убрана (%2)</source>
+        <translation>%1: another station removed a node; the wire drawn here was taken away (%2)</translation>
+    </message>
     <message>
         <source>Заменить узлы схемы действия на узлы из буффера обмена?</source>
         <translation>Replace the action scheme&apos;s nodes with the nodes from the clipboard?</translation>
@@ -1009,6 +1017,10 @@
         <translation>Demo-preset successfully exported</translation>
     </message>
     <message>
+        <source>Архив экспорта не содержит пользователей и их паролей: загруженный из него объект сохраняет учётные записи сервера</source>
+        <translation>The exported archive carries no users and no passwords: a site loaded from it keeps the server's own accounts</translation>
+    </message>
+    <message>
         <source>Не удалось экспортировать демо-объект</source>
         <translation>Failed to export demo-preset</translation>
     </message>
@@ -1033,11 +1045,11 @@
         <translation>Choose backup file</translation>
     </message>
     <message>
-        <source>Tarvik Backup (*.tkb2)</source>
-        <translation>Tarvik Backup (*.tkb2)</translation>
+        <source>Резервная копия Tarvik (*.tkb2)</source>
+        <translation>Tarvik System Backup (*.tkb2)</translation>
     </message>
     <message>
-        <source>Legacy Tarvik Backup (*.tb)</source>
+        <source>Резервная копия Tarvik прежних версий (*.tb)</source>
         <translation>Legacy Tarvik Backup (*.tb)</translation>
     </message>
     <message>
@@ -1047,10 +1059,6 @@
     <message>
         <source>Выберите путь для сохранения файла</source>
         <translation>Choose save file path</translation>
-    </message>
-    <message>
-        <source>Tarvik System Backup (*.tkb2)</source>
-        <translation>Tarvik System Backup (*.tkb2)</translation>
     </message>
 </context>
 <context>
@@ -1913,6 +1921,13 @@
     <message>
         <source>%1: другая станция изменила то, что вы правите. Ваши изменения остались; сохранение запишет их вместо изменений другой станции.</source>
         <translation>%1: another station changed what you are editing. Your changes are kept; saving writes them in place of the other station&apos;s changes.</translation>
+    </message>
+</context>
+<context>
+    <name>FileDialogRootCrumb</name>
+    <message>
+        <source>Компьютер</source>
+        <translation>Computer</translation>
     </message>
 </context>
 <context>
@@ -2942,7 +2957,7 @@
     </message>
     <message>
         <source>Потреблено на %1: %2 кВт-ч</source>
-        <translation>Consumed by &apos;%1&apos;: %2 kWh</translation>
+        <translation>Consumed as of %1: %2 kWh</translation>
     </message>
     <message>
         <source>Фаза A</source>
@@ -4015,7 +4030,7 @@
     </message>
     <message>
         <source>Используется: %1</source>
-        <translation>Used by &apos;%1&apos;</translation>
+        <translation>Used by: %1</translation>
     </message>
     <message>
         <source>имя «%1»</source>
@@ -4605,6 +4620,18 @@
 <context>
     <name>TileFieldListEditDialog</name>
     <message>
+        <source>%1: список не сохранён, другая станция удалила узел этого поля</source>
+        <translation>%1: the list was not saved, another station removed the node of this field</translation>
+    </message>
+    <message>
+        <source>Поле «%1»</source>
+        <translation>Field “%1”</translation>
+    </message>
+    <message>
+        <source>Список</source>
+        <translation>List</translation>
+    </message>
+    <message>
         <source>&lt;Не выбран&gt;</source>
         <translation>&lt;Not selected&gt;</translation>
     </message>
@@ -4714,6 +4741,26 @@
 </context>
 <context>
     <name>TileFieldPropertySettingsDialog</name>
+    <message>
+        <source>Узел «%1»: поле «%2»</source>
+        <translation>Node “%1”: field “%2”</translation>
+    </message>
+    <message>
+        <source>Поле «%1»</source>
+        <translation>Field “%1”</translation>
+    </message>
+    <message>
+        <source>Ограничения значения</source>
+        <translation>Value limits</translation>
+    </message>
+    <message>
+        <source>Управление</source>
+        <translation>Control</translation>
+    </message>
+    <message>
+        <source>%1: не применено, другая станция удалила узел</source>
+        <translation>%1: not applied, another station removed the node</translation>
+    </message>
     <message>
         <source>Свойства поля</source>
         <translation>Field properties</translation>

@@ -52,7 +52,7 @@
     </message>
     <message>
         <source>Установка мощности в ручном режиме для зоны &apos;%1&apos; в %2%</source>
-        <translation>Setting manual power for zone &apos;%1&apos; to &apos;%2&apos;</translation>
+        <translation>Setting manual power for zone &apos;%1&apos; to %2%</translation>
     </message>
     <message>
         <source>Попытка установки мощности несуществующей зоны в %1%</source>

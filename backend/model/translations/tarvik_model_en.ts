@@ -9,7 +9,7 @@
     </message>
     <message>
         <source>Шлюз с uid %1 не найден</source>
-        <translation>The gateway with uid &apos;%1&apos; was not found</translation>
+        <translation>The gateway with uid %1 was not found</translation>
     </message>
     <message>
         <source>Устройство с uid %1 не найдено</source>
@@ -21,7 +21,7 @@
     </message>
     <message>
         <source>Зона с uid %1 не найдена</source>
-        <translation>The zone with uid &apos;%1&apos; was not found</translation>
+        <translation>The zone with uid %1 was not found</translation>
     </message>
     <message>
         <source>Кнопка с uid %1 не найдена</source>
@@ -61,7 +61,7 @@
     </message>
     <message>
         <source>Объект с UID %1 не найден</source>
-        <translation>The object with UID &apos;%1&apos; was not found</translation>
+        <translation>The object with UID %1 was not found</translation>
     </message>
     <message>
         <source>Попытка добавить зону в несуществующий объект</source>

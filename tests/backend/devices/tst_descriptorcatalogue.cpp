@@ -369,7 +369,36 @@ void tst_DescriptorCatalogue::entryNames_data()
             << QVariantMap{{QStringLiteral("networkAddress"), QStringLiteral("10.0.0.7:4001")},
                            {QStringLiteral("speed"), 9600},
                            {QStringLiteral("address"), 12288}}
-            << QStringLiteral("RS-485 TCP (10.0.0.7:4001; 9600baud; 12288)");
+            << QStringLiteral("RS-485 TCP (10.0.0.7:4001; 9600 baud; 12288)");
+    // Every gateway that names its line speed writes the unit apart from the number.
+    QTest::addRow("RS-485 TCP gateway, in Russian")
+            << routersFolder + "rs485/tcp/RS485TCPRouter.json"
+            << QVariantMap{{QStringLiteral("networkAddress"), QStringLiteral("10.0.0.7:4001")},
+                           {QStringLiteral("speed"), 19200},
+                           {QStringLiteral("address"), 12288}}
+            << QStringLiteral("RS-485 TCP (19200 baud; 12288; 10.0.0.7:4001)");
+    QTest::addRow("RS-485 gateway")
+            << routersFolder + "rs485/serial/RS485Router.json"
+            << QVariantMap{{QStringLiteral("port"), QStringLiteral("ttyS1")},
+                           {QStringLiteral("speed"), 9600},
+                           {QStringLiteral("address"), 7}}
+            << QStringLiteral("RS-485 (9600 baud; 7; ttyS1)");
+    QTest::addRow("RS-485 gateway, in English")
+            << routersFolder + "rs485/serial/RS485Router_en.json"
+            << QVariantMap{{QStringLiteral("port"), QStringLiteral("ttyS1")},
+                           {QStringLiteral("speed"), 9600},
+                           {QStringLiteral("address"), 7}}
+            << QStringLiteral("RS-485 (ttyS1; 9600 baud; 7)");
+    QTest::addRow("Modbus RTU gateway")
+            << routersFolder + "modbus/rtu/ModbusRTURouter.json"
+            << QVariantMap{{QStringLiteral("port"), QStringLiteral("ttyS2")},
+                           {QStringLiteral("speed"), 115200}}
+            << QStringLiteral("Modbus RTU (ttyS2; 115200 baud)");
+    QTest::addRow("Modbus RTU gateway, in English")
+            << routersFolder + "modbus/rtu/ModbusRTURouter_en.json"
+            << QVariantMap{{QStringLiteral("port"), QStringLiteral("ttyS2")},
+                           {QStringLiteral("speed"), 4800}}
+            << QStringLiteral("Modbus RTU (ttyS2; 4800 baud)");
     QTest::addRow("Modbus register") << devicesFolder + "ModbusRegister/ModbusRegister_en.json"
                                      << QVariantMap{{QStringLiteral("startAddress"), 40001}}
                                      << QStringLiteral("Modbus register: 5, register 40001");

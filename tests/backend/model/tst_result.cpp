@@ -184,13 +184,13 @@ void tst_Result::errorMessages_data()
     QTest::addRow("zone of a device")
             << ResultError::DeviceZoneNotFound << QStringList{uid} << u"zone_not_found"_s
             << u"Зона с uid %1 не найдена"_s.arg(uid)
-            << u"The zone with uid '%1' was not found"_s.arg(uid);
+            << u"The zone with uid %1 was not found"_s.arg(uid);
     QTest::addRow("blueprint") << ResultError::BlueprintNotFound << QStringList{u"Свет"_s}
                                << u"not_found"_s << u"Схема сценария 'Свет' не найдена"_s
                                << u"The action blueprint 'Свет' was not found"_s;
     QTest::addRow("gateway") << ResultError::GatewayNotFound << QStringList{uid}
                              << u"device_not_found"_s << u"Шлюз с uid %1 не найден"_s.arg(uid)
-                             << u"The gateway with uid '%1' was not found"_s.arg(uid);
+                             << u"The gateway with uid %1 was not found"_s.arg(uid);
     QTest::addRow("modbus")
             << ResultError::ModbusMappingConflict << QStringList() << u"modbus_mapping_error"_s
             << u"Невозможно установить карту Modbus, карта имеет конфликты адресов"_s

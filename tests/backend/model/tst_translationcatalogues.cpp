@@ -365,6 +365,19 @@ private slots:
             }
             if (!dropped.isEmpty())
                 faults.append(u"drops \"%1\": "_s.arg(dropped.join(u"\", \""_s)) + arrow);
+            // A value the Russian text writes bare (a date, a number, a uid) is no name to
+            // quote: "Consumed by '2026-12-30'" read as a typed string shown raw.
+            static const QRegularExpression quotedValue(u"['\"“](%L?\\d+)['\"”]"_s);
+            QStringList quoted;
+            for (const QRegularExpressionMatch &value : quotedValue.globalMatch(message.translation)) {
+                const QRegularExpression inSource(u"[«'\"“„]"_s
+                                                  + QRegularExpression::escape(value.captured(1))
+                                                  + u"[»'\"”“]"_s);
+                if (!message.source.contains(inSource))
+                    quoted.append(value.captured(1));
+            }
+            if (!quoted.isEmpty())
+                faults.append(u"quotes %1, which the Russian text does not: "_s.arg(quoted.join(u", "_s)) + arrow);
         }
         for (const QString &fault : std::as_const(faults))
             qWarning().noquote() << fault;

@@ -204,6 +204,59 @@ TestCase {
         compare(popup.y, usual);
     }
 
+    Component {
+        id: dialogComponent
+
+        Dialog {
+            parent: Overlay.overlay
+            x: 100
+            width: 600
+            modal: true
+            standardButtons: Dialog.Save | Dialog.Ok | Dialog.Cancel
+            contentItem: Item {}
+        }
+    }
+
+    // A message that came while a dialog is open leaves the dialog's buttons free when the
+    // dialog reaches down to the message's place, by the buttons' own height; a dialog that
+    // ends above that place moves it not, and once the dialog has closed it stands there
+    // again.
+    function test_keepsClearOfADialogsButtons_data() {
+        return [
+            { tag: "a tall dialog", top: 8, bottomGap: 8, moves: true },
+            { tag: "a dialog whose buttons end one pixel into the message's place",
+              top: 200, bottomGap: 16 + 48 - 1, moves: true },
+            { tag: "a dialog ending where the message begins", top: 200, bottomGap: 16 + 48, moves: false },
+            { tag: "a dialog in the middle", top: 150, bottomGap: 250, moves: false }
+        ];
+    }
+
+    function test_keepsClearOfADialogsButtons(data) {
+        const snackbar = createSnackbar();
+        const popup = popupOf(snackbar);
+        const dialog = createTemporaryObject(dialogComponent, testCase,
+                                             { "y": data.top, "height": testCase.height - data.top - data.bottomGap });
+        dialog.open();
+        tryCompare(dialog, "opened", true, TestSupport.waitMs);
+        snackbar.open("Другая станция сохранила изменения", 10000);
+        tryCompare(popup, "opened", true, TestSupport.waitMs);
+        const usual = testCase.height - 48 - 16;
+        const buttons = dialog.footer;
+        verify(buttons && buttons.visible && buttons.height > 0);
+        const buttonsTop = buttons.mapToItem(testCase, 0, 0).y;
+        if (data.moves)
+            compare(popup.y, buttonsTop - 8 - popup.height);
+        else
+            compare(popup.y, usual);
+        verify(popup.y + popup.height <= buttonsTop || popup.y >= buttonsTop + buttons.height,
+               "the message " + popup.y + "+" + popup.height + " covers the buttons at " + buttonsTop);
+        wait(200);
+        verify(TestSupport.screenshot(testCase, "controls-snackbar-over-dialog-" + data.tag.replace(/ /g, "-")));
+        dialog.close();
+        tryCompare(dialog, "visible", false, TestSupport.waitMs);
+        compare(popup.y, usual);
+    }
+
     function test_screenshot() {
         const snackbar = createSnackbar();
         const popup = popupOf(snackbar);

@@ -130,7 +130,9 @@ TestCase {
     }
 
     function openSettings(row, property) {
-        display.propertyDialog.show(row, "Проверка", valueOf(row, property));
+        const model = display.blueprintModel;
+        display.propertyDialog.show(String(model.data(model.index(row, 0), Qt.UserRole + 1)), "Проверка",
+                                    valueOf(row, property));
         tryCompare(display.propertyDialog, "opened", true, TestSupport.waitMs);
         return display.propertyDialog.item;
     }
@@ -401,7 +403,7 @@ TestCase {
     }
 
     function test_unchosenKindStaysUnknown() {
-        display.propertyDialog.show(0, "Объект", {
+        display.propertyDialog.show("", "Объект", {
             "name": "target", "definition": { "type": "entity", "entityType": "unknown" },
             "userLimits": { "type": "entity", "entityType": "unknown" }, "userDescription": "",
             "exposed": false, "control": 0 });
@@ -503,8 +505,12 @@ TestCase {
         compare(stored[0].uid, uids[2]);
         compare(stored[1].uid, uids[0]);
         compare(stored[2].uid, uids[1]);
-        // The canvas reloads the published blueprint, in its stored order.
-        tryVerify(() => model.data(model.index(0, 0), Qt.UserRole + 1) === uids[2], TestSupport.waitMs);
+        // The canvas takes the published blueprint's order for what it saves and offers next,
+        // its tiles staying where they are.
+        tryVerify(() => String(model.blueprint.nodes[0].uid) === String(uids[2]), TestSupport.waitMs);
+        compare(model.exposedNodes().map(node => node.properties[0]), ["Параметр 3", "Параметр 1", "Параметр 2"]);
+        for (let i = 0; i < 3; ++i)
+            compare(model.data(model.index(i, 0), Qt.UserRole + 1), uids[i]);
     }
 
     function test_unchangedPublicationKeepsEdits() {

@@ -94,6 +94,67 @@ TestCase {
         compare(editor.merge.changes(), {})
     }
 
+    Component {
+        id: nestedEditorComponent
+
+        // An editor whose record holds entries by key, each with fields of its own (a
+        // blueprint's nodes), and an edit of its own elsewhere that goes again.
+        Item {
+            id: nested
+
+            property var stored: ({ "nodes": { "a": { "x": 1, "properties": { "time": { "value": "08:00" } } },
+                                               "b": { "x": 2 } },
+                                    "links": {} })
+            property var nodes: JSON.parse(JSON.stringify(stored.nodes))
+            property var links: ({})
+            readonly property alias merge: merge
+
+            FieldMerge {
+                id: merge
+
+                server: nested.stored
+                fields: () => ({ "nodes": nested.nodes, "links": nested.links })
+                onTakeIn: (values, record) => {
+                    nested.nodes = JSON.parse(JSON.stringify(record.nodes || {}))
+                    nested.links = JSON.parse(JSON.stringify(record.links || {}))
+                }
+            }
+        }
+    }
+
+    // An entry the server removes, left alone here, goes as a whole: once the editor shows
+    // the server's record nothing counts as edited, also after a wire drawn here into the
+    // entry was dropped with it, and also where the server removed the last of its entries.
+    function test_entryRemovedThereLeavesNoEdit_data() {
+        return [
+            { tag: "an entry of two", removed: ["a"], drawn: false },
+            { tag: "an entry of two, with a wire drawn here from it", removed: ["a"], drawn: true },
+            { tag: "every entry", removed: ["a", "b"], drawn: false }
+        ]
+    }
+
+    function test_entryRemovedThereLeavesNoEdit(data) {
+        const editor = createTemporaryObject(nestedEditorComponent, testCase)
+        editor.merge.start()
+        if (data.drawn) {
+            editor.links = { "b|in": "a|out" }
+            verify(editor.merge.hasEdits())
+        }
+        const record = JSON.parse(JSON.stringify(editor.stored))
+        for (const key of data.removed)
+            delete record.nodes[key]
+        editor.stored = record
+        // The editor drops what stood on the entry gone, as the blueprint model drops a wire.
+        if (data.drawn)
+            editor.links = {}
+        compare(editor.nodes, record.nodes)
+        verify(!editor.merge.hasEdits(), JSON.stringify(editor.merge.beganRecord()))
+        compare(editor.merge.changes(), {})
+        // Nor is the operator told that edits of theirs stayed where none were made.
+        if (!data.drawn)
+            compare(snackbar.texts, [])
+    }
+
     function test_editKeptBesideATakenField() {
         const editor = createTemporaryObject(editorComponent, testCase)
         editor.merge.start()

@@ -1170,6 +1170,13 @@ void tst_ClientSettingsOnSite::demoModeShownAndItsSiteExported()
     QVERIFY(mode->property("checked").toBool());
     QVERIFY(!mode->isEnabled());
     QCOMPARE(demo->property("instanceName").toString(), m_site->shell().demoInstances().value(0));
+    // The page says what the archive leaves out, as the server's backup item does, next to
+    // the button that writes it.
+    QQuickItem *note = named(u"clientDemoExportNote"_s);
+    QVERIFY2(note && note->isVisible(), "the page does not say what an export leaves out");
+    QVERIFY2(note->property("text").toString().contains(u"не содержит пользователей и их паролей"_s),
+             qPrintable(note->property("text").toString()));
+    QVERIFY(note->property("truncated").isValid() && !note->property("truncated").toBool());
 
     auto *dialog = demo->property("saveDialog").value<QObject *>();
     const qsizetype snacks = m_snacks->texts.size();
@@ -1181,6 +1188,9 @@ void tst_ClientSettingsOnSite::demoModeShownAndItsSiteExported()
     QVERIFY(path.endsWith(u".tkb2"_s));
     QTRY_VERIFY_WITH_TIMEOUT(named(u"fileNameTextField"_s) && named(u"fileNameTextField"_s)->isVisible(),
                              GuiSite::WaitMs);
+    // The archive's kind by its name in the interface's language.
+    QVERIFY2(shownItem(fileDialogBox(*m_site), QString(), "text", u"Резервная копия Tarvik (*.tkb2)"_s),
+             "the dialog does not name the archive's kind in Russian");
     QVERIFY(!m_site->screenshot(u"client-settings-demo-export"_s).isEmpty());
     QQuickItem *save = buttonIn(fileDialogBox(*m_site), {u"Сохранить"_s});
     QVERIFY(save);

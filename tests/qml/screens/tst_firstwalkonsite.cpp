@@ -414,7 +414,7 @@ void tst_FirstWalkOnSite::saveDialogShowsNameFilterAndFolder()
                               Q_ARG(int, 0));
     QVERIFY2(first.x() >= 0, qPrintable(u"the name starts %1 px left of its field"_s.arg(-first.x())));
 
-    const QString filter = u"Tarvik System Backup (*.tkb2)"_s;
+    const QString filter = u"Резервная копия Tarvik (*.tkb2)"_s;
     QQuickItem *filterText = textShowing(fileDialogBox(*m_site), filter, "contentWidth");
     QVERIFY2(filterText, "the filter is not shown");
     QVERIFY2(filterText->property("contentWidth").toReal() <= filterText->width() + 0.5,

@@ -753,8 +753,31 @@ void tst_PlanControlOnSite::imageFromTheFileDialog()
     QVERIFY(picture.save(folder + u"/picture.png"_s));
 
     TARVIK_STEP(addFromMenu(208, 304, u"Добавить изображение"_s));
-    QVERIFY(openInPictureDialog(*m_site, u"picture.png"_s));
     QObject *dialog = m_site->object(u"planImageFileDialog"_s);
+    QVERIFY(dialog);
+    // The breadcrumb begins at the computer, as the saving dialog's does, and stays so in a
+    // folder of the same depth.
+    QQuickItem *root = m_site->window()->contentItem();
+    QVERIFY2(QTest::qWaitFor([&] { return shownItem(root, QString(), "folderName", u"/"_s); }, GuiSite::WaitMs),
+             "the picture dialog shows no breadcrumb");
+    for (const QString &shownFolder : {folder, m_site->home() + u"/Documents"_s}) {
+        QVERIFY(QDir().mkpath(shownFolder));
+        dialog->setProperty("currentFolder", QUrl::fromLocalFile(shownFolder));
+        QVERIFY2(QTest::qWaitFor(
+                         [&] {
+                             QQuickItem *crumb = shownItem(root, QString(), "folderName", u"/"_s);
+                             return crumb && crumb->property("text").toString() == u"Компьютер"_s;
+                         },
+                         GuiSite::WaitMs),
+                 qPrintable(u"the root crumb of %1 reads \"%2\""_s.arg(
+                         shownFolder, shownItem(root, QString(), "folderName", u"/"_s)
+                                              ? shownItem(root, QString(), "folderName", u"/"_s)->property("text").toString()
+                                              : QString())));
+    }
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(!m_site->screenshot(u"plan-picture-dialog-root-crumb"_s).isEmpty());
+    dialog->setProperty("currentFolder", QUrl::fromLocalFile(folder));
+    QVERIFY(openInPictureDialog(*m_site, u"picture.png"_s));
 
     const QString image = waitForItems(u"image_items"_s, m_part, 1).value(0);
     QVERIFY(!image.isEmpty());

@@ -40,6 +40,8 @@
 #include <QPointer>
 #include <QQmlEngine>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTime>
 #include <QUuid>
 #include <QUdpSocket>
@@ -49,6 +51,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -327,8 +330,68 @@ private:
 private slots:
     void blueprintBesideAnotherStation_data();
     void blueprintBesideAnotherStation();
+    // The dialogs of a node's field: its settings while B saves the blueprint with another
+    // setting of the same property changed, the same one, or a node before it removed; its
+    // list ("Фильтр зон") while B saves the list changed, another property of the node, or the
+    // list while it is left alone here.
+    void propertyDialogBesideAnotherStation_data();
+    void propertyDialogBesideAnotherStation();
+    void listDialogBesideAnotherStation_data();
+    void listDialogBesideAnotherStation();
+    // The zone picker of a list element: over every zone stands the part the server holds it
+    // in, while B adds, renames and moves zones.
+    void zoneFieldHeadingsNameTheirParts();
+    // A wire drawn here from a node that B removes before A saves: A is told it is gone.
+    void wireFromANodeRemovedThereIsNamed();
+    // The node catalogue published again (B saves another blueprint) or this blueprint stored
+    // by B with its nodes in another order, while A types a node's time or has a node's zone
+    // filter open: the tile, its text and the dialog stay, and A's edit is saved.
+    void publicationKeepsWhatIsEdited_data();
+    void publicationKeepsWhatIsEdited();
 
 private:
+    // The stored blueprint shown in a fresh editor, once its canvas has the tiles of its first
+    // `tiles` nodes.
+    bool showBlueprint(const QString &uid, const QString &name, int tiles);
+    // The field row of that property in the shown tile of that row; null without one.
+    QQuickItem *fieldRow(int row, const QString &property);
+    // The editor of that property in the shown tile of that row; null without one.
+    QQuickItem *fieldEditor(int row, const QString &property);
+    // The node's uid in that row of the shown canvas.
+    QString nodeUid(int row);
+    // Saves the shown blueprint through its save dialog; true once the dialog closed.
+    bool saveBlueprintHere();
+    // The catalogue's node type of that name, copied: the catalogue is published anew with
+    // every blueprint saved.
+    std::optional<Model::NodeDescription> nodeKind(const QString &type) const;
+    // A node of that kind as an editor adds it: every property with its default and limits,
+    // every port; in that column of the canvas.
+    static Model::NodeInstance &placeNode(Model::ActionBlueprint &blueprint, const Model::NodeDescription &kind,
+                                          int column);
+    // The blueprint stored by station B (a new one); its uid, found by its name, empty on failure.
+    QString storeBlueprint(const Model::ActionBlueprint &blueprint);
+    // A blueprint stored by station B, by its name: one "output" node ("Универсальный вывод")
+    // as an editor adds it. Its uid, empty on failure.
+    QString storeOutputNode(const QString &name);
+    // Station B saves the stored blueprint as it is, its nodes in the reverse order.
+    bool reverseNodesAsB(const QString &uid);
+    // Station B saves the stored blueprint with that node's property changed by `change`, or
+    // the node removed (`change` empty).
+    bool changeNodeAsB(const QString &uid, const QString &node, const QString &property,
+                       const std::function<void(Model::NodePropertyInstance &)> &change);
+    // The node's property as the server stores it; nothing where the node or it is missing.
+    std::optional<Model::NodePropertyInstance> storedProperty(const QString &uid, const QString &node,
+                                                              const QString &property);
+    // The element uids of the stored list property.
+    QStringList storedList(const QString &uid, const QString &node, const QString &property);
+    // Opens the list dialog of the first node's zone filter by a click on its field.
+    QObject *openZoneFilter();
+    // Adds an element to the open list dialog and picks that zone in its picker.
+    bool pickZone(QObject *dialog, const QString &zoneName);
+    // The zone pickers of the open list dialog's elements, top to bottom.
+    QList<QQuickItem *> zonePickers(QObject *dialog);
+    // Two zones of the site, by uid and name.
+    QList<std::pair<QString, QString>> twoZones();
     // The blueprint editor of the window, shown in place of the pages; `fresh`: made anew, so
     // that a case begins without what an earlier one left on its canvas.
     QQuickItem *blueprintEditor(bool fresh = false);
@@ -1994,6 +2057,11 @@ QQuickItem *tst_TwoStationsOnSite::blueprintDisplay()
 
 QQuickItem *tst_TwoStationsOnSite::timeField(int row)
 {
+    return fieldEditor(row, u"time"_s);
+}
+
+QQuickItem *tst_TwoStationsOnSite::fieldRow(int row, const QString &property)
+{
     QQuickItem *display = blueprintDisplay();
     if (!display)
         return nullptr;
@@ -2006,58 +2074,251 @@ QQuickItem *tst_TwoStationsOnSite::timeField(int row)
     for (int i = 0; rows && i < rows->property("count").toInt(); ++i) {
         QVariant field;
         QMetaObject::invokeMethod(tile, "rowAt", Q_RETURN_ARG(QVariant, field), Q_ARG(QVariant, i));
-        auto *fieldRow = field.value<QQuickItem *>();
-        if (fieldRow && fieldRow->property("propertyName").toString() == u"time"_s) {
-            auto *loader = fieldRow->property("editor").value<QQuickItem *>();
-            return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
-        }
+        auto *found = field.value<QQuickItem *>();
+        if (found && found->property("propertyName").toString() == property)
+            return found;
     }
     return nullptr;
 }
 
-QString tst_TwoStationsOnSite::storeTwoTimeNodes(const QString &name)
+QQuickItem *tst_TwoStationsOnSite::fieldEditor(int row, const QString &property)
+{
+    QQuickItem *found = fieldRow(row, property);
+    auto *loader = found ? found->property("editor").value<QQuickItem *>() : nullptr;
+    return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+}
+
+QString tst_TwoStationsOnSite::nodeUid(int row)
+{
+    QQuickItem *display = blueprintDisplay();
+    auto *nodes = display ? display->property("blueprintModel").value<QAbstractItemModel *>() : nullptr;
+    if (!nodes || row >= nodes->rowCount())
+        return {};
+    return nodes->index(row, 0).data(nodes->roleNames().key("uid")).toUuid().toString();
+}
+
+bool tst_TwoStationsOnSite::showBlueprint(const QString &uid, const QString &name, int tiles)
+{
+    QQuickItem *editor = blueprintEditor(true);
+    if (!editor) {
+        QTest::qFail("the blueprint editor was not made", __FILE__, __LINE__);
+        return false;
+    }
+    m_window->setProperty("page", u"blueprints"_s);
+    if (!m_site->waitForFrame() || !chooseInEditor(*m_site, editor, name))
+        return false;
+    const bool shown = QTest::qWaitFor(
+            [&] {
+                QQuickItem *display = blueprintDisplay();
+                if (!display || display->property("uid").toString() != uid)
+                    return false;
+                for (int row = 0; row < tiles; ++row) {
+                    QVariant item;
+                    QMetaObject::invokeMethod(display, "tileAt", Q_RETURN_ARG(QVariant, item), Q_ARG(QVariant, row));
+                    if (!item.value<QQuickItem *>())
+                        return false;
+                }
+                return true;
+            },
+            GuiSite::WaitMs);
+    if (!shown)
+        QTest::qFail(qPrintable(u"the editor does not show the tiles of %1"_s.arg(name)), __FILE__, __LINE__);
+    return shown && m_site->waitForFrame();
+}
+
+bool tst_TwoStationsOnSite::saveBlueprintHere()
+{
+    if (!m_site->click(m_site->item<QQuickItem>(u"saveFab"_s)))
+        return false;
+    QObject *saveDialog = blueprintDisplay()->property("saveDialog").value<QObject *>();
+    if (!opened(saveDialog) || !m_site->click(saveDialog->property("positiveButton").value<QQuickItem *>()))
+        return false;
+    return closed(saveDialog);
+}
+
+std::optional<Model::NodeDescription> tst_TwoStationsOnSite::nodeKind(const QString &type) const
 {
     const std::vector<Model::NodeDescription> &catalogue = m_site->communicator().cache().actionNodes();
-    const auto type = std::find_if(catalogue.cbegin(), catalogue.cend(), [](const Model::NodeDescription &node) {
-        return node.type == u"time_input"_s;
-    });
-    if (type == catalogue.cend())
+    const auto found = std::find_if(catalogue.cbegin(), catalogue.cend(),
+                                    [&type](const Model::NodeDescription &node) { return node.type == type; });
+    if (found == catalogue.cend())
+        return std::nullopt;
+    return *found;
+}
+
+QString tst_TwoStationsOnSite::storeOutputNode(const QString &name)
+{
+    const std::optional<Model::NodeDescription> type = nodeKind(u"output"_s);
+    if (!type)
         return {};
-    const auto timer = std::find_if(catalogue.cbegin(), catalogue.cend(), [](const Model::NodeDescription &node) {
-        return node.type == u"timer"_s;
-    });
-    if (timer == catalogue.cend())
-        return {};
-    // As an editor adds them: every property with its default and limits, every port.
     Model::ActionBlueprint blueprint(name, QUuid());
-    const auto place = [&blueprint](const Model::NodeDescription &kind, int column) -> Model::NodeInstance & {
-        Model::NodeInstance &node = blueprint.nodes.emplace_back(QUuid::createUuid(), kind.type);
-        node.x = 64 + 480 * column;
-        node.y = 64;
-        for (const Model::PropertyDeclaration &declaration : kind.properties) {
-            Model::NodePropertyInstance &property = node.property(declaration.name);
-            property.value = declaration.defaultValue;
-            property.valueLimits = declaration.valueLimits;
-        }
-        for (const Model::InputDeclaration &input : kind.inputs)
-            node.inputs.emplace_back(input.name);
-        for (const Model::InputDeclaration &output : kind.outputs)
-            node.outputs.emplace_back(output.name);
-        return node;
-    };
+    placeNode(blueprint, *type, 0);
+    return storeBlueprint(blueprint);
+}
+
+bool tst_TwoStationsOnSite::changeNodeAsB(const QString &uid, const QString &node, const QString &property,
+                                          const std::function<void(Model::NodePropertyInstance &)> &change)
+{
+    Model::ActionBlueprint blueprint
+            = JsonAPI::ActionBlueprint::fromVariant(JsonAPI::Entity::fromVariant(entity(u"blueprints"_s, uid)));
+    if (!blueprint.findNode(QUuid::fromString(node)))
+        return false;
+    if (change) {
+        Model::NodePropertyInstance *found = blueprint.findNodeProperty(QUuid::fromString(node), property);
+        if (!found)
+            return false;
+        change(*found);
+    } else {
+        blueprint.removeNode(QUuid::fromString(node));
+    }
+    return post(u"blueprints"_s, JsonAPI::ActionBlueprint::toVariant(blueprint, Model::programVersion()).toMap());
+}
+
+bool tst_TwoStationsOnSite::reverseNodesAsB(const QString &uid)
+{
+    QVariantMap changed = entity(u"blueprints"_s, uid);
+    QVariantMap attributes = changed.value(u"attributes"_s).toMap();
+    QVariantList nodes = attributes.value(u"nodes"_s).toList();
+    if (nodes.size() < 2)
+        return false;
+    std::reverse(nodes.begin(), nodes.end());
+    attributes.insert(u"nodes"_s, nodes);
+    changed.insert(u"attributes"_s, attributes);
+    return post(u"blueprints"_s, changed);
+}
+
+std::optional<Model::NodePropertyInstance> tst_TwoStationsOnSite::storedProperty(const QString &uid,
+                                                                                const QString &node,
+                                                                                const QString &property)
+{
+    Model::ActionBlueprint blueprint
+            = JsonAPI::ActionBlueprint::fromVariant(JsonAPI::Entity::fromVariant(entity(u"blueprints"_s, uid)));
+    const Model::NodePropertyInstance *found = blueprint.findNodeProperty(QUuid::fromString(node), property);
+    if (!found)
+        return std::nullopt;
+    return *found;
+}
+
+QStringList tst_TwoStationsOnSite::storedList(const QString &uid, const QString &node, const QString &property)
+{
+    QStringList uids;
+    const std::optional<Model::NodePropertyInstance> found = storedProperty(uid, node, property);
+    if (!found)
+        return uids;
+    for (const Model::TypedValue &element : found->value.toList())
+        uids << element.toEntity().uid.toString();
+    return uids;
+}
+
+QList<std::pair<QString, QString>> tst_TwoStationsOnSite::twoZones()
+{
+    QList<std::pair<QString, QString>> zones;
+    for (const QVariant &zone : records(u"zones"_s)) {
+        const QVariantMap found = zone.toMap();
+        const QString name = found.value(u"attributes"_s).toMap().value(u"name"_s).toString();
+        // Names that one zone alone has, so that a pick by name is that zone.
+        if (std::any_of(zones.cbegin(), zones.cend(), [&name](const auto &zone) { return zone.second == name; }))
+            continue;
+        zones.append({QUuid::fromString(found.value(u"id"_s).toString()).toString(), name});
+        if (zones.size() == 2)
+            break;
+    }
+    return zones;
+}
+
+QObject *tst_TwoStationsOnSite::openZoneFilter()
+{
+    QObject *dialog = blueprintDisplay()->property("listEditDialog").value<QObject *>();
+    QQuickItem *field = fieldEditor(0, u"zone_filter"_s);
+    if (!dialog || !field) {
+        QTest::qFail("the node shows no zone filter", __FILE__, __LINE__);
+        return nullptr;
+    }
+    if (!m_site->click(field) || !opened(dialog))
+        return nullptr;
+    return dialog;
+}
+
+QList<QQuickItem *> tst_TwoStationsOnSite::zonePickers(QObject *dialog)
+{
+    QList<QQuickItem *> pickers;
+    QQuickItem *list = content(dialog) ? content(dialog)->property("elementList").value<QQuickItem *>() : nullptr;
+    for (int i = 0; list && i < list->property("count").toInt(); ++i) {
+        QQuickItem *row = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, i));
+        QQuickItem *picker = nullptr;
+        std::function<void(QQuickItem *)> find = [&](QQuickItem *item) {
+            if (!picker && item->property("sortModel").isValid() && item->property("list").isValid())
+                picker = item;
+            for (QQuickItem *child : item->childItems())
+                find(child);
+        };
+        if (row)
+            find(row);
+        if (picker)
+            pickers.append(picker);
+    }
+    return pickers;
+}
+
+bool tst_TwoStationsOnSite::pickZone(QObject *dialog, const QString &zoneName)
+{
+    const qsizetype before = zonePickers(dialog).size();
+    QQuickItem *add = findIn(content(dialog), u"addButton"_s);
+    if (!add || !m_site->click(add))
+        return false;
+    QList<QQuickItem *> pickers;
+    if (!QTest::qWaitFor([&] { return (pickers = zonePickers(dialog)).size() == before + 1; }, GuiSite::WaitMs)
+        || !m_site->waitForFrame()) {
+        QTest::qFail("no element was added to the list", __FILE__, __LINE__);
+        return false;
+    }
+    return ::pickInMenu(*m_site, pickers.last(), zoneName);
+}
+
+QString tst_TwoStationsOnSite::storeTwoTimeNodes(const QString &name)
+{
+    const std::optional<Model::NodeDescription> type = nodeKind(u"time_input"_s);
+    const std::optional<Model::NodeDescription> timer = nodeKind(u"timer"_s);
+    if (!type || !timer)
+        return {};
+    Model::ActionBlueprint blueprint(name, QUuid());
     for (int i = 0; i < 2; ++i)
-        place(*type, i).property(u"time"_s).value = Model::TypedValue::fromString(u"08:00:00"_s);
-    const QUuid counter = place(*timer, 2).uid;
+        placeNode(blueprint, *type, i).property(u"time"_s).value = Model::TypedValue::fromString(u"08:00:00"_s);
+    const QUuid counter = placeNode(blueprint, *timer, 2).uid;
     Model::NodeInputInstance &fed = blueprint.nodes[1].input(u"ms"_s);
     fed.connectionNode = counter;
     fed.connectionProperty = u"times"_s;
+    return storeBlueprint(blueprint);
+}
+
+Model::NodeInstance &tst_TwoStationsOnSite::placeNode(Model::ActionBlueprint &blueprint,
+                                                      const Model::NodeDescription &kind, int column)
+{
+    Model::NodeInstance &node = blueprint.nodes.emplace_back(QUuid::createUuid(), kind.type);
+    node.x = 64 + 480 * column;
+    node.y = 64;
+    for (const Model::PropertyDeclaration &declaration : kind.properties) {
+        Model::NodePropertyInstance &property = node.property(declaration.name);
+        property.value = declaration.defaultValue;
+        property.valueLimits = declaration.valueLimits;
+    }
+    for (const Model::InputDeclaration &input : kind.inputs)
+        node.inputs.emplace_back(input.name);
+    for (const Model::InputDeclaration &output : kind.outputs)
+        node.outputs.emplace_back(output.name);
+    return node;
+}
+
+QString tst_TwoStationsOnSite::storeBlueprint(const Model::ActionBlueprint &blueprint)
+{
     QVariantMap entity = JsonAPI::ActionBlueprint::toVariant(blueprint, Model::programVersion()).toMap();
     entity.remove(u"id"_s);
     if (!post(u"blueprints"_s, entity))
         return {};
     for (const QVariant &record : records(u"blueprints"_s)) {
         const QVariantMap found = record.toMap();
-        if (found.value(u"attributes"_s).toMap().value(u"name"_s).toString() == name)
+        if (found.value(u"attributes"_s).toMap().value(u"name"_s).toString() == blueprint.name)
             return QUuid::fromString(found.value(u"id"_s).toString()).toString();
     }
     return {};
@@ -2225,10 +2486,25 @@ void tst_TwoStationsOnSite::blueprintBesideAnotherStation()
     QTRY_VERIFY_WITH_TIMEOUT(nodes->property("modified").toBool(), GuiSite::WaitMs);
 
     const qsizetype from = told().size();
+    QObject *merge = blueprintDisplay()->findChild<QObject *>(u"fieldMerge"_s);
+    QVERIFY2(merge, "the blueprint editor has no merge");
+    if (sameNode) {
+        // B renames the blueprint first: the notice of the clash that follows names it by the
+        // name it has now.
+        QVERIFY2(changeBlueprintFieldAsB(uid, u"name"_s), "station B's rename was refused");
+        QVERIFY2(arrived([&] { return nodes->property("name").toString() == name + u" B"_s; }),
+                 "the editor does not show station B's new name");
+    }
     QVERIFY2(changeTimeAsB(uid, sameNode ? first : second, u"22:22:22"_s), "station B's change was refused");
     if (sameNode) {
         TARVIK_STEP(pictureOfTheNotice(u"blueprint editor"_s, from));
         QCOMPARE(timeField(0)->property("text").toString(), u"11:11:11"_s);
+        const QStringList notices = told().mid(from);
+        QVERIFY2(std::any_of(notices.cbegin(), notices.cend(),
+                             [&](const QString &text) {
+                                 return tellsOfClash({text}) && text.contains(u"«%1 B»"_s.arg(name));
+                             }),
+                 qPrintable(notices.join(u" | ")));
     } else {
         QVERIFY2(arrived([&] {
                      QQuickItem *field = timeField(1);
@@ -2240,8 +2516,6 @@ void tst_TwoStationsOnSite::blueprintBesideAnotherStation()
     }
     // B's changes of every other field of the editor's record, alone and in turn.
     QVariantMap changed;
-    QObject *merge = blueprintDisplay()->findChild<QObject *>(u"fieldMerge"_s);
-    QVERIFY2(merge, "the blueprint editor has no merge");
     if (!sameNode) {
         // A node's kind, a property's name, type and limits come with the node's kind: no other
         // valid value to give them alone.
@@ -2330,6 +2604,414 @@ void tst_TwoStationsOnSite::blueprintBesideAnotherStation()
     QTRY_VERIFY_WITH_TIMEOUT(!nodes->property("modified").toBool(), GuiSite::WaitMs);
     const QStringList messages = told().mid(from);
     QVERIFY2(tellsOfClash(messages) == sameNode, qPrintable(messages.join(u" | ")));
+}
+
+void tst_TwoStationsOnSite::propertyDialogBesideAnotherStation_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addRow("property settings, another setting") << u"exposed"_s;
+    QTest::addRow("property settings, the same setting") << u"userDescription"_s;
+    QTest::addRow("property settings, a node before it removed") << u"removed"_s;
+}
+
+// A opens the settings of a time node's "time" and types its public description; B saves the
+// blueprint with the property exposed, with another description, or with the node before it
+// removed. The dialog shows B's tick beside A's text (or keeps A's text and names the clash),
+// OK writes onto the node it was opened on, and A's save stores both.
+void tst_TwoStationsOnSite::propertyDialogBesideAnotherStation()
+{
+    QFETCH(QString, change);
+    const QString name = u"Свойства поля %1"_s.arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
+    const QString uid = storeTwoTimeNodes(name);
+    QVERIFY2(!uid.isEmpty(), "station B did not store the blueprint");
+    // Taken away again, so that the editor's list is as the case found it.
+    const auto removed = qScopeGuard([this, uid] { AtServer::removeRecord(*m_site, u"blueprints"_s, QUuid::fromString(uid)); });
+    QVERIFY(showBlueprint(uid, name, 3));
+    // The node after the first where B removes that one.
+    const int row = change == u"removed"_s ? 1 : 0;
+    const QString node = nodeUid(row);
+    const QString first = nodeUid(0);
+    QQuickItem *settings = fieldRow(row, u"time"_s) ? fieldRow(row, u"time"_s)->property("settingsButton").value<QQuickItem *>()
+                                                    : nullptr;
+    QVERIFY2(settings, "the time field has no settings button");
+    QObject *dialog = blueprintDisplay()->property("propertyDialog").value<QObject *>();
+    QVERIFY(m_site->click(settings));
+    QVERIFY(opened(dialog));
+    QQuickItem *exposed = findIn(content(dialog), u"exposedBox"_s);
+    QQuickItem *description = findIn(content(dialog), u"publicDescription"_s);
+    QVERIFY(exposed && description);
+    QVERIFY(!exposed->property("checked").toBool());
+    const QString typed = u"Время включения"_s;
+    QVERIFY(::typeInto(*m_site, description, typed));
+
+    const qsizetype from = told().size();
+    if (change == u"removed"_s) {
+        QVERIFY2(changeNodeAsB(uid, first, {}, {}), "station B's change was refused");
+        QVERIFY2(arrived([&] { return nodeUid(0) == node; }), "the canvas kept the node station B removed");
+    } else {
+        QVERIFY2(changeNodeAsB(uid, node, u"time"_s,
+                               [change](Model::NodePropertyInstance &property) {
+                                   if (change == u"exposed"_s)
+                                       property.exposed = true;
+                                   else
+                                       property.userDescription = u"Описание станции B"_s;
+                               }),
+                 "station B's change was refused");
+    }
+    if (change == u"exposed"_s) {
+        QVERIFY2(arrived([&] { return exposed->property("checked").toBool(); }),
+                 "the open dialog does not show station B's tick");
+        QVERIFY(!m_site->screenshot(u"two-stations-blueprint-property-settings"_s).isEmpty());
+    } else if (change == u"userDescription"_s) {
+        TARVIK_STEP(pictureOfTheNotice(u"blueprint property settings"_s, from));
+    }
+    QCOMPARE(description->property("text").toString(), typed);
+    QVERIFY(m_site->click(dialog->property("positiveButton").value<QQuickItem *>()));
+    QVERIFY(closed(dialog));
+    QVERIFY(saveBlueprintHere());
+
+    QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         const auto stored = storedProperty(uid, node, u"time"_s);
+                         return stored && stored->userDescription == typed;
+                     },
+                     GuiSite::WaitMs),
+             "the server does not hold the description typed here on the node it was typed for");
+    const auto stored = storedProperty(uid, node, u"time"_s);
+    QVERIFY(stored);
+    QCOMPARE(stored->exposed, change == u"exposed"_s);
+    // No other node took it.
+    for (const QString &other : storedTimes(uid).keys()) {
+        if (other != node)
+            QVERIFY2(storedProperty(uid, other, u"time"_s)->userDescription != typed, qPrintable(other));
+    }
+    QVERIFY2(tellsOfClash(told().mid(from)) == (change == u"userDescription"_s),
+             qPrintable(told().mid(from).join(u" | ")));
+}
+
+void tst_TwoStationsOnSite::listDialogBesideAnotherStation_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addRow("zone filter, the same list") << u"zone_filter"_s;
+    QTest::addRow("zone filter, another property") << u"property"_s;
+    QTest::addRow("zone filter, left alone here") << u"untouched"_s;
+    QTest::addRow("zone filter, its node removed there") << u"removed"_s;
+}
+
+// A opens the zone filter of an "output" node and picks a zone (or leaves the list alone);
+// B saves the blueprint with another zone in that list, or the node's other property changed.
+// A's pick is kept and the clash named, B's other change is kept beside it, and a list left
+// alone here shows B's; A's save stores what the dialog showed.
+void tst_TwoStationsOnSite::listDialogBesideAnotherStation()
+{
+    QFETCH(QString, change);
+    const QList<std::pair<QString, QString>> zones = twoZones();
+    QCOMPARE(zones.size(), 2);
+    const QString name = u"Фильтр зон %1"_s.arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
+    const QString uid = storeOutputNode(name);
+    QVERIFY2(!uid.isEmpty(), "station B did not store the blueprint");
+    // Taken away again, so that the editor's list is as the case found it.
+    const auto removed = qScopeGuard([this, uid] { AtServer::removeRecord(*m_site, u"blueprints"_s, QUuid::fromString(uid)); });
+    QVERIFY(showBlueprint(uid, name, 1));
+    const QString node = nodeUid(0);
+    QObject *dialog = openZoneFilter();
+    QVERIFY(dialog);
+    if (change != u"untouched"_s)
+        QVERIFY(pickZone(dialog, zones[0].second));
+
+    const qsizetype from = told().size();
+    if (change == u"removed"_s) {
+        // The list's node goes while A picks in it: OK says so and writes the pick nowhere.
+        QVERIFY2(changeNodeAsB(uid, node, {}, {}), "station B's removal was refused");
+        QVERIFY2(arrived([&] { return nodeUid(0) != node; }), "the canvas still shows the node removed there");
+        QVERIFY2(dialog->property("opened").toBool(), "the list's dialog closed without a word");
+        QVERIFY(m_site->click(dialog->property("positiveButton").value<QQuickItem *>()));
+        QVERIFY2(QTest::qWaitFor(
+                         [&] {
+                             const QStringList notices = told().mid(from);
+                             return std::any_of(notices.cbegin(), notices.cend(), [](const QString &text) {
+                                 return text.contains(u"список не сохранён, другая станция удалила узел этого поля"_s);
+                             });
+                         },
+                         GuiSite::WaitMs),
+                 qPrintable(told().mid(from).join(u" | "_s)));
+        QVERIFY(waitForStillPicture(*m_site));
+        QVERIFY(!m_site->screenshot(u"two-stations-blueprint-zone-filter-removed"_s).isEmpty());
+        const Model::ActionBlueprint stored
+                = JsonAPI::ActionBlueprint::fromVariant(JsonAPI::Entity::fromVariant(entity(u"blueprints"_s, uid)));
+        QVERIFY(stored.nodes.empty());
+        // The pick was the only edit, and it had nowhere to go: nothing is left to ask about.
+        auto *nodes = blueprintDisplay()->property("blueprintModel").value<QObject *>();
+        QVERIFY2(QTest::qWaitFor([nodes] { return !nodes->property("modified").toBool(); }, GuiSite::WaitMs),
+                 "the editor counts the pick for a node gone as an edit");
+        return;
+    }
+    const QString otherValue = u"brightness"_s;
+    QVERIFY2(changeNodeAsB(uid, node, change == u"property"_s ? u"property"_s : u"zone_filter"_s,
+                           [&](Model::NodePropertyInstance &property) {
+                               if (change == u"property"_s)
+                                   property.value = Model::TypedValue::fromString(otherValue);
+                               else
+                                   property.value = Model::TypedValue::fromList(
+                                           {Model::TypedValue::fromZoneUid(QUuid::fromString(zones[1].first))});
+                           }),
+             "station B's change was refused");
+    const QString shown = change == u"untouched"_s ? zones[1].second : zones[0].second;
+    if (change == u"zone_filter"_s) {
+        TARVIK_STEP(pictureOfTheNotice(u"blueprint zone filter"_s, from));
+    } else if (change == u"property"_s) {
+        QVERIFY2(arrived([&] {
+                     QQuickItem *field = fieldEditor(0, u"property"_s);
+                     return field && field->property("selectedText").toString() != u"power"_s
+                            && storedProperty(uid, node, u"property"_s)->value.toString() == otherValue;
+                 }),
+                 "the canvas does not show station B's change of the other property");
+    }
+    QVERIFY2(arrived([&] {
+                 const QList<QQuickItem *> pickers = zonePickers(dialog);
+                 return pickers.size() == 1 && pickers.first()->property("selectedText").toString() == shown;
+             }),
+             qPrintable(u"the dialog does not show %1"_s.arg(shown)));
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"two-stations-blueprint-zone-filter-%1"_s.arg(change)).isEmpty());
+    QVERIFY(m_site->click(dialog->property("positiveButton").value<QQuickItem *>()));
+    QVERIFY(closed(dialog));
+    QVERIFY2(arrived([&] {
+                 QQuickItem *field = fieldEditor(0, u"zone_filter"_s);
+                 return field && field->property("text").toString().contains(shown);
+             }),
+             "the field does not show the list of the dialog");
+    if (change != u"untouched"_s)
+        QVERIFY(saveBlueprintHere());
+    QVERIFY2(QTest::qWaitFor([&] { return storedList(uid, node, u"zone_filter"_s)
+                                          == QStringList{change == u"untouched"_s ? zones[1].first : zones[0].first}; },
+                             GuiSite::WaitMs),
+             qPrintable(storedList(uid, node, u"zone_filter"_s).join(u", "_s)));
+    if (change == u"property"_s)
+        QCOMPARE(storedProperty(uid, node, u"property"_s)->value.toString(), otherValue);
+    QVERIFY2(tellsOfClash(told().mid(from)) == (change == u"zone_filter"_s),
+             qPrintable(told().mid(from).join(u" | ")));
+}
+
+void tst_TwoStationsOnSite::zoneFieldHeadingsNameTheirParts()
+{
+    ThirdPart parts(*m_site);
+    QVERIFY(parts.valid());
+    QVERIFY(parts.waitForClient());
+    const QString name = u"Зоны по объектам %1"_s.arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
+    const QString uid = storeOutputNode(name);
+    QVERIFY2(!uid.isEmpty(), "station B did not store the blueprint");
+    // Taken away again, so that the editor's list is as the case found it.
+    const auto removed = qScopeGuard([this, uid] { AtServer::removeRecord(*m_site, u"blueprints"_s, QUuid::fromString(uid)); });
+    QVERIFY(showBlueprint(uid, name, 1));
+    QObject *dialog = openZoneFilter();
+    QVERIFY(dialog);
+    QQuickItem *add = findIn(content(dialog), u"addButton"_s);
+    QVERIFY(add && m_site->click(add));
+    QList<QQuickItem *> pickers;
+    QVERIFY(QTest::qWaitFor([&] { return (pickers = zonePickers(dialog)).size() == 1; }, GuiSite::WaitMs));
+    QQuickItem *picker = pickers.first();
+    QObject *popup = picker->property("popup").value<QObject *>();
+    QVERIFY(openPopupBy(*m_site, [picker] { return picker; }, popup));
+    QQuickItem *list = picker->property("list").value<QQuickItem *>();
+    QVERIFY(list);
+    const auto partOf = [this] { return AtServer::partsOfZones(*m_site); };
+    QStringList names = partOf().keys();
+    const QString heading = u"entitySectionHeading"_s;
+    QVERIFY(rowsStandUnderTheirParts(*m_site, list, heading, partOf, names, u"opened"_s));
+    const QUuid office = parts.partUids.value(u"Офис"_s);
+    const QUuid added = AtServer::addZone(*m_site, parts.part, u"Кладовая"_s, 500);
+    QVERIFY(!added.isNull());
+    parts.zones.push_back(added);
+    names << u"Кладовая"_s;
+    QVERIFY(rowsStandUnderTheirParts(*m_site, list, heading, partOf, names, u"a zone added"_s));
+    const QUuid meeting = parts.keep(u"Переговорная"_s);
+    QVERIFY(AtServer::changeZone(*m_site, meeting, u"Переговорная"_s, parts.part));
+    QVERIFY(rowsStandUnderTheirParts(*m_site, list, heading, partOf, names, u"moved to the new part"_s));
+    QVERIFY(AtServer::changeZone(*m_site, parts.zones.back(), u"Кладовая"_s, office));
+    QVERIFY(rowsStandUnderTheirParts(*m_site, list, heading, partOf, names, u"moved to the office"_s));
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"two-stations-blueprint-zone-headings"_s).isEmpty());
+    QMetaObject::invokeMethod(popup, "close");
+    QVERIFY(QTest::qWaitFor([popup] { return !popup->property("visible").toBool(); }, GuiSite::WaitMs));
+    QMetaObject::invokeMethod(dialog, "reject");
+    QVERIFY(closed(dialog));
+}
+
+void tst_TwoStationsOnSite::wireFromANodeRemovedThereIsNamed()
+{
+    const std::optional<Model::NodeDescription> type = nodeKind(u"time_input"_s);
+    QVERIFY(type && !type->outputs.empty());
+    const auto input = std::find_if(type->inputs.cbegin(), type->inputs.cend(),
+                                    [](const Model::InputDeclaration &port) { return port.name != u"ms"_s; });
+    QVERIFY(input != type->inputs.cend());
+    const QString typeName = type->name;
+    const QVariant outputName = type->outputs.front().name;
+    const QVariant inputName = input->name;
+    const QString name = u"Связь к удалённому %1"_s.arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
+    const QString uid = storeTwoTimeNodes(name);
+    QVERIFY2(!uid.isEmpty(), "station B did not store the blueprint");
+    // Taken away again, so that the editor's list is as the case found it.
+    const auto removed = qScopeGuard([this, uid] { AtServer::removeRecord(*m_site, u"blueprints"_s, QUuid::fromString(uid)); });
+    QVERIFY(showBlueprint(uid, name, 2));
+    const QString first = nodeUid(0);
+    QQuickItem *display = blueprintDisplay();
+    QVariant item;
+    QMetaObject::invokeMethod(display, "tileAt", Q_RETURN_ARG(QVariant, item), Q_ARG(QVariant, 0));
+    QVariant output;
+    QMetaObject::invokeMethod(item.value<QQuickItem *>(), "getOutput", Q_RETURN_ARG(QVariant, output),
+                              Q_ARG(QVariant, outputName));
+    QMetaObject::invokeMethod(display, "tileAt", Q_RETURN_ARG(QVariant, item), Q_ARG(QVariant, 1));
+    QVariant target;
+    QMetaObject::invokeMethod(item.value<QQuickItem *>(), "getInput", Q_RETURN_ARG(QVariant, target),
+                              Q_ARG(QVariant, inputName));
+    auto *from = output.value<QQuickItem *>();
+    auto *to = target.value<QQuickItem *>();
+    QVERIFY2(from && to, "the tiles show no such ports");
+    auto *wires = display->property("blueprintModel").value<QObject *>()->property("connections").value<QAbstractItemModel *>();
+    const int wired = wires->rowCount();
+    // A's wire, drawn by the mouse from the first node's output into the second one's input.
+    const QPoint start = from->mapToScene(QPointF(from->width() / 2, from->height() / 2)).toPoint();
+    const QPoint end = to->mapToScene(QPointF(to->width() / 2, to->height() / 2)).toPoint();
+    QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, start);
+    for (int i = 1; i <= 12; ++i)
+        QTest::mouseMove(m_window, start + (end - start) * i / 12, 15);
+    QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, end, 15);
+    QVERIFY2(arrived([&] { return wires->rowCount() == wired + 1; }), "the wire was not drawn");
+
+    const qsizetype from0 = told().size();
+    QVERIFY2(changeNodeAsB(uid, first, {}, {}), "station B's removal was refused");
+    QVERIFY2(toldOnce(u"Схема действия «%1»: другая станция удалила узел, связь, проведённая здесь, убрана (Узел «%2»: связь входа «%3»)"_s
+                              .arg(name, typeName, inputName.toString()),
+                      from0),
+             qPrintable(told().mid(from0).join(u" | ")));
+    QVERIFY(arrived([&] { return nodeUid(0) != first; }));
+    QCOMPARE(wires->rowCount(), wired);
+    // The wire was the only edit here: nothing is left to ask about on the way out.
+    auto *nodes = display->property("blueprintModel").value<QObject *>();
+    QVERIFY2(QTest::qWaitFor([nodes] { return !nodes->property("modified").toBool(); }, GuiSite::WaitMs),
+             "the dropped wire still counts as an edit");
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"two-stations-blueprint-wire-dropped"_s).isEmpty());
+    // The server holds B's removal, and no wire into that input.
+    const Model::ActionBlueprint stored
+            = JsonAPI::ActionBlueprint::fromVariant(JsonAPI::Entity::fromVariant(entity(u"blueprints"_s, uid)));
+    QVERIFY(!stored.findNodeCopy(QUuid::fromString(first)));
+    QCOMPARE(stored.nodes.size(), size_t(2));
+}
+
+void tst_TwoStationsOnSite::publicationKeepsWhatIsEdited_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("publication");
+    QTest::addRow("a time being typed, another blueprint saved") << u"time"_s << u"another"_s;
+    QTest::addRow("a time being typed, the nodes stored in another order") << u"time"_s << u"order"_s;
+    QTest::addRow("the zone filter open, another blueprint saved") << u"list"_s << u"another"_s;
+    QTest::addRow("the zone filter open, the nodes stored in another order") << u"list"_s << u"order"_s;
+}
+
+void tst_TwoStationsOnSite::publicationKeepsWhatIsEdited()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, publication);
+    const std::optional<Model::NodeDescription> output = nodeKind(u"output"_s);
+    const std::optional<Model::NodeDescription> time = nodeKind(u"time_input"_s);
+    QVERIFY(output && time);
+    const QList<std::pair<QString, QString>> zones = twoZones();
+    QCOMPARE(zones.size(), 2);
+    const QString tag = QUuid::createUuid().toString(QUuid::Id128).left(8);
+    const QString name = u"Правка при публикации %1"_s.arg(tag);
+    Model::ActionBlueprint blueprint(name, QUuid());
+    placeNode(blueprint, *output, 0);
+    placeNode(blueprint, *time, 1).property(u"time"_s).value = Model::TypedValue::fromString(u"08:00:00"_s);
+    const QString uid = storeBlueprint(blueprint);
+    QVERIFY2(!uid.isEmpty(), "station B did not store the blueprint");
+    const auto removed = qScopeGuard([this, uid] { AtServer::removeRecord(*m_site, u"blueprints"_s, QUuid::fromString(uid)); });
+    QVERIFY(showBlueprint(uid, name, 2));
+    const QString timeNode = nodeUid(1);
+    const QString outputNode = nodeUid(0);
+    auto *nodes = blueprintDisplay()->property("blueprintModel").value<QObject *>();
+
+    // A's edit, left unfinished: the time typed and not confirmed, or the list's dialog open
+    // with a zone picked.
+    const QString typed = u"11:11:11"_s;
+    const QPointer<QQuickItem> timeEditor = timeField(1);
+    QPointer<QObject> dialog;
+    if (edit == u"time"_s) {
+        QVERIFY(timeEditor);
+        QVERIFY(::typeInto(*m_site, timeEditor, typed));
+    } else {
+        dialog = openZoneFilter();
+        QVERIFY(dialog);
+        QVERIFY(pickZone(dialog, zones[0].second));
+    }
+    const QPointer<QQuickItem> tile = [this] {
+        QVariant item;
+        QMetaObject::invokeMethod(blueprintDisplay(), "tileAt", Q_RETURN_ARG(QVariant, item), Q_ARG(QVariant, 0));
+        return item.value<QQuickItem *>();
+    }();
+    QVERIFY(tile);
+
+    const qsizetype from = told().size();
+    QSignalSpy catalogue(&m_site->communicator().cache(), &BackendDataCache::actionNodesChanged);
+    QString other;
+    const auto otherRemoved = qScopeGuard([this, &other] {
+        if (!other.isEmpty())
+            AtServer::removeRecord(*m_site, u"blueprints"_s, QUuid::fromString(other));
+    });
+    if (publication == u"another"_s) {
+        other = storeOutputNode(u"Другая схема %1"_s.arg(tag));
+        QVERIFY2(!other.isEmpty(), "station B did not store another blueprint");
+        QVERIFY2(arrived([&] { return catalogue.size() > 0; }), "the node catalogue was not published again");
+    } else {
+        QVERIFY2(reverseNodesAsB(uid), "station B's save was refused");
+        // What the editor saves follows the server's order.
+        QVERIFY2(arrived([&] {
+                     const QVariantList held = nodes->property("blueprint").toMap().value(u"nodes"_s).toList();
+                     return !held.isEmpty()
+                            && QUuid::fromString(held.first().toMap().value(u"uid"_s).toString())
+                                       == QUuid::fromString(timeNode);
+                 }),
+                 "the editor does not follow the server's order of the nodes");
+    }
+    // The tiles are those A works in, and A's unfinished edit is as A left it.
+    QVERIFY2(tile && timeEditor, "the canvas made its tiles anew");
+    QCOMPARE(nodeUid(0), outputNode);
+    if (edit == u"time"_s) {
+        QCOMPARE(timeEditor->property("text").toString(), typed);
+        QVERIFY(m_site->pressKey(Qt::Key_Return));
+    } else {
+        QVERIFY2(dialog && dialog->property("opened").toBool(), "the list's dialog was closed");
+        const QList<QQuickItem *> pickers = zonePickers(dialog);
+        QVERIFY(pickers.size() == 1);
+        QCOMPARE(pickers.first()->property("selectedText").toString(), zones[0].second);
+    }
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"two-stations-blueprint-publication-%1-%2"_s.arg(edit, publication)).isEmpty());
+    if (edit == u"list"_s) {
+        QVERIFY(m_site->click(dialog->property("positiveButton").value<QQuickItem *>()));
+        QVERIFY(closed(dialog));
+        QVERIFY2(arrived([&] {
+                     QQuickItem *field = fieldEditor(0, u"zone_filter"_s);
+                     return field && field->property("text").toString().contains(zones[0].second);
+                 }),
+                 "the field does not show the list of the dialog");
+    }
+    QVERIFY2(QTest::qWaitFor([nodes] { return nodes->property("modified").toBool(); }, GuiSite::WaitMs),
+             "A's edit did not reach the blueprint");
+    QVERIFY(saveBlueprintHere());
+    if (edit == u"time"_s) {
+        QVERIFY2(QTest::qWaitFor([&] { return storedTimes(uid).value(timeNode) == typed; }, GuiSite::WaitMs),
+                 qPrintable(storedTimes(uid).value(timeNode)));
+    } else {
+        QVERIFY2(QTest::qWaitFor([&] { return storedList(uid, outputNode, u"zone_filter"_s) == QStringList{zones[0].first}; },
+                                 GuiSite::WaitMs),
+                 qPrintable(storedList(uid, outputNode, u"zone_filter"_s).join(u", "_s)));
+    }
+    // Nothing about the publication was said: it changed nothing A works on.
+    QVERIFY2(!tellsOfClash(told().mid(from)), qPrintable(told().mid(from).join(u" | ")));
+    QVERIFY2(QTest::qWaitFor([nodes] { return !nodes->property("modified").toBool(); }, GuiSite::WaitMs),
+             "the saved blueprint still counts as edited");
 }
 
 TARVIK_GUI_TEST_MAIN(tst_TwoStationsOnSite)

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls as Controls
+import QtQuick.Controls.Material
 import QtQuick.Dialogs as Dialogs
 import QtCore
 import VuraroduRozovedo as EM
@@ -189,6 +190,16 @@ Column {
         }
     }
 
+    // As the server's backup item says of its copies: accounts stay on the server that has
+    // them, so an operator does not count on an export to carry them elsewhere.
+    Controls.Label {
+        objectName: "clientDemoExportNote"
+        width: parent.width
+        wrapMode: Text.Wrap
+        color: Material.hintTextColor
+        text: qsTr("Архив экспорта не содержит пользователей и их паролей: загруженный из него объект сохраняет учётные записи сервера")
+    }
+
     Dialogs.FileDialog {
         id: openDialog
 
@@ -196,7 +207,7 @@ Column {
         modality: Qt.WindowModal
         title: qsTr("Выберите файл резервной копии")
         fileMode: Dialogs.FileDialog.OpenFile
-        nameFilters: [qsTr("Tarvik Backup (*.tkb2)"), qsTr("Legacy Tarvik Backup (*.tb)"),
+        nameFilters: [qsTr("Резервная копия Tarvik (*.tkb2)"), qsTr("Резервная копия Tarvik прежних версий (*.tb)"),
                       qsTr("Все файлы (*)")]
         onAccepted: {
             root.storeFolder(selectedFile)
@@ -210,7 +221,7 @@ Column {
 
         objectName: "clientDemoSaveDialog"
         title: qsTr("Выберите путь для сохранения файла")
-        nameFilters: [qsTr("Tarvik System Backup (*.tkb2)")]
+        nameFilters: [qsTr("Резервная копия Tarvik (*.tkb2)")]
         defaultSuffix: "tkb2"
         onAccepted: {
             root.storeFolder(selectedFile)

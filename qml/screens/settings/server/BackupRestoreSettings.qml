@@ -557,7 +557,7 @@ Flow {
 
         objectName: "backupFileDialog"
         title: qsTr("Выберите файл, в который сохранится резервная копия")
-        nameFilters: ["Tarvik System Backup (*.tkb2)"]
+        nameFilters: [qsTr("Резервная копия Tarvik (*.tkb2)")]
         defaultSuffix: "tkb2"
         onAccepted: {
             root.rememberFolder(selectedFile)
@@ -574,7 +574,7 @@ Flow {
         title: qsTr("Выберите файл резервной копии")
         fileMode: Dialogs.FileDialog.OpenFile
         modality: Qt.WindowModal
-        nameFilters: [qsTr("Tarvik Backup (*.tkb2 *.tb)"), qsTr("All files (*.*)")]
+        nameFilters: [qsTr("Резервные копии Tarvik (*.tkb2 *.tb)"), qsTr("Все файлы (*.*)")]
         onAccepted: root.restoreFrom(selectedFile)
     }
 
