@@ -47,7 +47,8 @@ public:
     // The server now holds `latest`: the fields left as they were here that the editor is to
     // show anew, with the server's values, nested as in the record. A field edited here and
     // changed differently on the server is a clash; `changedElsewhere` tells of them, or of
-    // the fields taken in while the editor holds edits.
+    // the fields taken in while the editor holds edits. A record handed in while not
+    // connected is no reading, nor is that record again once connected: nothing is taken.
     Q_INVOKABLE QVariantMap take(const QVariantMap &latest, const QVariantMap &shown);
     // The whole record as the last `take` merged it: the server's values for the fields taken
     // in (or removed there), the edits for the others; what the fields show once the editor has
