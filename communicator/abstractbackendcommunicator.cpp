@@ -364,7 +364,8 @@ void AbstractBackendCommunicator::scheduleReconnect()
     m_reconnectDueMs = m_clock.monotonicMs() + m_reconnectWaitMs;
     qDebug() << "Connecting again in" << m_reconnectWaitMs << "ms";
     // The connection is over: its requests end now, and no socket keeps retrying meanwhile.
-    abortRequests();
+    // A request it carried may or may not have been done: its caller is told so.
+    abortRequests(BackendReplyHandler::ConnectionLost);
     closeRequestSocket();
     closeSubscriber();
     setStatus(Connecting);
@@ -516,7 +517,7 @@ void AbstractBackendCommunicator::expireRequests()
     expired.clear();
 }
 
-void AbstractBackendCommunicator::abortRequests()
+void AbstractBackendCommunicator::abortRequests(BackendReplyHandler::DiscardReason reason)
 {
     qCDebug(zmqAComm) << "Aborting all requests";
     // A discard callback may start another abort (an init of its own): the outer one keeps
@@ -529,6 +530,8 @@ void AbstractBackendCommunicator::abortRequests()
         released.swap(m_pendingRequests);
         unsent.swap(m_unsentRequests);
     }
+    for (const std::shared_ptr<BackendReplyHandler> &handler : std::as_const(released))
+        handler->setDiscardReason(reason);
     // Released with the mutex free: a discard callback that sends waits on nothing, and its
     // request, refused while the flag is set, is discarded on the next turn of the loop.
     released.clear();

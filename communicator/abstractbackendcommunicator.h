@@ -451,7 +451,9 @@ protected:
     int reconnectWaitMs() const { return m_reconnectDueMs ? m_reconnectWaitMs : -1; }
 
 private:
-    void abortRequests();
+    // Discards every request waiting for its answer with `reason` (those not sent with
+    // `Aborted`).
+    void abortRequests(BackendReplyHandler::DiscardReason reason = BackendReplyHandler::Aborted);
     // Keeps the handler of a request that did not go out until `releaseUnsent`; with
     // `requestMutex` held.
     std::shared_ptr<BackendReplyHandler> unsentRequest(int timeoutMs, quint64 counter);

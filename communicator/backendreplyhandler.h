@@ -17,6 +17,7 @@ public:
     enum DiscardReason {
         Timeout = 0, // the communicator's expiry pass found the time-out passed
         Aborted = 1, // released unanswered for any other reason
+        ConnectionLost = 2, // sent, and its connection was lost before the answer came
     };
 
     using BodyCallback = std::function<void(const QByteArray &body)>;

@@ -231,10 +231,13 @@ void JsonBackendCommunicator::addErrorsCallback(BackendReplyHandler &handler,
             errors.push_back({error.code, error.title, error.detail});
         callback(errors);
     });
-    // Otherwise only a time-out: a handler released unanswered otherwise is dropped with the
-    // connection or the client, whose screens may be gone already.
+    // Otherwise a time-out, and a lost connection, whose screens are there still; a handler
+    // released unanswered otherwise is dropped with the client, whose screens may be gone
+    // already, or with a connection the operator ended.
     handler.addDiscardCallback([callback, unsent](BackendReplyHandler::DiscardReason reason) {
-        if (reason == BackendReplyHandler::Timeout || unsent == AnswerUnsent)
+        if (reason == BackendReplyHandler::ConnectionLost)
+            callback({{u"connection_lost"_s, tr("Связь с сервером потеряна"), QString()}});
+        else if (reason == BackendReplyHandler::Timeout || unsent == AnswerUnsent)
             callback({{u"no_reply"_s, tr("Сервер не ответил"), QString()}});
     });
 }

@@ -6,8 +6,10 @@
 #include "models/actionblueprintlistmodel.h"
 #include "models/uidkeyabstractlistmodel.h"
 
+#include <QList>
 #include <QQmlEngine>
 #include <QSet>
+#include <QVariantList>
 
 #include <algorithm>
 
@@ -129,11 +131,23 @@ std::vector<Model::ActionBlueprint> ActionSequenceListModel::blueprints() const
 
 void ActionSequenceListModel::setBlueprints(const std::vector<Model::ActionBlueprint> &blueprints)
 {
-    beginResetModel();
-    m_blueprints.clear();
+    QHash<QUuid, Model::ActionBlueprint> next;
     for (const Model::ActionBlueprint &blueprint : blueprints)
-        m_blueprints.insert(blueprint.uid, blueprint);
-    endResetModel();
+        next.insert(blueprint.uid, blueprint);
+    // Every station's blueprint save publishes the whole table: the same table again tells
+    // nothing, and another blueprint's change tells only the rows that show it, so that a
+    // value being typed in another row keeps its field.
+    const bool same = next.size() == m_blueprints.size()
+                      && std::all_of(next.cbegin(), next.cend(), [this](const Model::ActionBlueprint &blueprint) {
+                             const auto held = m_blueprints.constFind(blueprint.uid);
+                             return held != m_blueprints.cend()
+                                    && held->toVariant() == blueprint.toVariant();
+                         });
+    if (same)
+        return;
+    const std::vector<QVariantList> before = shownRows();
+    m_blueprints = std::move(next);
+    announceChangedRows(before);
     emit blueprintsChanged();
     emit actionSequenceChanged();
 }
@@ -145,10 +159,10 @@ QVariant ActionSequenceListModel::actionSequence() const
 
 void ActionSequenceListModel::setActionSequence(const QVariant &sequence)
 {
-    beginResetModel();
-    m_rows = Model::ActionBlueprintInstance::listFromVariant(sequence);
+    std::vector<Model::ActionBlueprintInstance> rows
+            = Model::ActionBlueprintInstance::listFromVariant(sequence);
     if (!m_blueprints.isEmpty()) {
-        for (Model::ActionBlueprintInstance &row : m_rows) {
+        for (Model::ActionBlueprintInstance &row : rows) {
             const auto found = m_blueprints.constFind(row.blueprint);
             if (found == m_blueprints.cend())
                 continue;
@@ -163,7 +177,56 @@ void ActionSequenceListModel::setActionSequence(const QVariant &sequence)
             }
         }
     }
+    // The same actions of the same blueprints (the host's record published again, the
+    // sequence written back after a change of the blueprints): the rows stay, and only those
+    // whose values changed are told.
+    const bool sameRows = std::equal(rows.cbegin(), rows.cend(), m_rows.cbegin(), m_rows.cend(),
+                                     [](const Model::ActionBlueprintInstance &a,
+                                        const Model::ActionBlueprintInstance &b) {
+                                         return a.blueprint == b.blueprint;
+                                     });
+    if (sameRows) {
+        const std::vector<QVariantList> before = shownRows();
+        m_rows = std::move(rows);
+        announceChangedRows(before);
+        return;
+    }
+    beginResetModel();
+    m_rows = std::move(rows);
     endResetModel();
+}
+
+QList<int> ActionSequenceListModel::shownRoles()
+{
+    return {BlueprintRole, ZonesRole, PropertiesRole, ValuesRole};
+}
+
+std::vector<QVariantList> ActionSequenceListModel::shownRows() const
+{
+    std::vector<QVariantList> shown;
+    shown.reserve(m_rows.size());
+    for (int row = 0; row < rowCount(); ++row) {
+        QVariantList values;
+        for (const int role : shownRoles())
+            values.append(data(index(row, 0), role));
+        shown.push_back(values);
+    }
+    return shown;
+}
+
+void ActionSequenceListModel::announceChangedRows(const std::vector<QVariantList> &before)
+{
+    const std::vector<QVariantList> after = shownRows();
+    const QList<int> roles = shownRoles();
+    for (std::size_t row = 0; row < after.size() && row < before.size(); ++row) {
+        QList<int> changed;
+        for (qsizetype at = 0; at < roles.size(); ++at) {
+            if (!(before[row].at(at) == after[row].at(at)))
+                changed.append(roles.at(at));
+        }
+        if (!changed.isEmpty())
+            emit dataChanged(index(int(row), 0), index(int(row), 0), changed);
+    }
 }
 
 void ActionSequenceListModel::add()

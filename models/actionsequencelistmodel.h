@@ -10,7 +10,9 @@
 
 #include <QAbstractListModel>
 #include <QHash>
+#include <QList>
 #include <QVariant>
+#include <QVariantList>
 
 #include <vector>
 
@@ -67,6 +69,11 @@ private:
     Model::ActionBlueprint blueprintOf(const QUuid &uid) const;
     QVariantList propertiesOf(const Model::ActionBlueprintInstance &row) const;
     QVariantList valuesOf(const Model::ActionBlueprintInstance &row) const;
+    // What each row shows, role by role in shownRoles' order; the rows whose values differ
+    // from `before` (the same rows, as they showed) are told of those roles.
+    static QList<int> shownRoles();
+    std::vector<QVariantList> shownRows() const;
+    void announceChangedRows(const std::vector<QVariantList> &before);
 
     QHash<QUuid, Model::ActionBlueprint> m_blueprints;
     std::vector<Model::ActionBlueprintInstance> m_rows;

@@ -546,12 +546,12 @@ void BacnetMappingListModel::setCopy(const Model::BacnetMapping &mapping)
             if (!sameEntry(m_mapping.entries[row], mapping.entries[row]))
                 changed.append(int(row));
         }
+        const QList<bool> marked = duplicateMarks();
         m_mapping = mapping;
         rebuildDuplicates();
         for (const int row : std::as_const(changed))
             emit dataChanged(index(row), index(row));
-        if (!changed.isEmpty())
-            emit dataChanged(index(0), index(rowCount() - 1), {DuplicateRole});
+        announceDuplicateMarks(marked, changed);
     } else {
         beginResetModel();
         m_mapping = mapping;
@@ -577,6 +577,8 @@ void BacnetMappingListModel::setEntry(int index, const QVariantMap &values)
 {
     if (index < 0 || index >= int(m_mapping.entries.size()))
         return;
+    // The marks as they stand before the entry changes: a mark is read against the counts.
+    const QList<bool> marked = duplicateMarks();
     Model::BacnetMapping::Entry &entry = m_mapping.entries[size_t(index)];
     QList<int> roles;
     if (values.contains(QStringLiteral("objectType"))) {
@@ -596,11 +598,13 @@ void BacnetMappingListModel::setEntry(int index, const QVariantMap &values)
         entry.instanceId = values.value(QStringLiteral("instanceId")).toUInt();
         roles.append(InstanceIdRole);
     }
+    // Nothing set is nothing to tell (an empty list of roles would tell every role).
+    if (roles.isEmpty())
+        return;
     const QModelIndex row = this->index(index);
     emit dataChanged(row, row, roles);
     rebuildDuplicates();
-    emit dataChanged(this->index(0), this->index(int(m_mapping.entries.size()) - 1),
-                     {DuplicateRole});
+    announceDuplicateMarks(marked, {});
     noteEdit();
 }
 
@@ -658,6 +662,27 @@ void BacnetMappingListModel::rebuildDuplicates()
     m_duplicateCounts.clear();
     for (const Model::BacnetMapping::Entry &entry : m_mapping.entries)
         ++m_duplicateCounts[{quint32(entry.objectType), entry.instanceId}];
+}
+
+QList<bool> BacnetMappingListModel::duplicateMarks() const
+{
+    QList<bool> marks;
+    marks.reserve(qsizetype(m_mapping.entries.size()));
+    for (const Model::BacnetMapping::Entry &entry : m_mapping.entries)
+        marks.append(isDuplicate(entry));
+    return marks;
+}
+
+void BacnetMappingListModel::announceDuplicateMarks(const QList<bool> &before,
+                                                    const QList<int> &told)
+{
+    // A mark is told only where it changed: the other rows, one being edited among them,
+    // hear nothing of another entry's change.
+    for (int row = 0; row < int(m_mapping.entries.size()) && row < before.size(); ++row) {
+        if (told.contains(row) || before.at(row) == isDuplicate(m_mapping.entries[size_t(row)]))
+            continue;
+        emit dataChanged(index(row), index(row), {DuplicateRole});
+    }
 }
 
 bool BacnetMappingListModel::isDuplicate(const Model::BacnetMapping::Entry &entry) const

@@ -208,6 +208,10 @@ private:
     void newConnection();
     void rebuildDuplicates();
     bool isDuplicate(const Model::BacnetMapping::Entry &entry) const;
+    // Each row's duplicate mark, in row order.
+    QList<bool> duplicateMarks() const;
+    // Tells the rows whose marks differ from `before`, except those in `told`.
+    void announceDuplicateMarks(const QList<bool> &before, const QList<int> &told);
 
     AbstractBackendCommunicator *const m_communicator;
     // Changes with each change of server and lost connection.

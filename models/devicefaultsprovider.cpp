@@ -199,10 +199,7 @@ void DeviceFaultsProvider::onDevicesUpdated()
     DiffTransform<std::vector, Item> diff(
             m_items, std::move(newItems), [](const Item &item) { return item.descriptor.uid; },
             this);
-    diff.rowsChanged = [this](const Range &range) {
-        emit dataChanged(index(range.first, 0), index(range.first + range.count - 1, 0),
-                         {ZoneUidRole, NameRole, SortRole});
-    };
+    diff.comparedRoles = {ZoneUidRole, NameRole, SortRole};
     diff.apply();
     emit devicesUpdated();
 }

@@ -408,13 +408,21 @@ bool DevicesListModelBase::republishInPlace(const std::vector<Model::DeviceDescr
     }
     const QMap<QUuid, Model::Fault> &faults = m_communicator->cache().faults();
     const QDateTime now = m_clock.now();
+    std::vector<int> rows;
+    std::vector<QVariantList> before;
+    rows.reserve(changed.size());
+    before.reserve(changed.size());
     for (const std::size_t i : changed) {
+        rows.push_back(int(i));
+        before.push_back(shownValues(int(i), mergeRoles()));
         const auto fault = faults.constFind(descriptors[i].uid);
         m_items[i] = makeRow(descriptors[i], fault != faults.cend() ? &*fault : nullptr,
                              &m_items[i], now);
     }
-    if (!m_items.empty())
-        emit dataChanged(index(0, 0), index(int(m_items.size()) - 1, 0), mergeRoles());
+    // Only the rows made again are told, of what they show anew, as the whole merge tells
+    // them: the list published again after another device's save leaves the others, and a
+    // device dialog open on one of them, alone.
+    announceChangedRoles(mergeRoles(), rows, before);
     return true;
 }
 
@@ -454,10 +462,7 @@ void DevicesListModelBase::onDevicesUpdated(const std::vector<Model::DeviceDescr
 
     DiffTransform<std::vector, Item> diff(
             m_items, std::move(rows), [](const Item &item) { return item.descriptor.uid; }, this);
-    diff.rowsChanged = [this](const Range &range) {
-        emit dataChanged(index(range.first, 0), index(range.first + range.count - 1, 0),
-                         mergeRoles());
-    };
+    diff.comparedRoles = mergeRoles();
     diff.apply();
 
     QSet<QUuid> uids;

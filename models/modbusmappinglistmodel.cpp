@@ -8,9 +8,11 @@
 #include "storage/clock.h"
 
 #include <QHash>
+#include <QSet>
 #include <QPointer>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -454,10 +456,26 @@ void ModbusMappingListModel::takeMapping(const Model::ModbusMapping &mapping)
 
 void ModbusMappingListModel::setCopy(const Model::ModbusMapping &mapping)
 {
-    beginResetModel();
+    const std::vector<Model::ModbusMapping::MapItem> before = m_mapping.items;
+    const QSet<int> invalidBefore = m_invalidRows;
+    // As many entries as shown (the periodic read, another station's change of one entry):
+    // the rows stay and only those that changed are told, so that the row being edited
+    // keeps its field, its focus and its dialogs. Made anew, every row would be.
+    const bool sameRows = before.size() == mapping.items.size();
+    if (!sameRows)
+        beginResetModel();
     m_mapping = mapping;
     recomputeInvalid();
-    endResetModel();
+    if (!sameRows) {
+        endResetModel();
+    } else {
+        for (int row = 0; row < int(mapping.items.size()); ++row) {
+            const bool validity = invalidBefore.contains(row) != m_invalidRows.contains(row);
+            if (!sameItem(before[size_t(row)], mapping.items[size_t(row)]) || validity)
+                emit dataChanged(index(row), index(row));
+        }
+    }
+    // Each setting is told anew: its field takes the value only where it is not being typed.
     emit hasInvalidChanged();
     emit enabledChanged();
     emit addressChanged();

@@ -5,6 +5,7 @@
 
 #include <QDebug>
 #include <QJSValue>
+#include <QList>
 #include <QLocale>
 #include <QPointer>
 
@@ -192,9 +193,19 @@ void RadioDevicesListModel::onSettingsChanged(const Model::Settings &settings)
     appendRadioRows(items, m_items, settings.rs485, RS485);
 
     if (items.size() == m_items.size()) {
+        // Only the gateways whose settings changed are told: a publication of another
+        // setting, or of none, leaves the rows and an open gateway dialog alone.
+        QList<int> changed;
+        for (std::size_t row = 0; row < items.size(); ++row) {
+            const Item &before = m_items[row];
+            const Item &after = items[row];
+            if (before.status.deviceType != after.status.deviceType
+                || before.status.deviceIndex != after.status.deviceIndex || before.config != after.config)
+                changed.append(int(row));
+        }
         m_items = std::move(items);
-        if (!m_items.empty()) {
-            emit dataChanged(index(0, 0), index(int(m_items.size()) - 1, 0),
+        for (const int row : std::as_const(changed)) {
+            emit dataChanged(index(row, 0), index(row, 0),
                              {DeviceTypeRole, DeviceIndexRole, ConfigRole, WorkingRole,
                               LowQueueLatencyRole, MediumQueueLatencyRole, HighQueueLatencyRole,
                               AverageLatencyRole, MaximumLatencyRole, PrettyStringRole});

@@ -216,3 +216,45 @@ void UidKeyAbstractListModel::finishMerge()
     armPendingAddsPass();
     postDeferredCallbacks();
 }
+
+QVariantList UidKeyAbstractListModel::shownValues(int row, const QList<int> &roles) const
+{
+    const QModelIndex at = index(row, 0);
+    QVariantList values;
+    values.reserve(roles.size());
+    for (const int role : roles)
+        values.append(data(at, role));
+    return values;
+}
+
+void UidKeyAbstractListModel::announceChangedRoles(const QList<int> &roles,
+                                                   const std::vector<int> &rows,
+                                                   const std::vector<QVariantList> &before)
+{
+    int first = -1;
+    int last = -1;
+    QList<int> firstRoles;
+    const auto flush = [this, &first, &last, &firstRoles] {
+        if (first >= 0 && !firstRoles.isEmpty())
+            emit dataChanged(index(first, 0), index(last, 0), firstRoles);
+        first = -1;
+    };
+    for (std::size_t at = 0; at < rows.size() && at < before.size(); ++at) {
+        const int row = rows[at];
+        const QVariantList now = shownValues(row, roles);
+        QList<int> changed;
+        for (qsizetype role = 0; role < roles.size() && role < before[at].size(); ++role) {
+            if (!(before[at].at(role) == now.at(role)))
+                changed.append(roles.at(role));
+        }
+        if (first >= 0 && row == last + 1 && changed == firstRoles) {
+            last = row;
+            continue;
+        }
+        flush();
+        first = row;
+        last = row;
+        firstRoles = changed;
+    }
+    flush();
+}

@@ -11,14 +11,17 @@
 #include <QDateTime>
 #include <QHash>
 #include <QJSValue>
+#include <QList>
 #include <QMutex>
 #include <QSet>
 #include <QTimer>
 #include <QUuid>
+#include <QVariant>
 #include <QVariantMap>
 
 #include <algorithm>
 #include <functional>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -80,6 +83,14 @@ protected:
     // As long as the server may take to answer a request.
     static constexpr qint64 AddedRowsWaitMs = 300000;
 
+    // What a row shows of `roles`, in their order.
+    QVariantList shownValues(int row, const QList<int> &roles) const;
+    // Tells each of `rows` (ascending) of the roles whose values differ from what it showed,
+    // `before` (its shownValues, in the same order), and nothing of the others; neighbouring
+    // rows that changed the same roles share one notice.
+    void announceChangedRoles(const QList<int> &roles, const std::vector<int> &rows,
+                              const std::vector<QVariantList> &before);
+
 private:
     struct DeferredCallback
     {
@@ -119,6 +130,10 @@ private:
 // their uid and announced by one change over all of them, and records with uids the rows
 // did not have are appended in list order with one insertion. Rows never move. A merge
 // that leaves no rows announces no change: Qt's contract has no empty range.
+// By default a surviving row is announced only with the roles whose values the merge
+// changed (neighbouring rows with the same roles in one notice), so that a list published
+// again after another record's save leaves every other row, and a field being edited in
+// it, alone. A model that replaces `rowsChanged` is told of all surviving rows at once.
 // Built on the stack of an update handler, applied once; it refers to both lists and the
 // model without owning them.
 template<template<typename...> class Container, typename Item>
@@ -136,9 +151,7 @@ public:
         , getUid(std::move(getUid))
         , model(model)
     {
-        rowsChanged = [this](const Range &range) {
-            defaultRowsChanged(range);
-        };
+        rowsChanged = DefaultRowsChanged{this};
         beginInsert = [this](const Range &range) {
             this->model->beginInsertRows({}, range.first, range.first + range.count - 1);
         };
@@ -206,6 +219,14 @@ public:
 
         // Only rows take these items (their uids are never appended), so the first row of a
         // uid may take its item whole; a later row of the same uid copies from that row.
+        // What each surviving row shows before it takes its new item.
+        m_shown.clear();
+        if (rowsChanged.template target<DefaultRowsChanged>()) {
+            m_shown.reserve(items.size());
+            const QList<int> shown = roles();
+            for (int row = 0; row < int(items.size()); ++row)
+                m_shown.push_back(model->shownValues(row, shown));
+        }
         QSet<QUuid> moved;
         for (Item &item : items) {
             const QUuid uid = getUid(item);
@@ -252,6 +273,9 @@ public:
     // A model may replace any of these between construction and apply, never with an
     // empty function.
     Notify rowsChanged;
+    // The roles a surviving row is compared and announced on by the default `rowsChanged`;
+    // all of the model's when empty.
+    QList<int> comparedRoles;
     Notify beginInsert;
     Notify endInsert;
     Notify beginRemove;
@@ -261,15 +285,37 @@ private:
     Items *m_consumable = nullptr;
     bool hasRepeatedRows = false;
 
+    // The default `rowsChanged`, the only reader of the values shown before the merge.
+    struct DefaultRowsChanged
+    {
+        DiffTransform *merge;
+        void operator()(const Range &range) const { merge->defaultRowsChanged(range); }
+    };
+    std::vector<QVariantList> m_shown;
+
+    QList<int> roles() const
+    {
+        if (!comparedRoles.isEmpty())
+            return comparedRoles;
+        // All roles of the model, in a fixed order.
+        QList<int> keys = model->roleNames().keys();
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    }
+
     void defaultRowsChanged(const Range &range)
     {
-        // All roles of the model, in a fixed order; one list per item type.
-        static const QList<int> roles = [this] {
-            QList<int> keys = model->roleNames().keys();
-            std::sort(keys.begin(), keys.end());
-            return keys;
-        }();
-        emit model->dataChanged(model->index(range.first, 0),
-                                model->index(range.first + range.count - 1, 0), roles);
+        const QList<int> all = roles();
+        if (m_shown.size() != items.size()) {
+            emit model->dataChanged(model->index(range.first, 0),
+                                    model->index(range.first + range.count - 1, 0), all);
+            return;
+        }
+        std::vector<int> rows(std::size_t(range.count));
+        std::iota(rows.begin(), rows.end(), range.first);
+        std::vector<QVariantList> before(m_shown.begin() + range.first,
+                                         m_shown.begin() + range.first + range.count);
+        model->announceChangedRoles(all, rows, before);
     }
 };
+

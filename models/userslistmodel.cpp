@@ -1,5 +1,6 @@
 #include "models/userslistmodel.h"
 
+#include <QList>
 #include <QStringList>
 
 #include <algorithm>
@@ -78,7 +79,22 @@ QHash<int, QByteArray> UsersListModel::roleNames() const
 
 void UsersListModel::onUserListReceived(const std::vector<Model::UserInfo> &userList)
 {
-    beginResetModel();
+    // The same logins in the same order (the list published again after any account's save):
+    // the rows stay, and only those that changed are told, so that a row being edited or
+    // pointed at is not made anew.
+    const bool sameRows = std::equal(m_users.cbegin(), m_users.cend(), userList.cbegin(), userList.cend(),
+                                     [](const Model::UserInfo &a, const Model::UserInfo &b) {
+                                         return a.login == b.login;
+                                     });
+    QList<int> changed;
+    if (sameRows) {
+        for (std::size_t row = 0; row < userList.size(); ++row) {
+            if (!(m_users[row] == userList[row]))
+                changed.append(int(row));
+        }
+    } else {
+        beginResetModel();
+    }
     if (&userList != &m_users)
         m_users = userList;
     const QString login = m_communicator->getCurrentLogin();
@@ -90,7 +106,10 @@ void UsersListModel::onUserListReceived(const std::vector<Model::UserInfo> &user
         m_currentUserAddress = m_communicator->address();
         emit currentUserChanged();
     }
-    endResetModel();
+    if (!sameRows)
+        endResetModel();
+    for (const int row : std::as_const(changed))
+        emit dataChanged(index(row), index(row));
     emit usersChanged();
 }
 

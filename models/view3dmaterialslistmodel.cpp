@@ -214,8 +214,11 @@ void View3DMaterialsListModel::setBundle(const Model::View3DBundle &bundle)
         item.material = m;
         if (item.ready() != wasReady)
             roles << ReadyRole;
-        // An empty list tells the views any role may have changed.
-        emit dataChanged(index(i), index(i), roles);
+        // A material the bundle brought as it was is not told: every save of a 3D item
+        // publishes the whole bundle. (An empty list would tell the views that any role may
+        // have changed.)
+        if (!roles.isEmpty())
+            emit dataChanged(index(i), index(i), roles);
         present.insert(m.name);
     }
 

@@ -120,6 +120,10 @@ void View3DTexturesListModel::setBundle(const Model::View3DBundle &bundle)
         Item &item = m_rows[std::size_t(i)];
         const Model::View3DTexture &texture = *textures.value(item.name);
         const bool newImage = texture.imageHash != item.imageHash;
+        // Every save of a 3D item publishes the whole bundle: a texture it brought as it was
+        // is not told.
+        const bool newSampling = texture.generateMipmaps != item.generateMipmaps
+                                 || texture.mipFilter != item.mipFilter;
         item.generateMipmaps = texture.generateMipmaps;
         item.mipFilter = texture.mipFilter;
         item.imageHash = texture.imageHash;
@@ -129,7 +133,8 @@ void View3DTexturesListModel::setBundle(const Model::View3DBundle &bundle)
             emit dataChanged(index(i), index(i), {ReadyRole, UriRole});
             emit textureReady(item.name, item.ready);
         }
-        emit dataChanged(index(i), index(i), {GenerateMipmapsRole, MipFilterRole});
+        if (newSampling)
+            emit dataChanged(index(i), index(i), {GenerateMipmapsRole, MipFilterRole});
         present.insert(item.name);
     }
 

@@ -366,6 +366,10 @@ void ZonePropertyControlsListModel::updateRows()
             continue;
         }
         found->targets = item.targets;
+        // Only a value that changed is told: every publication of the active actions comes
+        // here, and a control being worked keeps its state through the others.
+        if (found->value == item.value)
+            continue;
         found->value = item.value;
         const QModelIndex at = index(int(found - m_rows.begin()), 0);
         emit dataChanged(at, at, {ValueRole});

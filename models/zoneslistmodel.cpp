@@ -287,14 +287,6 @@ void ZonesListModel::notifyRow(int row, const QList<int> &roles)
     emit dataChanged(at, at, roles);
 }
 
-void ZonesListModel::notifyAllRows(const QList<int> &roles)
-{
-    // Qt's contract has no empty range: a table that arrives before any zone says nothing.
-    if (m_rows.empty())
-        return;
-    emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, 0), roles);
-}
-
 void ZonesListModel::onZonesReceived(const std::vector<Model::Zone> &zones)
 {
     std::vector<ZoneModelItem> rows;
@@ -364,12 +356,26 @@ void ZonesListModel::onPartsReceived(const std::vector<Model::ShopPart> &parts)
     for (const Model::ShopPart &part : parts)
         m_parts.insert(part.uid, part);
     const QString defaultPartName = Model::ShopPart().name;
+    std::vector<std::pair<QString, QString>> before;
+    before.reserve(m_rows.size());
     for (ZoneModelItem &row : m_rows) {
+        before.emplace_back(row.partName, row.sort);
         const auto part = m_parts.constFind(row.zone.partUid);
         row.partName = part != m_parts.cend() ? part->name : defaultPartName;
     }
     refreshSortKeys(m_rows);
-    notifyAllRows({PartNameRole, SortRole});
+    // Every part's save publishes all parts: only the zones whose part name or sort key
+    // changed are told.
+    for (int i = 0; i < int(m_rows.size()); ++i) {
+        const ZoneModelItem &row = m_rows[std::size_t(i)];
+        QList<int> roles;
+        if (row.partName != before[std::size_t(i)].first)
+            roles << PartNameRole;
+        if (row.sort != before[std::size_t(i)].second)
+            roles << SortRole;
+        if (!roles.isEmpty())
+            notifyRow(i, roles);
+    }
 }
 
 void ZonesListModel::onSchedulesReceived(const std::vector<Model::ScheduleDay> &schedules)
@@ -382,9 +388,16 @@ void ZonesListModel::onSchedulesReceived(const std::vector<Model::ScheduleDay> &
                 names.append(day.name);
         }
     }
-    for (ZoneModelItem &row : m_rows)
-        row.scheduleName = m_scheduleNames.value(row.zone.uid);
-    notifyAllRows({ScheduleNameRole});
+    // Every schedule's save publishes all schedules: only the zones whose names changed are
+    // told.
+    for (int i = 0; i < int(m_rows.size()); ++i) {
+        ZoneModelItem &row = m_rows[std::size_t(i)];
+        QStringList names = m_scheduleNames.value(row.zone.uid);
+        if (names == row.scheduleName)
+            continue;
+        row.scheduleName = std::move(names);
+        notifyRow(i, {ScheduleNameRole});
+    }
 }
 
 void ZonesListModel::onDeviceTypesUpdated() { }
@@ -460,9 +473,16 @@ void ZonesListModel::collectManualZones()
 
 void ZonesListModel::applyManualZones()
 {
-    for (ZoneModelItem &row : m_rows)
-        row.manual = m_manualZones.contains(row.zone.uid);
-    notifyAllRows({ManualRole});
+    // Only the rows whose mode changed are told: every device list comes here, and a zone
+    // being edited hears nothing of another zone's devices.
+    for (int i = 0; i < int(m_rows.size()); ++i) {
+        ZoneModelItem &row = m_rows[std::size_t(i)];
+        const bool manual = m_manualZones.contains(row.zone.uid);
+        if (manual == row.manual)
+            continue;
+        row.manual = manual;
+        notifyRow(i, {ManualRole});
+    }
 }
 
 void ZonesListModel::onDeviceFaultsUpdated()
@@ -490,7 +510,6 @@ void ZonesListModel::onZoneStatesUpdated(const std::vector<Model::ZoneState> &st
         m_zoneStates.insert(state.uid, state);
 
     static const Model::ZoneState noState;
-    static const QList<int> unchanged;
     static const QList<int> colorRoles{ColorRole, HasCustomColorRole};
     static const QList<int> textRoles{StatusTextRole};
     static const QList<int> colorAndTextRoles{ColorRole, HasCustomColorRole, StatusTextRole};
@@ -513,9 +532,11 @@ void ZonesListModel::onZoneStatesUpdated(const std::vector<Model::ZoneState> &st
         const bool textChanged = state.statusText != row.statusText;
         if (textChanged)
             row.statusText = state.statusText;
-        // An unchanged row is announced too, with no roles, which views take as any role.
-        notifyRow(i, colorChanged ? (textChanged ? colorAndTextRoles : colorRoles)
-                                  : (textChanged ? textRoles : unchanged));
+        // An unchanged row is not told: an empty list of roles would tell the views that any
+        // role changed, on every zone at every state of any one of them.
+        if (!colorChanged && !textChanged)
+            continue;
+        notifyRow(i, colorChanged ? (textChanged ? colorAndTextRoles : colorRoles) : textRoles);
     }
 }
 

@@ -186,7 +186,6 @@ private:
     QString partName(const QUuid &partUid) const;
     const ZoneModelItem *findRow(const QString &uid) const;
     void notifyRow(int row, const QList<int> &roles);
-    void notifyAllRows(const QList<int> &roles);
 
     AbstractBackendCommunicator *m_communicator;
     DevicesListModelBase *m_devicesModel;

@@ -8,11 +8,11 @@
 // list holds one zone more than the last and reaches a fresh zones model behind the
 // screens' proxy sorting on "sort". The time of each list around 100 and around 700 zones is
 // printed beside the same step for a plain model that appends one row behind the same
-// proxy. Every list is a whole table, and the model's notices of it name every row (one
-// change over the merged rows, one for manual mode, one per row for the zone states), so
-// its time grows with the site; the model is measured three ways in the same rounds:
-// counting every table and sort key again (the baseline), reusing what did not change,
-// and the latter without the proxy, which leaves the model's own work.
+// proxy. Every list is a whole table, which the model compares row by row (it tells only the
+// rows and roles that changed), so its time grows with the site; the model is measured
+// three ways in the same rounds: counting every table and sort key again (the baseline),
+// reusing what did not change, and the latter without the proxy, which leaves the model's
+// own work.
 // Last, the same zones reach the client as the server paces a site built through its API:
 // about 180 whole lists for 500 zones, each a few zones longer; the total time of each way
 // is printed beside appending the 500 rows to the plain model.

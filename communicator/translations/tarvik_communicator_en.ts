@@ -185,6 +185,10 @@
         <translation>The server did not answer</translation>
     </message>
     <message>
+        <source>Связь с сервером потеряна</source>
+        <translation>The connection to the server was lost</translation>
+    </message>
+    <message>
         <source>3D модель повреждена</source>
         <translation>The 3D model is damaged</translation>
     </message>

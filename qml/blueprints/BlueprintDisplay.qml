@@ -33,6 +33,9 @@ Item {
     property var keptEditsHolder: null
     // Edits made before the connection was lost, shown again and not saved yet.
     property bool restoredEdits: false
+    // What the merge held before the last save sent, until the server answers it; null: none
+    // waits.
+    property var unansweredBase: null
     // Stays with the answers to the saves, which may come after this canvas is gone.
     readonly property var life: ({ "alive": true })
     readonly property alias merge: merge
@@ -80,11 +83,14 @@ Item {
         merge.start();
     }
 
-    // What the editor keeps of this canvas's edits while the connection is lost.
+    // What the editor keeps of this canvas's edits while the connection is lost: with a save
+    // unanswered, the base from before it, as the save may never have reached the server.
     function keptEdits() {
+        const base = unansweredBase ? unansweredBase
+                                    : { "server": merge.serverRecord(), "began": merge.beganRecord() };
         return { "uid": String(uid), "name": actionBlueprintModel.name,
                  "blueprint": actionBlueprintModel.blueprint,
-                 "server": merge.serverRecord(), "began": merge.beganRecord() };
+                 "server": base.server, "began": base.began };
     }
 
     function save() {
@@ -113,9 +119,12 @@ Item {
         const sent = actionBlueprintModel.record();
         const before = { "server": merge.serverRecord(), "began": merge.beganRecord() };
         merge.settle({ "name": sent.name, "nodes": sent.nodes, "links": sent.links });
+        display.unansweredBase = before;
         const life = display.life;
         actionsListModel.change(actionBlueprintModel.blueprint, nodeOrder, function(message) {
             if (life.alive) {
+                if (display.unansweredBase === before)
+                    display.unansweredBase = null;
                 if (message !== "")
                     merge.begin(before.server, before.began);
                 else
@@ -196,6 +205,8 @@ Item {
         fields: () => actionBlueprintModel.record()
         subject: qsTr("Схема действия «%1»").arg(actionBlueprintModel.name)
         labelOf: path => actionBlueprintModel.fieldLabel(path)
+        // The editor tells of a lost connection itself, with where the edits wait.
+        tellsLostConnection: false
         onTakeIn: (values, record) => {
             const dropped = actionBlueprintModel.takeRecord(record);
             // A wire drawn here at a node that another station removed cannot stay.

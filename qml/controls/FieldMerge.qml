@@ -31,6 +31,9 @@ FieldMergeState {
     // may read it only after the server's record that renamed it was taken in, and the
     // notice of that record would name it by its old name.
     property var subjectOf: null
+    // Says so when the connection goes while the fields hold edits; off for an editor that
+    // says it in its own words.
+    property bool tellsLostConnection: true
     // The field names the notices give, by path ("name", "data.pollInterval"), or by the
     // first key of the path.
     property var labels: ({})
@@ -112,7 +115,8 @@ FieldMergeState {
         return true
     }
 
-    onServerChanged: {
+    onServerChanged: takeServer()
+    function takeServer() {
         if (!active || !begun)
             return
         const values = take(server, fields())
@@ -122,6 +126,18 @@ FieldMergeState {
     onActiveChanged: {
         if (!active)
             end()
+    }
+    // While the connection is down the lists are empty, which tells nothing of the server
+    // (`take` leaves the fields alone then); once it is back, the server's record is read
+    // against the one taken in before.
+    onConnectedChanged: {
+        if (!active || !begun)
+            return
+        if (connected)
+            takeServer()
+        else if (tellsLostConnection && hasEdits()) {
+            tell(qsTr("%1: связи с сервером нет. Ваши изменения остались, сохранить их можно после подключения.").arg(subjectNow()))
+        }
     }
     onChangedElsewhere: clashes => {
         if (clashes.length === 0) {

@@ -1,16 +1,37 @@
 #include "fieldmergestate.h"
 
+#include "communicator/abstractbackendcommunicator.h"
+#include "communicator/clientcontext.h"
 #include "models/fieldmerge.h"
 
 FieldMergeState::FieldMergeState(QObject *parent)
     : QObject(parent)
 {
+    m_communicator = ClientContext::communicator();
+    if (!m_communicator)
+        return;
+    m_connected = connectedNow();
+    connect(m_communicator, &AbstractBackendCommunicator::statusChanged, this, [this] {
+        const bool connected = connectedNow();
+        if (connected == m_connected)
+            return;
+        m_connected = connected;
+        emit connectedChanged();
+    });
+}
+
+bool FieldMergeState::connectedNow() const
+{
+    // Read from the communicator itself: the lists empty on the same change of its status,
+    // and may be heard of before this object hears of the change.
+    return !m_communicator || m_communicator->status() == AbstractBackendCommunicator::Connected;
 }
 
 void FieldMergeState::begin(const QVariantMap &server, const QVariantMap &shown)
 {
     m_server = server;
     m_began = shown;
+    m_offline.reset();
     setClashes({});
     if (!m_begun) {
         m_begun = true;
@@ -24,6 +45,7 @@ void FieldMergeState::end()
     m_server.clear();
     m_began.clear();
     m_taken.clear();
+    m_offline.reset();
     setClashes({});
     if (m_begun) {
         m_begun = false;
@@ -55,7 +77,20 @@ void dropEmptiedBranch(QVariantMap &began, const QVariantMap &latest, const QStr
 
 QVariantMap FieldMergeState::take(const QVariantMap &latest, const QVariantMap &shown)
 {
-    if (!m_begun || FieldMerge::same(latest, m_server))
+    if (!m_begun)
+        return {};
+    // What the lists hold while the connection is down (nothing, or a default record) is no
+    // change of the server's; nor is it while the next connection has not filled them again.
+    if (!connectedNow()) {
+        m_offline = latest;
+        return {};
+    }
+    if (m_offline) {
+        if (FieldMerge::same(latest, *m_offline))
+            return {};
+        m_offline.reset();
+    }
+    if (FieldMerge::same(latest, m_server))
         return {};
     const FieldMerge::Outcome outcome = FieldMerge::merge(m_server, m_began, shown, latest);
     m_taken = outcome.merged;

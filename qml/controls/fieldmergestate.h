@@ -6,9 +6,14 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+class AbstractBackendCommunicator;
 
 class FieldMergeState : public QObject
 {
@@ -23,6 +28,10 @@ class FieldMergeState : public QObject
     // Counts the changes of what the fields began with (begin, end, take, settle): a binding
     // on `edited` reads it, since the fields alone do not tell when their beginning moved.
     Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
+    // Whether the server's records are readings: not while the client's communicator is not
+    // connected, when the lists it empties tell nothing of the server. Without a communicator
+    // (a form tested alone) the records handed in are the server's.
+    Q_PROPERTY(bool connected READ connected NOTIFY connectedChanged)
 
 public:
     explicit FieldMergeState(QObject *parent = nullptr);
@@ -30,6 +39,7 @@ public:
     bool begun() const { return m_begun; }
     QStringList clashes() const { return m_clashes; }
     int revision() const { return m_revision; }
+    bool connected() const { return m_connected; }
 
     // The editor shows `shown`, filled from the server's `server`.
     Q_INVOKABLE void begin(const QVariantMap &server, const QVariantMap &shown);
@@ -37,7 +47,8 @@ public:
     // The server now holds `latest`: the fields left as they were here that the editor is to
     // show anew, with the server's values, nested as in the record. A field edited here and
     // changed differently on the server is a clash; `changedElsewhere` tells of them, or of
-    // the fields taken in while the editor holds edits.
+    // the fields taken in while the editor holds edits. A record handed in while not
+    // connected is no reading, nor is that record again once connected: nothing is taken.
     Q_INVOKABLE QVariantMap take(const QVariantMap &latest, const QVariantMap &shown);
     // The whole record as the last `take` merged it: the server's values for the fields taken
     // in (or removed there), the edits for the others; what the fields show once the editor has
@@ -71,9 +82,11 @@ signals:
     // changed that are edited here too (none: what it changed was taken in beside the edits).
     void changedElsewhere(const QStringList &clashes);
     void revisionChanged();
+    void connectedChanged();
 
 private:
     void setClashes(const QStringList &clashes);
+    bool connectedNow() const;
     void moved();
 
     bool m_begun = false;
@@ -82,4 +95,8 @@ private:
     QVariantMap m_taken;
     QStringList m_clashes;
     int m_revision = 0;
+    QPointer<AbstractBackendCommunicator> m_communicator;
+    bool m_connected = true;
+    // The record the lists held while the connection was down, until the server's next one.
+    std::optional<QVariantMap> m_offline;
 };

@@ -30,6 +30,8 @@ ColumnLayout {
     readonly property alias colorPicker: colorPicker
     // An action's date or time in error keeps the value it had: the dialog refuses to save.
     readonly property bool hasError: parametersEditor.hasError
+    // The connection is up: OK waits for it, the edits kept.
+    readonly property bool connected: merge.connected
 
     function colorText(color) {
         return color.a < 1 ? color.toString() : Qt.rgba(color.r, color.g, color.b, 1).toString();
@@ -112,6 +114,10 @@ ColumnLayout {
         followRoleName: "uid"
         followValue: form.known ? String(form.model.uid) : ""
         roles: ["uid", "name", "onColor", "offColor", "toggle", "actions", "defaultVisible"]
+    }
+
+    NotConnectedNote {
+        merge: merge
     }
 
     FluidControls.BodyLabel {

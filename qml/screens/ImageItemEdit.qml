@@ -22,6 +22,8 @@ ColumnLayout {
     readonly property alias opacitySlider: opacitySlider
     // A number past its field's limits stays marked, and the dialog's OK waits until it is mended.
     readonly property bool hasError: opacitySlider.hasError
+    // The connection is up: OK waits for it, the edits kept.
+    readonly property bool connected: merge.connected
 
     function accept() {
         if (!known)
@@ -92,6 +94,10 @@ ColumnLayout {
         followRoleName: "uid"
         followValue: form.known ? String(form.model.uid) : ""
         roles: ["uid", "name", "opacity", "onTop", "locked"]
+    }
+
+    NotConnectedNote {
+        merge: merge
     }
 
     FluidControls.BodyLabel {

@@ -33,6 +33,8 @@ ColumnLayout {
     readonly property alias opacitySpinbox: opacitySpinbox
     // A number past its field's limits stays marked, and the dialog's OK waits until it is mended.
     readonly property bool hasError: opacitySpinbox.hasError
+    // The connection is up: OK waits for it, the edits kept.
+    readonly property bool connected: merge.connected
     readonly property alias iconMenuField: iconMenuField
     readonly property alias colorPicker: colorPicker
 
@@ -149,6 +151,10 @@ ColumnLayout {
         followValue: form.known ? String(form.model.uid) : ""
         roles: ["uid", "indicatorType", "label", "icon", "textColor", "iconColor", "valueDevice",
                 "valueProperty", "horizontalAlignment", "defaultOpacity"]
+    }
+
+    NotConnectedNote {
+        merge: merge
     }
 
     FluidControls.BodyLabel {

@@ -565,7 +565,8 @@ FocusScope {
 
         title: qsTr("Редактирование индикатора")
         implicitWidth: 480
-        positiveButton.enabled: !item || !item.hasError
+        // Nor while the connection is down: the form keeps the edits until it is back.
+        positiveButton.enabled: !item || (!item.hasError && item.connected)
         negativeButtonText: qsTr("Отмена")
         positiveButtonText: qsTr("Ок")
 
@@ -584,7 +585,8 @@ FocusScope {
 
         title: qsTr("Свойства изображения")
         implicitWidth: 480
-        positiveButton.enabled: !item || !item.hasError
+        // Nor while the connection is down: the form keeps the edits until it is back.
+        positiveButton.enabled: !item || (!item.hasError && item.connected)
         negativeButtonText: qsTr("Отмена")
         positiveButtonText: qsTr("Ок")
 

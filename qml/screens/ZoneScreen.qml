@@ -335,6 +335,7 @@ FocusScope {
         title: qsTr("Изменить название зоны")
         positiveButtonText: qsTr("Ок")
         negativeButtonText: qsTr("Отмена")
+        positiveButton.enabled: !item || item.connected
         implicitWidth: 520
         // The dialog's own width follows its content; these forms take the width they are given.
         width: parent ? Math.min(implicitWidth, parent.width - FluidCore.Device.gridUnit) : implicitWidth
@@ -345,6 +346,8 @@ FocusScope {
             id: zoneNameField
 
             property string zoneUid: screen.uid
+            // The connection is up: OK waits for it, the name kept.
+            readonly property bool connected: merge.connected
 
             function accept() {
                 merge.noteSaving();

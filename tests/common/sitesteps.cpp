@@ -2,6 +2,8 @@
 #include "sitesteps.h"
 #include "quickitems.h"
 
+#include "app/client/embedded/embeddedbackendserver.h"
+#include "communicator/abstractbackendcommunicator.h"
 #include "communicator/backenddatacache.h"
 #include "conversion/jsonapishoppart.h"
 #include "conversion/jsonapiuserinfo.h"
@@ -805,4 +807,35 @@ bool rowsStandUnderTheirParts(GuiSite &site, QQuickItem *list, const QString &he
         return true;
     return notDone(u"%1: the rows read\n  %2\nwhere they should read\n  %3"_s.arg(
             step, shown.join(u"\n  "_s), wanted.join(u"\n  "_s)));
+}
+
+ServerOutage::ServerOutage(GuiSite &site, const std::function<void()> &meanwhile)
+    : m_site(site)
+    , m_instance(site.shell().demoInstances().value(0))
+{
+    if (QTest::currentTestFailed())
+        return;
+    m_site.shell().embeddedServers()->stop(m_instance);
+    if (meanwhile)
+        meanwhile();
+    m_lost = QTest::qWaitFor(
+            [this] { return m_site.communicator().status() != AbstractBackendCommunicator::Connected; },
+            GuiSite::WaitMs);
+    if (!m_lost)
+        notDone(u"the client stayed connected with the server stopped"_s);
+}
+
+ServerOutage::~ServerOutage()
+{
+    if (!m_site.shell().embeddedServers()->isRunning(m_instance))
+        m_site.shell().embeddedServers()->start(m_instance);
+    m_site.waitConnected();
+}
+
+bool ServerOutage::restore()
+{
+    if (QTest::currentTestFailed())
+        return false;
+    m_site.shell().embeddedServers()->start(m_instance);
+    return m_site.waitConnected() || notDone(u"the client did not connect to the server started again"_s);
 }

@@ -207,3 +207,26 @@ QStringList rowsUnderHeadings(QQuickItem *list, const QString &headingName);
 bool rowsStandUnderTheirParts(GuiSite &site, QQuickItem *list, const QString &headingName,
                               const std::function<QHash<QString, QString>()> &partOf,
                               const QStringList &expectedRows, const QString &step);
+
+// The site's demonstration server stopped, as a lost connection looks to the client: the
+// constructor stops it, runs `meanwhile` before this thread handles any event (so before the
+// client can hear of the stop: what it sends then goes out on the connection that is lost),
+// and waits until the client is no longer connected (`lost()` false, with a failure, when it
+// stays so); `restore()` starts it again and waits for the connection. The server runs again
+// once the object goes, whatever the case left.
+class ServerOutage
+{
+public:
+    explicit ServerOutage(GuiSite &site, const std::function<void()> &meanwhile = {});
+    ~ServerOutage();
+    ServerOutage(const ServerOutage &) = delete;
+    ServerOutage &operator=(const ServerOutage &) = delete;
+
+    bool lost() const { return m_lost; }
+    bool restore();
+
+private:
+    GuiSite &m_site;
+    QString m_instance;
+    bool m_lost = false;
+};

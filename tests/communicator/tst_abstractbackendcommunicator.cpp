@@ -24,6 +24,7 @@
 #include <optional>
 
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 using Request = ApiServerPeer::Request;
 
 namespace {
@@ -105,6 +106,8 @@ private slots:
     void repliesReachTheirHandler();
     void initWhileConnectedAbortsFirst();
     void discardCallbacksMaySend();
+    void requestOfAnEndedConnectionTellsHowItEnded_data();
+    void requestOfAnEndedConnectionTellsHowItEnded();
     void blockedSendGivesUp_data();
     void blockedSendGivesUp();
     void pingTickWaitsForNoSend();
@@ -553,6 +556,37 @@ void TestAbstractBackendCommunicator::discardCallbacksMaySend()
     waitFor("image:3");
 }
 
+void TestAbstractBackendCommunicator::requestOfAnEndedConnectionTellsHowItEnded_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<int>("reason");
+    QTest::addRow("lost") << u"lost"_s << int(BackendReplyHandler::ConnectionLost);
+    QTest::addRow("ended by the operator") << u"disconnect"_s << int(BackendReplyHandler::Aborted);
+    QTest::addRow("another connection made") << u"init"_s << int(BackendReplyHandler::Aborted);
+}
+
+// A request sent and not answered when its connection ends: a lost connection says so, as
+// the request may or may not have been done; one the client ended itself is aborted.
+void TestAbstractBackendCommunicator::requestOfAnEndedConnectionTellsHowItEnded()
+{
+    QFETCH(QString, end);
+    QFETCH(int, reason);
+
+    connectAndLogin();
+    const auto reasons = std::make_shared<QList<int>>();
+    m_comm->sendJson("zones", {})->addDiscardCallback(
+            [reasons](BackendReplyHandler::DiscardReason discarded) { reasons->append(discarded); });
+    waitFor("zones:2");
+    if (end == u"lost"_s)
+        m_comm->onMonitorEvent(ZMQ_EVENT_DISCONNECTED, 0, m_peer->address().toUtf8());
+    else if (end == u"disconnect"_s)
+        m_comm->disconnectFromServer();
+    else
+        QVERIFY(m_comm->init(m_peer->address(), "admin", "secret"));
+    QTRY_COMPARE_WITH_TIMEOUT(reasons->size(), 1, 10000);
+    QCOMPARE(reasons->constFirst(), reason);
+}
+
 void TestAbstractBackendCommunicator::blockedSendGivesUp_data()
 {
     QTest::addColumn<int>("blocked");
@@ -800,10 +834,11 @@ void TestAbstractBackendCommunicator::vanishedServer()
             spies.push_back(std::make_unique<QSignalSpy>(&cache, meta->method(i)));
     }
     QCOMPARE(spies.size(), size_t(28));
+    // A request on its way is told that its connection was lost.
     bool pendingAborted = false;
     m_comm->sendJson("zones", {})->addDiscardCallback(
             [&pendingAborted](BackendReplyHandler::DiscardReason reason) {
-                pendingAborted = reason == BackendReplyHandler::Aborted;
+                pendingAborted = reason == BackendReplyHandler::ConnectionLost;
             });
 
     QTest::ignoreMessage(QtDebugMsg,

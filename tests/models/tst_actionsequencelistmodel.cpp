@@ -93,6 +93,8 @@ private slots:
     void removeThenAdd();
     void reconcile();
     void blueprintsLeaveValues();
+    void republishedRedrawsOnlyWhatChanged_data();
+    void republishedRedrawsOnlyWhatChanged();
     void roles();
     void displayValueNames_data();
     void displayValueNames();
@@ -215,6 +217,66 @@ void tst_ActionSequenceListModel::blueprintsLeaveValues()
     const QVariantList values = m_model->data(m_model->index(0, 0), Roles::ValuesRole).toList();
     QCOMPARE(values.size(), 1);
     QCOMPARE(values[0].toMap().value("value"), QVariant(qint64(3)));
+}
+
+void tst_ActionSequenceListModel::republishedRedrawsOnlyWhatChanged_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<QStringList>("notifications");
+    QTest::addColumn<int>("blueprintsTold");
+
+    QTest::newRow("the same table again") << "same table" << QStringList() << 0;
+    QTest::newRow("a blueprint no row shows added") << "another blueprint" << QStringList() << 1;
+    QTest::newRow("the second row's blueprint renamed its parameter")
+            << "second blueprint" << QStringList{"change 1 1 [259]"} << 1;
+    QTest::newRow("the same sequence again") << "same sequence" << QStringList() << 0;
+    QTest::newRow("the second row's value changed")
+            << "second value" << QStringList{"change 1 1 [260]"} << 0;
+    QTest::newRow("another blueprint in the second row")
+            << "second row's blueprint" << QStringList{"reset"} << 0;
+}
+
+// Every blueprint save publishes the whole table, and the host's record comes again with
+// every save of it: the rows stay, and only what changed is told, so that a value being
+// typed in another row keeps its field.
+void tst_ActionSequenceListModel::republishedRedrawsOnlyWhatChanged()
+{
+    QFETCH(QString, event);
+    QFETCH(QStringList, notifications);
+    QFETCH(int, blueprintsTold);
+
+    const Model::ActionBlueprint first = blueprint(1, {{"level", "Level", integer(5)}});
+    const Model::ActionBlueprint second = blueprint(2, {{"x", "X", integer(1)}});
+    const auto actions = [](qint64 x, quint32 secondBlueprint = 2) {
+        return sequence({Model::ActionBlueprintInstance(blueprintUid(1), {stored("level", integer(40))}, {}),
+                         Model::ActionBlueprintInstance(blueprintUid(secondBlueprint), {stored("x", integer(x))},
+                                                        {})});
+    };
+    m_model->setBlueprints({first, second, blueprint(3, {{"y", "Y", integer(1)}})});
+    m_model->setActionSequence(actions(1));
+    QCOMPARE(m_model->rowCount(), 2);
+
+    ModelNotifications log(m_model.get());
+    QSignalSpy blueprints(m_model.get(), &ActionSequenceListModel::blueprintsChanged);
+    if (event == u"same table") {
+        m_model->setBlueprints({first, second, blueprint(3, {{"y", "Y", integer(1)}})});
+    } else if (event == u"another blueprint") {
+        m_model->setBlueprints({first, second, blueprint(3, {{"y", "Y", integer(1)}}),
+                                blueprint(4, {{"z", "Z", integer(1)}})});
+    } else if (event == u"second blueprint") {
+        m_model->setBlueprints({first, blueprint(2, {{"x", "Renamed", integer(1)}}),
+                                blueprint(3, {{"y", "Y", integer(1)}})});
+    } else if (event == u"same sequence") {
+        m_model->setActionSequence(actions(1));
+    } else if (event == u"second value") {
+        m_model->setActionSequence(actions(2));
+    } else {
+        m_model->setActionSequence(actions(1, 3));
+    }
+    QCOMPARE(log.lines, notifications);
+    QCOMPARE(blueprints.size(), blueprintsTold);
+    QCOMPARE(m_model->data(m_model->index(0, 0), Roles::ValuesRole).toList().at(0).toMap().value("value"),
+             QVariant(qint64(40)));
 }
 
 void tst_ActionSequenceListModel::roles()

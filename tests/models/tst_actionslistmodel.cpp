@@ -256,7 +256,9 @@ void tst_ActionsListModel::merge_data()
     QTest::addColumn<QList<int>>("rows");
     QTest::addColumn<QStringList>("lastNotifications");
 
-    const QString all = "[257,258,259,260,261,262]";
+    // Each publication renames its blueprints: a kept row is told of its name and sort key,
+    // the roles that changed, and of no other.
+    const QString all = "[258,262]";
     QTest::addRow("first list") << QList<QList<int>>{{1, 2, 3}} << QList<int>{1, 2, 3}
                                 << QStringList{"insert 0 3"};
     QTest::addRow("same blueprints in another order keep their rows")

@@ -242,13 +242,17 @@ void tst_BacnetMappingListModel::duplicatesFollowEdits()
     QSignalSpy dataChanged(m_model.get(), &QAbstractItemModel::dataChanged);
     m_model->setEntry(0, {{QStringLiteral("instanceId"), 8}});
     QCOMPARE(duplicates(*m_model), (QList<bool>{false, false, true, true, false}));
-    QCOMPARE(dataChanged.size(), 2);
+    // The entry's field, then the marks of the rows whose marks changed (the entry's and the
+    // one it clashed with), each alone.
+    QCOMPARE(dataChanged.size(), 3);
     QCOMPARE(dataChanged[0][0].toModelIndex().row(), 0);
     QCOMPARE(dataChanged[0][1].toModelIndex().row(), 0);
     QCOMPARE(dataChanged[0][2].value<QList<int>>(), QList<int>{259});
-    QCOMPARE(dataChanged[1][0].toModelIndex().row(), 0);
-    QCOMPARE(dataChanged[1][1].toModelIndex().row(), 4);
-    QCOMPARE(dataChanged[1][2].value<QList<int>>(), QList<int>{268});
+    for (int row = 0; row < 2; ++row) {
+        QCOMPARE(dataChanged[row + 1][0].toModelIndex().row(), row);
+        QCOMPARE(dataChanged[row + 1][1].toModelIndex().row(), row);
+        QCOMPARE(dataChanged[row + 1][2].value<QList<int>>(), QList<int>{268});
+    }
 
     // Same instance, other object type: no clash; the same type again: both marked.
     m_model->setEntry(4, {{QStringLiteral("objectType"), uint(Mapping::ObjectAnalogInput)}});
@@ -264,31 +268,45 @@ void tst_BacnetMappingListModel::setEntryAnnouncesItsRoles_data()
 {
     QTest::addColumn<QVariantMap>("values");
     QTest::addColumn<QList<int>>("roles");
+    // The rows told of their duplicate marks after the entry's own notice.
+    QTest::addColumn<QList<int>>("marks");
 
-    QTest::addRow("nothing") << QVariantMap() << QList<int>();
+    QTest::addRow("nothing") << QVariantMap() << QList<int>() << QList<int>();
+    QTest::addRow("the description: no mark changes")
+            << QVariantMap{{"description", "Hall power"}} << QList<int>{262} << QList<int>();
     QTest::addRow("instance and object type, in the table's order")
-            << QVariantMap{{"instanceId", 9}, {"objectType", 3}} << QList<int>{258, 259};
+            << QVariantMap{{"instanceId", 9}, {"objectType", 3}} << QList<int>{258, 259}
+            << QList<int>{2, 3};
     QTest::addRow("all four and an ignored key")
             << QVariantMap{{"multiplier", 0.1},
                            {"description", "Hall power"},
                            {"objectType", 4},
                            {"instanceId", 9},
                            {"name", "ignored"}}
-            << QList<int>{258, 262, 266, 259};
+            << QList<int>{258, 262, 266, 259} << QList<int>{2, 3};
 }
 
 void tst_BacnetMappingListModel::setEntryAnnouncesItsRoles()
 {
     QFETCH(QVariantMap, values);
     QFETCH(QList<int>, roles);
+    QFETCH(QList<int>, marks);
 
     readServerMapping();
     QSignalSpy dataChanged(m_model.get(), &QAbstractItemModel::dataChanged);
     m_model->setEntry(2, values);
-    QCOMPARE(dataChanged.size(), 2);
+    if (roles.isEmpty()) {
+        QVERIFY(dataChanged.isEmpty());
+        return;
+    }
+    QCOMPARE(dataChanged.size(), 1 + marks.size());
     QCOMPARE(dataChanged[0][0].toModelIndex().row(), 2);
     QCOMPARE(dataChanged[0][2].value<QList<int>>(), roles);
-    QCOMPARE(dataChanged[1][2].value<QList<int>>(), QList<int>{268});
+    for (qsizetype at = 0; at < marks.size(); ++at) {
+        QCOMPARE(dataChanged[at + 1][0].toModelIndex().row(), marks[at]);
+        QCOMPARE(dataChanged[at + 1][1].toModelIndex().row(), marks[at]);
+        QCOMPARE(dataChanged[at + 1][2].value<QList<int>>(), QList<int>{268});
+    }
 
     const QModelIndex row = m_model->index(2);
     QCOMPARE(row.data(BacnetMappingListModel::NameRole).toString(), QStringLiteral("Entry 3"));
@@ -947,8 +965,8 @@ void tst_BacnetMappingListModel::entryFoundByItsKey()
 // A reading of the same objects (the one that follows every save, an object another station
 // changed) keeps the rows: made anew they would all stand at the list's top until laid out
 // again, and a click meanwhile would open another object than the one under the pointer. The
-// rows that changed are told, with the duplicate marks; other objects, or the same ones in
-// another order, are a new list.
+// rows that changed are told, and the rows whose duplicate marks changed are told of them;
+// other objects, or the same ones in another order, are a new list.
 void tst_BacnetMappingListModel::readingOfTheSameObjectsKeepsTheRows()
 {
     readServerMapping();
@@ -959,20 +977,28 @@ void tst_BacnetMappingListModel::readingOfTheSameObjectsKeepsTheRows()
     Mapping changed = serverMapping();
     changed.entries[3].description = QStringLiteral("Boiler");
     readServerMapping(changed);
-    const QString duplicates
-            = QStringLiteral("change 0 5 [%1]").arg(int(BacnetMappingListModel::DuplicateRole));
-    QCOMPARE(notifications.lines, (QStringList{QStringLiteral("change 3 1 []"), duplicates}));
+    QCOMPARE(notifications.lines, QStringList{QStringLiteral("change 3 1 []")});
     QCOMPARE(m_model->index(3).data(BacnetMappingListModel::DescriptionRole).toString(),
              QStringLiteral("Boiler"));
 
-    // The last row turned into the first two's object: its own mark changes, and so would
-    // theirs.
+    // The last row turned into the first two's object: its own mark changes with it, theirs
+    // stay.
     notifications.lines.clear();
     changed.entries[4].objectType = Mapping::ObjectAnalogInput;
     readServerMapping(changed);
-    QCOMPARE(notifications.lines, (QStringList{QStringLiteral("change 4 1 []"), duplicates}));
+    QCOMPARE(notifications.lines, QStringList{QStringLiteral("change 4 1 []")});
     QCOMPARE(::duplicates(*m_model), (QList<bool>{true, true, true, true, true}));
     QVERIFY(!m_model->hasEdits());
+
+    // The fourth row becomes an object of its own: the third, left alone, is told of its mark.
+    notifications.lines.clear();
+    changed.entries[3].objectType = Mapping::ObjectAnalogValue;
+    changed.entries[3].instanceId = 9;
+    readServerMapping(changed);
+    QCOMPARE(notifications.lines,
+             (QStringList{QStringLiteral("change 3 1 []"),
+                          QStringLiteral("change 2 1 [%1]").arg(int(BacnetMappingListModel::DuplicateRole))}));
+    QCOMPARE(::duplicates(*m_model), (QList<bool>{true, true, false, false, true}));
 
     notifications.lines.clear();
     Mapping fewer = changed;

@@ -173,11 +173,8 @@ void tst_ButtonsListModel::mergeAndOutsideRows()
     publishButtons({button(1), button(2), button(3)});
     ModelNotifications log(m_buttons.get());
     publishButtons({button(4), button(3), button(1)});
-    QCOMPARE(log.lines,
-             (QStringList{"remove 1 1",
-                          "change 0 2 [257,258,259,260,261,262,263,264,265,266,267,268,269,270,"
-                          "271,272,273]",
-                          "insert 2 1"}));
+    // The kept buttons came as they were: they are not told.
+    QCOMPARE(log.lines, (QStringList{"remove 1 1", "insert 2 1"}));
     QVERIFY(!role(3, Roles::NameRole).isValid());
     QCOMPARE(m_buttons->rowCount(m_buttons->index(0, 0)), 0);
     // An empty list removes every row and announces no change over no rows.

@@ -377,11 +377,12 @@ void tst_DeviceFaultsProvider::rowsOfTheZone()
     m_provider->setZoneUid(north.toString());
     QCOMPARE(zoneChanged.size(), 1);
 
-    // The device list changes: the rows follow, merged by uid.
+    // The device list changes: the rows follow, merged by uid; the kept device, as it was,
+    // is not told.
     ModelNotifications seen(m_provider.get());
     QSignalSpy devicesUpdated(m_provider.get(), &DeviceFaultsProvider::devicesUpdated);
     publishDevices({device(3, north), device(5, north), device(2, south)});
-    QCOMPARE(seen.lines, (QStringList{"remove 0 1", "change 0 1 [258,259,260]", "insert 1 1"}));
+    QCOMPARE(seen.lines, (QStringList{"remove 0 1", "insert 1 1"}));
     QCOMPARE(devicesUpdated.size(), 1);
 
     // Text that is no uid selects the devices without a zone.

@@ -289,10 +289,8 @@ void tst_DevicesListModel::mergeNotifications()
     ModelNotifications log(m_devices.get());
     QSignalSpy updated(m_devices.get(), &DevicesListModelBase::devicesUpdated);
     publishDevices({device(2), device(4), device(6)});
-    const QString roles = "257,258,259,260,261,265,266,267,268,269,270,271,272,273,274,275,276,"
-                          "277,278,279,281";
-    QCOMPARE(log.lines, (QStringList{"remove 0 1", "remove 1 1", "remove 2 1",
-                                     "change 0 2 [" + roles + "]", "insert 2 1"}));
+    // The kept devices came as they were: they are not told.
+    QCOMPARE(log.lines, (QStringList{"remove 0 1", "remove 1 1", "remove 2 1", "insert 2 1"}));
     QCOMPARE(updated.size(), 1);
     QCOMPARE(m_devices->devices().at(2).descriptor.uid, numberedUid(6));
 

@@ -90,6 +90,8 @@ private slots:
     void readReplacesTheWorkingCopy();
     void readKeepsEdits_data();
     void readKeepsEdits();
+    void readRedrawsOnlyWhatChanged_data();
+    void readRedrawsOnlyWhatChanged();
     void editWhileSavingStaysAnEdit();
     void saveSendsTheServersLatestBesideTheEdits_data();
     void saveSendsTheServersLatestBesideTheEdits();
@@ -575,9 +577,7 @@ void tst_ModbusMappingListModel::readKeepsEdits()
     QCOMPARE(m_model->serverChanged(), server == u"there");
 
     // The button takes the server's map; the next read shows it as it is.
-    QSignalSpy reset(m_model.get(), &QAbstractItemModel::modelReset);
     m_model->takeServerMapping();
-    QCOMPARE(reset.size(), 1);
     QVERIFY(!m_model->hasEdits());
     QVERIFY(!m_model->serverChanged());
     QCOMPARE(m_model->port(), stored.port);
@@ -586,6 +586,68 @@ void tst_ModbusMappingListModel::readKeepsEdits()
     m_model->update();
     m_comm->reply(m_comm->take(QStringLiteral("modbus_mapping")), mappingReply(stored));
     QCOMPARE(m_model->port(), 1601);
+}
+
+void tst_ModbusMappingListModel::readRedrawsOnlyWhatChanged_data()
+{
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<int>("changedRow");
+
+    for (const bool edited : {false, true}) {
+        const char *state = edited ? "a register edited" : "no edit";
+        QTest::addRow("%s, nothing changed", state) << edited << -1;
+        QTest::addRow("%s, the second entry changed", state) << edited << 1;
+        QTest::addRow("%s, the last entry changed", state) << edited << 2;
+    }
+}
+
+// The periodic read, and a read where another station changed another entry: no row is made
+// anew, and only the entry that changed is told.
+void tst_ModbusMappingListModel::readRedrawsOnlyWhatChanged()
+{
+    QFETCH(bool, edited);
+    QFETCH(int, changedRow);
+
+    m_model->update();
+    m_comm->reply(m_comm->take(QStringLiteral("modbus_mapping")), mappingReply(threeItems()));
+    QCOMPARE(m_model->rowCount(), 3);
+    if (edited)
+        m_model->change(0, 5, Type::TypeZone, numberedUid(1), {});
+
+    Model::ModbusMapping stored = threeItems();
+    if (changedRow == 1)
+        std::get<Model::ModbusMapping::PropertyItem>(stored.items[1].item).conversion.multiplier = 2;
+    else if (changedRow == 2)
+        stored.items[2] = {0, Model::ModbusMapping::ButtonItem(numberedUid(7))};
+
+    QSignalSpy reset(m_model.get(), &QAbstractItemModel::modelAboutToBeReset);
+    QSignalSpy removed(m_model.get(), &QAbstractItemModel::rowsAboutToBeRemoved);
+    QSignalSpy inserted(m_model.get(), &QAbstractItemModel::rowsAboutToBeInserted);
+    QSignalSpy moved(m_model.get(), &QAbstractItemModel::rowsAboutToBeMoved);
+    QSignalSpy layout(m_model.get(), &QAbstractItemModel::layoutAboutToBeChanged);
+    QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
+    m_model->update();
+    m_comm->reply(m_comm->take(QStringLiteral("modbus_mapping")), mappingReply(stored));
+
+    QCOMPARE(reset.size(), 0);
+    QCOMPARE(removed.size(), 0);
+    QCOMPARE(inserted.size(), 0);
+    QCOMPARE(moved.size(), 0);
+    QCOMPARE(layout.size(), 0);
+    QList<int> rows;
+    for (const QList<QVariant> &signal : std::as_const(changed)) {
+        const QModelIndex first = signal.at(0).toModelIndex();
+        const QModelIndex last = signal.at(1).toModelIndex();
+        for (int row = first.row(); row <= last.row(); ++row)
+            rows.append(row);
+    }
+    QCOMPARE(rows, changedRow < 0 ? QList<int>() : QList<int>{changedRow});
+    QCOMPARE(m_model->hasEdits(), edited);
+    QCOMPARE(m_model->index(0).data(ModbusMappingListModel::AddressRole).toInt(), edited ? 5 : 1);
+    QCOMPARE(m_model->index(2).data(ModbusMappingListModel::UidRole).toString(),
+             numberedUid(changedRow == 2 ? 7 : 3).toString());
+    QCOMPARE(m_model->index(1).data(ModbusMappingListModel::MultiplierRole).toDouble(),
+             changedRow == 1 ? 2.0 : 0.5);
 }
 
 void tst_ModbusMappingListModel::editWhileSavingStaysAnEdit()

@@ -169,16 +169,20 @@ void tst_RadioDevicesListModel::settingsUpdates()
     publish(settingsWith(2, 1, 0));
     ModelNotifications seen(m_model.get());
     QSignalSpy countChanged(m_model.get(), &RadioDevicesListModel::countChanged);
+    // The same gateways published again (another setting's save): no row is told.
+    publish(settingsWith(2, 1, 0));
+    QCOMPARE(seen.lines, QStringList());
     Model::Settings settings = settingsWith(2, 1, 0);
     settings.lora[0].spreadingFactor = 9;
     publish(settings);
-    QCOMPARE(seen.lines, QStringList{"change 0 3 [257,258,259,260,261,262,263,264,265,266]"});
-    QCOMPARE(countChanged.size(), 1);
+    // Only the gateway that changed.
+    QCOMPARE(seen.lines, QStringList{"change 2 1 [257,258,259,260,261,262,263,264,265,266]"});
+    QCOMPARE(countChanged.size(), 2);
     QCOMPARE(role(2, Roles::ConfigRole).toMap().value("spreadingFactor").toUInt(), 9u);
 
     publish(settingsWith(2, 1, 1));
     QCOMPARE(seen.lines.last(), QStringLiteral("reset"));
-    QCOMPARE(countChanged.size(), 2);
+    QCOMPARE(countChanged.size(), 3);
     QCOMPARE(m_model->count(), 4);
     publish(settingsWith(0, 0, 0));
     QCOMPARE(seen.lines.last(), QStringLiteral("reset"));
@@ -187,7 +191,7 @@ void tst_RadioDevicesListModel::settingsUpdates()
     seen.lines.clear();
     publish(settingsWith(0, 0, 0));
     QCOMPARE(seen.lines, QStringList());
-    QCOMPARE(countChanged.size(), 4);
+    QCOMPARE(countChanged.size(), 5);
 }
 
 void tst_RadioDevicesListModel::statusCarriesOver()

@@ -185,8 +185,9 @@ void tst_ShopPartsListModel::mergeNotifications()
 
     ModelNotifications notifications(m_model.get());
     publishParts({part(1, "Hall"), part(3), part(4)});
+    // Of the kept parts only the renamed one is told, of its name and sort key.
     QCOMPARE(notifications.lines,
-             (QStringList{"remove 1 1", "change 0 2 [257,258,259]", "insert 2 1"}));
+             (QStringList{"remove 1 1", "change 0 1 [258,259]", "insert 2 1"}));
     QCOMPARE(names(), (QStringList{"Hall", "Part 3", "Part 4"}));
 
     // The connection falling back empties the cache, and so the rows.

@@ -1,7 +1,7 @@
 // The uid-keyed model base through a small zone-name model on the in-process communicator:
-// the row merge of published lists (removal runs, one change, one append, never a reset),
-// the lookups by uid text, and the JavaScript callbacks of an add that wait for the next
-// merge.
+// the row merge of published lists (removal runs, a change of only the roles that changed,
+// one append, never a reset), the lookups by uid text, and the JavaScript callbacks of an add
+// that wait for the next merge.
 #include "fakecommunicator.h"
 #include "modelnotifications.h"
 
@@ -204,8 +204,9 @@ void tst_UidKeyAbstractListModel::merge_data()
     QTest::addColumn<QString>("rows");
     QTest::addColumn<bool>("moved");
 
-    // The default change notice names every role of the model.
-    const QString all = QStringLiteral("[257,258]");
+    // A surviving row is told only of the roles whose values changed: here the name, as the
+    // letter's place in the list gives it.
+    const QString name = QStringLiteral("[258]");
     for (const bool moved : {false, true}) {
         const char *mode = moved ? "moved" : "copied";
         QTest::addRow("%s: first list into no rows", mode)
@@ -217,31 +218,32 @@ void tst_UidKeyAbstractListModel::merge_data()
                                               << "" << QStringList() << "" << moved;
         QTest::addRow("%s: same list", mode)
                 << "ABC"
-                << "ABC" << QStringList{"change 0 3 " + all} << "A0 B1 C2" << moved;
+                << "ABC" << QStringList() << "A0 B1 C2" << moved;
         QTest::addRow("%s: vanished runs front to back", mode)
                 << "ABCDE"
                 << "BDF"
-                << QStringList{"remove 0 1", "remove 1 1", "remove 2 1", "change 0 2 " + all,
+                << QStringList{"remove 0 1", "remove 1 1", "remove 2 1", "change 0 2 " + name,
                                "insert 2 1"}
                 << "B0 D1 F2" << moved;
         QTest::addRow("%s: one run in the middle", mode)
                 << "ABCDE"
-                << "AE" << QStringList{"remove 1 3", "change 0 2 " + all} << "A0 E1" << moved;
+                << "AE" << QStringList{"remove 1 3", "change 1 1 " + name} << "A0 E1" << moved;
         QTest::addRow("%s: rows never move", mode)
                 << "ABC"
-                << "CBA" << QStringList{"change 0 3 " + all} << "A2 B1 C0" << moved;
+                << "CBA" << QStringList{"change 0 1 " + name, "change 2 1 " + name} << "A2 B1 C0"
+                << moved;
         QTest::addRow("%s: new uid twice: both appended", mode)
                 << "A"
-                << "ABB" << QStringList{"change 0 1 " + all, "insert 1 2"} << "A0 B1 B2" << moved;
+                << "ABB" << QStringList{"insert 1 2"} << "A0 B1 B2" << moved;
         QTest::addRow("%s: known uid twice: the first wins", mode)
                 << "AB"
-                << "BAB" << QStringList{"change 0 2 " + all} << "A1 B0" << moved;
+                << "BAB" << QStringList{"change 0 2 " + name} << "A1 B0" << moved;
         QTest::addRow("%s: two rows of a kept uid", mode)
                 << "AAB"
-                << "A" << QStringList{"remove 2 1", "change 0 2 " + all} << "A0 A0" << moved;
+                << "A" << QStringList{"remove 2 1", "change 1 1 " + name} << "A0 A0" << moved;
         QTest::addRow("%s: two rows of a vanished uid", mode)
                 << "AAB"
-                << "B" << QStringList{"remove 0 2", "change 0 1 " + all} << "B0" << moved;
+                << "B" << QStringList{"remove 0 2", "change 0 1 " + name} << "B0" << moved;
     }
 }
 

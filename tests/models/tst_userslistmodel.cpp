@@ -67,6 +67,8 @@ private slots:
     void currentUser_data();
     void currentUser();
     void bothSourcesReplaceTheRows();
+    void listPublishedAgainRedrawsOnlyWhatChanged_data();
+    void listPublishedAgainRedrawsOnlyWhatChanged();
     void currentUserStaysWithoutItsLogin();
     void localRole_data();
     void localRole();
@@ -166,7 +168,10 @@ void tst_UsersListModel::currentUser()
         QCOMPARE(*m_lines, (QStringList{"begin reset", "current user", "end reset", "users"}));
     } else {
         QCOMPARE(m_model->currentUser(), before);
-        QCOMPARE(*m_lines, (QStringList{"begin reset", "end reset", "users"}));
+        // No rows before: an empty list is no change of them.
+        const QStringList expected = users.isEmpty() ? QStringList{"users"}
+                                                     : QStringList{"begin reset", "end reset", "users"};
+        QCOMPARE(*m_lines, expected);
     }
 }
 
@@ -192,6 +197,46 @@ void tst_UsersListModel::bothSourcesReplaceTheRows()
     publishUsers({});
     QCOMPARE(m_model->rowCount(), 0);
     QCOMPARE(users.size(), 3);
+}
+
+void tst_UsersListModel::listPublishedAgainRedrawsOnlyWhatChanged_data()
+{
+    QTest::addColumn<QStringList>("published");
+    QTest::addColumn<QList<int>>("changedRows");
+    QTest::addRow("the same list") << QStringList{"anna", "op:admin", "boris"} << QList<int>();
+    QTest::addRow("the first account changed") << QStringList{"anna:admin", "op:admin", "boris"} << QList<int>{0};
+    QTest::addRow("the last account changed") << QStringList{"anna", "op:admin", "boris:admin"} << QList<int>{2};
+}
+
+// The list published again after an account's save: no row is made anew, and only the
+// account that changed is told.
+void tst_UsersListModel::listPublishedAgainRedrawsOnlyWhatChanged()
+{
+    QFETCH(QStringList, published);
+    QFETCH(QList<int>, changedRows);
+
+    m_comm->login(QStringLiteral("user"), QStringLiteral("op"));
+    publishUsers(usersFrom({"anna", "op:admin", "boris"}));
+    QCOMPARE(m_model->rowCount(), 3);
+    QSignalSpy reset(m_model.get(), &QAbstractItemModel::modelAboutToBeReset);
+    QSignalSpy removed(m_model.get(), &QAbstractItemModel::rowsAboutToBeRemoved);
+    QSignalSpy inserted(m_model.get(), &QAbstractItemModel::rowsAboutToBeInserted);
+    QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
+
+    publishUsers(usersFrom(published));
+    QCOMPARE(reset.size(), 0);
+    QCOMPARE(removed.size(), 0);
+    QCOMPARE(inserted.size(), 0);
+    QList<int> rows;
+    for (const QList<QVariant> &signal : std::as_const(changed)) {
+        for (int row = signal.at(0).toModelIndex().row(); row <= signal.at(1).toModelIndex().row(); ++row)
+            rows.append(row);
+    }
+    QCOMPARE(rows, changedRows);
+    for (int row = 0; row < published.size(); ++row) {
+        QCOMPARE(m_model->data(m_model->index(row, 0), Roles::RoleRole).toString(),
+                 userFrom(published[row]).group);
+    }
 }
 
 void tst_UsersListModel::currentUserStaysWithoutItsLogin()

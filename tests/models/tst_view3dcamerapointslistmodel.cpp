@@ -700,17 +700,18 @@ void tst_View3DCameraPointsListModel::mergeNotificationsAndLongestName()
     Point renamed = point(u"Цех"_s);
     renamed.name = u"Цех, север"_s;
     publish({point(u"Вход"_s), renamed, point(u"new"_s)});
+    // Of the kept points only the renamed one is told, of what it shows anew.
     QCOMPARE(notifications.lines,
-             (QStringList{u"remove 1 1"_s,
-                          u"change 0 2 [257,258,259,260,261,262,263,264,265,266,267,268,269,"
-                          "270,271,272,273,274,275,276,277,278,279,280]"_s,
-                          u"insert 2 1"_s}));
+             (QStringList{u"remove 1 1"_s, u"change 1 1 [259,280]"_s, u"insert 2 1"_s}));
     QCOMPARE(names(), (QStringList{"Вход", "Цех, север", "new"}));
     QCOMPARE(m_model->longestName(), u"Цех, север"_s);
     QCOMPARE(longest.size(), 2);
 
-    // The same list again: announced again; then none at all: no change over no rows.
+    // The same list again: no row is told (the longest name is, as on every list); then
+    // none at all: no change over no rows.
+    notifications.lines.clear();
     publish({point(u"Вход"_s), renamed, point(u"new"_s)});
+    QCOMPARE(notifications.lines, QStringList());
     QCOMPARE(longest.size(), 3);
     notifications.lines.clear();
     publish({});

@@ -349,7 +349,8 @@ void tst_View3DMaterialsListModel::identicalBundleAndEmptyBundle()
     setBundle({}, materials);
     ModelNotifications notes(m_materials.get());
     setBundle({}, materials);
-    QCOMPARE(notes.lines, (QStringList{u"change 0 1 []"_s, u"change 1 1 []"_s, u"change 2 1 []"_s}));
+    // The same materials again (another item's save): no row is told.
+    QCOMPARE(notes.lines, QStringList());
     notes.lines.clear();
     setBundle({}, {});
     QCOMPARE(notes.lines, (QStringList{u"remove 0 1"_s, u"remove 0 1"_s, u"remove 0 1"_s}));

@@ -298,7 +298,8 @@ void tst_View3DTexturesListModel::mipFilterChangeOnly()
     QSignalSpy ready(m_model.get(), &View3DTexturesListModel::textureReady);
     m_model->setBundle(bundleOf({texture(u"brick"_s, brickBytes, Model::View3DTexture::None),
                                  texture(u"stone"_s, stoneBytes)}));
-    QCOMPARE(notes.lines, (QStringList{u"change 0 1 [258,259]"_s, u"change 1 1 [258,259]"_s}));
+    // Only the texture whose filter changed.
+    QCOMPARE(notes.lines, QStringList{u"change 0 1 [258,259]"_s});
     QCOMPARE(ready.size(), 0);
     QCOMPARE(role(0, View3DTexturesListModel::MipFilterRole).toString(), u"None"_s);
 }
@@ -312,7 +313,7 @@ void tst_View3DTexturesListModel::newImageHashNotCached()
     ModelNotifications notes(m_model.get());
     QSignalSpy ready(m_model.get(), &View3DTexturesListModel::textureReady);
     m_model->setBundle(bundleOf({texture(u"wall"_s, stoneBytes)}));
-    QCOMPARE(notes.lines, (QStringList{u"change 0 1 [261,260]"_s, u"change 0 1 [258,259]"_s}));
+    QCOMPARE(notes.lines, QStringList{u"change 0 1 [261,260]"_s});
     QCOMPARE(ready.size(), 1);
     QCOMPARE(ready[0], (QVariantList{u"wall"_s, false}));
     QCOMPARE(role(0, View3DTexturesListModel::UriRole).toUrl(), QUrl());

@@ -469,14 +469,22 @@ void tst_ZonePropertyControlsListModel::rowsUpdatedInPlace()
     select({1});
     QCOMPARE(m_controls->rowCount(), 2);
     ModelNotifications log(m_controls.get());
-    // The value alone changes: the rows stay and announce "value".
-    emit m_comm->activeActionsReceived(
-            {action(1, 1, {1}, false,
-                    {Model::ExposedPropertyValue(nodeUid(1), QStringLiteral("value"),
-                                                   Model::TypedValue::fromInteger(100),
-                                                   std::nullopt)})});
-    QCOMPARE(log.lines, (QStringList{"change 0 1 [258]", "change 1 1 [258]"}));
+    // The same actions again: no row hears of it.
+    emit m_comm->activeActionsReceived({action(1, 1, {1})});
+    QCOMPARE(log.lines, QStringList());
+    // One value alone changes: the rows stay, and only its row announces "value".
+    const std::vector<Model::ActiveAction> brighter{
+            action(1, 1, {1}, false,
+                   {Model::ExposedPropertyValue(nodeUid(1), QStringLiteral("value"),
+                                                  Model::TypedValue::fromInteger(100),
+                                                  std::nullopt)})};
+    emit m_comm->activeActionsReceived(brighter);
+    QCOMPARE(log.lines, (QStringList{"change 0 1 [258]"}));
     QCOMPARE(role(0, Roles::ValueRole).toInt(), 100);
+    QCOMPARE(role(1, Roles::ValueRole).toInt(), 50);
+    log.lines.clear();
+    emit m_comm->activeActionsReceived(brighter);
+    QCOMPARE(log.lines, QStringList());
     // A changed step (the blueprint list, then the actions, each a pass): that row goes, its
     // new form comes last; no reset.
     log.lines.clear();

@@ -374,17 +374,11 @@ void tst_ZonesListModel::mergeNotifications()
 {
     publishZones({zone(1), zone(2), zone(3)});
     ModelNotifications log(m_zones.get());
-    // One gone, one new, one renamed: removed, the rest overwritten in place, the new one
-    // appended, then the status tables announce their roles.
+    // One gone, one new, one renamed: removed, the renamed one told of what it shows anew,
+    // the new one appended; the unchanged zone and the status tables, which changed nothing,
+    // tell nothing.
     publishZones({zone(4), zone(3, 1, QStringLiteral("Renamed")), zone(1)});
-    QCOMPARE(log.lines.mid(0, 3),
-             (QStringList{"remove 1 1",
-                          "change 0 2 [257,258,259,260,261,262,263,264,265,266,267,268,269,270,"
-                          "271,272,273,274,275,276,277,278,279,280,281]",
-                          "insert 2 1"}));
-    QCOMPARE(log.lines.mid(3),
-             (QStringList{"change 0 3 [267]", "change 0 1 []", "change 1 1 []",
-                          "change 2 1 []"}));
+    QCOMPARE(log.lines, (QStringList{"remove 1 1", "change 1 1 [258,266]", "insert 2 1"}));
     QCOMPARE(m_zones->getIndexByUid(zoneUid(1).toString()), 0);
     QCOMPARE(m_zones->getIndexByUid(zoneUid(3).toString()), 1);
     QCOMPARE(m_zones->getIndexByUid(zoneUid(4).toString()), 2);
@@ -631,9 +625,15 @@ void tst_ZonesListModel::partNames()
     QCOMPARE(role(0, Roles::PartNameRole).toString(), Model::ShopPart().name);
     ModelNotifications log(m_zones.get());
     publishParts({{partUid(1), QStringLiteral("Hall")}, {partUid(2), QStringLiteral("Hall")}});
-    QCOMPARE(log.lines, QStringList{"change 0 2 [265,266]"});
+    QCOMPARE(log.lines, (QStringList{"change 0 1 [265,266]", "change 1 1 [265,266]"}));
     QCOMPARE(role(0, Roles::PartNameRole).toString(), QStringLiteral("Hall"));
     QCOMPARE(role(1, Roles::PartNameRole).toString(), QStringLiteral("Hall"));
+    // The same parts again: no zone is told; one part renamed: its zone alone.
+    log.lines.clear();
+    publishParts({{partUid(1), QStringLiteral("Hall")}, {partUid(2), QStringLiteral("Hall")}});
+    QCOMPARE(log.lines, QStringList());
+    publishParts({{partUid(1), QStringLiteral("Hall")}, {partUid(2), QStringLiteral("Yard")}});
+    QCOMPARE(log.lines, QStringList{"change 1 1 [265,266]"});
 
     // Two parts named alike: the keys differ in their second field, so a sort on them
     // keeps each part's zones together.
@@ -721,11 +721,17 @@ void tst_ZonesListModel::scheduleNames()
         result.zones = zones;
         return result;
     };
-    publishSchedules({day(QStringLiteral("Weekdays"), {zoneUid(1), zoneUid(2)}),
-                      day(QStringLiteral("Weekend"), {zoneUid(1)}),
-                      day(QStringLiteral("Weekdays"), {zoneUid(1)}),
-                      day(QStringLiteral("weekdays"), {zoneUid(2)})});
-    QCOMPARE(log.lines, QStringList{"change 0 3 [259]"});
+    const std::vector<Model::ScheduleDay> days{day(QStringLiteral("Weekdays"), {zoneUid(1), zoneUid(2)}),
+                                               day(QStringLiteral("Weekend"), {zoneUid(1)}),
+                                               day(QStringLiteral("Weekdays"), {zoneUid(1)}),
+                                               day(QStringLiteral("weekdays"), {zoneUid(2)})};
+    publishSchedules(days);
+    // The zones whose names changed, each alone; the third has none still.
+    QCOMPARE(log.lines, (QStringList{"change 0 1 [259]", "change 1 1 [259]"}));
+    // The same schedules again (another schedule's save): no zone is told.
+    log.lines.clear();
+    publishSchedules(days);
+    QCOMPARE(log.lines, QStringList());
     // In list order, a repeated name once, case counting.
     QCOMPARE(role(0, Roles::ScheduleNameRole).toStringList(),
              (QStringList{"Weekdays", "Weekend"}));
@@ -825,14 +831,17 @@ void tst_ZonesListModel::manualMode()
     publishLamps({{1, 1, 50}, {2, 1, 50}, {3, 2, 50}});
     ModelNotifications log(m_zones.get());
     publishModes({{deviceUid(2), Model::DeviceMode::Manual}});
-    QCOMPARE(log.lines, QStringList{"change 0 2 [267]"});
+    // Only the zone whose mode changed.
+    QCOMPARE(log.lines, QStringList{"change 0 1 [267]"});
     QCOMPARE(role(0, Roles::ManualRole).toBool(), true);
     QCOMPARE(role(1, Roles::ManualRole).toBool(), false);
-    // Nothing changed: still announced, once, for every row.
+    // Nothing changed: no row is told.
     log.lines.clear();
     publishModes({{deviceUid(2), Model::DeviceMode::Manual}});
-    QCOMPARE(log.lines, QStringList{"change 0 2 [267]"});
+    QCOMPARE(log.lines, QStringList());
+    // Both change: each row is told.
     publishModes({{deviceUid(2), Model::DeviceMode::Auto}, {deviceUid(3), Model::DeviceMode::Manual}});
+    QCOMPARE(log.lines, (QStringList{"change 0 1 [267]", "change 1 1 [267]"}));
     QCOMPARE(role(0, Roles::ManualRole).toBool(), false);
     QCOMPARE(role(1, Roles::ManualRole).toBool(), true);
 }
@@ -862,15 +871,15 @@ void tst_ZonesListModel::zoneStates()
     Model::ZoneState red(zoneUid(1));
     red.color = QStringLiteral("#ff0000");
     publishZoneStates({red});
-    QCOMPARE(log.lines, (QStringList{"change 0 1 [270,272]", "change 1 1 []"}));
+    QCOMPARE(log.lines, QStringList{"change 0 1 [270,272]"});
     QCOMPARE(role(0, Roles::ColorRole).value<QColor>(), QColor(Qt::red));
     QCOMPARE(role(0, Roles::HasCustomColorRole).toBool(), true);
     QCOMPARE(role(0, Roles::StatusTextRole).toString(), QStringLiteral("40%"));
 
-    // The same colour again: only the empty announcements.
+    // The same colour again: no row is told.
     log.lines.clear();
     publishZoneStates({red});
-    QCOMPARE(log.lines, (QStringList{"change 0 1 []", "change 1 1 []"}));
+    QCOMPARE(log.lines, QStringList());
 
     // Another colour, and a text present but empty.
     log.lines.clear();
@@ -878,7 +887,7 @@ void tst_ZonesListModel::zoneStates()
     blue.color = QStringLiteral("blue");
     blue.statusText = QString();
     publishZoneStates({blue});
-    QCOMPARE(log.lines, (QStringList{"change 0 1 [270,272,271]", "change 1 1 []"}));
+    QCOMPARE(log.lines, QStringList{"change 0 1 [270,272,271]"});
     QCOMPARE(role(0, Roles::ColorRole).value<QColor>(), QColor(Qt::blue));
     QVERIFY(role(0, Roles::StatusTextRole).isValid());
     QCOMPARE(role(0, Roles::StatusTextRole).toString(), QString());

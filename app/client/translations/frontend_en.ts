@@ -1903,6 +1903,10 @@
 <context>
     <name>FieldMerge</name>
     <message>
+        <source>%1: связи с сервером нет. Ваши изменения остались, сохранить их можно после подключения.</source>
+        <translation>%1: there is no connection to the server. Your changes are kept; they can be saved once connected.</translation>
+    </message>
+    <message>
         <source>%1: сохранено вместо изменений другой станции (%2)</source>
         <translation>%1: saved in place of another station&apos;s changes (%2)</translation>
     </message>
@@ -3308,6 +3312,13 @@
     <message>
         <source>Нет устройств для управления</source>
         <translation>No devices to control</translation>
+    </message>
+</context>
+<context>
+    <name>NotConnectedNote</name>
+    <message>
+        <source>Нет связи с сервером. Изменения остались в форме, сохранить их можно после подключения.</source>
+        <translation>There is no connection to the server. The changes are kept in the form; they can be saved once connected.</translation>
     </message>
 </context>
 <context>

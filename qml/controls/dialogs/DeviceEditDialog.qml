@@ -44,7 +44,8 @@ EM.Dialog {
     implicitWidth: 520
     // The dialog's own width follows its content; these forms take the width they are given.
     width: parent ? Math.min(implicitWidth, parent.width - FluidCore.Device.gridUnit) : implicitWidth
-    positiveButton.enabled: !item || !item.hasErrors
+    // Nor while the connection is down: the dialog keeps the edits until it is back.
+    positiveButton.enabled: !item || (!item.hasErrors && item.connected)
     positiveButton.objectName: "deviceEditOkButton"
 
     // The snapshot belongs to one showing: the next content starts without a stale row.
@@ -54,6 +55,8 @@ EM.Dialog {
         id: content
 
         readonly property bool several: dialog.uids.length > 1
+        // The connection is up: OK waits for it, the edits kept.
+        readonly property bool connected: merge.connected
         readonly property var row: dialog.proxyData
         readonly property bool hasRow: !!row
         readonly property var type: hasRow && dialog.typesModel ? dialog.typesModel.getByUrl(row.url) : undefined

@@ -25,7 +25,8 @@ EM.Dialog {
     positiveButtonText: qsTr("Сохранить")
     negativeButtonText: qsTr("Отмена")
     // A number past its field's limits stays marked and the zone is not saved meanwhile.
-    positiveButton.enabled: !item || item.fieldsInError === 0
+    // Nor while the connection is down: the dialog keeps the edits until it is back.
+    positiveButton.enabled: !item || (item.fieldsInError === 0 && item.connected)
     implicitWidth: 800
     width: parent ? Math.min(800, parent.width - 32) : 800
 
@@ -66,6 +67,8 @@ EM.Dialog {
         property string chosenImage: ""
         // The number fields shown marked.
         property int fieldsInError: 0
+        // The connection is up: OK waits for it, the edits kept.
+        readonly property bool connected: merge.connected
         // The picture's digest the record holds: no field shows it, another station's save
         // changes it all the same.
         property string shownHash: storedParameters.hash !== undefined ? String(storedParameters.hash) : ""
@@ -294,6 +297,10 @@ EM.Dialog {
             followValue: content.known ? String(content.model.uid) : ""
             roles: ["uid", "name", "x", "y", "width", "height", "shape", "textShape", "shapeParameters",
                     "labelGeometry", "infoGeometry", "faultsPosition", "maxTextSize"]
+        }
+
+        NotConnectedNote {
+            merge: merge
         }
 
         RowLayout {

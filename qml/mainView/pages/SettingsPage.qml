@@ -30,23 +30,25 @@ FluidControls.Page {
     // The screens in the order of their tabs, null while one is not made.
     readonly property var screens: [schedulesScreen.screen, serverScreen.screen, clientScreen.screen,
                                     blueprintsScreen.screen]
-    // The shown screen's edits, and those a screen holds without an editor for them (its
-    // `heldEdits`: the blueprint editor's kept over a lost connection, while the connection
-    // took the page to another tab without asking).
+    // Every screen's edits, shown or not, and those a screen holds without an editor for them
+    // (its `heldEdits`: the blueprint editor's kept over a lost connection): the page's close,
+    // the window's and another page ask about each of them.
     readonly property bool hasUnsavedEdits: [0, 1, 2, 3].some(tab => holdsEdits(tab))
 
     function holdsEdits(tab) {
         const screen = screens[tab]
         if (!screen)
             return false
-        if (tab === shownTab)
-            return screen.hasUnsavedEdits === true
-        return !!screen.heldEdits && screen.heldEdits.hasUnsavedEdits === true
+        return screen.hasUnsavedEdits === true
+               || (!!screen.heldEdits && screen.heldEdits.hasUnsavedEdits === true)
     }
 
     // The tab the connection state asks for: the schedules once connected, else the client.
-    // The connection does not wait for a question: what it leaves stays in its screen.
+    // A tab holding edits stays shown, with them, through the connection's changes: only the
+    // operator leaves it, through the question.
     function followConnection() {
+        if (holdsEdits(shownTab))
+            return
         shownTab = connected ? 0 : 2
         tabs.currentIndex = shownTab
     }

@@ -27,7 +27,8 @@ EM.Dialog {
     title: qsTr("Свойства 3D объекта")
     positiveButtonText: qsTr("Ок")
     negativeButtonText: qsTr("Отмена")
-    positiveButton.enabled: item !== null && !item.hasError
+    // Nor while the connection is down: the dialog keeps the edits until it is back.
+    positiveButton.enabled: item !== null && !item.hasError && item.connected
 
     // Three number fields in a row: position, rotation or scale.
     component TripleRow: Row {
@@ -71,6 +72,8 @@ EM.Dialog {
         readonly property bool hasError: targetField.hasError || opacityField.hasError
                                          || [positionRow, rotationRow, scaleRow].some(
                                              row => row.fields.some(field => field.hasError))
+        // The connection is up: OK waits for it, the edits kept.
+        readonly property bool connected: merge.connected
         readonly property alias nameField: nameField
         readonly property alias positionFields: positionRow
         readonly property alias rotationFields: rotationRow

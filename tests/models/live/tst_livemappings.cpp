@@ -96,9 +96,11 @@ void tst_LiveMappings::modbusMapping()
 {
     ModbusMappingListModel model(m_comm.get());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    // Every reading tells each setting anew; the rows are made anew only for a map of another
+    // length.
+    QSignalSpy readings(&model, &ModbusMappingListModel::enabledChanged);
     model.update();
-    QTRY_COMPARE_WITH_TIMEOUT(reset.size(), 1, LiveServer::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!readings.isEmpty(), LiveServer::WaitMs);
     QCOMPARE(model.rowCount(), 0);
     QCOMPARE(model.port(), 502);
 
@@ -122,10 +124,11 @@ void tst_LiveMappings::modbusMapping()
     model.setPort(1502);
     model.change(1, 6, ModbusMappingListModel::TypeZone, m_zones[1], {});
     QVERIFY(!model.hasInvalid());
+    const qsizetype read = readings.size();
     model.save();
     QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, LiveServer::WaitMs);
     // Read back from the server after the save.
-    QTRY_COMPARE_WITH_TIMEOUT(reset.size(), 2, LiveServer::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(readings.size() > read, LiveServer::WaitMs);
     QCOMPARE(model.rowCount(), 3);
     QCOMPARE(model.port(), 1502);
     QCOMPARE(model.index(1).data(ModbusMappingListModel::AddressRole).toInt(), 6);

@@ -58,6 +58,7 @@ private slots:
     void timeThatIsNoTimeIsNotSaved();
     void nodeFieldsSayTheirValuesInWords();
     void lostConnectionKeepsTheEdits();
+    void saveCutByALostConnectionKeepsTheEdits();
     // It shows a window of its own in place of the editor's; the cases after it act in the
     // main window.
     void passwordPropertyStaysOutOfTheLog();
@@ -152,8 +153,9 @@ private:
     // The first item under `root` of that object name; null without one.
     static QQuickItem *named(QQuickItem *root, const QString &objectName);
     // In the main window: a new blueprint on the settings page's blueprint tab, a node added
-    // to its canvas, and the connection lost, the window on the settings page again (its
-    // client tab) without a question. The blueprint's uid and name.
+    // to its canvas, and the connection lost, the window on the settings page again (still
+    // its blueprint tab, which holds the edits) without a question. The blueprint's uid and
+    // name.
     void keepEditsOverALostConnection(QString &uid, QString &name);
     // Until the main window's navigator shows that page and its stack stands still.
     bool onPage(const QString &link);
@@ -1486,6 +1488,51 @@ void tst_BlueprintEditorOnSite::lostConnectionKeepsTheEdits()
     QVERIFY(!m_site->item(u"restoredEditsBanner"_s)->isVisible());
 }
 
+// The connection lost while a save is on its way (sent once the server has stopped, before the
+// client has heard of it): the save is answered that the connection was lost, and once the
+// server is back the canvas holds the edits, not the server's older copy, as edits not saved;
+// saved again, they are at the server.
+void tst_BlueprintEditorOnSite::saveCutByALostConnectionKeepsTheEdits()
+{
+    TARVIK_STEP(addBlueprint());
+    const QString uid = currentUid();
+    const QString name = currentName();
+    QQuickItem *flickable = m_site->item(u"blueprintFlickable"_s);
+    QVERIFY(flickable);
+    const QPoint origin = flickable->mapToScene(QPointF(0, 0)).toPoint();
+    TARVIK_STEP(addNodeAt(origin + QPoint(64, 64), {u"time_input"_s, u"Ввод даты и времени"_s, {}, {}}));
+    QTRY_VERIFY_WITH_TIMEOUT(currentPage()->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
+
+    QVERIFY(m_site->click(m_site->item(u"saveFab"_s)));
+    QPointer<QObject> saveDialog = display()->property("saveDialog").value<QObject *>();
+    QTRY_VERIFY_WITH_TIMEOUT(saveDialog->property("opened").toBool(), GuiSite::WaitMs);
+    const qsizetype told = snacks().size();
+    QVERIFY(m_site->waitUntilSettled());
+    // The key goes to the window at once, with no event handled before it.
+    ServerOutage outage(*m_site, [this] { QTest::keyClick(m_site->window(), Qt::Key_Return); });
+    QVERIFY(outage.lost());
+    QTRY_COMPARE_WITH_TIMEOUT(sortModel()->rowCount(), 0, GuiSite::WaitMs);
+    QVERIFY2(snacks().mid(told).contains(u"Схема действия '%1' не сохранена: Связь с сервером потеряна"_s.arg(name)),
+             qPrintable(snacks().mid(told).join(u" | "_s)));
+
+    QVERIFY(outage.restore());
+    QCOMPARE(stored(uid).value(u"nodes"_s).toList().size(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(currentUid() == uid && display() && nodeCount() == 1 && tile(0), GuiSite::WaitMs);
+    QVERIFY(m_site->waitForFrame());
+    QCOMPARE(nodeCount(), 1);
+    QVERIFY(nodeModel()->property("modified").toBool());
+    QVERIFY(currentPage()->property("hasUnsavedEdits").toBool());
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"BlueprintSaveCutByALostConnection"_s).isEmpty());
+
+    QVERIFY(m_site->click(m_site->item(u"saveFab"_s)));
+    saveDialog = display()->property("saveDialog").value<QObject *>();
+    QTRY_VERIFY_WITH_TIMEOUT(saveDialog->property("opened").toBool(), GuiSite::WaitMs);
+    QVERIFY(m_site->pressKey(Qt::Key_Return));
+    QTRY_COMPARE_WITH_TIMEOUT(stored(uid).value(u"nodes"_s).toList().size(), 1, GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!currentPage()->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
+}
+
 QQuickItem *tst_BlueprintEditorOnSite::named(QQuickItem *root, const QString &objectName)
 {
     if (!root)
@@ -1592,11 +1639,11 @@ void tst_BlueprintEditorOnSite::keepEditsOverALostConnection(QString &uid, QStri
     QVERIFY(onPage(u"settings"_s));
     QVERIFY(m_site->waitUntilSettled());
     QVERIFY(!question()->property("visible").toBool());
-    QCOMPARE(m_site->evaluate(u"leavablePage().shownTab"_s).toInt(), 2);
+    QCOMPARE(m_site->evaluate(u"leavablePage().shownTab"_s).toInt(), 3);
 }
 
 // Edits of a blueprint kept over a lost connection are the settings page's unsaved edits
-// while it is down, though its tab went with the connection. The window's close asks:
+// while it is down, on their tab, which the connection left shown. The window's close asks:
 // staying keeps the window; saving cannot be done without the server, which is said, and
 // keeps the window and the edits. Leaving the page asks too, and saving keeps the page. Back
 // on the server, nothing was stored meanwhile; the edits are on the canvas again, under the

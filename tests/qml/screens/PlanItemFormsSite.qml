@@ -6,7 +6,8 @@ import controls 1.0
 import screens 1.0
 
 // A window of the client for the plan item forms' tests: each form in a dialog with a save
-// and a cancel button, created when the dialog opens, as the plan screen shows them; the zone
+// and a cancel button, created when the dialog opens, as the plan screen shows them (OK off
+// while a field is in error or the connection is down); the zone
 // presentation dialog as the plan editor's zone list holds it; a zone check list over the
 // site's zones.
 ApplicationWindow {
@@ -37,6 +38,7 @@ ApplicationWindow {
         property string uid
 
         objectName: "indicatorDialog"
+        positiveButton.enabled: !item || (!item.hasError && item.connected)
         title: qsTr("Индикатор")
         positiveButtonText: qsTr("Сохранить")
         width: 640
@@ -53,6 +55,7 @@ ApplicationWindow {
         property string uid
 
         objectName: "imageDialog"
+        positiveButton.enabled: !item || (!item.hasError && item.connected)
         title: qsTr("Изображение")
         positiveButtonText: qsTr("Сохранить")
         width: 640

@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QMetaProperty>
 #include <QDir>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -101,6 +102,7 @@ private slots:
     void modbusAddressField_data();
     void modbusAddressField();
     void modbusEditsKeptWhenShownAgain();
+    void modbusReadingKeepsTheFocusedRow();
     void modbusDialogEditsItsOwnEntry();
     void modbusExport();
     void modbusPortAndUnitIdOutOfRange_data();
@@ -910,6 +912,33 @@ void tst_FieldbusSettingsOnSite::modbusAddressField()
         QCOMPARE(field->property("text").toString(), typed);
         QVERIFY(field->property("hasError").toBool());
     }
+}
+
+// The page reads the map again now and then: a reading that brings the map as shown leaves
+// the rows as they are, the keyboard on the row's button where the user took it.
+void tst_FieldbusSettingsOnSite::modbusReadingKeepsTheFocusedRow()
+{
+    TARVIK_STEP(saveFirstEntries());
+    const QPointer<QQuickItem> row = modbusRow(u"300010"_s);
+    QVERIFY(row);
+    const QPointer<QQuickItem> remove = findIn(row, u"modbusRemove"_s);
+    QVERIFY(remove);
+    QVERIFY(tabTo(*m_site, remove));
+    QVERIFY(remove->hasActiveFocus());
+    auto *model = m_site->evaluate(u"ModbusMappingListModel"_s, row).value<QObject *>();
+    QVERIFY(model);
+    // Each reading tells the settings anew; two of them, so that one came after the focus.
+    QSignalSpy readings(model, SIGNAL(enabledChanged()));
+    QTRY_VERIFY_WITH_TIMEOUT(readings.size() >= 2, GuiSite::WaitMs);
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY2(row, "the row was made anew");
+    QVERIFY2(remove, "the row's button was made anew");
+    QVERIFY(remove->hasActiveFocus());
+    QCOMPARE(modbusRow(u"300010"_s), row.data());
+    QVERIFY(!m_site->screenshot(u"modbus-settings-reading-keeps-the-focus"_s).isEmpty());
+    // The keyboard goes on from there.
+    QVERIFY(m_site->pressKey(Qt::Key_Tab));
+    QVERIFY(!remove->hasActiveFocus());
 }
 
 // Edits survive the reading the page makes when it is shown again. What another station

@@ -19,6 +19,7 @@
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QUuid>
 
 #include <optional>
@@ -46,6 +47,8 @@ private slots:
     void presentationImageReachesTheServerUnderItsHash();
     void cancelSendsNothing_data();
     void cancelSendsNothing();
+    void lostConnectionKeepsTheEdits_data();
+    void lostConnectionKeepsTheEdits();
     void formForAnUnknownItemSaysSoAndSendsNothing_data();
     void formForAnUnknownItemSaysSoAndSendsNothing();
     void presentationIsNotOpenedForAnUnknownZone();
@@ -835,6 +838,95 @@ void tst_PlanItemFormsOnSite::cancelSendsNothing()
     QCOMPARE(child(form, field.toLatin1().constData())->property("text").toString(), stored);
     m_site->click(child(host, "negativeButton"));
     QTRY_VERIFY(!host->property("visible").toBool());
+}
+
+void tst_PlanItemFormsOnSite::lostConnectionKeepsTheEdits_data()
+{
+    cancelSendsNothing_data();
+}
+
+// The connection lost while a form holds a typed name: the lists empty, and the form keeps
+// the name, says it is not connected and holds OK back, which saves nothing meanwhile;
+// nothing is taken for another station's change. Once the server is back, OK saves the name.
+void tst_PlanItemFormsOnSite::lostConnectionKeepsTheEdits()
+{
+    QFETCH(QByteArray, dialogName);
+    QFETCH(QString, resource);
+    QFETCH(QString, field);
+    QFETCH(QString, key);
+    QVERIFY(barrier());
+    const QMap<QString, QVariantMap> before = listing(resource);
+    QVERIFY(!before.isEmpty());
+    const QString uid = before.firstKey();
+    const QString stored = before.first().value(key).toString();
+    const QString typed = u"Без связи"_s;
+
+    const BackendDataCache &cache = m_site->communicator().cache();
+    const auto filled = [&cache] {
+        return !cache.zones().empty() && !cache.buttons().empty() && !cache.indicators().empty()
+                && !cache.imageItems().empty();
+    };
+    // Whatever fails, the next case finds the server's lists in.
+    const auto refilled = qScopeGuard([&] { QTest::qWaitFor(filled, GuiSite::WaitMs); });
+
+    QObject *host = dialog(dialogName.constData());
+    QObject *form = openForm(dialogName.constData(), uid);
+    QVERIFY(form);
+    QQuickItem *text = child(form, field.toLatin1().constData());
+    QVERIFY(text);
+    reveal(host, text);
+    QVERIFY(typeInto(*m_site, text, typed));
+    QTRY_COMPARE_WITH_TIMEOUT(text->property("text").toString(), typed, GuiSite::WaitMs);
+    QObject *merge = qobject_cast<QQuickItem *>(form)->findChild<QObject *>(u"fieldMerge"_s);
+    QVERIFY(merge);
+    QSignalSpy elsewhere(merge, SIGNAL(changedElsewhere(QStringList)));
+    QQuickItem *ok = child(host, "positiveButton");
+    QVERIFY(ok && ok->isEnabled());
+    QQuickItem *note = child(form, "notConnectedNote");
+    QVERIFY(note && !note->isVisible());
+
+    ServerOutage outage(*m_site);
+    QVERIFY(outage.lost());
+    QTRY_VERIFY_WITH_TIMEOUT(cache.zones().empty() && cache.imageItems().empty(), GuiSite::WaitMs);
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(host->property("visible").toBool());
+    QCOMPARE(text->property("text").toString(), typed);
+    QVERIFY(note->isVisible());
+    QVERIFY(!ok->isEnabled());
+    reveal(host, note);
+    QVERIFY(m_site->click(ok));
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(host->property("visible").toBool());
+    QCOMPARE(text->property("text").toString(), typed);
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"plan-form-lost-connection-%1"_s.arg(QString::fromLatin1(dialogName))).isEmpty());
+
+    QVERIFY(outage.restore());
+    QTRY_VERIFY_WITH_TIMEOUT(filled(), GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(ok->isEnabled(), GuiSite::WaitMs);
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(!note->isVisible());
+    QCOMPARE(text->property("text").toString(), typed);
+    QCOMPARE(elsewhere.size(), 0);
+    QCOMPARE(serverRecord(resource, uid).value(key).toString(), stored);
+    TARVIK_STEP(save(host));
+    QTRY_COMPARE_WITH_TIMEOUT(serverRecord(resource, uid).value(key).toString(), typed, GuiSite::WaitMs);
+    // Nothing else of the record was taken from the emptied lists (the presentation dialog
+    // stores the text boxes and shape parameters it lays out with any save).
+    if (dialogName != "presentationDialog") {
+        QVariantMap expected = before.first();
+        expected.insert(key, typed);
+        QCOMPARE(serverRecord(resource, uid), expected);
+    }
+
+    // The name as it was.
+    form = openForm(dialogName.constData(), uid);
+    QVERIFY(form);
+    text = child(form, field.toLatin1().constData());
+    reveal(host, text);
+    QVERIFY(typeInto(*m_site, text, stored));
+    TARVIK_STEP(save(host));
+    QTRY_COMPARE_WITH_TIMEOUT(serverRecord(resource, uid).value(key).toString(), stored, GuiSite::WaitMs);
 }
 
 void tst_PlanItemFormsOnSite::formForAnUnknownItemSaysSoAndSendsNothing_data()

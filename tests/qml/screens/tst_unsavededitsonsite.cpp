@@ -32,6 +32,7 @@ private slots:
     void editorSearchLeavesWithEditsAsks_data();
     void editorSearchLeavesWithEditsAsks();
     void administrativeExitAsks();
+    void lostConnectionKeepsTheTabWithItsEdits();
     // Last: their answers close the window.
     void windowClosedWithEditsAsks_data();
     void windowClosedWithEditsAsks();
@@ -324,6 +325,53 @@ void tst_UnsavedEditsOnSite::administrativeExitAsks()
     // The box ticked back leaves nothing to ask about.
     QVERIFY(m_site->clickWhenStill([&] { return m_site->item(u"clientHideExit"_s); },
                                    [&] { return !screen->property("hasUnsavedEdits").toBool(); }));
+}
+
+// The connection lost while the Modbus page holds a typed device id: the settings page stays
+// on the server's tab under the loading page, the window's close asks about the edit, and
+// once the server is back the page is shown again with the edit, which the server does not
+// hold until it is saved.
+void tst_UnsavedEditsOnSite::lostConnectionKeepsTheTabWithItsEdits()
+{
+    const int held = storedDeviceId();
+    const int typed = typeDeviceId();
+    QVERIFY(typed >= 0);
+    QQuickItem *screen = serverScreen();
+    const QPointer<QQuickItem> field = deviceIdField();
+    QPointer<QQuickItem> page = settingsPage();
+
+    ServerOutage outage(*m_site);
+    QVERIFY(outage.lost());
+    QVERIFY(QTest::qWaitFor([this] { return m_site->evaluate(u"nav.currentLink"_s).toString() == u"loading"_s; },
+                            GuiSite::WaitMs));
+    QVERIFY(m_site->waitUntilSettled());
+    QVERIFY(page);
+    QCOMPARE(page->property("shownTab").toInt(), 1);
+    QVERIFY(page->property("hasUnsavedEdits").toBool());
+
+    // The window's close asks about the edit; staying keeps the window.
+    QCloseEvent close;
+    QCoreApplication::sendEvent(m_site->window(), &close);
+    QVERIFY(!close.isAccepted());
+    QVERIFY2(QTest::qWaitFor([&] { return asked(screen); }, GuiSite::WaitMs), "the close asked nothing");
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"settings-unsaved-lost-connection-question"_s).isEmpty());
+    QVERIFY(answer(screen, "stayButton"));
+    QVERIFY(m_site->window()->isVisible());
+
+    QVERIFY(outage.restore());
+    QVERIFY(QTest::qWaitFor([this] { return m_site->evaluate(u"nav.currentLink"_s).toString() == u"settings"_s; },
+                            GuiSite::WaitMs));
+    QVERIFY(m_site->waitUntilSettled());
+    QCOMPARE(settingsPage()->property("shownTab").toInt(), 1);
+    QCOMPARE(screen->property("currentIndex").toInt(), 5);
+    QVERIFY(field);
+    QCOMPARE(deviceIdField(), field.data());
+    QCOMPARE(field->property("value").toInt(), typed);
+    QVERIFY(screen->property("hasUnsavedEdits").toBool());
+    QCOMPARE(storedDeviceId(), held);
+    QVERIFY(dropModbusEdits());
+    QCOMPARE(storedDeviceId(), held);
 }
 
 void tst_UnsavedEditsOnSite::editorSearchLeavesWithEditsAsks_data()

@@ -1,0 +1,108 @@
+// The merge state behind every editor's FieldMerge against the client's connection: the
+// records handed in while it is down, and that same record again once it is back, are no
+// reading of the server; the server's own record after it is taken in as any other, against
+// the record held before the connection went.
+#include "fakecommunicator.h"
+
+#include "communicator/clientcontext.h"
+#include "qml/controls/fieldmergestate.h"
+
+#include "tarviktest.h"
+
+#include <QSignalSpy>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+class tst_FieldMergeState : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void withoutACommunicatorRecordsAreReadings();
+    void recordsOfALostConnectionAreNoReading_data();
+    void recordsOfALostConnectionAreNoReading();
+
+private:
+    std::unique_ptr<FakeCommunicator> m_comm;
+    std::unique_ptr<ClientContext::Scope> m_context;
+};
+
+void tst_FieldMergeState::init()
+{
+    m_comm = std::make_unique<FakeCommunicator>(nullptr, true);
+    m_comm->login();
+    m_context = std::make_unique<ClientContext::Scope>(ClientContext::Objects{m_comm.get()});
+}
+
+void tst_FieldMergeState::cleanup()
+{
+    m_context.reset();
+    m_comm.reset();
+}
+
+void tst_FieldMergeState::withoutACommunicatorRecordsAreReadings()
+{
+    const ClientContext::Scope none(ClientContext::Objects{});
+    FieldMergeState merge;
+    QVERIFY(merge.connected());
+    merge.begin({{u"name"_s, u"A"_s}}, {{u"name"_s, u"A"_s}});
+    QCOMPARE(merge.take({{u"name"_s, u"C"_s}}, {{u"name"_s, u"A"_s}}), (QVariantMap{{u"name"_s, u"C"_s}}));
+}
+
+void tst_FieldMergeState::recordsOfALostConnectionAreNoReading_data()
+{
+    QTest::addColumn<QVariantMap>("offline");
+    // What the server holds once the connection is back, and what the fields then take.
+    QTest::addColumn<QVariantMap>("back");
+    QTest::addColumn<QVariantMap>("taken");
+
+    const QVariantMap stored{{u"name"_s, u"A"_s}, {u"size"_s, 1}};
+    QTest::addRow("emptied, back as it was") << QVariantMap() << stored << QVariantMap();
+    QTest::addRow("emptied, changed elsewhere meanwhile")
+            << QVariantMap() << QVariantMap{{u"name"_s, u"A"_s}, {u"size"_s, 2}}
+            << QVariantMap{{u"size"_s, 2}};
+    QTest::addRow("a default record, back as it was")
+            << QVariantMap{{u"name"_s, QString()}, {u"size"_s, 0}} << stored << QVariantMap();
+}
+
+void tst_FieldMergeState::recordsOfALostConnectionAreNoReading()
+{
+    QFETCH(QVariantMap, offline);
+    QFETCH(QVariantMap, back);
+    QFETCH(QVariantMap, taken);
+
+    FieldMergeState merge;
+    QSignalSpy connected(&merge, &FieldMergeState::connectedChanged);
+    QSignalSpy elsewhere(&merge, &FieldMergeState::changedElsewhere);
+    QVERIFY(merge.connected());
+    const QVariantMap stored{{u"name"_s, u"A"_s}, {u"size"_s, 1}};
+    const QVariantMap shown{{u"name"_s, u"B"_s}, {u"size"_s, 1}};
+    merge.begin(stored, stored);
+
+    m_comm->disconnectFromServer();
+    QVERIFY(!merge.connected());
+    QCOMPARE(connected.size(), 1);
+    QCOMPARE(merge.take(offline, shown), QVariantMap());
+    // Again once connected, while the lists are not filled yet.
+    m_comm->login();
+    QVERIFY(merge.connected());
+    QCOMPARE(connected.size(), 2);
+    QCOMPARE(merge.take(offline, shown), QVariantMap());
+    QCOMPARE(elsewhere.size(), 0);
+    QVERIFY(merge.edited(shown));
+    QCOMPARE(merge.serverRecord(), stored);
+
+    QCOMPARE(merge.take(back, shown), taken);
+    QCOMPARE(elsewhere.size(), taken.isEmpty() ? 0 : 1);
+    // The fields with what they took: the name is the one edit still.
+    QVariantMap after = shown;
+    after.insert(taken);
+    QCOMPARE(merge.edits(after), (QVariantMap{{u"name"_s, u"B"_s}}));
+}
+
+TARVIK_TEST_MAIN(tst_FieldMergeState)
+#include "tst_fieldmergestate.moc"
