@@ -1,5 +1,6 @@
 #include "models/planitems.h"
 
+#include "communicator/clientcontext.h"
 #include "models/userslistmodel.h"
 
 #include <QRectF>
@@ -55,16 +56,21 @@ QString paddedPartName(const QString &name, qsizetype width)
     return name.leftJustified(width, u'#');
 }
 
+AccessFilter::AccessFilter()
+    : m_users(ClientContext::usersModel())
+{ }
+
 Model::UserInfo AccessFilter::filterUser()
 {
-    Model::UserInfo user = m_users->currentUser();
+    Model::UserInfo user = m_users ? m_users->currentUser() : Model::UserInfo();
     m_usedWhitelist = user.zonesWhitelist;
     return user;
 }
 
 bool AccessFilter::isStale() const
 {
-    return m_users->currentUser().zonesWhitelist != m_usedWhitelist;
+    const Model::UserInfo user = m_users ? m_users->currentUser() : Model::UserInfo();
+    return user.zonesWhitelist != m_usedWhitelist;
 }
 
 } // namespace PlanItems

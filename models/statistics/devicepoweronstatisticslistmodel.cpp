@@ -5,6 +5,7 @@
 #include "model/zone.h"
 #include "models/deviceslistmodelbase.h"
 #include "models/export/xlsxdocument.h"
+#include "models/planitems.h"
 #include "models/statistics/metershourlylistmodel.h"
 #include "models/statistics/spreadsheetexport.h"
 #include "storage/clock.h"
@@ -169,8 +170,11 @@ void DevicePowerOnStatisticsListModel::exportToFile()
     std::vector<ReportDevice> devices;
     if (m_devicesModel) {
         devices.reserve(m_devicesModel->devices().size());
+        // The report holds what the screen lists: the devices the user may see.
+        const Model::UserInfo user = PlanItems::AccessFilter().filterUser();
         for (const DevicesListModelBase::Item &item : m_devicesModel->devices())
-            devices.push_back({item.descriptor.zoneUid, item.sort, item.prettyString,
+            if (PlanItems::canSeeDevice(user, item.descriptor.zoneUid))
+                devices.push_back({item.descriptor.zoneUid, item.sort, item.prettyString,
                                item.powerOnInfo.powerOnHours});
     }
     std::sort(devices.begin(), devices.end(),

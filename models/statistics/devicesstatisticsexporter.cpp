@@ -189,8 +189,11 @@ void DevicesStatisticsExporter::exportToFile()
     if (const auto *devices = qobject_cast<const DevicesListModelBase *>(
                 ClientContext::devicesModel())) {
         copies.devices.reserve(devices->devices().size());
+        // The file holds what the screen lists: the devices the user may see.
+        const Model::UserInfo user = PlanItems::AccessFilter().filterUser();
         for (const DevicesListModelBase::Item &item : devices->devices())
-            copies.devices.push_back({item.descriptor.uid, item.descriptor.url,
+            if (PlanItems::canSeeDevice(user, item.descriptor.zoneUid))
+                copies.devices.push_back({item.descriptor.uid, item.descriptor.url,
                                       item.descriptor.zoneUid, item.sort, item.prettyString});
         copies.types = devices->deviceTypes();
     }

@@ -154,7 +154,8 @@ Item {
                                                 roleName: "faultCode"
                                                 value: 0
                                                 inverted: true
-                                            }
+                                            },
+                                            ZoneAccessFilter { roleName: "zoneUid" }
                                         ]
                                     }
                                     delegate: DeviceRow {
@@ -195,7 +196,8 @@ Item {
                                 roleName: "zoneUid"
                                 values: placedZoneUids.array
                                 inverted: true
-                            }
+                            },
+                            ZoneAccessFilter { roleName: "zoneUid" }
                         ]
                     }
                     delegate: DeviceRow {

@@ -64,13 +64,16 @@ Item {
 
         sourceModel: deviceFaultsProvider
         sorters: RoleSorter { roleName: "sort" }
-        filters: RegExpFilter {
-            enabled: filterField.text !== ""
-            roleName: "name"
-            pattern: filterField.text
-            syntax: RegExpFilter.FixedString
-            caseSensitivity: Qt.CaseInsensitive
-        }
+        filters: [
+            RegExpFilter {
+                enabled: filterField.text !== ""
+                roleName: "name"
+                pattern: filterField.text
+                syntax: RegExpFilter.FixedString
+                caseSensitivity: Qt.CaseInsensitive
+            },
+            ZoneAccessFilter { roleName: "zoneUid" }
+        ]
     }
 
     GridLayout {

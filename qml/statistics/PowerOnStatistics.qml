@@ -166,7 +166,8 @@ QC2.Pane {
                                 sourceModel: devicesListModel
                                 filters: [
                                     ValueFilter { roleName: "zoneUid"; value: zoneBlock.uid },
-                                    ValueFilter { roleName: "powerOnHours"; value: -1; inverted: true }
+                                    ValueFilter { roleName: "powerOnHours"; value: -1; inverted: true },
+                                    ZoneAccessFilter { roleName: "zoneUid" }
                                 ]
                                 sorters: RoleSorter { roleName: "sort" }
                             }
