@@ -90,6 +90,7 @@ private slots:
     void exportRefusesAWrongDate();
     void exportRefusesFromAfterTo_data();
     void exportRefusesFromAfterTo();
+    void guardListsAndExportsOnlyItsMeters();
 
 private:
     QQuickItem *table() const { return m_site->item(u"metersHourlyTable"_s); }
@@ -1214,6 +1215,67 @@ void tst_MetersOnSite::exportRefusesFromAfterTo()
 
 // Before main, so that Qt and the server read the moved clock from their start.
 [[maybe_unused]] static const bool movedAwayFromMidnight = TarvikTest::moveLocalTimeAwayFromMidnight();
+
+// An operator limited to the first meter's zone and plan part: the table asks for that
+// meter alone, the export dialog offers it alone and the workbook has its columns only.
+void tst_MetersOnSite::guardListsAndExportsOnlyItsMeters()
+{
+    const EndDevicesListModel &devices = m_site->shell().models()->devices;
+    QHash<QString, QUuid> zoneOf;
+    for (const DevicesListModelBase::Item &item : devices.devices())
+        zoneOf.insert(item.descriptor.uid.toString(QUuid::WithBraces), item.descriptor.zoneUid);
+    const QUuid zone = zoneOf.value(m_meterUids[0]);
+    QVERIFY(!zone.isNull());
+    QVERIFY2(zoneOf.value(m_meterUids[1]) != zone, "the site's meters are in two zones");
+    const std::vector<Model::Zone> &zones = m_site->communicator().cache().zones();
+    const auto found = std::find_if(zones.cbegin(), zones.cend(),
+                                    [&zone](const Model::Zone &z) { return z.uid == zone; });
+    QVERIFY(found != zones.cend());
+
+    auto lift = qScopeGuard([this] { QVERIFY(m_site->loginAsAdmin()); });
+    QVERIFY(m_site->loginAsGuard({found->partUid, zone}));
+    QTRY_VERIFY_WITH_TIMEOUT(table(), GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(tableModel()->property("filter").toStringList(),
+                              QStringList{m_meterUids[0]}, GuiSite::WaitMs);
+    TARVIK_STEP(chooseWholeDay());
+    QObject *content = openExportDialog();
+    QVERIFY(content);
+    QObject *dialog = tabObject("exportDialog");
+    const QList<QQuickItem *> meterBoxes = allNamed(m_site->window()->contentItem(), u"meterBox"_s);
+    QCOMPARE(meterBoxes.size(), 1);
+    QCOMPARE(meterBoxes[0]->property("text").toString(), m_meterNames[0]);
+    QVERIFY(m_site->waitUntilSettled());
+    QVERIFY(!m_site->screenshot(u"MetersExportGuard"_s).isEmpty());
+
+    const QDir downloads(m_site->home() + u"/Downloads"_s);
+    const QStringList before = downloads.entryList({u"*.xlsx"_s}, QDir::Files);
+    m_site->click(dialog->property("positiveButton").value<QQuickItem *>());
+    QVERIFY(waitForSnackbar().startsWith(u"Отчет по электропотреблению сохранен"_s));
+    QStringList added = downloads.entryList({u"*.xlsx"_s}, QDir::Files);
+    for (const QString &old : before)
+        added.removeAll(old);
+    QCOMPARE(added.size(), 1);
+    const QJsonObject cells
+            = XlsxReadBack::read(downloads.filePath(added.first())).value(u"cells"_s).toObject();
+    QStringList headers;
+    for (auto it = cells.begin(); it != cells.end(); ++it) {
+        static const QRegularExpression row2(u"^[A-Z]+2$"_s);
+        if (row2.match(it.key()).hasMatch())
+            headers.append(it.value().toObject().value(u"value"_s).toString());
+    }
+    QVERIFY2(std::any_of(headers.cbegin(), headers.cend(),
+                         [this](const QString &h) { return h.startsWith(m_meterNames[0] + u", "_s); }),
+             qPrintable(headers.join(u" | "_s)));
+    for (const QString &header : headers)
+        QVERIFY2(!header.startsWith(m_meterNames[1] + u", "_s), qPrintable(header));
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->evaluate(u"snackbar.queueTop.text"_s).toString().isEmpty(),
+                             GuiSite::WaitMs);
+
+    lift.dismiss();
+    QVERIFY(m_site->loginAsAdmin());
+    QTRY_COMPARE_WITH_TIMEOUT(tableModel()->property("filter").toStringList().size(), 2,
+                              GuiSite::WaitMs);
+}
 
 TARVIK_GUI_TEST_MAIN(tst_MetersOnSite)
 #include "tst_metersonsite.moc"
