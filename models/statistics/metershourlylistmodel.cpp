@@ -524,9 +524,25 @@ SheetEnd writeAveragePowerSheet(XlsxDocument &document,
     document.write(2, 2, MetersHourlyListModel::tr("До"), plainFormat);
     document.setColumnWidth(1, hourly ? 20 : 12);
     document.setColumnWidth(2, hourly ? 20 : 12);
+    // A slot ends where the next begins: its row names the last second it covers, and the
+    // period's own end as it is. The reading at the period's very end is no slot of power.
+    std::vector<qsizetype> written;
+    int runningRow = 0;
     for (qsizetype k = 0; k < sheet.begun; ++k) {
-        document.write(3 + int(k), 1, slotTimes.at(k), timeFormat);
-        document.write(3 + int(k), 2, slotEnd(slotTimes, k, request.to).addSecs(-60), timeFormat);
+        const QDateTime end = slotEnd(slotTimes, k, request.to);
+        if (slotTimes.at(k).secsTo(end) < 60)
+            continue;
+        const int row = 3 + int(written.size());
+        if (k == sheet.running)
+            runningRow = row;
+        document.write(row, 1, slotTimes.at(k), timeFormat);
+        // The period's end is given to the millisecond; a slot that reaches its last second
+        // ends with it.
+        const QDateTime shownEnd = end.msecsTo(request.to) < msecsPerSecond
+                                           ? request.to.addMSecs(-request.to.time().msec())
+                                           : end.addSecs(-1);
+        document.write(row, 2, shownEnd, timeFormat);
+        written.push_back(k);
     }
 
     struct Phase
@@ -552,13 +568,17 @@ SheetEnd writeAveragePowerSheet(XlsxDocument &document,
     for (const auto &[uid, samples] : series) {
         const MeterSeries hours =
             MetersHourlyListModel::averagePerInterval(samples, 3600, from, to);
-        std::vector<MeterSample> means(std::size_t(sheet.begun));
+        std::vector<MeterSample> means(written.size());
+        // Hours averaged into each slot: a slot with none has no power to tell, which is
+        // "no data" as on the other sheets and the screen, never 0 kW.
+        std::vector<int> counts(written.size(), 0);
         qsizetype next = 0;
-        for (qsizetype k = 0; k < sheet.begun; ++k) {
+        for (std::size_t w = 0; w < written.size(); ++w) {
+            const qsizetype k = written[w];
             const qint64 start = slotTimes.at(k).toMSecsSinceEpoch();
             const qint64 end = slotEnd(slotTimes, k, request.to).toMSecsSinceEpoch();
-            MeterSample &mean = means[std::size_t(k)];
-            int count = 0;
+            MeterSample &mean = means[w];
+            int &count = counts[w];
             for (qsizetype i = next; i < qsizetype(hours.size()); ++i) {
                 const MeterSample &hour = hours[std::size_t(i)];
                 if (hour.msecs >= end) {
@@ -586,14 +606,16 @@ SheetEnd writeAveragePowerSheet(XlsxDocument &document,
             writeHeader(document, column,
                         names.value(uid) + QStringLiteral(", ")
                             + MetersHourlyListModel::tr(phase.header));
-            for (qsizetype k = 0; k < sheet.begun; ++k) {
-                document.write(3 + int(k), column, phase.value(means[std::size_t(k)]) / 1000.0,
-                               valueFormat);
+            for (std::size_t w = 0; w < written.size(); ++w) {
+                if (counts[w] == 0)
+                    document.write(3 + int(w), column, noDataText(), noDataFormat);
+                else
+                    document.write(3 + int(w), column, phase.value(means[w]) / 1000.0, valueFormat);
             }
             ++column;
         }
     }
-    return {column, sheet.running >= 0 ? 3 + int(sheet.running) : 0};
+    return {column, runningRow};
 }
 
 QString exportBaseName(int type)
