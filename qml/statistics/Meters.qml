@@ -229,6 +229,9 @@ QC2.Pane {
                 label: qsTr("Период отсчета")
                 model: [qsTr("1 час"), qsTr("1 день"), qsTr("Неделя"), qsTr("Месяц"),
                     qsTr("Весь интервал")]
+                // Every period in sight: a row half hidden at the list's edge takes a click
+                // meant for it to the box under the list.
+                maxVisibleItems: model.length
                 selectedIndex: 4
             }
             Item { width: 1; height: 16 }

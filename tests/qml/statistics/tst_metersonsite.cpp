@@ -91,6 +91,7 @@ private slots:
     void exportRefusesFromAfterTo_data();
     void exportRefusesFromAfterTo();
     void guardListsAndExportsOnlyItsMeters();
+    void periodListFitsAndKeepsEveryPhase();
 
 private:
     QQuickItem *table() const { return m_site->item(u"metersHourlyTable"_s); }
@@ -1275,6 +1276,71 @@ void tst_MetersOnSite::guardListsAndExportsOnlyItsMeters()
     QVERIFY(m_site->loginAsAdmin());
     QTRY_COMPARE_WITH_TIMEOUT(tableModel()->property("filter").toStringList().size(), 2,
                               GuiSite::WaitMs);
+}
+
+// With the phase boxes shown the dialog is taller than the window: its period list opens
+// wholly inside the window, a click on "1 час" picks it and nothing under the list, and the
+// workbook has a column for each phase the dialog shows ticked.
+void tst_MetersOnSite::periodListFitsAndKeepsEveryPhase()
+{
+    TARVIK_STEP(chooseWholeDay());
+    QObject *content = openExportDialog();
+    QVERIFY(content);
+    QObject *dialog = tabObject("exportDialog");
+    auto *typeField = content->property("typeField").value<QQuickItem *>();
+    auto *periodField = content->property("periodField").value<QQuickItem *>();
+    m_site->click(typeField);
+    QQuickItem *entry = nullptr;
+    QTRY_VERIFY((entry = withText(m_site->window()->contentItem(), u"Среднюю мощность"_s))
+                && entry != typeField);
+    m_site->click(entry);
+    QTRY_COMPARE(typeField->property("selectedIndex").toInt(), 2);
+    QList<QQuickItem *> phaseBoxes;
+    for (int i = 0; i < 4; ++i)
+        phaseBoxes.append(m_site->item(u"phaseBox_%1"_s.arg(i)));
+    for (QQuickItem *box : phaseBoxes)
+        QTRY_VERIFY(box && box->isVisible() && box->property("checked").toBool());
+
+    QObject *popup = periodField->property("popup").value<QObject *>();
+    QVERIFY(popup);
+    QVERIFY(m_site->click(periodField));
+    QTRY_VERIFY_WITH_TIMEOUT(popup->property("opened").toBool(), GuiSite::WaitMs);
+    QVERIFY(m_site->waitUntilSettled());
+    QQuickItem *hour = nullptr;
+    QTRY_VERIFY((hour = withText(m_site->window()->contentItem(), u"1 час"_s)) && hour != periodField);
+    const QRectF shown = hour->mapRectToScene(QRectF(0, 0, hour->width(), hour->height()));
+    QVERIFY(!m_site->screenshot(u"MetersExportPeriodList"_s).isEmpty());
+    QVERIFY2(shown.top() >= 0 && shown.bottom() <= m_site->window()->height(),
+             qPrintable(u"\"1 час\" at %1..%2 of a window %3 high"_s.arg(shown.top())
+                                .arg(shown.bottom()).arg(m_site->window()->height())));
+    QVERIFY(m_site->click(hour));
+    QTRY_COMPARE_WITH_TIMEOUT(periodField->property("selectedIndex").toInt(), 0, GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!popup->property("visible").toBool(), GuiSite::WaitMs);
+    for (QQuickItem *box : phaseBoxes)
+        QVERIFY2(box->property("checked").toBool(), qPrintable(box->objectName()));
+
+    const QDir downloads(m_site->home() + u"/Downloads"_s);
+    const QStringList before = downloads.entryList({u"*.xlsx"_s}, QDir::Files);
+    m_site->click(dialog->property("positiveButton").value<QQuickItem *>());
+    QVERIFY(waitForSnackbar().startsWith(u"Отчет по электропотреблению сохранен"_s));
+    QStringList added = downloads.entryList({u"*.xlsx"_s}, QDir::Files);
+    for (const QString &old : before)
+        added.removeAll(old);
+    QCOMPARE(added.size(), 1);
+    const QJsonObject cells
+            = XlsxReadBack::read(downloads.filePath(added.first())).value(u"cells"_s).toObject();
+    QStringList headers;
+    for (auto it = cells.begin(); it != cells.end(); ++it) {
+        static const QRegularExpression row2(u"^[A-Z]+2$"_s);
+        if (row2.match(it.key()).hasMatch())
+            headers.append(it.value().toObject().value(u"value"_s).toString());
+    }
+    for (const QString &name : m_meterNames) {
+        for (const QString &phase : {u"фаза 1, кВт"_s, u"фаза 2, кВт"_s, u"фаза 3, кВт"_s, u"сумма, кВт"_s})
+            QVERIFY2(headers.contains(name + u", "_s + phase), qPrintable(headers.join(u" | "_s)));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->evaluate(u"snackbar.queueTop.text"_s).toString().isEmpty(),
+                             GuiSite::WaitMs);
 }
 
 TARVIK_GUI_TEST_MAIN(tst_MetersOnSite)
