@@ -158,7 +158,10 @@ void DevicePowerOnStatisticsListModel::fillReport(XlsxDocument &document,
         document.write(row, 1, device.prettyString);
         document.write(row, 2, zone.name);
         document.write(row, 3, part.name);
-        document.write(row, 4, qulonglong(std::trunc(device.powerOnHours)));
+        // As the screen shows them: to the hundredth of an hour, never cut to whole hours.
+        XlsxDocument::Format hundredths;
+        hundredths.numberFormat = QStringLiteral("0.00");
+        document.write(row, 4, std::round(device.powerOnHours * 100) / 100, hundredths);
         ++row;
     }
     // Sized by the headers and the data: the merged title sizes none of the columns.
