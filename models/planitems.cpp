@@ -4,6 +4,7 @@
 #include "models/userslistmodel.h"
 
 #include <QRectF>
+#include <QStringList>
 #include <QSizeF>
 
 #include <cmath>
@@ -59,6 +60,24 @@ QString paddedPartName(const QString &name, qsizetype width)
 AccessFilter::AccessFilter()
     : m_users(ClientContext::usersModel())
 { }
+
+QString zoneTitle(const QString &name, const QString &partName, const QSet<QString> &sharedNames)
+{
+    return sharedNames.contains(name) ? QStringLiteral("%1 (%2)").arg(name, partName) : name;
+}
+
+QSet<QString> sharedNames(const QStringList &names)
+{
+    QSet<QString> seen;
+    QSet<QString> shared;
+    for (const QString &name : names) {
+        if (seen.contains(name))
+            shared.insert(name);
+        else
+            seen.insert(name);
+    }
+    return shared;
+}
 
 Model::UserInfo AccessFilter::filterUser()
 {

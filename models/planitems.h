@@ -78,6 +78,13 @@ Model::ShopPart partOf(const QHash<QUuid, Model::ShopPart> &parts, const QUuid &
 // whole), so that sort keys list the items part by part.
 QString paddedPartName(const QString &name, qsizetype width);
 
+// A zone's name as lists and rows name it: with its part's name, "Склад (Цех 2)", where
+// another zone has the same name, so that the two can be told apart; else the name alone.
+QString zoneTitle(const QString &name, const QString &partName, const QSet<QString> &sharedNames);
+
+// The names that more than one of the names given hold.
+QSet<QString> sharedNames(const QStringList &names);
+
 // Whether the user may see a device: by the zone it is in, so that a device in no zone
 // (a gateway) shows only to a user whom no whitelist limits.
 inline bool canSeeDevice(const Model::UserInfo &user, const QUuid &zoneUid)

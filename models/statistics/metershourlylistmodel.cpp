@@ -17,6 +17,7 @@
 #include <exception>
 #include <set>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -206,11 +207,6 @@ void addToBucket(MeterSample &bucket, const MeterSample &sample)
         bucket.accum = sample.accum;
 }
 
-bool bucketHasData(const MeterSample &bucket)
-{
-    return bucket.p0 + bucket.p1 + bucket.p2 > 0 || bucket.accum > 0;
-}
-
 // Rows of `seconds` from the hours, as sumPerInterval(hours, seconds, start, end). Without a
 // start the first hour's bucket on the epoch's grid begins; the end only stops the rows
 // when given, as the grid bucket after the last hour lies beyond every hour anyway.
@@ -264,9 +260,11 @@ public:
         }
     }
 
+    // The last bucket, the running one for a period not over, is a row once a sample lies in
+    // it: nothing consumed in it yet is a value, as the export writes it.
     void finish()
     {
-        if (m_start != MeterSample::NoTime && bucketHasData(m_bucket)) {
+        if (m_start != MeterSample::NoTime && m_bucketFilled) {
             m_rows.push_back(m_bucket);
             m_filled.push_back(true);
         }
@@ -330,7 +328,7 @@ public:
 
     void finish()
     {
-        if (m_open && bucketHasData(m_bucket)) {
+        if (m_open) {
             m_rows.push_back(m_bucket);
             m_filled.push_back(true); // a month's row comes only from its hours
         }
@@ -898,6 +896,7 @@ MeterSeries MetersHourlyListModel::sumPerInterval(const MeterSeries &series, int
     const qint64 step = qint64(seconds) * msecsPerSecond;
     MeterSample bucket;
     bucket.msecs = start;
+    bool filled = false;
     std::size_t i = 0;
     while (i < series.size() && series[i].msecs < start)
         ++i;
@@ -909,6 +908,7 @@ MeterSeries MetersHourlyListModel::sumPerInterval(const MeterSeries &series, int
             bucket.p2 += sample.p2;
             if (sample.accum > bucket.accum)
                 bucket.accum = sample.accum;
+            filled = true;
             ++i;
             continue;
         }
@@ -917,8 +917,10 @@ MeterSeries MetersHourlyListModel::sumPerInterval(const MeterSeries &series, int
         start += step;
         bucket = MeterSample();
         bucket.msecs = start;
+        filled = false;
     }
-    if (bucket.p0 + bucket.p1 + bucket.p2 > 0 || bucket.accum > 0)
+    // The last bucket with a sample is a row, zeros and all.
+    if (filled)
         result.push_back(bucket);
     return result;
 }
@@ -1218,12 +1220,18 @@ void MetersHourlyListModel::exportToFile(const QDateTime &from, const QDateTime 
     }
     // Its time is the statistics' own, stamped when they come.
     m_exportRequest = {from, to, filter, resolution, type, exportPhases, QDateTime()};
+    // The samples the table reads for the same period, so that the file and the screen
+    // agree on every slot: minute ones for up to two days, the 20-minute aggregates (dated at
+    // their window's end, a slot later) otherwise.
+    const bool minutes = from.daysTo(to) <= 2;
     const auto [windowFrom, windowTo]
-            = fitQueryWindow(from.addDays(-hourMarginDays), to.addDays(hourMarginDays), from, to);
+            = minutes ? std::pair{from.addMSecs(-minuteMarginMsecs), to.addMSecs(minuteMarginMsecs)}
+                      : fitQueryWindow(from.addDays(-hourMarginDays), to.addDays(hourMarginDays),
+                                       from, to);
     m_exportProvider.setFrom(windowFrom);
     m_exportProvider.setTo(windowTo);
     m_exportProvider.setObjects(filter);
-    m_exportProvider.setResolution(StatisticsProvider::Hour);
+    m_exportProvider.setResolution(minutes ? StatisticsProvider::Minute : StatisticsProvider::Hour);
     m_exportProvider.requestStatistics();
 }
 

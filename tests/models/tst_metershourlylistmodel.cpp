@@ -106,6 +106,8 @@ private slots:
     void averagePowerExport();
     void averagePowerOfTodayWithoutSamples();
     void readingsOfHoursWithoutSamples();
+    void tableAndReadingsAgreeOnEverySlot_data();
+    void tableAndReadingsAgreeOnEverySlot();
     void runningPeriodExport_data();
     void runningPeriodExport();
     void exportRefusals();
@@ -830,6 +832,67 @@ void tst_MetersHourlyListModel::readingsOfHoursWithoutSamples()
             QVERIFY2(cell[u"value"].toString() == u"Нет данных"_s,
                      qPrintable(u"%1:00 reads %2"_s.arg(hour).arg(cell[u"value"].toVariant().toString())));
     }
+}
+
+void tst_MetersHourlyListModel::tableAndReadingsAgreeOnEverySlot_data()
+{
+    QTest::addColumn<QDateTime>("now");
+    // A meter added at 19:55 that has metered nothing since: its minute samples, each dated at
+    // its minute's end, from 19:56 on, read no energy and no power.
+    QTest::addRow("mid-hour, in the meter's first hour") << at(6, 10, 19, 58, 30);
+    QTest::addRow("mid-hour, in the hour after") << at(6, 10, 20, 22, 30);
+}
+
+// The table of today and its readings export by hour, at a moment in the middle of an hour:
+// the export asks for the samples the table reads, and both have a row for every hour up to
+// the running one, with a value where the meter has samples, zeros included, and none
+// elsewhere.
+void tst_MetersHourlyListModel::tableAndReadingsAgreeOnEverySlot()
+{
+    QFETCH(QDateTime, now);
+    std::vector<Point> points;
+    for (QDateTime time = at(6, 10, 19, 56); time <= now; time = time.addSecs(60))
+        points.push_back({time, 0, 0, 0, 0});
+    Model::Statistics data;
+    addSeries(data, meterA, points);
+
+    ManualClock clock(now);
+    MetersHourlyListModel model(clock, nullptr);
+    const QDateTime today = at(6, 10, 0);
+    const QDateTime endOfToday(QDate(2024, 6, 10), QTime(23, 59, 59, 999));
+    model.setFrom(today);
+    model.setTo(endOfToday);
+    model.onStatisticsReceived(data);
+    const QJsonObject book = runExport(model, today, endOfToday, MetersHourlyListModel::ExportHour,
+                                       MetersHourlyListModel::ExportEnergy, 15, data);
+    QVERIFY(!book.isEmpty());
+    QCOMPARE(model.exportProvider()->resolution(), model.provider()->resolution());
+    QVERIFY(model.exportProvider()->from() <= model.provider()->from());
+    QVERIFY(model.exportProvider()->to() >= model.provider()->to());
+
+    const QJsonObject cells = book[u"cells"].toObject();
+    const int hours = now.time().hour() + 1; // up to the running one
+    QCOMPARE(model.rowCount(), hours);
+    QVERIFY2(!cells.contains(u"A%1"_s.arg(3 + hours)), qPrintable(now.toString()));
+    for (int hour = 0; hour < hours; ++hour) {
+        const int row = 3 + hour;
+        QCOMPARE(cells[u"A%1"_s.arg(row)][u"value"].toString(), at(6, 10, hour).toString(Qt::ISODate));
+        QCOMPARE(model.data(model.index(hour), MetersHourlyListModel::TimeRole).toDateTime(),
+                 at(6, 10, hour));
+        const bool sampled = hour >= 19;
+        const QVariantMap shown = rowValue(model, hour, 0);
+        QVERIFY2(shown.value(u"hasData"_s).toBool() == sampled, qPrintable(u"%1:00"_s.arg(hour)));
+        const QJsonValue written = cells[u"B%1"_s.arg(row)][u"value"];
+        if (sampled) {
+            QCOMPARE(written.toDouble(), 0.0);
+            QCOMPARE(shown.value(u"sum"_s).toDouble(), 0.0);
+        } else {
+            QCOMPARE(written.toString(), u"Нет данных"_s);
+        }
+    }
+    // The running hour's row alone carries the note.
+    QVERIFY(cells[u"C%1"_s.arg(2 + hours)][u"value"].toString().startsWith(
+            u"Период ещё не закончился: значение на "_s));
 }
 
 void tst_MetersHourlyListModel::runningPeriodExport_data()
