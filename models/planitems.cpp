@@ -79,6 +79,23 @@ QSet<QString> sharedNames(const QStringList &names)
     return shared;
 }
 
+QHash<QUuid, QString> zoneTitles(const std::vector<Model::Zone> &zones,
+                                 const std::vector<Model::ShopPart> &parts)
+{
+    QHash<QUuid, Model::ShopPart> partByUid;
+    for (const Model::ShopPart &part : parts)
+        partByUid.insert(part.uid, part);
+    QStringList names;
+    names.reserve(qsizetype(zones.size()));
+    for (const Model::Zone &zone : zones)
+        names.append(zone.name);
+    const QSet<QString> shared = sharedNames(names);
+    QHash<QUuid, QString> titles;
+    for (const Model::Zone &zone : zones)
+        titles.insert(zone.uid, zoneTitle(zone.name, partOf(partByUid, zone.partUid).name, shared));
+    return titles;
+}
+
 Model::UserInfo AccessFilter::filterUser()
 {
     Model::UserInfo user = m_users ? m_users->currentUser() : Model::UserInfo();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/shoppart.h"
+#include "model/zone.h"
 #include "model/userinfo.h"
 
 #include <QHash>
@@ -84,6 +85,10 @@ QString zoneTitle(const QString &name, const QString &partName, const QSet<QStri
 
 // The names that more than one of the names given hold.
 QSet<QString> sharedNames(const QStringList &names);
+
+// Every zone's title by its uid, as zoneTitle gives it among the zones given.
+QHash<QUuid, QString> zoneTitles(const std::vector<Model::Zone> &zones,
+                                 const std::vector<Model::ShopPart> &parts);
 
 // Whether the user may see a device: by the zone it is in, so that a device in no zone
 // (a gateway) shows only to a user whom no whitelist limits.

@@ -137,6 +137,8 @@ QVariant ZonesListModel::data(const QModelIndex &index, int role) const
         return zone.partUid.toString();
     case PartNameRole:
         return row.partName;
+    case TitleRole:
+        return PlanItems::zoneTitle(zone.name, row.partName, m_sharedNames);
     case SortRole:
         return row.sort;
     case ManualRole:
@@ -195,6 +197,7 @@ QHash<int, QByteArray> ZonesListModel::roleNames() const
             {HeightRole, "height"},
             {PartUidRole, "partUid"},
             {PartNameRole, "partName"},
+            {TitleRole, "title"},
             {SortRole, "sort"},
             {ManualRole, "manual"},
             {PowerRole, "power"},
@@ -335,6 +338,7 @@ void ZonesListModel::onZonesReceived(const std::vector<Model::Zone> &zones)
             m_rows, std::move(rows), [](const ZoneModelItem &row) { return row.zone.uid; },
             this);
     transform.apply();
+    refreshTitles();
 
     requestMissingImages();
     // The rows announce their figures as if the tables were counted again; when no device
@@ -369,7 +373,21 @@ void ZonesListModel::onPartsReceived(const std::vector<Model::ShopPart> &parts)
         row.partName = part != m_parts.cend() ? part->name : defaultPartName;
     }
     refreshSortKeys(m_rows);
-    notifyAllRows({PartNameRole, SortRole});
+    notifyAllRows({PartNameRole, SortRole, TitleRole});
+}
+
+void ZonesListModel::refreshTitles()
+{
+    QStringList names;
+    names.reserve(qsizetype(m_rows.size()));
+    for (const ZoneModelItem &row : m_rows)
+        names.append(row.zone.name);
+    QSet<QString> shared = PlanItems::sharedNames(names);
+    // A rename or a new zone changes the titles of rows it did not touch.
+    if (shared == m_sharedNames)
+        return;
+    m_sharedNames = std::move(shared);
+    notifyAllRows({TitleRole});
 }
 
 void ZonesListModel::onSchedulesReceived(const std::vector<Model::ScheduleDay> &schedules)

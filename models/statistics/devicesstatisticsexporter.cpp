@@ -224,23 +224,13 @@ void DevicesStatisticsExporter::exportToFile()
     }
     std::sort(copies.devices.begin(), copies.devices.end(),
               [](const DeviceRow &a, const DeviceRow &b) { return a.sort < b.sort; });
-    QHash<QUuid, Model::ShopPart> parts;
-    for (const Model::ShopPart &part : communicator->cache().shopParts())
-        parts.insert(part.uid, part);
+    // Titled among the zones the user sees, as the screen's lists title them.
     std::vector<Model::Zone> zones;
-    QStringList names;
     for (const Model::Zone &zone : communicator->cache().zones()) {
-        if (!user.canAccessZone(zone.uid))
-            continue;
-        zones.push_back(zone);
-        names.append(zone.name);
+        if (user.canAccessZone(zone.uid))
+            zones.push_back(zone);
     }
-    const QSet<QString> shared = PlanItems::sharedNames(names);
-    for (const Model::Zone &zone : zones) {
-        copies.zoneTitles.insert(zone.uid, PlanItems::zoneTitle(zone.name,
-                                                                PlanItems::partOf(parts, zone.partUid).name,
-                                                                shared));
-    }
+    copies.zoneTitles = PlanItems::zoneTitles(zones, communicator->cache().shopParts());
     copies.statistics = m_statistics;
     copies.receivedAt = m_receivedAt;
     copies.fileFormat = m_fileFormat;

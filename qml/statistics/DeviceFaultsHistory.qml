@@ -93,9 +93,9 @@ Item {
             Layout.fillWidth: true
             label: qsTr("Зона")
             model: sortedZones
-            textRole: "name"
+            textRole: "title"
             selectorRole: "uid"
-            monitoredRoles: ["uid", "name", "sort"]
+            monitoredRoles: ["uid", "title", "sort"]
             canSelectNothing: false
             // The picker settles on its first zone before its index follows that choice: the
             // provider takes the zone once both agree, whichever of the two comes last.

@@ -260,7 +260,7 @@ QC2.Pane {
                     width: exportContent.width
                     rightPadding: leftCheckbox ? 16 : 12
                     text: prettyString
-                    subText: zonesListModel.getByUid(String(zoneUid))?.name ?? ""
+                    subText: zonesListModel.getByUid(String(zoneUid))?.title ?? ""
                     checked: true
                 }
             }

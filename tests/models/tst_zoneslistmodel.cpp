@@ -117,6 +117,7 @@ private slots:
     void whitelist();
     void whitelistChangeRefilters();
     void partNames();
+    void titlesNameThePartWhereNamesAreShared();
     void sortKeys_data();
     void sortKeys();
     void partsAndSchedulesBeforeZones();
@@ -306,7 +307,7 @@ void tst_ZonesListModel::rolesOfARow()
             "partName", "sort", "manual", "power", "erroredDevicesCount", "color",
             "statusText", "hasCustomColor", "shape", "textShape", "shapeParameters",
             "labelGeometry", "infoGeometry", "faultsPosition", "maxTextSize", "imageUrl",
-            "hasPower"};
+            "hasPower", "title"};
     QCOMPARE(names.size(), expected.size());
     for (int i = 0; i < expected.size(); ++i)
         QCOMPARE(names.value(257 + i), expected[i]);
@@ -347,7 +348,9 @@ void tst_ZonesListModel::rolesOfARow()
     QCOMPARE(role(0, Roles::MaxTextSizeRole).toInt(), 22);
     QCOMPARE(role(0, Roles::ImageUrlRole).toUrl(), QUrl());
     QCOMPARE(role(0, Roles::HasPowerRole).toBool(), false);
-    QVERIFY(!role(0, Roles::HasPowerRole + 1).isValid());
+    // The only zone named so: its name alone.
+    QCOMPARE(role(0, Roles::TitleRole).toString(), QStringLiteral("Hall"));
+    QVERIFY(!role(0, Roles::TitleRole + 1).isValid());
 
     // The base's lookups by the braced uid text.
     QCOMPARE(m_zones->getIndexByUid(zoneUid(2).toString()), 1);
@@ -380,7 +383,7 @@ void tst_ZonesListModel::mergeNotifications()
     QCOMPARE(log.lines.mid(0, 3),
              (QStringList{"remove 1 1",
                           "change 0 2 [257,258,259,260,261,262,263,264,265,266,267,268,269,270,"
-                          "271,272,273,274,275,276,277,278,279,280,281]",
+                          "271,272,273,274,275,276,277,278,279,280,281,282]",
                           "insert 2 1"}));
     QCOMPARE(log.lines.mid(3),
              (QStringList{"change 0 3 [267]", "change 0 1 []", "change 1 1 []",
@@ -623,6 +626,29 @@ void tst_ZonesListModel::whitelistChangeRefilters()
     QCOMPARE(role(0, Roles::PowerRole).toInt(), 100);
 }
 
+// Two zones of one name on two parts are titled with their parts, and the others by name
+// alone; a rename that ends the sharing tells the row it did not touch as well.
+void tst_ZonesListModel::titlesNameThePartWhereNamesAreShared()
+{
+    publishParts({{partUid(1), QStringLiteral("Hall")}, {partUid(2), QStringLiteral("Yard")}});
+    publishZones({zone(1, 1, QStringLiteral("Store")), zone(2, 2, QStringLiteral("Store")),
+                  zone(3, 1, QStringLiteral("Office"))});
+    QStringList titles;
+    for (int row = 0; row < m_zones->rowCount(); ++row)
+        titles << role(row, Roles::TitleRole).toString();
+    titles.sort();
+    QCOMPARE(titles, (QStringList{"Office", "Store (Hall)", "Store (Yard)"}));
+
+    ModelNotifications log(m_zones.get());
+    publishZones({zone(1, 1, QStringLiteral("Store")), zone(2, 2, QStringLiteral("Shed")),
+                  zone(3, 1, QStringLiteral("Office"))});
+    for (int row = 0; row < m_zones->rowCount(); ++row) {
+        QCOMPARE(role(row, Roles::TitleRole).toString(), role(row, Roles::NameRole).toString());
+    }
+    QVERIFY2(log.lines.contains(QStringLiteral("change 0 3 [%1]").arg(int(Roles::TitleRole))),
+             qPrintable(log.lines.join(QStringLiteral(" | "))));
+}
+
 void tst_ZonesListModel::partNames()
 {
     // Zones before their part: the default part name, then the part's own.
@@ -631,7 +657,8 @@ void tst_ZonesListModel::partNames()
     QCOMPARE(role(0, Roles::PartNameRole).toString(), Model::ShopPart().name);
     ModelNotifications log(m_zones.get());
     publishParts({{partUid(1), QStringLiteral("Hall")}, {partUid(2), QStringLiteral("Hall")}});
-    QCOMPARE(log.lines, QStringList{"change 0 2 [265,266]"});
+    // The titles name the parts, so they change with them.
+    QCOMPARE(log.lines, QStringList{"change 0 2 [265,266,282]"});
     QCOMPARE(role(0, Roles::PartNameRole).toString(), QStringLiteral("Hall"));
     QCOMPARE(role(1, Roles::PartNameRole).toString(), QStringLiteral("Hall"));
 

@@ -57,7 +57,7 @@ Item {
 
                     FluidControls.DialogLabel {
                         Layout.alignment: Qt.AlignVCenter
-                        text: zoneDelegate.model.name
+                        text: zoneDelegate.model.title
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
