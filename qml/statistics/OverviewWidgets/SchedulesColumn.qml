@@ -56,6 +56,7 @@ Item {
                     spacing: 16
 
                     FluidControls.DialogLabel {
+                        objectName: "zoneTitle"
                         Layout.alignment: Qt.AlignVCenter
                         text: zoneDelegate.model.title
                     }
