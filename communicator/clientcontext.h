@@ -9,6 +9,7 @@ class AbstractBackendCommunicator;
 class ActionsListModel;
 class QAbstractItemModel;
 class UidKeyAbstractListModel;
+class UsersListModel;
 class QQmlEngine;
 
 class ClientContext
@@ -26,6 +27,9 @@ public:
         UidKeyAbstractListModel *zonesModel = nullptr;
         UidKeyAbstractListModel *shopPartsModel = nullptr;
         UidKeyAbstractListModel *buttonsModel = nullptr;
+        // The keeper of the logged-in user's record, whose whitelist limits what the
+        // screens and exports show; null while the shell has none.
+        UsersListModel *usersModel = nullptr;
     };
 
     // Sets the objects for the duration of a scope, then puts back the ones before it.
@@ -50,6 +54,7 @@ public:
     static UidKeyAbstractListModel *zonesModel() { return s_objects.zonesModel; }
     static UidKeyAbstractListModel *shopPartsModel() { return s_objects.shopPartsModel; }
     static UidKeyAbstractListModel *buttonsModel() { return s_objects.buttonsModel; }
+    static UsersListModel *usersModel() { return s_objects.usersModel; }
     static const Objects &objects() { return s_objects; }
 
     static void set(const Objects &objects) { s_objects = objects; }

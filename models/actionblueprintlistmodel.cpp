@@ -906,8 +906,9 @@ QString entityText(const Model::TypedValue &value, const Model::ValueLimits &lim
     case Model::EntityKind::Device:
         return row(devices).value(QStringLiteral("prettyString")).toString();
     case Model::EntityKind::Zone:
+        // Titled with its part where another zone has the same name.
         return ActionBlueprintListModel::tr("Зона") + separator
-               + row(zones).value(QStringLiteral("name")).toString();
+               + row(zones).value(QStringLiteral("title")).toString();
     case Model::EntityKind::Button:
         return ActionBlueprintListModel::tr("Кнопка") + separator
                + row(buttons).value(QStringLiteral("name")).toString();

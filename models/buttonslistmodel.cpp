@@ -312,9 +312,10 @@ QString ButtonsListModel::pressWithoutEffect(const Model::Button &button, int st
             return {};
     }
     QStringList names;
+    const QHash<QUuid, QString> titles = PlanItems::zoneTitles(cache.zones(), cache.shopParts());
     for (const Model::Zone &zone : cache.zones()) {
         if (zones.contains(zone.uid))
-            names.append(zone.name);
+            names.append(titles.value(zone.uid));
     }
     names.sort();
     const QString listed = names.join(u", "_s);

@@ -135,8 +135,9 @@ QVariant DevicesListModelBase::data(const QModelIndex &index, int role) const
     case RadioStringRole:
         return item.radioString;
     case PowerOnHoursRole:
-        // Whole hours, as a double: a count the server holds may lie past what an int takes.
-        return std::trunc(item.powerOnInfo.powerOnHours);
+        // The hours as the server holds them, parts of an hour too: a device that has run
+        // twenty minutes has run, and a count may lie past what an int takes.
+        return item.powerOnInfo.powerOnHours;
     case IsRadioRawRole:
     case HasCustomRadioRole:
         return false;

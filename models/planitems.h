@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/shoppart.h"
+#include "model/zone.h"
 #include "model/userinfo.h"
 
 #include <QHash>
@@ -78,18 +79,41 @@ Model::ShopPart partOf(const QHash<QUuid, Model::ShopPart> &parts, const QUuid &
 // whole), so that sort keys list the items part by part.
 QString paddedPartName(const QString &name, qsizetype width);
 
+// A zone's name as lists and rows name it: with its part's name, "Склад (Цех 2)", where
+// another zone has the same name, so that the two can be told apart; else the name alone.
+QString zoneTitle(const QString &name, const QString &partName, const QSet<QString> &sharedNames);
+
+// The names that more than one of the names given hold.
+QSet<QString> sharedNames(const QStringList &names);
+
+// Every zone's title by its uid, as zoneTitle gives it among the zones given.
+QHash<QUuid, QString> zoneTitles(const std::vector<Model::Zone> &zones,
+                                 const std::vector<Model::ShopPart> &parts);
+
+// Whether the user may see a device: by the zone it is in, so that a device in no zone
+// (a gateway) shows only to a user whom no whitelist limits.
+inline bool canSeeDevice(const Model::UserInfo &user, const QUuid &zoneUid)
+{
+    return user.canAccessZone(zoneUid);
+}
+
 // The whitelist a model's rows were last filtered by. A model takes the user through
 // filterUser when it builds its rows, and rebuilds on a user list change when isStale:
-// a new whitelist hides items at once, a lifted one shows them again.
+// a new whitelist hides items at once, a lifted one shows them again. Without a users
+// model (no shell) the user is the default record, whom no whitelist limits, as before the
+// first connection.
 class AccessFilter
 {
 public:
     explicit AccessFilter(const UsersListModel *users)
         : m_users(users)
     { }
+    // The shell's users model, from the client context.
+    AccessFilter();
 
     Model::UserInfo filterUser();
     bool isStale() const;
+    const UsersListModel *users() const { return m_users; }
 
 private:
     const UsersListModel *m_users;

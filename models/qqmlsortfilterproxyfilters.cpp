@@ -1,5 +1,7 @@
 #include "models/qqmlsortfilterproxyfilters.h"
 
+#include "models/userslistmodel.h"
+
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQmlInfo>
@@ -137,6 +139,28 @@ bool ValueSetFilter::filterRow(const QModelIndex &sourceIndex,
                                const QQmlSortFilterProxyModel &proxyModel) const
 {
     return m_values.contains(sourceValue(sourceIndex, proxyModel));
+}
+
+// ---- ZoneAccessFilter
+
+ZoneAccessFilter::ZoneAccessFilter(QObject *parent)
+    : RoleFilter(parent)
+    , m_user(m_access.filterUser())
+{
+    if (const UsersListModel *users = m_access.users()) {
+        connect(users, &UsersListModel::usersChanged, this, [this] {
+            if (!m_access.isStale())
+                return;
+            m_user = m_access.filterUser();
+            invalidate();
+        });
+    }
+}
+
+bool ZoneAccessFilter::filterRow(const QModelIndex &sourceIndex,
+                                 const QQmlSortFilterProxyModel &proxyModel) const
+{
+    return PlanItems::canSeeDevice(m_user, QUuid(sourceValue(sourceIndex, proxyModel).toString()));
 }
 
 // ---- ExpressionFilter

@@ -4,6 +4,7 @@
 // GUI thread only.
 #pragma once
 
+#include "models/planitems.h"
 #include "models/qqmlsortfilterproxymodel.h"
 
 #include <QQmlScriptString>
@@ -123,6 +124,25 @@ protected:
 
 private:
     QVariantList m_values;
+};
+
+// Rows the logged-in user may see by the zone uid in the role (a zone's own uid, or the
+// zone a device is in), by the rule of the plan models; a whitelist narrowed or lifted
+// filters the rows again at once.
+class ZoneAccessFilter : public RoleFilter
+{
+    Q_OBJECT
+
+public:
+    explicit ZoneAccessFilter(QObject *parent = nullptr);
+
+protected:
+    bool filterRow(const QModelIndex &sourceIndex,
+                   const QQmlSortFilterProxyModel &proxyModel) const override;
+
+private:
+    PlanItems::AccessFilter m_access;
+    Model::UserInfo m_user;
 };
 
 // Rows for which a QML expression is true. The expression sees `index` (the source row),

@@ -688,6 +688,7 @@ void registerQmlTypes()
         qmlRegisterType<RegExpFilter>(uri, 0, 2, "RegExpFilter");
         qmlRegisterType<ValueSetFilter>(uri, 0, 2, "ValueSetFilter");
         qmlRegisterType<ExpressionFilter>(uri, 0, 2, "ExpressionFilter");
+        qmlRegisterType<ZoneAccessFilter>(uri, 0, 2, "ZoneAccessFilter");
         qmlRegisterType<AllOfFilter>(uri, 0, 2, "AllOf");
         qmlRegisterType<AnyOfFilter>(uri, 0, 2, "AnyOf");
         qmlRegisterType<RoleSorter>(uri, 0, 2, "RoleSorter");

@@ -6,6 +6,7 @@
 #include "conversion/programversion.h"
 #include "conversion/standardblueprints.h"
 #include "models/blueprintclipboard.h"
+#include "models/planitems.h"
 
 #include <QClipboard>
 #include <QDateTime>
@@ -531,8 +532,7 @@ QHash<QUuid, QString> SchedulePointsListModel::entityNames() const
             names.insert(button.uid, button.name);
         for (const Model::Indicator &indicator : cache.indicators())
             names.insert(indicator.uid, indicator.label);
-        for (const Model::Zone &zone : cache.zones())
-            names.insert(zone.uid, zone.name);
+        names.insert(PlanItems::zoneTitles(cache.zones(), cache.shopParts()));
         for (const Model::ShopPart &part : cache.shopParts())
             names.insert(part.uid, part.name);
     }

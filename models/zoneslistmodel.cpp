@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QtQml>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -137,6 +139,8 @@ QVariant ZonesListModel::data(const QModelIndex &index, int role) const
         return zone.partUid.toString();
     case PartNameRole:
         return row.partName;
+    case TitleRole:
+        return PlanItems::zoneTitle(zone.name, row.partName, m_sharedNames);
     case SortRole:
         return row.sort;
     case ManualRole:
@@ -195,6 +199,7 @@ QHash<int, QByteArray> ZonesListModel::roleNames() const
             {HeightRole, "height"},
             {PartUidRole, "partUid"},
             {PartNameRole, "partName"},
+            {TitleRole, "title"},
             {SortRole, "sort"},
             {ManualRole, "manual"},
             {PowerRole, "power"},
@@ -327,6 +332,7 @@ void ZonesListModel::onZonesReceived(const std::vector<Model::Zone> &zones)
             m_rows, std::move(rows), [](const ZoneModelItem &row) { return row.zone.uid; },
             this);
     transform.apply();
+    refreshTitles();
 
     requestMissingImages();
     // The rows announce their figures as if the tables were counted again; when no device
@@ -365,16 +371,38 @@ void ZonesListModel::onPartsReceived(const std::vector<Model::ShopPart> &parts)
     }
     refreshSortKeys(m_rows);
     // Every part's save publishes all parts: only the zones whose part name or sort key
-    // changed are told.
+    // changed are told (a title names the part where the zone's name is shared).
     for (int i = 0; i < int(m_rows.size()); ++i) {
         const ZoneModelItem &row = m_rows[std::size_t(i)];
+        const bool partRenamed = row.partName != before[std::size_t(i)].first;
         QList<int> roles;
-        if (row.partName != before[std::size_t(i)].first)
+        if (partRenamed)
             roles << PartNameRole;
         if (row.sort != before[std::size_t(i)].second)
             roles << SortRole;
+        if (partRenamed && m_sharedNames.contains(row.zone.name))
+            roles << TitleRole;
         if (!roles.isEmpty())
             notifyRow(i, roles);
+    }
+}
+
+void ZonesListModel::refreshTitles()
+{
+    QStringList names;
+    names.reserve(qsizetype(m_rows.size()));
+    for (const ZoneModelItem &row : m_rows)
+        names.append(row.zone.name);
+    QSet<QString> shared = PlanItems::sharedNames(names);
+    if (shared == m_sharedNames)
+        return;
+    // A rename or a new zone changes the titles of rows it did not touch: those whose name
+    // came to be shared, or stopped being.
+    const QSet<QString> before = std::exchange(m_sharedNames, std::move(shared));
+    for (int i = 0; i < int(m_rows.size()); ++i) {
+        const QString &name = m_rows[std::size_t(i)].zone.name;
+        if (before.contains(name) != m_sharedNames.contains(name))
+            notifyRow(i, {TitleRole});
     }
 }
 

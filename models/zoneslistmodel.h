@@ -85,6 +85,8 @@ public:
         // Whether a device of the zone reports a power: a zone without one has nothing to
         // switch, and its power (100 by default) means nothing.
         HasPowerRole,
+        // The name, with the part's where another zone shown has the same name.
+        TitleRole,
     };
     Q_ENUM(Roles)
 
@@ -186,6 +188,8 @@ private:
     QString partName(const QUuid &partUid) const;
     const ZoneModelItem *findRow(const QString &uid) const;
     void notifyRow(int row, const QList<int> &roles);
+    // Finds the names the rows share again, and tells of each row whose title that changed.
+    void refreshTitles();
 
     AbstractBackendCommunicator *m_communicator;
     DevicesListModelBase *m_devicesModel;
@@ -203,6 +207,8 @@ private:
     QHash<QUuid, quint64> m_pictureChoices;
     FileCache m_imageCache;
     PlanItems::AccessFilter m_access;
+    // The names more than one of the rows hold.
+    QSet<QString> m_sharedNames;
     bool m_incrementalMerges = true;
     // Set by every change of the device rows; until then the tables counted from them
     // stand as they are.

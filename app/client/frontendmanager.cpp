@@ -112,7 +112,7 @@ void FrontendManager::start(const Options &options)
     s_instance.store(this);
     ClientContext::set({m_communicator.get(), &m_engine, m_connections.get(), &m_models->devices,
                         &m_models->actions, &m_models->zones, &m_models->shopParts,
-                        &m_models->buttons});
+                        &m_models->buttons, &m_models->users});
     followServerWithConfigurator();
     registerQmlTypes();
     setContextProperties();

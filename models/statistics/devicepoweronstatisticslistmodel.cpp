@@ -5,6 +5,7 @@
 #include "model/zone.h"
 #include "models/deviceslistmodelbase.h"
 #include "models/export/xlsxdocument.h"
+#include "models/planitems.h"
 #include "models/statistics/metershourlylistmodel.h"
 #include "models/statistics/spreadsheetexport.h"
 #include "storage/clock.h"
@@ -157,7 +158,10 @@ void DevicePowerOnStatisticsListModel::fillReport(XlsxDocument &document,
         document.write(row, 1, device.prettyString);
         document.write(row, 2, zone.name);
         document.write(row, 3, part.name);
-        document.write(row, 4, qulonglong(std::trunc(device.powerOnHours)));
+        // As the screen shows them: to the hundredth of an hour, never cut to whole hours.
+        XlsxDocument::Format hundredths;
+        hundredths.numberFormat = QStringLiteral("0.00");
+        document.write(row, 4, std::round(device.powerOnHours * 100) / 100, hundredths);
         ++row;
     }
     // Sized by the headers and the data: the merged title sizes none of the columns.
@@ -169,8 +173,11 @@ void DevicePowerOnStatisticsListModel::exportToFile()
     std::vector<ReportDevice> devices;
     if (m_devicesModel) {
         devices.reserve(m_devicesModel->devices().size());
+        // The report holds what the screen lists: the devices the user may see.
+        const Model::UserInfo user = PlanItems::AccessFilter().filterUser();
         for (const DevicesListModelBase::Item &item : m_devicesModel->devices())
-            devices.push_back({item.descriptor.zoneUid, item.sort, item.prettyString,
+            if (PlanItems::canSeeDevice(user, item.descriptor.zoneUid))
+                devices.push_back({item.descriptor.zoneUid, item.sort, item.prettyString,
                                item.powerOnInfo.powerOnHours});
     }
     std::sort(devices.begin(), devices.end(),

@@ -1,16 +1,23 @@
 #include "devicesstatisticsexporter.h"
 
 #include "communicator/abstractbackendcommunicator.h"
+#include "communicator/backenddatacache.h"
 #include "communicator/clientcontext.h"
+#include "model/shoppart.h"
+#include "model/zone.h"
 #include "models/deviceslistmodelbase.h"
+#include "models/planitems.h"
 #include "models/statistics/csvstatisticstable.h"
 #include "models/statistics/statisticsprovider.h"
 #include "storage/clock.h"
 
+#include <QSet>
+#include <QStringList>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <set>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -26,7 +33,7 @@ struct DeviceRow
 struct ExportCopies
 {
     std::vector<DeviceRow> devices;
-    QHash<QUuid, Model::Zone> zones;
+    QHash<QUuid, QString> zoneTitles; // with the part where two zones share a name
     QHash<QUrl, Model::DeviceTypeInfo> types;
     Model::Statistics statistics;
     QDateTime receivedAt;
@@ -57,8 +64,10 @@ QVariant cellValue(const QVariant &value, const QString &type)
 
 void fillTable(CsvStatisticsTable &table, const ExportCopies &copies)
 {
-    // Times still to come when the statistics came: a period not over, dated at its end.
-    std::set<QDateTime> running;
+    // The server dates a slot at its end and rewrites the running one as it goes: that row is
+    // dated when its value was read, never at an end still to come, and a row of a slot not
+    // yet begun holds no value of anything that has happened.
+    bool running = false;
     for (const DeviceRow &device : copies.devices) {
         const auto item = std::find_if(
                 copies.statistics.items.cbegin(), copies.statistics.items.cend(),
@@ -67,16 +76,32 @@ void fillTable(CsvStatisticsTable &table, const ExportCopies &copies)
             continue;
         const Model::DeviceTypeInfo type = copies.types.value(device.url);
         const bool byZone = type.statistics.group == Model::DeviceTypeInfo::Statistics::Group::Zone;
-        const QString title = byZone ? copies.zones.value(device.zoneUid).name
+        const QString title = byZone ? copies.zoneTitles.value(device.zoneUid)
                                              + QStringLiteral(" - ") + type.name
                                      : device.prettyString;
         QHash<QString, Model::DeviceTypeInfo::Statistics::Field> fields;
         for (const Model::DeviceTypeInfo::Statistics::Field &field : type.statistics.fields)
             fields.insert(field.name, field);
+        std::optional<QDateTime> runningEnd;
+        QSet<QString> overKeys;
         for (const Model::Statistics::SampleRef sample : item->values) {
             const QDateTime time = sample.time();
-            if (time > copies.receivedAt)
-                running.insert(time);
+            if (time <= copies.receivedAt)
+                overKeys.insert(table.timeKey(time));
+            else if (!runningEnd || time < *runningEnd)
+                runningEnd = time;
+        }
+        // A slot begun within the minute of the row before it is no row of its own yet.
+        if (runningEnd && overKeys.contains(table.timeKey(copies.receivedAt)))
+            runningEnd.reset();
+        for (const Model::Statistics::SampleRef sample : item->values) {
+            QDateTime time = sample.time();
+            if (time > copies.receivedAt) {
+                if (!runningEnd || time != *runningEnd)
+                    continue;
+                time = copies.receivedAt;
+                running = true;
+            }
             const qsizetype count = std::min(sample.valueCount(), item->schema.size());
             for (qsizetype i = 0; i < count; ++i) {
                 const Model::DeviceTypeInfo::Statistics::Field field = fields.value(item->schema[i]);
@@ -91,8 +116,8 @@ void fillTable(CsvStatisticsTable &table, const ExportCopies &copies)
     // After every device's columns, so that the note stands last.
     const QString note = DevicesStatisticsExporter::tr("Период ещё не закончился: значение на %1")
                                  .arg(copies.receivedAt.toString(QStringLiteral("HH:mm")));
-    for (const QDateTime &time : running)
-        table.setValue(DevicesStatisticsExporter::tr("Примечание"), time, note);
+    if (running)
+        table.setValue(DevicesStatisticsExporter::tr("Примечание"), copies.receivedAt, note);
 }
 
 } // namespace
@@ -186,18 +211,26 @@ void DevicesStatisticsExporter::exportToFile()
         return;
 
     ExportCopies copies;
+    const Model::UserInfo user = PlanItems::AccessFilter().filterUser();
     if (const auto *devices = qobject_cast<const DevicesListModelBase *>(
                 ClientContext::devicesModel())) {
         copies.devices.reserve(devices->devices().size());
+        // The file holds what the screen lists: the devices the user may see.
         for (const DevicesListModelBase::Item &item : devices->devices())
-            copies.devices.push_back({item.descriptor.uid, item.descriptor.url,
+            if (PlanItems::canSeeDevice(user, item.descriptor.zoneUid))
+                copies.devices.push_back({item.descriptor.uid, item.descriptor.url,
                                       item.descriptor.zoneUid, item.sort, item.prettyString});
         copies.types = devices->deviceTypes();
     }
     std::sort(copies.devices.begin(), copies.devices.end(),
               [](const DeviceRow &a, const DeviceRow &b) { return a.sort < b.sort; });
-    for (const Model::Zone &zone : communicator->cache().zones())
-        copies.zones.insert(zone.uid, zone);
+    // Titled among the zones the user sees, as the screen's lists title them.
+    std::vector<Model::Zone> zones;
+    for (const Model::Zone &zone : communicator->cache().zones()) {
+        if (user.canAccessZone(zone.uid))
+            zones.push_back(zone);
+    }
+    copies.zoneTitles = PlanItems::zoneTitles(zones, communicator->cache().shopParts());
     copies.statistics = m_statistics;
     copies.receivedAt = m_receivedAt;
     copies.fileFormat = m_fileFormat;

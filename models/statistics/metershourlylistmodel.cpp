@@ -17,6 +17,7 @@
 #include <exception>
 #include <set>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -206,11 +207,6 @@ void addToBucket(MeterSample &bucket, const MeterSample &sample)
         bucket.accum = sample.accum;
 }
 
-bool bucketHasData(const MeterSample &bucket)
-{
-    return bucket.p0 + bucket.p1 + bucket.p2 > 0 || bucket.accum > 0;
-}
-
 // Rows of `seconds` from the hours, as sumPerInterval(hours, seconds, start, end). Without a
 // start the first hour's bucket on the epoch's grid begins; the end only stops the rows
 // when given, as the grid bucket after the last hour lies beyond every hour anyway.
@@ -264,9 +260,11 @@ public:
         }
     }
 
+    // The last bucket, the running one for a period not over, is a row once a sample lies in
+    // it: nothing consumed in it yet is a value, as the export writes it.
     void finish()
     {
-        if (m_start != MeterSample::NoTime && bucketHasData(m_bucket)) {
+        if (m_start != MeterSample::NoTime && m_bucketFilled) {
             m_rows.push_back(m_bucket);
             m_filled.push_back(true);
         }
@@ -330,7 +328,7 @@ public:
 
     void finish()
     {
-        if (m_open && bucketHasData(m_bucket)) {
+        if (m_open) {
             m_rows.push_back(m_bucket);
             m_filled.push_back(true); // a month's row comes only from its hours
         }
@@ -524,9 +522,25 @@ SheetEnd writeAveragePowerSheet(XlsxDocument &document,
     document.write(2, 2, MetersHourlyListModel::tr("До"), plainFormat);
     document.setColumnWidth(1, hourly ? 20 : 12);
     document.setColumnWidth(2, hourly ? 20 : 12);
+    // A slot ends where the next begins: its row names the last second it covers, and the
+    // period's own end as it is. The reading at the period's very end is no slot of power.
+    std::vector<qsizetype> written;
+    int runningRow = 0;
     for (qsizetype k = 0; k < sheet.begun; ++k) {
-        document.write(3 + int(k), 1, slotTimes.at(k), timeFormat);
-        document.write(3 + int(k), 2, slotEnd(slotTimes, k, request.to).addSecs(-60), timeFormat);
+        const QDateTime end = slotEnd(slotTimes, k, request.to);
+        if (slotTimes.at(k).secsTo(end) < 60)
+            continue;
+        const int row = 3 + int(written.size());
+        if (k == sheet.running)
+            runningRow = row;
+        document.write(row, 1, slotTimes.at(k), timeFormat);
+        // The period's end is given to the millisecond; a slot that reaches its last second
+        // ends with it.
+        const QDateTime shownEnd = end.msecsTo(request.to) < msecsPerSecond
+                                           ? request.to.addMSecs(-request.to.time().msec())
+                                           : end.addSecs(-1);
+        document.write(row, 2, shownEnd, timeFormat);
+        written.push_back(k);
     }
 
     struct Phase
@@ -552,13 +566,17 @@ SheetEnd writeAveragePowerSheet(XlsxDocument &document,
     for (const auto &[uid, samples] : series) {
         const MeterSeries hours =
             MetersHourlyListModel::averagePerInterval(samples, 3600, from, to);
-        std::vector<MeterSample> means(std::size_t(sheet.begun));
+        std::vector<MeterSample> means(written.size());
+        // Hours averaged into each slot: a slot with none has no power to tell, which is
+        // "no data" as on the other sheets and the screen, never 0 kW.
+        std::vector<int> counts(written.size(), 0);
         qsizetype next = 0;
-        for (qsizetype k = 0; k < sheet.begun; ++k) {
+        for (std::size_t w = 0; w < written.size(); ++w) {
+            const qsizetype k = written[w];
             const qint64 start = slotTimes.at(k).toMSecsSinceEpoch();
             const qint64 end = slotEnd(slotTimes, k, request.to).toMSecsSinceEpoch();
-            MeterSample &mean = means[std::size_t(k)];
-            int count = 0;
+            MeterSample &mean = means[w];
+            int &count = counts[w];
             for (qsizetype i = next; i < qsizetype(hours.size()); ++i) {
                 const MeterSample &hour = hours[std::size_t(i)];
                 if (hour.msecs >= end) {
@@ -586,14 +604,16 @@ SheetEnd writeAveragePowerSheet(XlsxDocument &document,
             writeHeader(document, column,
                         names.value(uid) + QStringLiteral(", ")
                             + MetersHourlyListModel::tr(phase.header));
-            for (qsizetype k = 0; k < sheet.begun; ++k) {
-                document.write(3 + int(k), column, phase.value(means[std::size_t(k)]) / 1000.0,
-                               valueFormat);
+            for (std::size_t w = 0; w < written.size(); ++w) {
+                if (counts[w] == 0)
+                    document.write(3 + int(w), column, noDataText(), noDataFormat);
+                else
+                    document.write(3 + int(w), column, phase.value(means[w]) / 1000.0, valueFormat);
             }
             ++column;
         }
     }
-    return {column, sheet.running >= 0 ? 3 + int(sheet.running) : 0};
+    return {column, runningRow};
 }
 
 QString exportBaseName(int type)
@@ -876,6 +896,7 @@ MeterSeries MetersHourlyListModel::sumPerInterval(const MeterSeries &series, int
     const qint64 step = qint64(seconds) * msecsPerSecond;
     MeterSample bucket;
     bucket.msecs = start;
+    bool filled = false;
     std::size_t i = 0;
     while (i < series.size() && series[i].msecs < start)
         ++i;
@@ -887,6 +908,7 @@ MeterSeries MetersHourlyListModel::sumPerInterval(const MeterSeries &series, int
             bucket.p2 += sample.p2;
             if (sample.accum > bucket.accum)
                 bucket.accum = sample.accum;
+            filled = true;
             ++i;
             continue;
         }
@@ -895,8 +917,10 @@ MeterSeries MetersHourlyListModel::sumPerInterval(const MeterSeries &series, int
         start += step;
         bucket = MeterSample();
         bucket.msecs = start;
+        filled = false;
     }
-    if (bucket.p0 + bucket.p1 + bucket.p2 > 0 || bucket.accum > 0)
+    // The last bucket with a sample is a row, zeros and all.
+    if (filled)
         result.push_back(bucket);
     return result;
 }
@@ -1196,12 +1220,18 @@ void MetersHourlyListModel::exportToFile(const QDateTime &from, const QDateTime 
     }
     // Its time is the statistics' own, stamped when they come.
     m_exportRequest = {from, to, filter, resolution, type, exportPhases, QDateTime()};
+    // The samples the table reads for the same period, so that the file and the screen
+    // agree on every slot: minute ones for up to two days, the 20-minute aggregates (dated at
+    // their window's end, a slot later) otherwise.
+    const bool minutes = from.daysTo(to) <= 2;
     const auto [windowFrom, windowTo]
-            = fitQueryWindow(from.addDays(-hourMarginDays), to.addDays(hourMarginDays), from, to);
+            = minutes ? std::pair{from.addMSecs(-minuteMarginMsecs), to.addMSecs(minuteMarginMsecs)}
+                      : fitQueryWindow(from.addDays(-hourMarginDays), to.addDays(hourMarginDays),
+                                       from, to);
     m_exportProvider.setFrom(windowFrom);
     m_exportProvider.setTo(windowTo);
     m_exportProvider.setObjects(filter);
-    m_exportProvider.setResolution(StatisticsProvider::Hour);
+    m_exportProvider.setResolution(minutes ? StatisticsProvider::Minute : StatisticsProvider::Hour);
     m_exportProvider.requestStatistics();
 }
 

@@ -3,8 +3,15 @@
 #include "communicator/abstractbackendcommunicator.h"
 #include "communicator/backenddatacache.h"
 #include "communicator/clientcontext.h"
+#include "model/devicedescriptor.h"
+#include "model/shoppart.h"
+#include "model/zone.h"
+#include "models/userslistmodel.h"
 
 #include <QDebug>
+
+#include <algorithm>
+#include <vector>
 
 StatisticsInfoProvider::StatisticsInfoProvider(QObject *parent)
     : QObject(parent)
@@ -15,14 +22,16 @@ StatisticsInfoProvider::StatisticsInfoProvider(QObject *parent)
         return;
     }
     const BackendDataCache &cache = m_communicator->cache();
-    connect(&cache, &BackendDataCache::devicesChanged, this,
-            &StatisticsInfoProvider::onDevicesUpdated);
-    connect(&cache, &BackendDataCache::zonesChanged, this, &StatisticsInfoProvider::onZonesUpdated);
-    connect(&cache, &BackendDataCache::shopPartsChanged, this,
-            &StatisticsInfoProvider::onPartsUpdated);
-    onDevicesUpdated(cache.deviceDescriptors());
-    onZonesUpdated(cache.zones());
-    onPartsUpdated(cache.shopParts());
+    connect(&cache, &BackendDataCache::devicesChanged, this, &StatisticsInfoProvider::recount);
+    connect(&cache, &BackendDataCache::zonesChanged, this, &StatisticsInfoProvider::recount);
+    connect(&cache, &BackendDataCache::shopPartsChanged, this, &StatisticsInfoProvider::recount);
+    if (const UsersListModel *users = m_access.users()) {
+        connect(users, &UsersListModel::usersChanged, this, [this] {
+            if (m_access.isStale())
+                recount();
+        });
+    }
+    recount();
 }
 
 double StatisticsInfoProvider::megabytes(qint64 bytes)
@@ -61,25 +70,26 @@ void StatisticsInfoProvider::applyStatisticsInfo(const Model::StatisticsInfo &in
     emit statisticsInfoUpdated();
 }
 
-void StatisticsInfoProvider::onDevicesUpdated(const std::vector<Model::DeviceDescriptor> &devices)
+void StatisticsInfoProvider::recount()
 {
+    const BackendDataCache &cache = m_communicator->cache();
+    const Model::UserInfo user = m_access.filterUser();
     m_countByUrl.clear();
-    m_devicesCount = int(devices.size());
-    for (const Model::DeviceDescriptor &device : devices) {
+    m_devicesCount = 0;
+    for (const Model::DeviceDescriptor &device : cache.deviceDescriptors()) {
+        if (!PlanItems::canSeeDevice(user, device.zoneUid))
+            continue;
+        ++m_devicesCount;
         const QString url = device.url.toString();
         m_countByUrl.insert(url, m_countByUrl.value(url, 0).toInt() + 1);
     }
-    emit shopInfoUpdated();
-}
-
-void StatisticsInfoProvider::onZonesUpdated(const std::vector<Model::Zone> &zones)
-{
-    m_zonesCount = int(zones.size());
-    emit shopInfoUpdated();
-}
-
-void StatisticsInfoProvider::onPartsUpdated(const std::vector<Model::ShopPart> &parts)
-{
-    m_partsCount = int(parts.size());
+    const std::vector<Model::Zone> &zones = cache.zones();
+    m_zonesCount = int(std::count_if(zones.cbegin(), zones.cend(), [&user](const Model::Zone &zone) {
+        return user.canAccessZone(zone.uid);
+    }));
+    const std::vector<Model::ShopPart> &parts = cache.shopParts();
+    m_partsCount = int(std::count_if(parts.cbegin(), parts.cend(), [&user](const Model::ShopPart &part) {
+        return user.canAccessZone(part.uid);
+    }));
     emit shopInfoUpdated();
 }

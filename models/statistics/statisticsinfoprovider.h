@@ -1,20 +1,18 @@
 // The figures of the statistics overview's "system info" block: how many plan parts, zones
-// and devices the client's data cache holds (kept current without any request), and the
+// and devices of the client's data cache the logged-in user may see (kept current without
+// any request, and counted again when the whitelist changes), and the
 // span and sizes of the server's statistics store, fetched when QML calls `refresh()`.
 // GUI thread.
 #pragma once
 
-#include "model/devicedescriptor.h"
-#include "model/shoppart.h"
 #include "model/statisticsinfo.h"
-#include "model/zone.h"
+#include "models/planitems.h"
 
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QVariantMap>
 
-#include <vector>
 
 class AbstractBackendCommunicator;
 
@@ -60,15 +58,13 @@ signals:
     void statisticsInfoUpdated() const;
     void failureChanged() const;
 
-private slots:
-    void onDevicesUpdated(const std::vector<Model::DeviceDescriptor> &devices);
-    void onZonesUpdated(const std::vector<Model::Zone> &zones);
-    void onPartsUpdated(const std::vector<Model::ShopPart> &parts);
-
 private:
+    // Counts the cache's lists again, through the user's whitelist.
+    void recount();
     void applyStatisticsInfo(const Model::StatisticsInfo &info);
 
     QPointer<AbstractBackendCommunicator> m_communicator;
+    PlanItems::AccessFilter m_access;
     int m_devicesCount = 0;
     int m_partsCount = 0;
     int m_zonesCount = 0;

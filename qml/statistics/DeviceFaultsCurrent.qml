@@ -9,7 +9,8 @@ import ModelToArrayAdapter 1.0
 
 // The devices that have a fault now, grouped by plan part and zone, each with its fault, the
 // start of the fault and how long it has lasted by the server's clock. Devices outside any
-// placed zone come last under their own heading, so no fault goes unlisted.
+// placed zone, then the gateways (whose link faults the server keeps as theirs), come last
+// under their own headings, so no fault goes unlisted.
 Item {
     id: view
 
@@ -154,7 +155,8 @@ Item {
                                                 roleName: "faultCode"
                                                 value: 0
                                                 inverted: true
-                                            }
+                                            },
+                                            ZoneAccessFilter { roleName: "zoneUid" }
                                         ]
                                     }
                                     delegate: DeviceRow {
@@ -195,11 +197,46 @@ Item {
                                 roleName: "zoneUid"
                                 values: placedZoneUids.array
                                 inverted: true
-                            }
+                            },
+                            ZoneAccessFilter { roleName: "zoneUid" }
                         ]
                     }
                     delegate: DeviceRow {
                         objectName: "faultyDevice"
+                    }
+                }
+            }
+
+            Column {
+                id: gatewaysColumn
+
+                width: list.width
+
+                FluidControls.Subheader {
+                    objectName: "gatewaysHeader"
+                    width: parent.width
+                    text: qsTr("Шлюзы")
+                    visible: gatewaysRepeater.count > 0
+                }
+
+                Repeater {
+                    id: gatewaysRepeater
+
+                    // A gateway lies in no zone: shown, as everywhere, to those no zone list limits.
+                    model: SortFilterProxyModel {
+                        sourceModel: typeof hostDevicesListModel !== "undefined" ? hostDevicesListModel : null
+                        sortRoleName: "sort"
+                        filters: [
+                            ValueFilter {
+                                roleName: "faultCode"
+                                value: 0
+                                inverted: true
+                            },
+                            ZoneAccessFilter { roleName: "zoneUid" }
+                        ]
+                    }
+                    delegate: DeviceRow {
+                        objectName: "faultyGateway"
                     }
                 }
             }

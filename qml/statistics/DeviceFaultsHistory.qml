@@ -64,13 +64,16 @@ Item {
 
         sourceModel: deviceFaultsProvider
         sorters: RoleSorter { roleName: "sort" }
-        filters: RegExpFilter {
-            enabled: filterField.text !== ""
-            roleName: "name"
-            pattern: filterField.text
-            syntax: RegExpFilter.FixedString
-            caseSensitivity: Qt.CaseInsensitive
-        }
+        filters: [
+            RegExpFilter {
+                enabled: filterField.text !== ""
+                roleName: "name"
+                pattern: filterField.text
+                syntax: RegExpFilter.FixedString
+                caseSensitivity: Qt.CaseInsensitive
+            },
+            ZoneAccessFilter { roleName: "zoneUid" }
+        ]
     }
 
     GridLayout {
@@ -90,9 +93,9 @@ Item {
             Layout.fillWidth: true
             label: qsTr("Зона")
             model: sortedZones
-            textRole: "name"
+            textRole: "title"
             selectorRole: "uid"
-            monitoredRoles: ["uid", "name", "sort"]
+            monitoredRoles: ["uid", "title", "sort"]
             canSelectNothing: false
             // The picker settles on its first zone before its index follows that choice: the
             // provider takes the zone once both agree, whichever of the two comes last.

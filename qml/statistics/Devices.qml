@@ -151,9 +151,9 @@ QC2.Pane {
                 visible: sortedZones.count > 0
                 label: qsTr("Зона")
                 model: sortedZones
-                textRole: "name"
+                textRole: "title"
                 selectorRole: "uid"
-                monitoredRoles: ["uid", "name", "sort"]
+                monitoredRoles: ["uid", "title", "sort"]
                 canSelectNothing: false
             }
 

@@ -118,10 +118,13 @@ Column {
         id: typedDevices
 
         sourceModel: devicesListModel
-        filters: ValueSetFilter {
-            roleName: "url"
-            values: list.deviceTypes
-        }
+        filters: [
+            ValueSetFilter {
+                roleName: "url"
+                values: list.deviceTypes
+            },
+            ZoneAccessFilter { roleName: "zoneUid" }
+        ]
         sorters: RoleSorter { roleName: "sort" }
     }
     ModelToArrayAdapter {

@@ -111,10 +111,13 @@ Column {
         id: typedDevices
 
         sourceModel: devicesListModel
-        filters: ValueFilter {
-            roleName: "url"
-            value: typePicker.selector
-        }
+        filters: [
+            ValueFilter {
+                roleName: "url"
+                value: typePicker.selector
+            },
+            ZoneAccessFilter { roleName: "zoneUid" }
+        ]
     }
 
     Loader {

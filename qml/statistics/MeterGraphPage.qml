@@ -68,12 +68,15 @@ FluidControls.Page {
         id: tabsModel
 
         sourceModel: devicesListModel
-        filters: RegExpFilter {
-            roleName: "commonType"
-            pattern: "polling_rs_electric_meter"
-            syntax: RegExpFilter.Wildcard
-            caseSensitivity: Qt.CaseInsensitive
-        }
+        filters: [
+            RegExpFilter {
+                roleName: "commonType"
+                pattern: "polling_rs_electric_meter"
+                syntax: RegExpFilter.Wildcard
+                caseSensitivity: Qt.CaseInsensitive
+            },
+            ZoneAccessFilter { roleName: "zoneUid" }
+        ]
         sorters: RoleSorter {
             roleName: "sort"
         }

@@ -75,10 +75,13 @@ QC2.Pane {
         id: meters
 
         sourceModel: devicesListModel
-        filters: ValueFilter {
-            roleName: "commonType"
-            value: "polling_rs_electric_meter"
-        }
+        filters: [
+            ValueFilter {
+                roleName: "commonType"
+                value: "polling_rs_electric_meter"
+            },
+            ZoneAccessFilter { roleName: "zoneUid" }
+        ]
         sorters: RoleSorter {
             roleName: "sort"
         }
@@ -226,6 +229,9 @@ QC2.Pane {
                 label: qsTr("Период отсчета")
                 model: [qsTr("1 час"), qsTr("1 день"), qsTr("Неделя"), qsTr("Месяц"),
                     qsTr("Весь интервал")]
+                // Every period in sight: a row half hidden at the list's edge takes a click
+                // meant for it to the box under the list.
+                maxVisibleItems: model.length
                 selectedIndex: 4
             }
             Item { width: 1; height: 16 }
@@ -254,7 +260,7 @@ QC2.Pane {
                     width: exportContent.width
                     rightPadding: leftCheckbox ? 16 : 12
                     text: prettyString
-                    subText: zonesListModel.getByUid(String(zoneUid))?.name ?? ""
+                    subText: zonesListModel.getByUid(String(zoneUid))?.title ?? ""
                     checked: true
                 }
             }

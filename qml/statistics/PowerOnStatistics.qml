@@ -166,7 +166,8 @@ QC2.Pane {
                                 sourceModel: devicesListModel
                                 filters: [
                                     ValueFilter { roleName: "zoneUid"; value: zoneBlock.uid },
-                                    ValueFilter { roleName: "powerOnHours"; value: -1; inverted: true }
+                                    ValueFilter { roleName: "powerOnHours"; value: -1; inverted: true },
+                                    ZoneAccessFilter { roleName: "zoneUid" }
                                 ]
                                 sorters: RoleSorter { roleName: "sort" }
                             }
@@ -233,7 +234,9 @@ QC2.Pane {
                                     showDivider: true
                                     background: null
                                     text: prettyString
-                                    valueText: powerOnHours > 0 ? powerOnHours + " " + qsTr("ч") : "--"
+                                    // To the hundredth, as the report writes them: 0.35 h is a count.
+                                    valueText: powerOnHours > 0 && isFinite(powerOnHours)
+                                               ? Number(powerOnHours.toFixed(2)) + " " + qsTr("ч") : "--"
                                     rightItem: QC2.ToolButton {
                                         objectName: "deviceEditButton"
                                         visible: tab.isAdmin

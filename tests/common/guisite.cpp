@@ -1,6 +1,8 @@
 // The bodies of GuiSite, compiled once for every screen test (see guisite.h).
 #include "guisite.h"
 
+#include "conversion/jsonapiuserinfo.h"
+
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -455,18 +457,45 @@ std::optional<QVariantMap> GuiSite::apiCall(const QString &method, const QString
 
 bool GuiSite::loginAsUser()
 {
+    return loginAsUserWith(std::nullopt);
+}
+
+bool GuiSite::loginAsGuard(const QSet<QUuid> &objects)
+{
+    return loginAsUserWith(objects);
+}
+
+bool GuiSite::loginAsUserWith(const std::optional<QSet<QUuid>> &whitelist)
+{
+    Model::UserInfo user;
+    user.login = QStringLiteral("user");
+    user.group = QStringLiteral("user");
+    user.zonesWhitelist = whitelist;
     if (!m_userAdded) {
-        Model::UserInfo user;
-        user.login = QStringLiteral("user");
         user.password = QStringLiteral("user-password");
-        user.group = QStringLiteral("user");
         bool added = false;
         communicator().addUsers({user}, [&added] { added = true; });
         if (!QTest::qWaitFor([&added] { return added; }, WaitMs))
             return false;
         m_userAdded = true;
+    } else if (whitelist != m_userWhitelist) {
+        // A connection keeps the record it had: the new one comes with the next login.
+        if (communicator().getCurrentLogin() == user.login && !loginAsAdmin())
+            return false;
+        const std::optional<QVariantMap> reply
+                = api(QStringLiteral("POST"), QStringLiteral("users"),
+                      QVariantList{JsonAPI::UserInfo::toVariant(user)});
+        if (!reply || reply->contains(QStringLiteral("errors"))) {
+            std::fprintf(stderr, "The operator's whitelist was not stored\n");
+            return false;
+        }
     }
-    return activateLogin(QStringLiteral("user"), QStringLiteral("user-password"), QStringLiteral("user"));
+    m_userWhitelist = whitelist;
+    if (!activateLogin(user.login, QStringLiteral("user-password"), user.group))
+        return false;
+    const UsersListModel &users = m_shell->models()->users;
+    return QTest::qWaitFor([&] { return users.currentUser().zonesWhitelist == whitelist; },
+                           WaitMs);
 }
 
 bool GuiSite::loginAsAdmin()

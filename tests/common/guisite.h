@@ -226,6 +226,10 @@ public:
     // with its zones in.
     bool loginAsUser();
     bool loginAsAdmin();
+    // The same operator limited to the zones and plan parts of `objects` (its whitelist set
+    // through the API), true once its record with that whitelist has reached the client;
+    // loginAsUser lifts the limit again.
+    bool loginAsGuard(const QSet<QUuid> &objects);
 
     // Saves the window as screenshots/<name>.png under the build tree; the file's path, or
     // an empty text when it could not be written.
@@ -249,6 +253,7 @@ private:
     static QQuickItem *findItem(QQuickItem *root, const QString &objectName, bool shownOnly);
 
     bool activateLogin(const QString &login, const QString &password, const QString &group);
+    bool loginAsUserWith(const std::optional<QSet<QUuid>> &whitelist);
 
     static ClientOptions options(const Options &site);
 
@@ -275,6 +280,7 @@ private:
     std::unique_ptr<Api> m_api;
     std::unique_ptr<QObject> m_fileOpener;
     bool m_userAdded = false;
+    std::optional<QSet<QUuid>> m_userWhitelist;
 };
 
 // The entry of a screen test executable: the process prepared as the program prepares it,

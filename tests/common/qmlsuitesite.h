@@ -42,7 +42,7 @@ struct QmlSuiteSite
         models = std::make_unique<ClientModels>(&communicator);
         context = std::make_unique<ClientContext::Scope>(ClientContext::Objects{
                 &communicator, nullptr, nullptr, &models->devices, &models->actions, &models->zones,
-                &models->shopParts, &models->buttons});
+                &models->shopParts, &models->buttons, &models->users});
         if (!server.connectAs(communicator, QStringLiteral("admin"), QStringLiteral("rpjda")))
             return false;
         if (!QTest::qWaitFor([this, &arrived] { return arrived(*models); }, LiveServer::WaitMs)) {

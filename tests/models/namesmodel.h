@@ -4,6 +4,7 @@
 
 #include "models/uidkeyabstractlistmodel.h"
 
+#include <QHash>
 #include <QUuid>
 
 #include <utility>
@@ -12,8 +13,11 @@
 class NamesModel : public UidKeyAbstractListModel
 {
 public:
-    explicit NamesModel(const std::vector<std::pair<QUuid, QString>> &rows)
+    // A row's title is its name unless `titles` gives another, as a zone's names its part.
+    explicit NamesModel(const std::vector<std::pair<QUuid, QString>> &rows,
+                        const QHash<QUuid, QString> &titles = {})
         : m_rows(rows)
+        , m_titles(titles)
     { }
     int rowCount(const QModelIndex &parent = QModelIndex()) const override
     {
@@ -28,15 +32,19 @@ public:
             return uid.toString();
         if (role == Qt::UserRole + 2 || role == Qt::UserRole + 3)
             return name;
+        if (role == Qt::UserRole + 4)
+            return m_titles.value(uid, name);
         return {};
     }
     QHash<int, QByteArray> roleNames() const override
     {
         return {{Qt::UserRole + 1, "uid"},
                 {Qt::UserRole + 2, "name"},
-                {Qt::UserRole + 3, "prettyString"}};
+                {Qt::UserRole + 3, "prettyString"},
+                {Qt::UserRole + 4, "title"}};
     }
 
 private:
     std::vector<std::pair<QUuid, QString>> m_rows;
+    QHash<QUuid, QString> m_titles;
 };

@@ -403,6 +403,8 @@ void tst_ActionBlueprintListModel::prettyString_data()
     QTest::addRow("list of one zone")
             << Model::TypedValue::fromList({Model::TypedValue::fromZoneUid(numberedUid(72))})
             << Model::ValueLimits::fromListLimits(zoneLimits, 0, 10) << "[Зона: B]";
+    QTest::addRow("zone sharing its name, with its part")
+            << Model::TypedValue::fromZoneUid(numberedUid(73)) << zoneLimits << "Зона: C (Цех 2)";
     QTest::addRow("zone without a row")
             << Model::TypedValue::fromZoneUid(numberedUid(79)) << zoneLimits << "Зона: ";
     QTest::addRow("unknown limits take the button kind")
@@ -445,7 +447,8 @@ void tst_ActionBlueprintListModel::prettyString()
     QFETCH(Model::ValueLimits, limits);
     QFETCH(QString, expected);
 
-    const NamesModel zones({{numberedUid(71), "A"}, {numberedUid(72), "B"}});
+    const NamesModel zones({{numberedUid(71), "A"}, {numberedUid(72), "B"}, {numberedUid(73), "C"}},
+                           {{numberedUid(73), "C (Цех 2)"}});
     const NamesModel buttons({{numberedUid(81), "Свет"}});
     const NamesModel devices({{numberedUid(91), "Лампа 1"}});
     const NamesModel parts({{numberedUid(95), "Склад"}});

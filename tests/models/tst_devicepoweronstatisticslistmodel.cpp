@@ -441,17 +441,18 @@ void tst_DevicePowerOnStatisticsListModel::report()
         QCOMPARE(cell(headerCells[c]).value("value").toString(), headers[c]);
         QCOMPARE(cell(headerCells[c]).value("align").toString(), QStringLiteral("center"));
     }
-    // In sort order; hours truncated; the defaults for what the cache lacks.
-    const QList<QStringList> rows{{title(1), QString(), "Object", "0"},
+    // In sort order; hours to the hundredth, as the screen shows them (half an hour is no
+    // zero); the defaults for what the cache lacks.
+    const QList<QStringList> rows{{title(1), QString(), "Object", "0.5"},
                                   {title(2), "Store", "Object", "0"},
-                                  {title(4), "Workshop", "Main building", "12"}};
+                                  {title(4), "Workshop", "Main building", "12.9"}};
     for (int r = 0; r < rows.size(); ++r) {
         const QString row = QString::number(r + 3);
         for (int c = 0; c < 4; ++c) {
             const QJsonObject value = cells.value(QChar(u'A' + c) + row).toObject();
             if (c == 3) {
-                QCOMPARE(value.value("type").toString(), QStringLiteral("int"));
-                QCOMPARE(QString::number(value.value("value").toInt()), rows[r][c]);
+                QCOMPARE(value.value("format").toString(), QStringLiteral("0.00"));
+                QCOMPARE(value.value("value").toDouble(), rows[r][c].toDouble());
             } else {
                 QCOMPARE(value.value("value").toString(), rows[r][c]);
             }

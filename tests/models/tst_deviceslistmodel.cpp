@@ -769,19 +769,24 @@ void tst_DevicesListModel::powerOnHours()
     m_comm->publish("power_on_statistics", entities(std::vector<Model::DevicePowerOnInfo>{info},
                                                     JsonAPI::DevicePowerOnInfo::toVariant));
     QCOMPARE(log.lines, QStringList{"change 0 2 [272]"});
-    QCOMPARE(role(*m_devices, 0, Roles::PowerOnHoursRole).toInt(), 2);
+    // The hours as held, the part of an hour too: twenty minutes of running are no "none".
+    QCOMPARE(role(*m_devices, 0, Roles::PowerOnHoursRole).toDouble(), 2.9);
+    info.powerOnHours = 0.35;
+    m_comm->publish("power_on_statistics", entities(std::vector<Model::DevicePowerOnInfo>{info},
+                                                    JsonAPI::DevicePowerOnInfo::toVariant));
+    QCOMPARE(role(*m_devices, 0, Roles::PowerOnHoursRole).toDouble(), 0.35);
     // A count past what an int holds comes whole, where it once overflowed the conversion.
     info.powerOnHours = 1e14 + 0.5;
     m_comm->publish("power_on_statistics", entities(std::vector<Model::DevicePowerOnInfo>{info},
                                                     JsonAPI::DevicePowerOnInfo::toVariant));
-    QCOMPARE(role(*m_devices, 0, Roles::PowerOnHoursRole).toDouble(), 1e14);
+    QCOMPARE(role(*m_devices, 0, Roles::PowerOnHoursRole).toDouble(), 1e14 + 0.5);
     info.powerOnHours = 2.9;
     m_comm->publish("power_on_statistics", entities(std::vector<Model::DevicePowerOnInfo>{info},
                                                     JsonAPI::DevicePowerOnInfo::toVariant));
     QCOMPARE(role(*m_devices, 1, Roles::PowerOnHoursRole).toInt(), -1);
     // A lost connection keeps the rows' hours until the next descriptor list.
     m_comm->disconnectFromServer();
-    QCOMPARE(role(*m_devices, 0, Roles::PowerOnHoursRole).toInt(), 2);
+    QCOMPARE(role(*m_devices, 0, Roles::PowerOnHoursRole).toDouble(), 2.9);
     publishDevices({device(1), device(2)});
     QCOMPARE(role(*m_devices, 0, Roles::PowerOnHoursRole).toInt(), -1);
 }

@@ -300,31 +300,42 @@ void tst_DevicesStatisticsExporter::csvTable()
 }
 
 // The server dates an aggregate row at the end of its period and rewrites the running one
-// every minute: a row dated after the moment the statistics came holds a period not yet over,
-// and says so in a last column; a row dated at that very moment is over.
+// every minute: the running period's row is dated when its value came, never at its end still
+// to come, and says so in a last column; a row of a period not yet begun is none, nor is one
+// begun within the minute of the row before it; a row dated at that very moment is over.
 void tst_DevicesStatisticsExporter::periodNotOverIsMarked_data()
 {
     QTest::addColumn<QTime>("received");
-    QTest::addColumn<QStringList>("marked"); // the rows' times, in the file's order
+    QTest::addColumn<QStringList>("times"); // the rows' times, in the file's order
+    QTest::addColumn<QString>("marked");    // the running row's time, empty without one
 
+    QTest::addRow("mid-period") << QTime(12, 10, 30)
+                                << QStringList{"12:00", "12:10"} << QStringLiteral("12:10");
     QTest::addRow("just before a period's end") << QTime(12, 19, 59, 999)
-                                                << QStringList{"12:20", "12:40"};
-    QTest::addRow("at a period's end") << QTime(12, 20) << QStringList{"12:40"};
-    QTest::addRow("every period over") << QTime(12, 40, 0, 1) << QStringList{};
+                                                << QStringList{"12:00", "12:19"}
+                                                << QStringLiteral("12:19");
+    QTest::addRow("at a period's end") << QTime(12, 20) << QStringList{"12:00", "12:20"} << QString();
+    QTest::addRow("a minute into the next") << QTime(12, 21)
+                                            << QStringList{"12:00", "12:20", "12:21"}
+                                            << QStringLiteral("12:21");
+    QTest::addRow("every period over") << QTime(12, 40, 0, 1)
+                                       << QStringList{"12:00", "12:20", "12:40"} << QString();
 }
 
 void tst_DevicesStatisticsExporter::periodNotOverIsMarked()
 {
     QFETCH(QTime, received);
-    QFETCH(QStringList, marked);
+    QFETCH(QStringList, times);
+    QFETCH(QString, marked);
 
     const QDate day(2024, 6, 1);
     m_clock->set(QDateTime(day, received));
     Model::Statistics statistics;
     const QStringList schema{QStringLiteral("power"), QStringLiteral("on")};
+    int power = 10;
     for (const QTime &end : {QTime(12, 0), QTime(12, 20), QTime(12, 40)})
         statistics.addSample(numberedUid(1), schema, QStringLiteral("Lamp.qml"), QDateTime(day, end),
-                             {15, true});
+                             {power++, true});
     StatisticsProvider provider;
     DevicesStatisticsExporter exporter(*m_clock);
     exporter.setProvider(&provider);
@@ -333,7 +344,7 @@ void tst_DevicesStatisticsExporter::periodNotOverIsMarked()
     m_clock->advance(std::chrono::minutes(30));
 
     const QJsonArray table = XlsxReadBack::readCsv(exportOnce(exporter));
-    QCOMPARE(table.size(), 4);
+    QCOMPARE(table.size(), times.size() + 1);
     const QJsonArray header = table.at(0).toArray();
     const bool noted = !marked.isEmpty();
     QCOMPARE(header.size(), noted ? 4 : 3);
@@ -344,9 +355,11 @@ void tst_DevicesStatisticsExporter::periodNotOverIsMarked()
     for (int row = 1; row < table.size(); ++row) {
         const QJsonArray cells = table.at(row).toArray();
         const QString time = cells.at(0).toString().right(5);
-        QCOMPARE(cells.at(1).toString(), QStringLiteral("15.000"));
+        QCOMPARE(time, times.at(row - 1));
+        // Each row holds its own period's value: the running one that of the period it is in.
+        QCOMPARE(cells.at(1).toString(), QStringLiteral("%1.000").arg(10 + row - 1));
         if (noted)
-            QCOMPARE(cells.last().toString(), marked.contains(time) ? note : QString());
+            QCOMPARE(cells.last().toString(), time == marked ? note : QString());
     }
 }
 

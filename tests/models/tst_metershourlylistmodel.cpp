@@ -104,7 +104,10 @@ private slots:
     void consumptionExport();
     void entireDayExports();
     void averagePowerExport();
+    void averagePowerOfTodayWithoutSamples();
     void readingsOfHoursWithoutSamples();
+    void tableAndReadingsAgreeOnEverySlot_data();
+    void tableAndReadingsAgreeOnEverySlot();
     void runningPeriodExport_data();
     void runningPeriodExport();
     void exportRefusals();
@@ -761,15 +764,49 @@ void tst_MetersHourlyListModel::averagePowerExport()
     QCOMPARE(cells[u"D2"][u"value"].toString(), QStringLiteral("Счётчик 1, сумма, кВт"));
     QVERIFY(!cells.contains(u"E2"));
     QCOMPARE(cells[u"A3"][u"format"].toString().toUpper(), QStringLiteral("YYYY-MM-DD"));
-    QCOMPARE(cells[u"B3"][u"value"].toString(), QStringLiteral("2024-05-01T23:59:00"));
+    // A day's slot ends at its last second, where the next day begins.
+    QCOMPARE(cells[u"B3"][u"value"].toString(), QStringLiteral("2024-05-01T23:59:59"));
     QCOMPARE(book[u"widths"][u"A"].toDouble(), 12.0);
     // 6 kWh per hour split 1:2:3 after the first hour: phase C 3 kW, sum 6 kW.
     QCOMPARE(cells[u"C4"][u"value"].toDouble(), 3.0);
     QCOMPARE(cells[u"D4"][u"value"].toDouble(), 6.0);
     QCOMPARE(cells[u"D4"][u"format"].toString(), QStringLiteral("0.000"));
-    // A slot without data shows 0.000, not "no data".
-    QCOMPARE(cells[u"C5"][u"value"].toDouble(), 0.0);
-    QCOMPARE(cells[u"C5"][u"format"].toString(), QStringLiteral("0.000"));
+    // A slot without data has no power to tell: "no data", as the readings sheet says.
+    QCOMPARE(cells[u"C5"][u"value"].toString(), QStringLiteral("Нет данных"));
+    QCOMPARE(cells[u"D5"][u"value"].toString(), QStringLiteral("Нет данных"));
+    QCOMPARE(cells[u"B5"][u"value"].toString(), QStringLiteral("2024-05-03T23:59:59"));
+    QVERIFY(!cells.contains(u"A6"));
+}
+
+// Today as one slot, in the middle of it (19:56), with no sample of today yet: the average
+// power sheet says "no data", as the table does, its row ends at the day's last second and
+// has a column for every phase asked for, the running note beside it.
+void tst_MetersHourlyListModel::averagePowerOfTodayWithoutSamples()
+{
+    std::vector<Point> points;
+    for (int hour = 0; hour < 24; ++hour)
+        points.push_back({at(6, 9, hour), 1000, 2000, 3000, 100.0 + hour});
+    Model::Statistics data;
+    addSeries(data, meterA, points);
+    ManualClock clock(at(6, 10, 19, 56));
+    MetersHourlyListModel model(clock, nullptr);
+    const QJsonObject book =
+        runExport(model, at(6, 10, 0), QDateTime(QDate(2024, 6, 10), QTime(23, 59, 59, 999)),
+                  MetersHourlyListModel::ExportEntireInterval, MetersHourlyListModel::ExportAvgPower,
+                  15, data);
+    const QJsonObject cells = book[u"cells"].toObject();
+    QVERIFY(!cells.isEmpty());
+    QCOMPARE(cells[u"A3"][u"value"].toString(), QStringLiteral("2024-06-10T00:00:00"));
+    QCOMPARE(cells[u"B3"][u"value"].toString(), QStringLiteral("2024-06-10T23:59:59"));
+    const QStringList headers{u"фаза 1, кВт"_s, u"фаза 2, кВт"_s, u"фаза 3, кВт"_s, u"сумма, кВт"_s};
+    for (int phase = 0; phase < 4; ++phase) {
+        const QString column(QChar(u'C' + phase));
+        QCOMPARE(cells[column + u"2"_s][u"value"].toString(), u"Счётчик 1, "_s + headers[phase]);
+        QCOMPARE(cells[column + u"3"_s][u"value"].toString(), QStringLiteral("Нет данных"));
+    }
+    QCOMPARE(cells[u"G2"][u"value"].toString(), QStringLiteral("Примечание"));
+    QVERIFY(cells[u"G3"][u"value"].toString().startsWith(QStringLiteral("Период ещё не закончился")));
+    QVERIFY(!cells.contains(u"A4"));
 }
 
 // An hour without a sample of its own reads "no data", as the table shows it, and never its
@@ -795,6 +832,67 @@ void tst_MetersHourlyListModel::readingsOfHoursWithoutSamples()
             QVERIFY2(cell[u"value"].toString() == u"Нет данных"_s,
                      qPrintable(u"%1:00 reads %2"_s.arg(hour).arg(cell[u"value"].toVariant().toString())));
     }
+}
+
+void tst_MetersHourlyListModel::tableAndReadingsAgreeOnEverySlot_data()
+{
+    QTest::addColumn<QDateTime>("now");
+    // A meter added at 19:55 that has metered nothing since: its minute samples, each dated at
+    // its minute's end, from 19:56 on, read no energy and no power.
+    QTest::addRow("mid-hour, in the meter's first hour") << at(6, 10, 19, 58, 30);
+    QTest::addRow("mid-hour, in the hour after") << at(6, 10, 20, 22, 30);
+}
+
+// The table of today and its readings export by hour, at a moment in the middle of an hour:
+// the export asks for the samples the table reads, and both have a row for every hour up to
+// the running one, with a value where the meter has samples, zeros included, and none
+// elsewhere.
+void tst_MetersHourlyListModel::tableAndReadingsAgreeOnEverySlot()
+{
+    QFETCH(QDateTime, now);
+    std::vector<Point> points;
+    for (QDateTime time = at(6, 10, 19, 56); time <= now; time = time.addSecs(60))
+        points.push_back({time, 0, 0, 0, 0});
+    Model::Statistics data;
+    addSeries(data, meterA, points);
+
+    ManualClock clock(now);
+    MetersHourlyListModel model(clock, nullptr);
+    const QDateTime today = at(6, 10, 0);
+    const QDateTime endOfToday(QDate(2024, 6, 10), QTime(23, 59, 59, 999));
+    model.setFrom(today);
+    model.setTo(endOfToday);
+    model.onStatisticsReceived(data);
+    const QJsonObject book = runExport(model, today, endOfToday, MetersHourlyListModel::ExportHour,
+                                       MetersHourlyListModel::ExportEnergy, 15, data);
+    QVERIFY(!book.isEmpty());
+    QCOMPARE(model.exportProvider()->resolution(), model.provider()->resolution());
+    QVERIFY(model.exportProvider()->from() <= model.provider()->from());
+    QVERIFY(model.exportProvider()->to() >= model.provider()->to());
+
+    const QJsonObject cells = book[u"cells"].toObject();
+    const int hours = now.time().hour() + 1; // up to the running one
+    QCOMPARE(model.rowCount(), hours);
+    QVERIFY2(!cells.contains(u"A%1"_s.arg(3 + hours)), qPrintable(now.toString()));
+    for (int hour = 0; hour < hours; ++hour) {
+        const int row = 3 + hour;
+        QCOMPARE(cells[u"A%1"_s.arg(row)][u"value"].toString(), at(6, 10, hour).toString(Qt::ISODate));
+        QCOMPARE(model.data(model.index(hour), MetersHourlyListModel::TimeRole).toDateTime(),
+                 at(6, 10, hour));
+        const bool sampled = hour >= 19;
+        const QVariantMap shown = rowValue(model, hour, 0);
+        QVERIFY2(shown.value(u"hasData"_s).toBool() == sampled, qPrintable(u"%1:00"_s.arg(hour)));
+        const QJsonValue written = cells[u"B%1"_s.arg(row)][u"value"];
+        if (sampled) {
+            QCOMPARE(written.toDouble(), 0.0);
+            QCOMPARE(shown.value(u"sum"_s).toDouble(), 0.0);
+        } else {
+            QCOMPARE(written.toString(), u"Нет данных"_s);
+        }
+    }
+    // The running hour's row alone carries the note.
+    QVERIFY(cells[u"C%1"_s.arg(2 + hours)][u"value"].toString().startsWith(
+            u"Период ещё не закончился: значение на "_s));
 }
 
 void tst_MetersHourlyListModel::runningPeriodExport_data()

@@ -9,6 +9,7 @@
 
 #include "communicator/clientcontext.h"
 #include "conversion/jsonapidevice.h"
+#include "conversion/jsonapishoppart.h"
 #include "conversion/jsonapizone.h"
 #include "conversion/standardblueprints.h"
 #include "models/colortheme.h"
@@ -1009,6 +1010,22 @@ void tst_SchedulePointsListModel::entityNames()
     m_model->setDevicesModel(nullptr);
     QCOMPARE(descriptionOf(0), QStringLiteral("Targets\n    Зона = Hall\n    Мощность = 50\n"
                                               "    Лампа = <Отсутствует>"));
+
+    // A second "Hall" on another part: each is named with its part, the one of no part
+    // known with the default part name.
+    const Model::ShopPart east(QUuid(0x7b000001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), QStringLiteral("East"));
+    Model::Zone otherHall = hall;
+    otherHall.uid = zoneUid(2);
+    otherHall.partUid = east.uid;
+    m_comm->publish("shop_parts", {JsonAPI::Entity::fromVariant(JsonAPI::ShopPart::toVariant(east))});
+    m_comm->publish("zones", {JsonAPI::Entity::fromVariant(JsonAPI::Zone::toVariant(hall)),
+                              JsonAPI::Entity::fromVariant(JsonAPI::Zone::toVariant(otherHall))});
+    // Rows made anew: the timeline the rows lay out keeps them as they are.
+    m_model->assignPoints({});
+    m_model->assignPoints({known, unknown, zoneOnly});
+    QCOMPARE(descriptionOf(2), QStringLiteral("Targets\n    Зона = Hall (%1)").arg(Model::ShopPart().name));
+    QVERIFY2(descriptionOf(1).startsWith(QStringLiteral("Targets\n    Зона = Hall (East)\n")),
+             qPrintable(descriptionOf(1)));
 }
 
 void tst_SchedulePointsListModel::englishUnavailable()

@@ -117,6 +117,7 @@ private slots:
     void whitelist();
     void whitelistChangeRefilters();
     void partNames();
+    void titlesNameThePartWhereNamesAreShared();
     void sortKeys_data();
     void sortKeys();
     void partsAndSchedulesBeforeZones();
@@ -306,7 +307,7 @@ void tst_ZonesListModel::rolesOfARow()
             "partName", "sort", "manual", "power", "erroredDevicesCount", "color",
             "statusText", "hasCustomColor", "shape", "textShape", "shapeParameters",
             "labelGeometry", "infoGeometry", "faultsPosition", "maxTextSize", "imageUrl",
-            "hasPower"};
+            "hasPower", "title"};
     QCOMPARE(names.size(), expected.size());
     for (int i = 0; i < expected.size(); ++i)
         QCOMPARE(names.value(257 + i), expected[i]);
@@ -347,7 +348,9 @@ void tst_ZonesListModel::rolesOfARow()
     QCOMPARE(role(0, Roles::MaxTextSizeRole).toInt(), 22);
     QCOMPARE(role(0, Roles::ImageUrlRole).toUrl(), QUrl());
     QCOMPARE(role(0, Roles::HasPowerRole).toBool(), false);
-    QVERIFY(!role(0, Roles::HasPowerRole + 1).isValid());
+    // The only zone named so: its name alone.
+    QCOMPARE(role(0, Roles::TitleRole).toString(), QStringLiteral("Hall"));
+    QVERIFY(!role(0, Roles::TitleRole + 1).isValid());
 
     // The base's lookups by the braced uid text.
     QCOMPARE(m_zones->getIndexByUid(zoneUid(2).toString()), 1);
@@ -378,7 +381,7 @@ void tst_ZonesListModel::mergeNotifications()
     // the new one appended; the unchanged zone and the status tables, which changed nothing,
     // tell nothing.
     publishZones({zone(4), zone(3, 1, QStringLiteral("Renamed")), zone(1)});
-    QCOMPARE(log.lines, (QStringList{"remove 1 1", "change 1 1 [258,266]", "insert 2 1"}));
+    QCOMPARE(log.lines, (QStringList{"remove 1 1", "change 1 1 [258,266,282]", "insert 2 1"}));
     QCOMPARE(m_zones->getIndexByUid(zoneUid(1).toString()), 0);
     QCOMPARE(m_zones->getIndexByUid(zoneUid(3).toString()), 1);
     QCOMPARE(m_zones->getIndexByUid(zoneUid(4).toString()), 2);
@@ -615,6 +618,32 @@ void tst_ZonesListModel::whitelistChangeRefilters()
     publishLamps({{1, 2, 10}});
     QCOMPARE(m_zones->rowCount(), 1);
     QCOMPARE(role(0, Roles::PowerRole).toInt(), 100);
+}
+
+// Two zones of one name on two parts are titled with their parts, and the others by name
+// alone; a rename that ends the sharing tells the row it did not touch as well.
+void tst_ZonesListModel::titlesNameThePartWhereNamesAreShared()
+{
+    publishParts({{partUid(1), QStringLiteral("Hall")}, {partUid(2), QStringLiteral("Yard")}});
+    publishZones({zone(1, 1, QStringLiteral("Store")), zone(2, 2, QStringLiteral("Store")),
+                  zone(3, 1, QStringLiteral("Office"))});
+    QStringList titles;
+    for (int row = 0; row < m_zones->rowCount(); ++row)
+        titles << role(row, Roles::TitleRole).toString();
+    titles.sort();
+    QCOMPARE(titles, (QStringList{"Office", "Store (Hall)", "Store (Yard)"}));
+
+    ModelNotifications log(m_zones.get());
+    publishZones({zone(1, 1, QStringLiteral("Store")), zone(2, 2, QStringLiteral("Shed")),
+                  zone(3, 1, QStringLiteral("Office"))});
+    for (int row = 0; row < m_zones->rowCount(); ++row) {
+        QCOMPARE(role(row, Roles::TitleRole).toString(), role(row, Roles::NameRole).toString());
+    }
+    // The renamed zone tells what it shows anew, the other store its title alone; the
+    // office, whose title stays, nothing.
+    const QString title = QString::number(int(Roles::TitleRole));
+    QCOMPARE(log.lines, (QStringList{QStringLiteral("change 1 1 [258,266,%1]").arg(title),
+                                     QStringLiteral("change 0 1 [%1]").arg(title)}));
 }
 
 void tst_ZonesListModel::partNames()

@@ -1401,6 +1401,18 @@
         <translation>To begin, switch to editing mode in the right sidebar and add the zones and devices you need</translation>
     </message>
     <message>
+        <source>На этом объекте нет зон и устройств, доступных вам</source>
+        <translation>This object has no zones or devices available to you</translation>
+    </message>
+    <message>
+        <source>Нет доступных вам объектов</source>
+        <translation>No objects are available to you</translation>
+    </message>
+    <message>
+        <source>Объекты создает и открывает для вас администратор</source>
+        <translation>Objects are created and opened to you by an administrator</translation>
+    </message>
+    <message>
         <source>Редактировать</source>
         <translation>Edit</translation>
     </message>

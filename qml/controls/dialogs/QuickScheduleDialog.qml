@@ -292,7 +292,7 @@ EM.Dialog {
                 background: Item {}
                 readonly property var zone: observer.item ? observer.item : ({})
                 readonly property var scheduleNames: zone.scheduleName ? Array.from(zone.scheduleName) : []
-                text: zone.name ? zone.name : ""
+                text: zone.title ? zone.title : ""
                 subText: scheduleNames.length === 0
                          ? qsTr("Нет расписания")
                          : qsTr("Расписания") + ": " + scheduleNames.join(", ")
@@ -303,7 +303,7 @@ EM.Dialog {
                     followRoleName: "uid"
                     followValue: zoneItem.modelData
                     followItemAfterSort: true
-                    roles: ["name", "scheduleName"]
+                    roles: ["title", "scheduleName"]
                 }
             }
         }

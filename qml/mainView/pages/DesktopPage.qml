@@ -281,7 +281,10 @@ FluidControls.Page {
         visible: root.plan !== null && root.plan.isEmpty === true
         title: qsTr("Объект пуст")
         // In the edit mode the way there is behind the operator: what is left is the adding.
-        text: shopController.isEditingEnabled
+        // One who cannot edit is not sent there: the part may also hold zones kept from them.
+        text: !root.isAdmin
+              ? qsTr("На этом объекте нет зон и устройств, доступных вам")
+              : shopController.isEditingEnabled
               ? qsTr("Добавьте необходимые зоны и устройства в правой боковой панели или кнопкой «Добавить»")
               : qsTr("Для начала работы перейдите в режим редактирования в правой боковой панели и добавьте необходимые зоны и устройства")
         button.text: shopController.isEditingEnabled ? qsTr("Добавить") : qsTr("Редактировать")
@@ -296,8 +299,10 @@ FluidControls.Page {
     PlaceholderControl {
         objectName: "noPartsPlaceholder"
         visible: partsTabbar.count === 0
-        title: qsTr("Не создано ни одного объекта")
-        text: qsTr("Для создания нового объекта, откройте правую боковую панель, перейдите в режим редактирования и добавьте объект во вкладке 'Объекты'")
+        title: root.isAdmin ? qsTr("Не создано ни одного объекта") : qsTr("Нет доступных вам объектов")
+        text: root.isAdmin
+              ? qsTr("Для создания нового объекта, откройте правую боковую панель, перейдите в режим редактирования и добавьте объект во вкладке 'Объекты'")
+              : qsTr("Объекты создает и открывает для вас администратор")
         button.visible: root.isAdmin
         onClicked: {
             shopController.isEditingEnabled = true

@@ -873,7 +873,7 @@ Controls.Drawer {
                 addText: qsTr("Добавить зону")
                 listName: "zones"
                 targetModel: zonesListModel
-                titleRole: "name"
+                titleRole: "title"
                 rowsClickable: false
                 onAddClicked: entityMenu.popup.open()
             }

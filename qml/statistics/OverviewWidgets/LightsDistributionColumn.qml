@@ -49,11 +49,14 @@ Column {
         id: lampModel
 
         sourceModel: devicesListModel
-        filters: AnyOf {
-            ValueFilter { roleName: "commonType"; value: "polling_lamp" }
-            ValueFilter { roleName: "commonType"; value: "lamp_group" }
-            ValueFilter { roleName: "commonType"; value: "polling_contactor" }
-        }
+        filters: [
+            AnyOf {
+                ValueFilter { roleName: "commonType"; value: "polling_lamp" }
+                ValueFilter { roleName: "commonType"; value: "lamp_group" }
+                ValueFilter { roleName: "commonType"; value: "polling_contactor" }
+            },
+            ZoneAccessFilter { roleName: "zoneUid" }
+        ]
         onCountChanged: updateDelayTimer.start()
     }
 

@@ -34,10 +34,13 @@ Item {
         id: meters
 
         sourceModel: devicesListModel
-        filters: ValueFilter {
-            roleName: "commonType"
-            value: "polling_rs_electric_meter"
-        }
+        filters: [
+            ValueFilter {
+                roleName: "commonType"
+                value: "polling_rs_electric_meter"
+            },
+            ZoneAccessFilter { roleName: "zoneUid" }
+        ]
         sorters: RoleSorter { roleName: "sort" }
     }
 

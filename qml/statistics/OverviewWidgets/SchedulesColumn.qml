@@ -56,8 +56,9 @@ Item {
                     spacing: 16
 
                     FluidControls.DialogLabel {
+                        objectName: "zoneTitle"
                         Layout.alignment: Qt.AlignVCenter
-                        text: zoneDelegate.model.name
+                        text: zoneDelegate.model.title
                     }
                     ColumnLayout {
                         Layout.fillWidth: true

@@ -18,10 +18,13 @@ Item {
         id: sensors
 
         sourceModel: devicesListModel
-        filters: ValueFilter {
-            roleName: "commonType"
-            value: "polling_light_sensor"
-        }
+        filters: [
+            ValueFilter {
+                roleName: "commonType"
+                value: "polling_light_sensor"
+            },
+            ZoneAccessFilter { roleName: "zoneUid" }
+        ]
         sorters: RoleSorter { roleName: "sort" }
     }
 

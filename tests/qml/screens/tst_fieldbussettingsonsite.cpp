@@ -17,6 +17,7 @@
 #include <QColor>
 #include <QHash>
 #include <QMetaProperty>
+#include <QScopeGuard>
 #include <QDir>
 #include <QPointer>
 #include <QSignalSpy>
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -94,6 +96,7 @@ private slots:
     void initTestCase();
     void modbusPropertyEntrySpansFourRegisters();
     void modbusZoneEntry();
+    void modbusZoneSharingANameNamesItsPart();
     void modbusButtonEntry();
     void modbusSavedMappingReadBack();
     void modbusBoolParameterAsUInt16();
@@ -696,6 +699,68 @@ void tst_FieldbusSettingsOnSite::modbusZoneEntry()
             m_zoneUid = zones.index(r).data(roleOf(zones, "uid")).toString();
     }
     QVERIFY(!m_zoneUid.isEmpty());
+}
+
+// A second zone of the mapped zone's name on another plan part: the map's row and the
+// entry dialog's zone picker name each with its part; when the copy goes, the name alone again.
+void tst_FieldbusSettingsOnSite::modbusZoneSharingANameNamesItsPart()
+{
+    addFirstEntries();
+    if (QTest::currentTestFailed())
+        return;
+    const BackendDataCache &cache = m_site->communicator().cache();
+    const auto mapped = std::find_if(cache.zones().cbegin(), cache.zones().cend(),
+                                     [this](const Model::Zone &z) { return z.uid.toString() == m_zoneUid; });
+    QVERIFY(mapped != cache.zones().cend());
+    const Model::Zone original = *mapped;
+    QString originalPart;
+    QString otherPart;
+    QUuid otherPartUid;
+    for (const Model::ShopPart &part : cache.shopParts()) {
+        if (part.uid == original.partUid)
+            originalPart = part.name;
+        else if (otherPartUid.isNull())
+            std::tie(otherPartUid, otherPart) = std::pair{part.uid, part.name};
+    }
+    if (otherPartUid.isNull())
+        QSKIP("the site has one plan part");
+
+    Model::Zone copy;
+    copy.name = original.name;
+    copy.partUid = otherPartUid;
+    copy.x = 3000;
+    copy.y = 3000;
+    copy.width = 96;
+    copy.height = 96;
+    std::vector<QUuid> uids;
+    m_site->communicator().addZones({copy}, [&uids](const std::vector<QUuid> &added) { uids = added; });
+    QTRY_VERIFY_WITH_TIMEOUT(!uids.empty(), GuiSite::WaitMs);
+    copy.uid = uids.front();
+    auto removeCopy = qScopeGuard([this, copy] { m_site->communicator().removeZones({copy}); });
+
+    const QString keptTitle = u"%1 (%2)"_s.arg(original.name, originalPart);
+    const QString copyTitle = u"%1 (%2)"_s.arg(original.name, otherPart);
+    QTRY_COMPARE_WITH_TIMEOUT(modbusRow(u"400012"_s)->property("text").toString(),
+                              u"Зона: "_s + keptTitle, GuiSite::WaitMs);
+
+    QObject *dialog = entryDialog();
+    QVERIFY(openDialog(u"modbusAdd"_s, dialog));
+    QQuickItem *form = content(dialog);
+    QCOMPARE(findIn(form, u"modbusBinding"_s)->property("selectedText").toString(), u"Зона"_s);
+    QQuickItem *target = findIn(form, u"modbusTarget"_s);
+    QVERIFY(pickInMenu(target, copyTitle));
+    QCOMPARE(target->property("selectedText").toString(), copyTitle);
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"modbus-zones-of-one-name"_s).isEmpty());
+    QVERIFY(pickInMenu(target, keptTitle));
+    QCOMPARE(target->property("selectedText").toString(), keptTitle);
+    QVERIFY(m_site->click(dialog->property("negativeButton").value<QQuickItem *>()));
+    QVERIFY(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, GuiSite::WaitMs));
+
+    removeCopy.dismiss();
+    m_site->communicator().removeZones({copy});
+    QTRY_COMPARE_WITH_TIMEOUT(modbusRow(u"400012"_s)->property("text").toString(),
+                              u"Зона: "_s + original.name, GuiSite::WaitMs);
 }
 
 void tst_FieldbusSettingsOnSite::modbusButtonEntry()

@@ -58,6 +58,7 @@ private slots:
     void emptySceneSaysItHasNoModels();
     void schedulesWalkedByKeysAlone();
     void emptyPartSaysWhatToDoInEachMode();
+    void guardIsNotSentToTheEditMode();
 
 private:
     QQuickItem *serverScreen() const { return m_site->item(u"settingsEditor"_s); }
@@ -1267,6 +1268,44 @@ void tst_FirstWalkOnSite::emptyPartSaysWhatToDoInEachMode()
     // Nothing was added to the part.
     for (const Model::Zone &zone : m_site->communicator().cache().zones())
         QVERIFY(zone.partUid != part);
+}
+
+// An operator limited to a plan part none of whose zones it may see, or to no part: the
+// covers say what there is for that operator, and none offers or names the edit mode, which
+// that operator cannot enter.
+void tst_FirstWalkOnSite::guardIsNotSentToTheEditMode()
+{
+    const std::vector<Model::ShopPart> &parts = m_site->communicator().cache().shopParts();
+    const auto withZones = std::find_if(parts.cbegin(), parts.cend(), [this](const Model::ShopPart &part) {
+        const std::vector<Model::Zone> &zones = m_site->communicator().cache().zones();
+        return std::any_of(zones.cbegin(), zones.cend(),
+                           [&part](const Model::Zone &zone) { return zone.partUid == part.uid; });
+    });
+    QVERIFY(withZones != parts.cend());
+    const Model::ShopPart part = *withZones;
+    auto lift = qScopeGuard([this] { QVERIFY(m_site->loginAsAdmin()); });
+
+    QVERIFY(m_site->loginAsGuard({part.uid}));
+    QVERIFY(showPart(part.name));
+    QQuickItem *placeholder = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((placeholder = m_site->item(u"emptyPartPlaceholder"_s))
+                                     && placeholder->isVisible(), GuiSite::WaitMs);
+    QCOMPARE(placeholder->property("text").toString(),
+             u"На этом объекте нет зон и устройств, доступных вам"_s);
+    QVERIFY(!placeholder->property("button").value<QQuickItem *>()->isVisible());
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"empty-part-for-guard"_s).isEmpty());
+
+    QVERIFY(m_site->loginAsGuard({}));
+    QQuickItem *noParts = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((noParts = m_site->item(u"noPartsPlaceholder"_s))
+                                     && noParts->isVisible(), GuiSite::WaitMs);
+    QCOMPARE(noParts->property("title").toString(), u"Нет доступных вам объектов"_s);
+    QCOMPARE(noParts->property("text").toString(),
+             u"Объекты создает и открывает для вас администратор"_s);
+    QVERIFY(!noParts->property("button").value<QQuickItem *>()->isVisible());
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"no-parts-for-guard"_s).isEmpty());
 }
 
 TARVIK_GUI_TEST_MAIN(tst_FirstWalkOnSite)

@@ -17,7 +17,9 @@
 #include <QJSValue>
 #include <QQmlListReference>
 #include <QQmlProperty>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QUrlQuery>
 
 #include <algorithm>
@@ -46,6 +48,7 @@ class tst_DeviceFaultsOnSite : public QObject
 
 private slots:
     void initTestCase();
+    void gatewayThatCannotConnectIsListed();
     void historyShowsTheFaultAsABand();
     void refusedHistoryIsToldOnItsCard();
     void listButtonOpensTheRecords();
@@ -277,6 +280,114 @@ void tst_DeviceFaultsOnSite::initTestCase()
     QTRY_VERIFY(!list || !list->property("moving").toBool());
     QVERIFY(m_site->clickWhenStill([this] { return m_site->item(u"statisticsTab_4"_s); },
                                    [this] { return m_site->item(u"historyFaultsRadiobutton"_s); }));
+}
+
+// A Modbus gateway at an address where nothing listens: its card's communication fault is the
+// server's record of it, and the current faults name the gateway under its own heading, never
+// saying that there is nothing; once it goes, the list is as it was.
+void tst_DeviceFaultsOnSite::gatewayThatCannotConnectIsListed()
+{
+    QQuickItem *current = m_site->item(u"currentFaultsRadiobutton"_s);
+    QVERIFY(current);
+    if (!current->property("checked").toBool())
+        QVERIFY(m_site->click(current));
+    QQuickItem *placeholder = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((placeholder = m_site->item(u"faultsPlaceholder"_s)) != nullptr,
+                             GuiSite::WaitMs);
+    const HostDevicesListModel &gateways = m_site->shell().models()->hostDevices;
+    const auto faultyGateways = [&gateways] {
+        int count = 0;
+        for (const DevicesListModelBase::Item &item : gateways.devices())
+            count += item.faultCode != 0;
+        return count;
+    };
+    const auto faultyEndDevices = [this] {
+        int count = 0;
+        for (const DevicesListModelBase::Item &item : m_site->shell().models()->devices.devices())
+            count += item.faultCode != 0;
+        return count;
+    };
+    // Where the site's own gateways already have a fault, the page lists them likewise.
+    const int faultyBefore = faultyGateways();
+    if (faultyBefore > 0) {
+        QTRY_VERIFY_WITH_TIMEOUT(m_site->item(u"faultyGateway"_s) != nullptr, GuiSite::WaitMs);
+        QVERIFY(!placeholder->isVisible());
+    } else if (faultyEndDevices() == 0) {
+        QTRY_VERIFY_WITH_TIMEOUT(placeholder->isVisible(), GuiSite::WaitMs);
+    }
+    const bool emptyBefore = placeholder->isVisible();
+
+    // A port taken and let go: nothing listens there.
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        port = probe.serverPort();
+    }
+    const Model::DeviceDescriptor descriptor(
+            QUrl(u"ModbusTCPRouter.qml"_s), QUuid(), QUuid(), 1, Model::TypedValue(),
+            {{u"name"_s, u"Щит без связи"_s}, {u"networkAddress"_s, u"127.0.0.1:%1"_s.arg(port)}},
+            QUuid());
+    std::vector<QUuid> uids;
+    m_site->communicator().addRouterDevices({descriptor}, [&uids](const std::vector<QUuid> &added) {
+        uids = added;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(!uids.empty(), GuiSite::WaitMs);
+    Model::DeviceDescriptor added = descriptor;
+    added.uid = uids.front();
+    auto removeGateway = qScopeGuard([this, added] { m_site->communicator().removeRouterDevices({added}); });
+
+    // The fault the gateway's card shows, as the server published it.
+    const auto gateway = [&gateways, &added]() -> std::optional<DevicesListModelBase::Item> {
+        for (const DevicesListModelBase::Item &item : gateways.devices()) {
+            if (item.descriptor.uid == added.uid)
+                return item;
+        }
+        return std::nullopt;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(gateway() && gateway()->faultCode == Model::Fault::FaultCommunication,
+                             4 * GuiSite::WaitMs);
+    const DevicesListModelBase::Item shownGateway = *gateway();
+    // ... and the server's fault register holds it in the gateway's history.
+    const auto recordedCode = [this, &added]() -> int {
+        const QString timeFormat = u"yyyy-MM-dd HH:mm:ss"_s;
+        const QDateTime now = QDateTime::currentDateTime();
+        QUrlQuery query;
+        query.addQueryItem(u"from"_s, now.addSecs(-3600).toString(timeFormat));
+        query.addQueryItem(u"to"_s, now.addSecs(60).toString(timeFormat));
+        query.addQueryItem(u"uids"_s, u"[\"%1\"]"_s.arg(added.uid.toString()));
+        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, u"faults?"_s + query.query());
+        if (!reply)
+            return -1;
+        const QVariantMap byUid = reply->value(u"data"_s).toMap().value(u"attributes"_s).toMap()
+                                          .value(u"by_uid"_s).toMap();
+        for (auto it = byUid.cbegin(); it != byUid.cend(); ++it) {
+            const QVariantList records = it.value().toList();
+            if (QUuid::fromString(it.key()) == added.uid && !records.isEmpty())
+                return records.last().toMap().value(u"error_code"_s).toInt();
+        }
+        return -1;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(recordedCode(), int(Model::Fault::FaultCommunication), 4 * GuiSite::WaitMs);
+
+    QQuickItem *row = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((row = shownItem(m_site->window()->contentItem(), u"faultyGateway"_s,
+                                              "text", shownGateway.prettyString))
+                                     != nullptr,
+                             GuiSite::WaitMs);
+    QVERIFY2(row->property("subText").toString().startsWith(u"Ошибка связи с "_s),
+             qPrintable(row->property("subText").toString()));
+    QQuickItem *header = m_site->item(u"gatewaysHeader"_s);
+    QVERIFY(header && header->isVisible());
+    QCOMPARE(header->property("text").toString(), u"Шлюзы"_s);
+    QVERIFY(!placeholder->isVisible());
+    QVERIFY(m_site->waitUntilSettled());
+    QVERIFY(!m_site->screenshot(u"device-faults-gateway-without-link"_s).isEmpty());
+
+    removeGateway.dismiss();
+    m_site->communicator().removeRouterDevices({added});
+    QTRY_VERIFY_WITH_TIMEOUT(!gateway(), GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(placeholder->isVisible(), emptyBefore, GuiSite::WaitMs);
 }
 
 // The lamp's card draws the communication fault as a band in its kind's colour over its span and

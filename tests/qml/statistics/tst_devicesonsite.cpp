@@ -14,6 +14,7 @@
 #include <QJSValue>
 #include <QQmlListReference>
 #include <QQmlProperty>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
@@ -30,6 +31,7 @@ private slots:
     void zoneChartsShowTheStore();
     void search();
     void comparison();
+    void zonesOfOneNameNamePart();
 
 private:
     QQuickItem *tab() const { return m_site->item(u"devicesTab"_s); }
@@ -369,6 +371,104 @@ void tst_DevicesOnSite::comparison()
 
 // Before main, so that Qt and the server read the moved clock from their start.
 [[maybe_unused]] static const bool movedAwayFromMidnight = TarvikTest::moveLocalTimeAwayFromMidnight();
+
+// A second zone of a kept zone's name on another plan part: the picker names each with its
+// part, and a click on the new one's entry shows that zone's rows.
+void tst_DevicesOnSite::zonesOfOneNameNamePart()
+{
+    const std::vector<Model::Zone> &zones = m_site->communicator().cache().zones();
+    const std::vector<Model::ShopPart> &parts = m_site->communicator().cache().shopParts();
+    const auto kept = std::find_if(zones.cbegin(), zones.cend(),
+                                   [this](const Model::Zone &z) { return z.uid == m_zoneKept; });
+    QVERIFY(kept != zones.cend());
+    const Model::Zone original = *kept;
+    const auto other = std::find_if(parts.cbegin(), parts.cend(), [&original](const Model::ShopPart &p) {
+        return p.uid != original.partUid;
+    });
+    QVERIFY(other != parts.cend());
+    const Model::ShopPart otherPart = *other;
+    const auto partName = [&parts](const QUuid &uid) {
+        for (const Model::ShopPart &part : parts) {
+            if (part.uid == uid)
+                return part.name;
+        }
+        return QString();
+    };
+    const QString originalPart = partName(original.partUid);
+
+    Model::Zone copy;
+    copy.name = original.name;
+    copy.partUid = otherPart.uid;
+    copy.x = 3000;
+    copy.y = 3000;
+    copy.width = 96;
+    copy.height = 96;
+    std::vector<QUuid> uids;
+    m_site->communicator().addZones({copy}, [&uids](const std::vector<QUuid> &added) { uids = added; });
+    QTRY_VERIFY_WITH_TIMEOUT(!uids.empty(), GuiSite::WaitMs);
+    const QUuid added = uids.front();
+    copy.uid = added;
+    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(m_site->communicator().cache().zones().cbegin(),
+                                         m_site->communicator().cache().zones().cend(),
+                                         [&added](const Model::Zone &z) { return z.uid == added; }),
+                             GuiSite::WaitMs);
+    auto removeAdded = qScopeGuard([this, copy] { m_site->communicator().removeZones({copy}); });
+
+    QQuickItem *picker = m_site->item(u"zonePicker"_s);
+    QVERIFY(picker);
+    auto *popup = picker->property("popup").value<QObject *>();
+    auto *entries = picker->property("list").value<QQuickItem *>();
+    QVERIFY(popup && entries);
+    m_site->click(picker);
+    QTRY_VERIFY_WITH_TIMEOUT(popup->property("opened").toBool(), GuiSite::WaitMs);
+    auto *footer = picker->property("popupFooterItem").value<QQuickItem *>();
+    QVERIFY(footer);
+    auto *searchField = footer->property("searchField").value<QQuickItem *>();
+    QVERIFY(searchField);
+    m_site->click(searchField);
+    QTRY_VERIFY_WITH_TIMEOUT(searchField->hasActiveFocus(), GuiSite::WaitMs);
+    m_site->typeText(original.name);
+    QTRY_COMPARE_WITH_TIMEOUT(QQmlProperty::read(entries, u"count"_s).toInt(), 2, GuiSite::WaitMs);
+    const QString addedTitle = u"%1 (%2)"_s.arg(original.name, otherPart.name);
+    const QString keptTitle = u"%1 (%2)"_s.arg(original.name, originalPart);
+    const auto entryTexts = [entries] {
+        QStringList texts;
+        for (int row = 0; row < 2; ++row) {
+            QQuickItem *entry = nullptr;
+            QMetaObject::invokeMethod(entries, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, entry),
+                                      Q_ARG(int, row));
+            texts.append(entry ? entry->property("text").toString() : QString());
+        }
+        texts.sort();
+        return texts;
+    };
+    QStringList expected{addedTitle, keptTitle};
+    expected.sort();
+    QTRY_COMPARE_WITH_TIMEOUT(entryTexts(), expected, GuiSite::WaitMs);
+    QVERIFY(m_site->waitUntilSettled());
+    QVERIFY(!m_site->screenshot(u"statistics-devices-zones-of-one-name"_s).isEmpty());
+    QQuickItem *entry = nullptr;
+    for (int row = 0; row < 2 && !entry; ++row) {
+        QQuickItem *candidate = nullptr;
+        QMetaObject::invokeMethod(entries, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, candidate),
+                                  Q_ARG(int, row));
+        if (candidate && candidate->property("text").toString() == addedTitle)
+            entry = candidate;
+    }
+    QVERIFY(entry);
+    m_site->click(entry);
+    QTRY_VERIFY_WITH_TIMEOUT(!popup->property("visible").toBool(), GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(tab()->property("zoneUid").toString(), added.toString(), GuiSite::WaitMs);
+
+    // The kept zone again, as the other cases expect it; then the copy goes.
+    removeAdded.dismiss();
+    m_site->communicator().removeZones({copy});
+    QTRY_VERIFY_WITH_TIMEOUT(std::none_of(m_site->communicator().cache().zones().cbegin(),
+                                          m_site->communicator().cache().zones().cend(),
+                                          [&added](const Model::Zone &z) { return z.uid == added; }),
+                             GuiSite::WaitMs);
+    TARVIK_STEP(chooseZone(original.name));
+}
 
 TARVIK_GUI_TEST_MAIN(tst_DevicesOnSite)
 

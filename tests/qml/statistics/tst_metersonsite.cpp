@@ -90,6 +90,8 @@ private slots:
     void exportRefusesAWrongDate();
     void exportRefusesFromAfterTo_data();
     void exportRefusesFromAfterTo();
+    void guardListsAndExportsOnlyItsMeters();
+    void periodListFitsAndKeepsEveryPhase();
 
 private:
     QQuickItem *table() const { return m_site->item(u"metersHourlyTable"_s); }
@@ -1214,6 +1216,132 @@ void tst_MetersOnSite::exportRefusesFromAfterTo()
 
 // Before main, so that Qt and the server read the moved clock from their start.
 [[maybe_unused]] static const bool movedAwayFromMidnight = TarvikTest::moveLocalTimeAwayFromMidnight();
+
+// An operator limited to the first meter's zone and plan part: the table asks for that
+// meter alone, the export dialog offers it alone and the workbook has its columns only.
+void tst_MetersOnSite::guardListsAndExportsOnlyItsMeters()
+{
+    const EndDevicesListModel &devices = m_site->shell().models()->devices;
+    QHash<QString, QUuid> zoneOf;
+    for (const DevicesListModelBase::Item &item : devices.devices())
+        zoneOf.insert(item.descriptor.uid.toString(QUuid::WithBraces), item.descriptor.zoneUid);
+    const QUuid zone = zoneOf.value(m_meterUids[0]);
+    QVERIFY(!zone.isNull());
+    QVERIFY2(zoneOf.value(m_meterUids[1]) != zone, "the site's meters are in two zones");
+    const std::vector<Model::Zone> &zones = m_site->communicator().cache().zones();
+    const auto found = std::find_if(zones.cbegin(), zones.cend(),
+                                    [&zone](const Model::Zone &z) { return z.uid == zone; });
+    QVERIFY(found != zones.cend());
+
+    auto lift = qScopeGuard([this] { QVERIFY(m_site->loginAsAdmin()); });
+    QVERIFY(m_site->loginAsGuard({found->partUid, zone}));
+    QTRY_VERIFY_WITH_TIMEOUT(table(), GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(tableModel()->property("filter").toStringList(),
+                              QStringList{m_meterUids[0]}, GuiSite::WaitMs);
+    TARVIK_STEP(chooseWholeDay());
+    QObject *content = openExportDialog();
+    QVERIFY(content);
+    QObject *dialog = tabObject("exportDialog");
+    const QList<QQuickItem *> meterBoxes = allNamed(m_site->window()->contentItem(), u"meterBox"_s);
+    QCOMPARE(meterBoxes.size(), 1);
+    QCOMPARE(meterBoxes[0]->property("text").toString(), m_meterNames[0]);
+    QVERIFY(m_site->waitUntilSettled());
+    QVERIFY(!m_site->screenshot(u"MetersExportGuard"_s).isEmpty());
+
+    const QDir downloads(m_site->home() + u"/Downloads"_s);
+    const QStringList before = downloads.entryList({u"*.xlsx"_s}, QDir::Files);
+    m_site->click(dialog->property("positiveButton").value<QQuickItem *>());
+    QVERIFY(waitForSnackbar().startsWith(u"Отчет по электропотреблению сохранен"_s));
+    QStringList added = downloads.entryList({u"*.xlsx"_s}, QDir::Files);
+    for (const QString &old : before)
+        added.removeAll(old);
+    QCOMPARE(added.size(), 1);
+    const QJsonObject cells
+            = XlsxReadBack::read(downloads.filePath(added.first())).value(u"cells"_s).toObject();
+    QStringList headers;
+    for (auto it = cells.begin(); it != cells.end(); ++it) {
+        static const QRegularExpression row2(u"^[A-Z]+2$"_s);
+        if (row2.match(it.key()).hasMatch())
+            headers.append(it.value().toObject().value(u"value"_s).toString());
+    }
+    QVERIFY2(std::any_of(headers.cbegin(), headers.cend(),
+                         [this](const QString &h) { return h.startsWith(m_meterNames[0] + u", "_s); }),
+             qPrintable(headers.join(u" | "_s)));
+    for (const QString &header : headers)
+        QVERIFY2(!header.startsWith(m_meterNames[1] + u", "_s), qPrintable(header));
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->evaluate(u"snackbar.queueTop.text"_s).toString().isEmpty(),
+                             GuiSite::WaitMs);
+
+    lift.dismiss();
+    QVERIFY(m_site->loginAsAdmin());
+    QTRY_COMPARE_WITH_TIMEOUT(tableModel()->property("filter").toStringList().size(), 2,
+                              GuiSite::WaitMs);
+}
+
+// With the phase boxes shown the dialog is taller than the window: its period list opens
+// wholly inside the window, a click on "1 час" picks it and nothing under the list, and the
+// workbook has a column for each phase the dialog shows ticked.
+void tst_MetersOnSite::periodListFitsAndKeepsEveryPhase()
+{
+    TARVIK_STEP(chooseWholeDay());
+    QObject *content = openExportDialog();
+    QVERIFY(content);
+    QObject *dialog = tabObject("exportDialog");
+    auto *typeField = content->property("typeField").value<QQuickItem *>();
+    auto *periodField = content->property("periodField").value<QQuickItem *>();
+    m_site->click(typeField);
+    QQuickItem *entry = nullptr;
+    QTRY_VERIFY((entry = withText(m_site->window()->contentItem(), u"Среднюю мощность"_s))
+                && entry != typeField);
+    m_site->click(entry);
+    QTRY_COMPARE(typeField->property("selectedIndex").toInt(), 2);
+    QList<QQuickItem *> phaseBoxes;
+    for (int i = 0; i < 4; ++i)
+        phaseBoxes.append(m_site->item(u"phaseBox_%1"_s.arg(i)));
+    for (QQuickItem *box : phaseBoxes)
+        QTRY_VERIFY(box && box->isVisible() && box->property("checked").toBool());
+
+    QObject *popup = periodField->property("popup").value<QObject *>();
+    QVERIFY(popup);
+    QVERIFY(m_site->click(periodField));
+    QTRY_VERIFY_WITH_TIMEOUT(popup->property("opened").toBool(), GuiSite::WaitMs);
+    QVERIFY(m_site->waitUntilSettled());
+    QQuickItem *hour = nullptr;
+    QTRY_VERIFY((hour = withText(m_site->window()->contentItem(), u"1 час"_s)) && hour != periodField);
+    const QRectF shown = hour->mapRectToScene(QRectF(0, 0, hour->width(), hour->height()));
+    QVERIFY(!m_site->screenshot(u"MetersExportPeriodList"_s).isEmpty());
+    QVERIFY2(shown.top() >= 0 && shown.bottom() <= m_site->window()->height(),
+             qPrintable(u"\"1 час\" at %1..%2 of a window %3 high"_s.arg(shown.top())
+                                .arg(shown.bottom()).arg(m_site->window()->height())));
+    QVERIFY(m_site->click(hour));
+    QTRY_COMPARE_WITH_TIMEOUT(periodField->property("selectedIndex").toInt(), 0, GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!popup->property("visible").toBool(), GuiSite::WaitMs);
+    for (QQuickItem *box : phaseBoxes)
+        QVERIFY2(box->property("checked").toBool(), qPrintable(box->objectName()));
+
+    const QDir downloads(m_site->home() + u"/Downloads"_s);
+    const QStringList before = downloads.entryList({u"*.xlsx"_s}, QDir::Files);
+    m_site->click(dialog->property("positiveButton").value<QQuickItem *>());
+    QVERIFY(waitForSnackbar().startsWith(u"Отчет по электропотреблению сохранен"_s));
+    QStringList added = downloads.entryList({u"*.xlsx"_s}, QDir::Files);
+    for (const QString &old : before)
+        added.removeAll(old);
+    QCOMPARE(added.size(), 1);
+    const QJsonObject cells
+            = XlsxReadBack::read(downloads.filePath(added.first())).value(u"cells"_s).toObject();
+    QStringList headers;
+    for (auto it = cells.begin(); it != cells.end(); ++it) {
+        static const QRegularExpression row2(u"^[A-Z]+2$"_s);
+        if (row2.match(it.key()).hasMatch())
+            headers.append(it.value().toObject().value(u"value"_s).toString());
+    }
+    for (const QString &name : m_meterNames) {
+        for (const QString &phase : {u"фаза 1, кВт"_s, u"фаза 2, кВт"_s, u"фаза 3, кВт"_s, u"сумма, кВт"_s})
+            QVERIFY2(headers.contains(name + u", "_s + phase), qPrintable(headers.join(u" | "_s)));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->evaluate(u"snackbar.queueTop.text"_s).toString().isEmpty(),
+                             GuiSite::WaitMs);
+}
 
 TARVIK_GUI_TEST_MAIN(tst_MetersOnSite)
 #include "tst_metersonsite.moc"

@@ -13,6 +13,8 @@
 
 #include "models/statistics/devicestatisticsprovidermodel.h"
 
+#include <QScopeGuard>
+
 #include <QJsonDocument>
 #include <QQmlProperty>
 
@@ -33,6 +35,7 @@ private slots:
     void layoutByWidth();
     void manualZoneShowsAtOnce();
     void levelSetThroughApiMovesItsSlice();
+    void guardCountsOnlyItsZones();
 
 private:
     QQuickItem *tab() const { return m_site->item(u"overviewTab"_s); }
@@ -366,6 +369,77 @@ void tst_OverviewOnSite::levelSetThroughApiMovesItsSlice()
 
 // Before main, so that Qt and the server read the moved clock from their start.
 [[maybe_unused]] static const bool movedAwayFromMidnight = TarvikTest::moveLocalTimeAwayFromMidnight();
+
+// An operator limited to one zone with lamps and its plan part: the info column counts that
+// part, that zone and its devices, the pie its lamps, the sensor and meter columns only
+// those in the zone; lifted, the whole site counts again.
+void tst_OverviewOnSite::guardCountsOnlyItsZones()
+{
+    const QUuid zone = lampZone(false);
+    QVERIFY(!zone.isNull());
+    const BackendDataCache &cache = m_site->communicator().cache();
+    const auto found = std::find_if(cache.zones().cbegin(), cache.zones().cend(),
+                                    [&zone](const Model::Zone &z) { return z.uid == zone; });
+    QVERIFY(found != cache.zones().cend());
+    const QUuid part = found->partUid;
+    // The site has more than the guard sees, or the counts would tell nothing.
+    QVERIFY(cache.zones().size() > 1 && cache.shopParts().size() > 1);
+
+    const EndDevicesListModel &devices = m_site->shell().models()->devices;
+    const QHash<QUrl, Model::DeviceTypeInfo> &types = devices.deviceTypes();
+    int inZone = 0;
+    int lampsInZone = 0;
+    int sensorsInZone = 0;
+    int metersInZone = 0;
+    for (const DevicesListModelBase::Item &item : devices.devices()) {
+        if (item.descriptor.zoneUid != zone)
+            continue;
+        ++inZone;
+        const QString common = types.value(item.descriptor.url).commonType;
+        lampsInZone += (common == u"polling_lamp"_s || common == u"lamp_group"_s
+                        || common == u"polling_contactor"_s)
+                       && item.deviceState.state.contains(u"power"_s);
+        sensorsInZone += common == u"polling_light_sensor"_s;
+        metersInZone += common == u"polling_rs_electric_meter"_s;
+    }
+    QVERIFY(inZone < devices.rowCount());
+
+    auto lift = qScopeGuard([this] {
+        QVERIFY(m_site->loginAsAdmin());
+        QVERIFY(m_site->waitUntilSettled());
+    });
+    QVERIFY(m_site->loginAsGuard({part, zone}));
+    QTRY_COMPARE_WITH_TIMEOUT(infoValue(u"partsCount"_s), u"1"_s, GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(infoValue(u"zonesCount"_s), u"1"_s, GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(infoValue(u"devicesCount"_s), QString::number(inZone),
+                              GuiSite::WaitMs);
+    QQuickItem *root = tab();
+    QTRY_COMPARE_WITH_TIMEOUT(allNamed(root, u"sensorLine"_s).size(), sensorsInZone,
+                              GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(allNamed(root, u"meterRoot"_s).size(), metersInZone,
+                              GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(allNamed(root, u"zoneDelegate"_s).size(), 1, GuiSite::WaitMs);
+    // The pie counts the lamps of the zone, each once.
+    const auto piePower = [this] {
+        int counted = 0;
+        for (const int lamps : levelsInPie())
+            counted += lamps;
+        return counted;
+    };
+    QVERIFY(lampsInZone > 0);
+    QTRY_COMPARE_WITH_TIMEOUT(piePower(), lampsInZone, GuiSite::WaitMs);
+    QVERIFY(m_site->waitUntilSettled());
+    QVERIFY(!m_site->screenshot(u"statistics-overview-guard"_s).isEmpty());
+
+    lift.dismiss();
+    QVERIFY(m_site->loginAsAdmin());
+    QTRY_COMPARE_WITH_TIMEOUT(infoValue(u"zonesCount"_s), QString::number(cache.zones().size()),
+                              GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(infoValue(u"partsCount"_s),
+                              QString::number(cache.shopParts().size()), GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(infoValue(u"devicesCount"_s), QString::number(devices.rowCount()),
+                              GuiSite::WaitMs);
+}
 
 TARVIK_GUI_TEST_MAIN(tst_OverviewOnSite)
 

@@ -254,9 +254,10 @@ void tst_RunningPeriodOnSite::chartsShowTheMinuteMeans()
 }
 
 // The export of the day as the device charts tab makes it: the aggregate rows (the tab asks
-// for hourly statistics), the one of the window with the step holding its mean; the rows
-// dated at a window's end still to come say in their last column that the period is not over,
-// and the others say nothing.
+// for hourly statistics), the one of the window with the step holding its mean; the running
+// window's row is dated when its value came, not at its end still to come, and says in its
+// last column that the period is not over; the window seeded after it, not begun, is no row;
+// the others say nothing.
 void tst_RunningPeriodOnSite::exportSaysWhichPeriodIsNotOver()
 {
     QObject *timeRow = m_site->item(u"statisticsTimeRow"_s);
@@ -288,25 +289,43 @@ void tst_RunningPeriodOnSite::exportSaysWhichPeriodIsNotOver()
 
     const QJsonArray table = XlsxReadBack::readCsv(path);
     QVERIFY(table.size() > 2);
-    const QJsonArray header = table.at(0).toArray();
-    QCOMPARE(header.last().toString(), u"Примечание"_s);
+    // The note's column is there unless the running window began within the minute of the
+    // last row over, where it is no row of its own yet.
+    const bool noted = table.at(0).toArray().last().toString() == u"Примечание"_s;
     int notes = 0;
+    const QString notePrefix = u"Период ещё не закончился: значение на "_s;
     for (int row = 1; row < table.size(); ++row) {
         const QJsonArray cells = table.at(row).toArray();
         const QDateTime time = QDateTime::fromString(cells.at(0).toString(), u"dd.MM.yyyy HH:mm"_s);
         QVERIFY2(time.isValid(), qPrintable(cells.at(0).toString()));
-        // Aggregates only: no minute row of the step.
-        QVERIFY2(time.time().minute() % 20 == 0, qPrintable(cells.at(0).toString()));
+        // No row is dated at a time still to come when the file was written.
+        QVERIFY2(time <= written, qPrintable(cells.at(0).toString()));
         const QString note = cells.last().toString();
-        if (time > written) {
-            QVERIFY2(note.startsWith(u"Период ещё не закончился: значение на "_s), qPrintable(note));
+        if (note.startsWith(notePrefix)) {
+            // The running window's row: dated when its value came, as its note says, and
+            // the last of the file.
+            QCOMPARE(note.mid(notePrefix.size()), time.toString(u"HH:mm"_s));
+            QCOMPARE(row, table.size() - 1);
             ++notes;
-        } else if (time <= m_seededAt) {
-            QVERIFY2(note.isEmpty(), qPrintable(cells.at(0).toString() + u": "_s + note));
+        } else {
+            // Aggregates only: no minute row of the step.
+            QVERIFY2(time.time().minute() % 20 == 0, qPrintable(cells.at(0).toString()));
+            if (time <= m_seededAt)
+                QVERIFY2(note.isEmpty(), qPrintable(cells.at(0).toString() + u": "_s + note));
         }
     }
-    QVERIFY2(notes > 0, "no row says that its period is not over");
-    QTRY_VERIFY(!m_site->object(u"exportWaitDialog"_s)->property("visible").toBool());
+    QStringList rows;
+    for (const QJsonValue &row : std::as_const(table))
+        rows.append(row.toArray().at(0).toString() + u" "_s + row.toArray().last().toString());
+    const QString listing = written.toString(Qt::ISODate) + u" | "_s + rows.join(u" | "_s);
+    QVERIFY2(notes == (noted ? 1 : 0), qPrintable(listing));
+    if (!noted) {
+        const QDateTime last = QDateTime::fromString(table.last().toArray().at(0).toString(),
+                                                     u"dd.MM.yyyy HH:mm"_s);
+        QVERIFY2(last.secsTo(written) < 120, qPrintable(listing));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!m_site->object(u"exportWaitDialog"_s)->property("visible").toBool(),
+                             GuiSite::WaitMs);
 }
 
 [[maybe_unused]] static const bool movedAwayFromMidnight = TarvikTest::moveLocalTimeAwayFromMidnight();

@@ -73,6 +73,7 @@ private slots:
     void powerOnReport();
     void userCannotCorrect();
     void hoursNoDeviceCanHaveRunRefused();
+    void partsOfAnHourShownAndWritten();
 
 private:
     // The statistics page with tab `index` shown and its screen made.
@@ -1041,6 +1042,62 @@ void tst_StatisticsFilesOnSite::everyTabShowsInTheNarrowWindow()
 
 // Before main, so that Qt and the server read the moved clock from their start.
 [[maybe_unused]] static const bool movedAwayFromMidnight = TarvikTest::moveLocalTimeAwayFromMidnight();
+
+// Two lamps the server holds at 0.35 h and 0.33 h: the tab shows those hours, and the
+// report writes them, as the server has them.
+void tst_StatisticsFilesOnSite::partsOfAnHourShownAndWritten()
+{
+    QVERIFY(m_lamps.size() >= 2);
+    const QHash<QUuid, double> held{{m_lamps[0].first, 0.35}, {m_lamps[1].first, 0.33}};
+    QVERIFY(m_site->seedBeforeStart([&](const QString &folder) {
+        for (auto it = held.cbegin(); it != held.cend(); ++it) {
+            if (!storePowerOnHours(folder, it.key(), it.value()))
+                return false;
+        }
+        return true;
+    }));
+    QVERIFY(settledAfterRestart(*m_site));
+    QTRY_COMPARE_WITH_TIMEOUT(serverHours().value(m_lamps[0].first), 0.35, GuiSite::WaitMs);
+    QCOMPARE(serverHours().value(m_lamps[1].first), 0.33);
+
+    QObject *page = showTab(3);
+    QVERIFY(page);
+    QQuickItem *zone = powerOnZone();
+    QVERIFY(zone);
+    const auto shown = [&] {
+        QStringList texts;
+        for (QQuickItem *row : items(u"powerOnDevice"_s, zone))
+            texts.append(row->property("valueText").toString());
+        return texts;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(shown().contains(u"0.35 ч"_s) && shown().contains(u"0.33 ч"_s),
+                             GuiSite::WaitMs);
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"PowerOnStatisticsPartsOfAnHour"_s).isEmpty());
+
+    QQuickItem *save = headerButton(page, u"Экспорт"_s);
+    QVERIFY(save);
+    const QStringList before = downloads(u"*.xlsx"_s);
+    m_site->click(save);
+    QString path;
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                 for (const QString &file : downloads(u"*.xlsx"_s)) {
+                                     if (!before.contains(file))
+                                         path = file;
+                                 }
+                                 return !path.isEmpty();
+                             }()),
+                             GuiSite::WaitMs);
+    const QJsonObject cells = XlsxReadBack::read(path).value("cells").toObject();
+    QList<double> written;
+    for (auto cell = cells.constBegin(); cell != cells.constEnd(); ++cell) {
+        static const QRegularExpression dataRow(u"^D([3-9]|[1-9][0-9]+)$"_s);
+        if (dataRow.match(cell.key()).hasMatch())
+            written.append(cell.value().toObject().value("value").toDouble());
+    }
+    QVERIFY2(written.contains(0.35) && written.contains(0.33),
+             qPrintable(QJsonDocument(cells).toJson(QJsonDocument::Compact)));
+}
 
 TARVIK_GUI_TEST_MAIN(tst_StatisticsFilesOnSite)
 #include "tst_statisticsfilesonsite.moc"

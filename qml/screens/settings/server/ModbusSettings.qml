@@ -129,7 +129,7 @@ Column {
         if (!target || Object.keys(target).length === 0)
             return qsTr("<Нет данных>");
         if (type === ModbusMappingListModel.TypeZone)
-            return qsTr("Зона") + ": " + target.name;
+            return qsTr("Зона") + ": " + target.title;
         if (type === ModbusMappingListModel.TypeButton)
             return qsTr("Кнопка") + ": " + target.name;
         return String(target.prettyString);
@@ -482,7 +482,8 @@ Column {
                     followRoleName: "uid"
                     followValue: entryRow.model.uid
                     roles: entryRow.model.type === ModbusMappingListModel.TypeProperty
-                           ? ["prettyString", "typeInfo"] : ["name"]
+                           ? ["prettyString", "typeInfo"]
+                           : entryRow.model.type === ModbusMappingListModel.TypeZone ? ["title"] : ["name"]
                 }
 
                 leftItem: Column {
@@ -670,7 +671,7 @@ Column {
                 objectName: "modbusTarget"
                 width: parent.width
                 label: bindingField.selectedText
-                textRole: form.binding === 1 ? "prettyString" : "name"
+                textRole: form.binding === 1 ? "prettyString" : form.binding === 0 ? "title" : "name"
                 model: form.binding === 0 ? sortedZones : form.binding === 1 ? sortedDevices : sortedButtons
                 EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
                 onModelChanged: selectedIndex = 0

@@ -172,11 +172,13 @@ Item {
         }
 
         function test_zoneSchedules(data) {
-            const zoneRows = OverviewTestSupport.rowsModel(root, [{ name: "Цех", sort: "1",
-                    manual: data.manual, scheduleName: data.schedules }]);
+            // Titled with its part, as the zones model titles a zone sharing its name.
+            const zoneRows = OverviewTestSupport.rowsModel(root, [{ name: "Цех", title: "Цех (Корпус 2)",
+                    sort: "1", manual: data.manual, scheduleName: data.schedules }]);
             verify(OverviewTestSupport.publish(root, "zonesListModel", zoneRows));
             const column = createTemporaryObject(schedulesComponent, root);
             tryCompare(column.zonesRepeater, "count", 1, TestSupport.waitMs);
+            compare(findCells(column, "zoneTitle")[0].text, "Цех (Корпус 2)");
             const red = Qt.color("#f44336");
             const first = findCells(column, "firstLine")[0];
             compare(first.text, data.first);
