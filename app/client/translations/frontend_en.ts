@@ -2281,6 +2281,10 @@
 <context>
     <name>LegacyRadioSettings</name>
     <message>
+        <source>Другая станция удалила %1: изменения не сохранены</source>
+        <translation>Another station removed %1: the changes were not saved</translation>
+    </message>
+    <message>
         <source>MRF-передатчик [%1]</source>
         <translation>MRF transmitter [%1]</translation>
     </message>
