@@ -759,6 +759,10 @@
 <context>
     <name>CameraEditDrawer</name>
     <message>
+        <source>%1: другая станция удалила эту запись, она добавлена снова с вашими изменениями</source>
+        <translation>%1: another station removed this entry; it was added again with your changes</translation>
+    </message>
+    <message>
         <source>Предпросмотр</source>
         <translation>Preview</translation>
     </message>
@@ -4990,6 +4994,10 @@
     <message>
         <source>Пользователь &apos;%1&apos; удален</source>
         <translation>User &apos;%1&apos; removed</translation>
+    </message>
+    <message>
+        <source>Пользователь &apos;%1&apos; удален на другой станции</source>
+        <translation>User &apos;%1&apos; was removed at another station</translation>
     </message>
     <message>
         <source>Администратор</source>
