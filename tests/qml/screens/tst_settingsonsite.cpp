@@ -118,6 +118,7 @@ private slots:
     void typedPasswordReplacesTheMarker_data();
     void typedPasswordReplacesTheMarker();
     void userRemovedOnceConfirmed();
+    void userMenuActsOnTheAccountItWasOpenedOn();
     void newUserIsNoAdministratorByDefault();
     void guardLimitedToTheOfficeZones();
     void humanFileSize_data();
@@ -695,6 +696,65 @@ void tst_SettingsOnSite::userRemovedOnceConfirmed()
     // Said once the server had removed the account.
     QVERIFY(!users().contains(u"operator"_s));
     QTRY_VERIFY(!named(u"userRow operator"_s));
+}
+
+// The account menu acts on the account it was opened on. Another station adds an account that
+// lists before it while the menu is open, and the list read anew is built anew:
+// "Редактировать..." opens that account's form. Another station removes it while the menu is
+// open: the operator is told, no form opens, and no other account is touched.
+void tst_SettingsOnSite::userMenuActsOnTheAccountItWasOpenedOn()
+{
+    m_window->setProperty("page", u"users"_s);
+    TARVIK_STEP(addOperator());
+    const auto removeAuditor = qScopeGuard([this] {
+        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, u"users"_s);
+        for (const QVariant &entity : reply ? reply->value(u"data"_s).toList() : QVariantList()) {
+            const QVariantMap map = entity.toMap();
+            if (map.value(u"attributes"_s).toMap().value(u"login"_s) == u"auditor"_s)
+                m_site->api(u"DELETE"_s, u"users/"_s + map.value(u"id"_s).toString());
+        }
+    });
+    QObject *menu = usersPage()->property("dropdown").value<QObject *>();
+    QObject *dialog = userDialog();
+    clickInPage(u"userRow operator"_s, u"userMenuButton"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(menu->property("opened").toBool(), GuiSite::WaitMs);
+    QVERIFY(setAccountAtTheServer(*m_site, u"auditor"_s, u"user"_s, u"audit-pass"_s));
+    // The page reads the list anew, as it does before each save of an account.
+    m_site->evaluate(u"usersController.requestUserList()"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(named(u"userRow auditor"_s), GuiSite::WaitMs);
+    QVERIFY(menu->property("opened").toBool());
+    m_site->click(m_site->item(u"editUserEntry"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->property("opened").toBool() && content(dialog), GuiSite::WaitMs);
+    QCOMPARE(findIn(content(dialog), u"loginField"_s)->property("text").toString(), u"operator"_s);
+    QCOMPARE(dialog->property("title").toString(), u"Редактирование пользователя"_s);
+    m_site->pressKey(Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("visible").toBool(), GuiSite::WaitMs);
+
+    clickInPage(u"userRow operator"_s, u"userMenuButton"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(menu->property("opened").toBool(), GuiSite::WaitMs);
+    QString operatorId;
+    {
+        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, u"users"_s);
+        QVERIFY(reply);
+        for (const QVariant &entity : reply->value(u"data"_s).toList()) {
+            const QVariantMap map = entity.toMap();
+            if (map.value(u"attributes"_s).toMap().value(u"login"_s) == u"operator"_s)
+                operatorId = map.value(u"id"_s).toString();
+        }
+    }
+    QVERIFY(!operatorId.isEmpty());
+    const std::optional<QVariantMap> removed = m_site->api(u"DELETE"_s, u"users/"_s + operatorId);
+    QVERIFY(removed && !removed->contains(u"errors"_s));
+    m_site->evaluate(u"usersController.requestUserList()"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(!named(u"userRow operator"_s), GuiSite::WaitMs);
+    const qsizetype before = snacks().size();
+    QVERIFY(menu->property("opened").toBool());
+    m_site->click(m_site->item(u"editUserEntry"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(snacks().size(), before + 1, GuiSite::WaitMs);
+    QCOMPARE(snacks().last(), u"Пользователь 'operator' удален на другой станции"_s);
+    QVERIFY(!dialog->property("visible").toBool());
+    QVERIFY(users().contains(u"auditor"_s));
+    QVERIFY(users().contains(u"admin"_s));
 }
 
 // Adding an account without touching the access level makes a user, never an administrator.
@@ -1551,8 +1611,18 @@ void tst_SettingsOnSite::gatewayDialogEditsTheGatewayItWasOpenedOn()
     }));
     QVERIFY(pageShows(changed));
     QVERIFY(dialog->property("visible").toBool());
-    if (event == u"swapped with the one before")
+    // The title names the gateway's place in the list as it stands now.
+    int place = -1;
+    for (qsizetype at = 0; at < changed.size(); ++at) {
+        if (changed.at(at).toMap().value(markKey).toInt() == marks.at(1))
+            place = int(at);
+    }
+    if (place >= 0)
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->property("title").toString().endsWith(u"[%1]"_s.arg(place)), GuiSite::WaitMs);
+    if (event == u"swapped with the one before") {
+        QVERIFY(waitForStillPicture(*m_site));
         QVERIFY(!m_site->screenshot(u"radio-%1-dialog-after-a-swap-elsewhere"_s.arg(transport)).isEmpty());
+    }
 
     // What the server is to hold: B's list with the typed value on the gateway opened, found by
     // its mark, and nothing else changed.
