@@ -1,58 +1,16 @@
 // The setup of the 3D view's QML suite: the pointer-moving helper as the shell registers it, and
-// an animation clock that steps, published to the tests as "AnimationClock".
+// an animation clock that steps (load slows the camera's transitions but never skips their
+// middle, which its tests watch for), published to the tests as "AnimationClock".
 #include "models/view3dhelper.h"
+
+#include "steppinganimationdriver.h"
 
 #include <QAnimationDriver>
 #include <QQmlEngine>
-#include <QTimer>
 
 #include <memory>
 
 namespace {
-
-// Qt's own clocks fall back to the wall clock when ticks come late, so on a machine stalled by
-// load a transition can leap from its start to its end between two looks. This one moves every
-// animation by one fixed step per tick however late the tick comes: load slows a transition
-// down but never skips its middle, which the camera's tests watch for.
-class SteppingAnimationDriver : public QAnimationDriver
-{
-public:
-    static constexpr int stepMs = 16;
-
-    SteppingAnimationDriver()
-    {
-        m_ticks.setInterval(stepMs);
-        connect(&m_ticks, &QTimer::timeout, this, &SteppingAnimationDriver::advance);
-    }
-
-    void advance() override
-    {
-        m_elapsed += stepMs;
-        advanceAnimation();
-    }
-
-    qint64 elapsed() const override { return m_elapsed; }
-
-protected:
-    // Qt's unified timer adds the driver's time to where it stood at the start: it counts from
-    // zero on every run.
-    void start() override
-    {
-        m_elapsed = 0;
-        QAnimationDriver::start();
-        m_ticks.start();
-    }
-
-    void stop() override
-    {
-        m_ticks.stop();
-        QAnimationDriver::stop();
-    }
-
-private:
-    QTimer m_ticks;
-    qint64 m_elapsed = 0;
-};
 
 // Whether any animation of the GUI thread is advancing: once none is, no transition moves a
 // settled value any more, which a test can wait for instead of sleeping. Qt lets the clock
@@ -88,8 +46,7 @@ bool tarvikQmlTestStart()
     qmlRegisterSingletonType<View3DHelper>(
             "View3DHelper", 1, 0, "View3DHelper",
             [](QQmlEngine *, QJSEngine *) -> QObject * { return new View3DHelper; });
-    // Installed before the first window: the render loop's own driver, tried later, is refused
-    // with Qt's "animation driver already installed" warning.
+    // Before the first window, which would install the render loop's own.
     animationDriver = std::make_unique<SteppingAnimationDriver>();
     animationDriver->install();
     animationClock = std::make_unique<AnimationClock>(*animationDriver);

@@ -1,0 +1,50 @@
+// An animation clock for tests that watch a transition's middle.
+#pragma once
+
+#include <QAnimationDriver>
+#include <QTimer>
+
+// Qt's own clocks fall back to the wall clock when ticks come late, so on a machine stalled by
+// load a transition can leap from its start to its end between two looks. This one moves every
+// animation by one fixed step per tick however late the tick comes: load slows a transition
+// down but never skips its middle. Install it before the first window: the render loop's own
+// driver, tried later, is refused with Qt's "animation driver already installed" warning.
+class SteppingAnimationDriver : public QAnimationDriver
+{
+public:
+    static constexpr int stepMs = 16;
+
+    SteppingAnimationDriver()
+    {
+        m_ticks.setInterval(stepMs);
+        connect(&m_ticks, &QTimer::timeout, this, &SteppingAnimationDriver::advance);
+    }
+
+    void advance() override
+    {
+        m_elapsed += stepMs;
+        advanceAnimation();
+    }
+
+    qint64 elapsed() const override { return m_elapsed; }
+
+protected:
+    // Qt's unified timer adds the driver's time to where it stood at the start: it counts from
+    // zero on every run.
+    void start() override
+    {
+        m_elapsed = 0;
+        QAnimationDriver::start();
+        m_ticks.start();
+    }
+
+    void stop() override
+    {
+        m_ticks.stop();
+        QAnimationDriver::stop();
+    }
+
+private:
+    QTimer m_ticks;
+    qint64 m_elapsed = 0;
+};
