@@ -1262,6 +1262,10 @@
 <context>
     <name>ConnectionsDrawer</name>
     <message>
+        <source>Подключения больше нет в списке</source>
+        <translation>The connection is no longer in the list</translation>
+    </message>
+    <message>
         <source>Для редактирования подключения требуется ввод PIN-кода</source>
         <translation>Editing a connection requires the PIN code</translation>
     </message>
