@@ -166,6 +166,8 @@ QVariant ConnectionsListModel::data(const QModelIndex &index, int role) const
         return row.temporary;
     case DetailRole:
         return row.detail;
+    case KeyRole:
+        return row.key;
     default:
         return {};
     }
@@ -176,7 +178,7 @@ QHash<int, QByteArray> ConnectionsListModel::roleNames() const
     static const QHash<int, QByteArray> names = {
             {NameRole, "name"},         {AddressRole, "address"}, {LoginRole, "login"},
             {PasswordRole, "password"}, {StorageRole, "storage"}, {ActiveRole, "active"},
-            {TemporaryRole, "temporary"}, {DetailRole, "detail"},
+            {TemporaryRole, "temporary"}, {DetailRole, "detail"}, {KeyRole, "key"},
     };
     return names;
 }

@@ -52,6 +52,8 @@ public:
         // What the list shows under the name: the address, with the login where another row
         // has the same name and address, so that no two rows read alike.
         DetailRole,
+        // What names the row while it is in the list, wherever other rows' removal moves it.
+        KeyRole,
     };
 
     static inline const QString DatabaseName = QStringLiteral("client_connections");
@@ -98,6 +100,8 @@ public:
     Q_INVOKABLE bool hasStoredValue(const QString &key) const;
     Q_INVOKABLE bool setStoredValue(const QString &key, const QVariant &value);
     Q_INVOKABLE QVariant get(int index);
+    // The row of the connection of that key (its `key` role) now; -1 once it is gone.
+    Q_INVOKABLE int rowOfKey(quint64 key) const;
 
     // Imports once the connections an older client kept in its offline-storage database
     // "TarvikFrontendSettings" (`path` without ".sqlite"); a marker file beside it, named after
@@ -172,7 +176,6 @@ private:
     void discardTemporaryRows(quint64 keep = 0);
     void rewriteProtected(Row &row);
     void appendRow(Row row);
-    int rowOfKey(quint64 key) const;
     // The saved row of those four values; -1 when there is none.
     int savedRowOf(const QString &name, const QString &address, const QString &login,
                    const QString &password) const;

@@ -74,9 +74,13 @@ FluidControls.ApplicationWindow {
     }
 
     // `callback` once the PIN was entered; `dismissed`, when given, once the lock closed
-    // without it, or another prompt took its place.
+    // without it, or another prompt took its place. A close asked for under the prompt
+    // replaced goes with it, as its action does: the idle lock that takes its place is the
+    // next operator's, whose PIN must not bring the question about leaving.
     function openPincodeLock(text, canBeDismissed, callback, dismissed) {
         const replaced = pincodeLock.visible ? pincodeLock.dismissFunction : null
+        if (pincodeLock.visible)
+            closeAfterUnlock = false
         pincodeLock.dismissFunction = null
         pincodeLock.text = text
         pincodeLock.canBeDismissed = canBeDismissed

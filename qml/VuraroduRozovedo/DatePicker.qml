@@ -90,6 +90,7 @@ TextField {
 
     FieldErrorTally {
         tally: field.errorTally
+        owner: field
         inError: field.hasError
     }
 

@@ -107,6 +107,7 @@ RowLayout {
 
     FieldErrorTally {
         tally: root.errorTally
+        owner: root
         inError: valueField.hasError
     }
 

@@ -29,12 +29,15 @@ Controls.Dialog {
                                         || parentModel.count === 0 || currentFolder === "file:///"
     readonly property bool canMoveUp: !atTheRoot
     readonly property string currentFolder: listedFolder.toString()
-    // The model tells of another folder only when a scan ends in a fresh listing: a scan that
-    // also carries a change of its filters or its sort (as at opening, where both are set with
-    // the folder) tells nothing, and the header and the way up would name the folder before.
-    // Every scan moves the model's status, so these follow that as well.
-    readonly property url listedFolder: { folderModel.status; return folderModel.folder }
-    readonly property url listedParent: { folderModel.status; return folderModel.parentFolder }
+    // The folder whose entries the list shows, and the one above it: the header names the
+    // first and the way up leads to the second. The model's own folder is the one asked for,
+    // which it names before its scan has listed anything there, and it tells of a new folder
+    // only when the scan ends in a fresh listing: a scan that also carries a change of the
+    // filters or the sort (as at opening, where both are set with the folder) lists the new
+    // folder without a word. So these are read from the entries listed, whatever the model
+    // says of them; an empty listing names the folder asked for once its scan is over.
+    property url listedFolder
+    property url listedParent
     property var selectedFiles: []
     readonly property Controls.DialogButtonBox cancelOnlyBox: Controls.DialogButtonBox {
         id: cancelOnly
@@ -83,7 +86,28 @@ Controls.Dialog {
 
     function goUp() {
         selectedFiles = []
-        folderModel.folder = folderModel.parentFolder
+        folderModel.folder = listedParent
+    }
+
+    function takeListing() {
+        let shown = ""
+        let above = ""
+        if (folderModel.count > 0) {
+            shown = QmlFileDialogHelper.getFolderUrl(folderModel.get(0, "fileUrl")).toString()
+            above = QmlFileDialogHelper.getFolderUrl(shown).toString()
+            // The root is its own folder above.
+            if (above === shown)
+                above = ""
+        } else if (folderModel.status !== FolderListModel.Loading) {
+            shown = folderModel.folder.toString()
+            above = folderModel.parentFolder.toString()
+        } else {
+            return
+        }
+        if (listedFolder.toString() !== shown)
+            listedFolder = shown
+        if (listedParent.toString() !== above)
+            listedParent = above
     }
 
     function formatSize(size) {
@@ -168,6 +192,22 @@ Controls.Dialog {
         sortField: dialog.sortField
         sortReversed: dialog.reverseSortOrder
     }
+
+    // Every way the listing changes: a fresh one, one updated in place, rows taken out or put
+    // in, and the end of a scan that left it empty.
+    Connections {
+        target: folderModel
+
+        function onStatusChanged() { dialog.takeListing() }
+        function onFolderChanged() { dialog.takeListing() }
+        function onCountChanged() { dialog.takeListing() }
+        function onModelReset() { dialog.takeListing() }
+        function onRowsInserted() { dialog.takeListing() }
+        function onRowsRemoved() { dialog.takeListing() }
+        function onDataChanged() { dialog.takeListing() }
+    }
+
+    Component.onCompleted: takeListing()
 
     // Lists the folder above, only to tell whether there is anything above.
     FolderListModel {

@@ -97,7 +97,8 @@ TextField {
 
     FieldErrorTally {
         tally: spinbox.errorTally
-        inError: spinbox.hasError && spinbox.visible
+        owner: spinbox
+        inError: spinbox.hasError
     }
 
     Connections {

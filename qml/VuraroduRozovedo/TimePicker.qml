@@ -91,6 +91,7 @@ TextField {
 
     FieldErrorTally {
         tally: field.errorTally
+        owner: field
         inError: field.hasError
     }
 

@@ -89,7 +89,7 @@ Controls.Popup {
                     enabled: visible
                     onClicked: {
                         const popUpMenu = function() {
-                            tabDropdown.tabIndex = rowItem.index
+                            tabDropdown.tabKey = rowItem.model.key
                             tabDropdown.popup(editButton, 16, 16)
                         }
                         if (connectionsDrawer.pinRequired())
@@ -145,10 +145,18 @@ Controls.Popup {
         }
     }
 
+    // Says that the connection a menu or the edit dialog was opened on is no longer listed.
+    function tellGone() {
+        if (typeof snackbar !== "undefined" && snackbar)
+            snackbar.open(qsTr("Подключения больше нет в списке"))
+    }
+
     Controls.Menu {
         id: tabDropdown
 
-        property int tabIndex: 0
+        // The connection the menu was opened on, by its key: a temporary row that goes (a
+        // login answered or refused meanwhile) moves the rows after it.
+        property var tabKey: null
 
         objectName: "tabDropdown"
         // The drawer keeps the keyboard (Escape) once the menu is gone.
@@ -161,19 +169,28 @@ Controls.Popup {
             objectName: "editConnectionItem"
             text: qsTr("Редактировать...")
             onTriggered: {
-                tabEditDialog.tabIndex = tabDropdown.tabIndex
-                tabEditDialog.tabData = connectionsListModel.get(tabDropdown.tabIndex)
-                tabEditDialog.open()
+                const row = connectionsListModel.rowOfKey(tabDropdown.tabKey)
+                if (row >= 0) {
+                    tabEditDialog.tabKey = tabDropdown.tabKey
+                    tabEditDialog.tabData = connectionsListModel.get(row)
+                    tabEditDialog.open()
+                }
                 tabDropdown.close()
                 connectionsDrawer.close()
+                if (row < 0)
+                    connectionsDrawer.tellGone()
             }
         }
         Controls.MenuItem {
             objectName: "removeConnectionItem"
             text: qsTr("Удалить")
             onTriggered: {
-                connectionsListModel.remove(tabDropdown.tabIndex)
+                const row = connectionsListModel.rowOfKey(tabDropdown.tabKey)
                 tabDropdown.close()
+                if (row < 0)
+                    connectionsDrawer.tellGone()
+                else
+                    connectionsListModel.remove(row)
             }
         }
     }
@@ -182,7 +199,8 @@ Controls.Popup {
         id: tabEditDialog
 
         property var tabData: ({})
-        property int tabIndex: 0
+        // The connection edited, by its key, wherever its row stands when the form is saved.
+        property var tabKey: null
 
         objectName: "tabEditDialog"
         formObjectName: "tabEditProps"
@@ -191,7 +209,12 @@ Controls.Popup {
         positiveButtonText: qsTr("Сохранить")
         values: tabData
         saveValues: function (typed) {
-            if (connectionsListModel.update(tabEditDialog.tabIndex, typed.name, typed.address,
+            const row = connectionsListModel.rowOfKey(tabEditDialog.tabKey)
+            if (row < 0) {
+                connectionsDrawer.tellGone()
+                return false
+            }
+            if (connectionsListModel.update(row, typed.name, typed.address,
                                             typed.login, typed.password))
                 return true
             snackbar.open(qsTr("Не удалось сохранить подключение «%1»: %2")

@@ -228,7 +228,10 @@ EM.EditorView {
                 icon.source: FluidControls.Utils.iconUrl("navigation/more_vert")
                 icon.color: Material.iconColor
                 onClicked: {
-                    listMenu.model = row.model
+                    // The day's own values, not the row's model: another station's rename
+                    // taken in while the menu is open re-sorts the rows, and the row's model
+                    // then shows the day that took the row.
+                    listMenu.model = { "uid": String(row.model.uid), "name": String(row.model.name) }
                     const point = mapToItem(listMenu.parent, width - 16, 16)
                     listMenu.x = point.x - listMenu.width
                     listMenu.y = point.y

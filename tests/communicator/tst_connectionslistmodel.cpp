@@ -106,6 +106,7 @@ private slots:
     void removeKeepsCurrentConnection_data();
     void removeKeepsCurrentConnection();
     void reloginKeepsOneTemporaryRow();
+    void keyNamesTheRowWhereverItMoves();
     void savedRowAddedAfterReloginBecomesCurrent();
     void refusedReloginReturnsToTheWorkingConnection();
     void refusedReloginOnACopyReturnsToThatCopy();
@@ -583,6 +584,36 @@ void TestConnectionsListModel::reloginKeepsOneTemporaryRow()
     // Outside the list: nothing.
     model->relogin(5, "x", "y");
     QCOMPARE(model->rowCount(), 2);
+}
+
+// A row's key finds it wherever the rows before it going moves it, and finds nothing once it
+// is gone: a dialog opened on a connection keeps its key, not its row.
+void TestConnectionsListModel::keyNamesTheRowWhereverItMoves()
+{
+    ConnectionsFixture fixture;
+    auto model = fixture.makeModel();
+    QCOMPARE(model->roleNames().value(ConnectionsListModel::KeyRole), "key");
+    QVERIFY(model->add("A", "127.0.0.1", "admin", "pa"));
+    QVERIFY(model->add("B", "127.0.0.2", "admin", "pb"));
+    model->activate(0);
+    model->relogin(0, "user", "pu");
+    QVERIFY(model->add("C", "127.0.0.3", "admin", "pc"));
+    QCOMPARE(rowNames(*model), (QStringList{"A", "B", "A*", "C"}));
+    QList<quint64> keys;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        keys << model->index(row).data(ConnectionsListModel::KeyRole).toULongLong();
+        QCOMPARE(model->rowOfKey(keys.last()), row);
+    }
+    QCOMPARE(QSet<quint64>(keys.cbegin(), keys.cend()).size(), 4);
+    // Choosing a saved row discards the copy before C.
+    model->activate(1);
+    QCOMPARE(rowNames(*model), (QStringList{"A", "B", "C"}));
+    QCOMPARE(model->rowOfKey(keys.at(3)), 2);
+    QCOMPARE(model->rowOfKey(keys.at(2)), -1);
+    QVERIFY(model->remove(0));
+    QCOMPARE(model->rowOfKey(keys.at(0)), -1);
+    QCOMPARE(model->rowOfKey(keys.at(1)), 0);
+    QCOMPARE(model->rowOfKey(keys.at(3)), 1);
 }
 
 void TestConnectionsListModel::savedRowAddedAfterReloginBecomesCurrent()

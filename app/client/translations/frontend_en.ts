@@ -779,6 +779,10 @@
 <context>
     <name>CameraEditDrawer</name>
     <message>
+        <source>%1: другая станция удалила эту запись, она добавлена снова с вашими изменениями</source>
+        <translation>%1: another station removed this entry; it was added again with your changes</translation>
+    </message>
+    <message>
         <source>Предпросмотр</source>
         <translation>Preview</translation>
     </message>
@@ -1265,6 +1269,10 @@
 </context>
 <context>
     <name>ConnectionsDrawer</name>
+    <message>
+        <source>Подключения больше нет в списке</source>
+        <translation>The connection is no longer in the list</translation>
+    </message>
     <message>
         <source>Для редактирования подключения требуется ввод PIN-кода</source>
         <translation>Editing a connection requires the PIN code</translation>
@@ -2323,6 +2331,10 @@
 </context>
 <context>
     <name>LegacyRadioSettings</name>
+    <message>
+        <source>Другая станция удалила %1: изменения не сохранены</source>
+        <translation>Another station removed %1: the changes were not saved</translation>
+    </message>
     <message>
         <source>MRF-передатчик [%1]</source>
         <translation>MRF transmitter [%1]</translation>
@@ -5068,6 +5080,10 @@
     <message>
         <source>Пользователь &apos;%1&apos; удален</source>
         <translation>User &apos;%1&apos; removed</translation>
+    </message>
+    <message>
+        <source>Пользователь &apos;%1&apos; удален на другой станции</source>
+        <translation>User &apos;%1&apos; was removed at another station</translation>
     </message>
     <message>
         <source>Администратор</source>

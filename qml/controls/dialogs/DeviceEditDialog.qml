@@ -237,6 +237,12 @@ EM.Dialog {
             followRoleName: "uid"
             followValue: dialog.uids.length > 0 ? dialog.uids[0] : ""
             roles: ["uid", "address", "radioUid", "data", "prettyString"]
+            // The title names one device as the list names it now: another station may
+            // rename it while the form is open.
+            onItemChanged: {
+                if (dialog.visible && content.hasRow && !content.several)
+                    dialog.title = content.currentName()
+            }
         }
 
         EM.ModelItemObserver {

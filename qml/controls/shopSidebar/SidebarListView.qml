@@ -22,7 +22,8 @@ ListView {
     // Items selected in the host's view; each has a string property `uid`.
     property var selected: []
     property var selectedSet: new Set()
-    // The row menu of the list; its `model` holds the row it was opened for.
+    // The row menu of the list; its `model` holds the entry it was opened for, as the row
+    // showed it then.
     property Menu rowMenu: null
 
     signal addClicked()
@@ -37,11 +38,13 @@ ListView {
     }
 
     // Opens the row menu with its top-right corner 16 px left of the button's right edge and
-    // 16 px below its top.
+    // 16 px below its top. The menu keeps the entry's values, not the row's own model: another
+    // station's change taken in while it is open re-sorts the rows, and the row's model then
+    // shows the entry that took the row, which an entry chosen would edit or delete.
     function openRowMenu(button, rowModel) {
         if (!rowMenu)
             return
-        rowMenu.model = rowModel
+        rowMenu.model = model.get(rowModel.index)
         const point = button.mapToItem(rowMenu.parent, button.width - 16, 16)
         rowMenu.x = point.x - rowMenu.width
         rowMenu.y = point.y

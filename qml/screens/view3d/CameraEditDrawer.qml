@@ -63,6 +63,48 @@ Controls.Drawer {
         drawer[listName] = drawer[listName]
     }
 
+    // Where the entry a dialog was opened on stands in the working list now: another
+    // station's change taken in while the dialog is open moves the rows, and a row would name
+    // another entry. An entry is known by its target's uid; two on one target are told apart
+    // by what they hold. -1 once that change has dropped it.
+    function indexOfEntry(listName, opened) {
+        const list = drawer[listName]
+        const uid = String(opened.uid)
+        const held = JSON.stringify(opened)
+        let found = -1
+        for (let i = 0; i < list.length; ++i) {
+            if (String(list[i].uid) !== uid)
+                continue
+            if (JSON.stringify(list[i]) === held)
+                return i
+            if (found < 0)
+                found = i
+        }
+        return found
+    }
+    // A dialog's OK: a new entry is added; the entry opened on is replaced wherever it stands,
+    // and one that another station dropped meanwhile comes back with the edits, the operator
+    // told.
+    function putEntry(listName, opened, entry, listTitle) {
+        if (!opened) {
+            appendTo(listName, entry)
+            return
+        }
+        const at = indexOfEntry(listName, opened)
+        if (at >= 0) {
+            replaceIn(listName, at, entry)
+            return
+        }
+        appendTo(listName, entry)
+        if (typeof snackbar !== "undefined" && snackbar)
+            snackbar.open(qsTr("%1: другая станция удалила эту запись, она добавлена снова с вашими изменениями")
+                          .arg(listTitle))
+    }
+    // The copy of the list's entry at that row that a dialog opens on.
+    function entryAt(listName, index) {
+        return copyList([drawer[listName][index]])[0]
+    }
+
     modal: true
     // Escape reaches a popup that has the focus.
     focus: true
@@ -892,11 +934,11 @@ Controls.Drawer {
                     return qsTr("Видимость") + ": " + Math.round(opacity * 10000) / 100 + "%"
                 }
                 onAddClicked: {
-                    opacityDialog.overrideIndex = -1
+                    opacityDialog.openedEntry = null
                     opacityDialog.open()
                 }
                 onRowClicked: index => {
-                    opacityDialog.overrideIndex = index
+                    opacityDialog.openedEntry = drawer.entryAt("opacityOverrides", index)
                     opacityDialog.open()
                 }
             }
@@ -916,11 +958,11 @@ Controls.Drawer {
                     return (entry.prefix ?? "") + (target.text ?? "") + (entry.postfix ?? "")
                 }
                 onAddClicked: {
-                    indicatorDialog.overrideIndex = -1
+                    indicatorDialog.openedEntry = null
                     indicatorDialog.open()
                 }
                 onRowClicked: index => {
-                    indicatorDialog.overrideIndex = index
+                    indicatorDialog.openedEntry = drawer.entryAt("indicators", index)
                     indicatorDialog.open()
                 }
             }
@@ -935,11 +977,11 @@ Controls.Drawer {
                 targetModel: buttonsListModel
                 titleRole: "name"
                 onAddClicked: {
-                    buttonDialog.overrideIndex = -1
+                    buttonDialog.openedEntry = null
                     buttonDialog.open()
                 }
                 onRowClicked: index => {
-                    buttonDialog.overrideIndex = index
+                    buttonDialog.openedEntry = drawer.entryAt("buttons", index)
                     buttonDialog.open()
                 }
             }
@@ -976,10 +1018,11 @@ Controls.Drawer {
                 id: opacityDialog
                 objectName: "cameraEditOpacityDialog"
 
-                property int overrideIndex: -1
-                readonly property var model: overrideIndex >= 0 && overrideIndex < drawer.opacityOverrides.length
-                                             ? drawer.opacityOverrides[overrideIndex]
-                                             : ({ "uid": "", "opacity": 1 })
+                // The entry the dialog was opened on, as it was then; null for a new one. The
+                // fields start from it: a text field's binding would put another station's
+                // change taken in over what is typed.
+                property var openedEntry: null
+                readonly property var model: openedEntry ?? ({ "uid": "", "opacity": 1 })
 
                 implicitWidth: 480
                 positiveButton.enabled: item !== null && item.itemSelected && !item.opacitySlider.hasError
@@ -992,10 +1035,7 @@ Controls.Drawer {
                     function accept() {
                         const entry = { "uid": String(modelField.get(modelField.selectedIndex).uid),
                                         "opacity": opacitySlider.value }
-                        if (opacityDialog.overrideIndex >= 0)
-                            drawer.replaceIn("opacityOverrides", opacityDialog.overrideIndex, entry)
-                        else
-                            drawer.appendTo("opacityOverrides", entry)
+                        drawer.putEntry("opacityOverrides", opacityDialog.openedEntry, entry, opacitySection.title)
                     }
 
                     width: parent ? parent.width : implicitWidth
@@ -1026,7 +1066,7 @@ Controls.Drawer {
                             }
                             EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
                             Component.onCompleted: {
-                                if (opacityDialog.overrideIndex >= 0)
+                                if (opacityDialog.openedEntry)
                                     select("uid", opacityDialog.model.uid)
                             }
                         }
@@ -1049,10 +1089,11 @@ Controls.Drawer {
                 id: indicatorDialog
                 objectName: "cameraEditIndicatorDialog"
 
-                property int overrideIndex: -1
-                readonly property var model: overrideIndex >= 0 && overrideIndex < drawer.indicators.length
-                                             ? drawer.indicators[overrideIndex]
-                                             : ({ "uid": "", "prefix": "", "postfix": "", "icon": "" })
+                // The entry the dialog was opened on, as it was then; null for a new one. The
+                // fields start from it: a text field's binding would put another station's
+                // change taken in over what is typed.
+                property var openedEntry: null
+                readonly property var model: openedEntry ?? ({ "uid": "", "prefix": "", "postfix": "", "icon": "" })
 
                 implicitWidth: 480
                 positiveButton.enabled: item !== null && item.indicatorSelected
@@ -1069,10 +1110,7 @@ Controls.Drawer {
                                         "prefix": prefixField.text,
                                         "postfix": postfixField.text,
                                         "icon": indicatorIcon.selectedIcon }
-                        if (indicatorDialog.overrideIndex >= 0)
-                            drawer.replaceIn("indicators", indicatorDialog.overrideIndex, entry)
-                        else
-                            drawer.appendTo("indicators", entry)
+                        drawer.putEntry("indicators", indicatorDialog.openedEntry, entry, indicatorsSection.title)
                     }
 
                     width: parent ? parent.width : implicitWidth
@@ -1102,7 +1140,7 @@ Controls.Drawer {
                             list.section.delegate: partSectionComponent
                             EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
                             Component.onCompleted: {
-                                if (indicatorDialog.overrideIndex >= 0)
+                                if (indicatorDialog.openedEntry)
                                     select("uid", indicatorDialog.model.uid)
                             }
                         }
@@ -1139,10 +1177,11 @@ Controls.Drawer {
                 id: buttonDialog
                 objectName: "cameraEditButtonDialog"
 
-                property int overrideIndex: -1
-                readonly property var model: overrideIndex >= 0 && overrideIndex < drawer.buttons.length
-                                             ? drawer.buttons[overrideIndex]
-                                             : ({ "uid": "", "icon": "", "text": "" })
+                // The entry the dialog was opened on, as it was then; null for a new one. The
+                // fields start from it: a text field's binding would put another station's
+                // change taken in over what is typed.
+                property var openedEntry: null
+                readonly property var model: openedEntry ?? ({ "uid": "", "icon": "", "text": "" })
 
                 implicitWidth: 480
                 positiveButton.enabled: item !== null && item.buttonSelected
@@ -1157,10 +1196,7 @@ Controls.Drawer {
                         const entry = { "uid": String(buttonField.get(buttonField.selectedIndex).uid),
                                         "icon": buttonIcon.selectedIcon,
                                         "text": buttonText.text }
-                        if (buttonDialog.overrideIndex >= 0)
-                            drawer.replaceIn("buttons", buttonDialog.overrideIndex, entry)
-                        else
-                            drawer.appendTo("buttons", entry)
+                        drawer.putEntry("buttons", buttonDialog.openedEntry, entry, buttonsSection.title)
                     }
 
                     width: parent ? parent.width : implicitWidth
@@ -1190,7 +1226,7 @@ Controls.Drawer {
                             list.section.delegate: partSectionComponent
                             EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
                             Component.onCompleted: {
-                                if (buttonDialog.overrideIndex >= 0)
+                                if (buttonDialog.openedEntry)
                                     select("uid", buttonDialog.model.uid)
                             }
                         }

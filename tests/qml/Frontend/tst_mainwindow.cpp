@@ -11,6 +11,8 @@
 #include "model/userinfo.h"
 
 #include <QAbstractItemModelTester>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QScopeGuard>
@@ -47,6 +49,7 @@ private slots:
     void reconnectionReturnsToThePage();
     void idleBringsThePincodeAndClosesTheConsole();
     void idleLocksAnOpenPromptAndWrongPinsWait();
+    void closeUnderAPromptGoesWithItAtIdle();
     void settingsAskForThePinWhereverOpened_data();
     void settingsAskForThePinWhereverOpened();
     void menuToolTipLeavesTheDrawerFree();
@@ -917,6 +920,69 @@ void tst_MainWindow::idleLocksAnOpenPromptAndWrongPinsWait()
     QVERIFY(m_site->waitForFrame());
     QCOMPARE(currentLink(), u"desktop"_s);
     m_site->evaluate(u"FrontendSettings.usePincode = false; FrontendSettings.pincodeAreas = []"_s);
+}
+
+// The window closed while a guard's PIN prompt is open, with a day's name typed on the settings
+// page: the close waits for that prompt's PIN. The person walks away and the idle lock takes the
+// prompt's place: the close goes with the prompt, as its action does. The next operator's PIN
+// opens the station on the page as it was, with no question about leaving and the window open.
+void tst_MainWindow::closeUnderAPromptGoesWithItAtIdle()
+{
+    QVERIFY(resize(1280, 800));
+    TARVIK_STEP(show(u"settings"_s));
+    QQuickItem *nameField = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((nameField = m_site->item(u"dayNameField"_s)), GuiSite::WaitMs);
+    QVERIFY(typeInto(*m_site, nameField, u"Название перед уходом"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->evaluate(u"leavablePage().hasUnsavedEdits"_s).toBool(),
+                             GuiSite::WaitMs);
+    m_site->evaluate(u"FrontendSettings.pincode = \"1234\"; FrontendSettings.usePincode = true"_s);
+    QObject *lock = m_site->object(u"pincodeLock"_s);
+    QVERIFY(lock);
+    const auto reset = qScopeGuard([this, lock] {
+        m_site->evaluate(u"idleController.setTimeout(\"pincode_idle\", 30000); "
+                         "FrontendSettings.usePincode = false; FrontendSettings.pincode = \"\""_s);
+        if (lock->property("visible").toBool())
+            m_site->evaluate(u"pincodeLock.close()"_s);
+        m_site->evaluate(u"showPage(\"desktop\")"_s);
+        QQuickItem *discard = nullptr;
+        if (QTest::qWaitFor([&] {
+                return (discard = m_site->item(u"unsavedDiscardButton"_s)) && discard->isVisible();
+            }, GuiSite::WaitMs))
+            m_site->click(discard);
+        QTRY_COMPARE_WITH_TIMEOUT(currentLink(), u"desktop"_s, GuiSite::WaitMs);
+    });
+    // A guarded area's prompt, as a guard opens it.
+    m_site->evaluate(u"openPincodeLock(\"Для доступа необходим ввод PIN-кода\", true, function () {})"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(lock->property("opened").toBool(), GuiSite::WaitMs);
+    QVERIFY(lock->property("canBeDismissed").toBool());
+    QCloseEvent close;
+    QCoreApplication::sendEvent(m_site->window(), &close);
+    QVERIFY(!close.isAccepted());
+
+    m_site->evaluate(u"idleController.setTimeout(\"pincode_idle\", 200)"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(!lock->property("canBeDismissed").toBool(), GuiSite::WaitMs);
+    m_site->evaluate(u"idleController.setTimeout(\"pincode_idle\", 30000)"_s);
+    QCOMPARE(m_site->text(u"pincodeText"_s),
+             u"Для доступа к управлению системой необходимо ввести PIN-код"_s);
+
+    QQuickItem *field = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((field = m_site->item(u"pincodeField"_s)), GuiSite::WaitMs);
+    QVERIFY(m_site->click(field));
+    QTRY_VERIFY_WITH_TIMEOUT(field->hasActiveFocus(), GuiSite::WaitMs);
+    QVERIFY(m_site->typeText(u"1234"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(field->property("text").toString(), u"1234"_s, GuiSite::WaitMs);
+    QVERIFY(m_site->click(m_site->item(u"pincodeOkButton"_s)));
+    QTRY_VERIFY_WITH_TIMEOUT(!lock->property("visible").toBool(), GuiSite::WaitMs);
+    // The close's call, had it outlived its prompt, comes in the turn after the lock has gone.
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(m_site->waitForFrame());
+    QQuickItem *question = m_site->item(u"unsavedSaveButton"_s);
+    QVERIFY2(!question || !question->isVisible(), "the next operator is asked about leaving");
+    QVERIFY(m_site->window()->isVisible());
+    QCOMPARE(currentLink(), u"settings"_s);
+    QCOMPARE(m_site->item(u"dayNameField"_s)->property("text").toString(), u"Название перед уходом"_s);
+    TARVIK_STEP(settle());
+    QVERIFY(!m_site->screenshot(u"main-close-gone-with-the-prompt"_s).isEmpty());
 }
 
 void tst_MainWindow::restartTheServer()

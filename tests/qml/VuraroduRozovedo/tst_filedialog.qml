@@ -227,7 +227,9 @@ TestCase {
 
     // A folder set in the same turn as a change of the filters or of the sort is listed by one
     // scan, which carries both: the header and the way up name that folder all the same, not
-    // the one listed before.
+    // the one listed before. Whether the two changes meet in one scan is up to the model's
+    // thread, so the case reads the header each time the list shows a folder's entries, as a
+    // person sees them together: whichever way the scans went, the two must agree.
     function test_headerFollowsAFolderSetWithAnotherChange_data() {
         return [
             { tag: "with the filters", change: dialog => { dialog.nameFilters = ["*.png"] } },
@@ -239,16 +241,24 @@ TestCase {
 
     function test_headerFollowsAFolderSetWithAnotherChange(data) {
         const top = tree.toString().replace("file://", "")
-        const header = dialog => findChild(dialog.header, "fileDialogHeader")
         const dialog = openAt(tree, {})
-        tryCompare(header(dialog), "text", top, TestSupport.waitMs)
+        const header = findChild(dialog.header, "fileDialogHeader")
+        const listsTop = () => entries(dialog).indexOf("sub") >= 0 && entries(dialog).indexOf("a.png") >= 0
+        tryVerify(listsTop, TestSupport.waitMs, entries(dialog).join())
+        compare(header.text, top, "the header as the folder's entries are shown")
         data.change(dialog)
         dialog.folder = tree + "/sub"
-        tryCompare(header(dialog), "text", top + "/sub", TestSupport.waitMs)
-        tryVerify(() => entries(dialog).join() === "c.png", TestSupport.waitMs)
+        tryVerify(() => entries(dialog).join() === "c.png", TestSupport.waitMs, entries(dialog).join())
+        compare(header.text, top + "/sub", "the header as the folder's entries are shown")
+        if (data.tag === "with the filters") {
+            waitForRendering(dialog.contentItem, TestSupport.waitMs)
+            TestSupport.screenshot(dialog.contentItem.parent, "controls-file-dialog-header-with-filters")
+        }
         verify(dialog.canMoveUp)
+        // The way up leads above the folder listed.
         mouseClick(findChild(dialog.contentItem, "upRow"))
-        tryCompare(header(dialog), "text", top, TestSupport.waitMs)
+        tryVerify(listsTop, TestSupport.waitMs, entries(dialog).join())
+        compare(header.text, top, "the header as the folder's entries are shown")
         dialog.reject()
     }
 

@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QQmlProperty>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -85,6 +86,7 @@ private slots:
     void changelogAndLicenses();
     void drawerEditsOneConnectionBehindThePin();
     void drawerRemovesTheCurrentConnectionAndStaysOpen();
+    void editDialogSavesTheConnectionItWasOpenedOn();
     void drawerAddButtonAsksForThePin();
     void editButtonsFollowTheRights_data();
     void editButtonsFollowTheRights();
@@ -669,6 +671,76 @@ void tst_MainView::drawerEditsOneConnectionBehindThePin()
     m_site->click(popup(u"tabEditDialog"_s)->property("negativeButton").value<QQuickItem *>());
     QTRY_VERIFY(!popup(u"tabEditDialog"_s)->property("visible").toBool());
     QCOMPARE(storedConnections(), after);
+}
+
+// The edit form saves the connection it was opened on. A change of user on the older server
+// leaves its temporary copy waiting for the server's answer; the operator saves another
+// connection, listed after the copy, and opens its form. The server refuses the change of user
+// meanwhile: the copy goes, and the rows after it move up. OK saves the connection the form was
+// opened on, and no other.
+void tst_MainView::editDialogSavesTheConnectionItWasOpenedOn()
+{
+    if (connections().getConnectionIndex(m_olderServer.address(), u"admin"_s, u"rpjda"_s) < 0)
+        QVERIFY(connections().add(u"Старый сервер"_s, m_olderServer.address(), u"admin"_s,
+                                  u"rpjda"_s, {}));
+    const int older = connections().getConnectionIndex(m_olderServer.address(), u"admin"_s, u"rpjda"_s);
+    if (connections().currentIndex() != older)
+        TARVIK_STEP(switchTo(m_olderServer.address()));
+    QCOMPARE(connections().currentIndex(), older);
+    const QList<QVariantList> before = storedConnections();
+    // The older server's answers wait: the change of user stays unanswered.
+    m_loginAnswers.stop();
+    const auto answerAgain = qScopeGuard([this] {
+        m_loginAnswers.start(20);
+        const int added = connections().getConnectionIndex(u"127.0.0.1:3"_s, u"admin"_s, u"rpjda"_s);
+        if (added >= 0)
+            connections().remove(added);
+        const int edited = connections().getConnectionIndex(u"127.0.0.1:4"_s, u"admin"_s, u"rpjda"_s);
+        if (edited >= 0)
+            connections().remove(edited);
+    });
+    const qsizetype asked = m_olderServer.requests.size();
+    connections().relogin(older, u"operator"_s, u"wrong"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(m_olderServer.requests.size() > asked, GuiSite::WaitMs);
+    QVERIFY(connections().add(u"Запасной"_s, u"127.0.0.1:3"_s, u"admin"_s, u"rpjda"_s, {}));
+    const int row = connections().count() - 1;
+    QVERIFY(connections().index(row - 1).data(ConnectionsListModel::TemporaryRole).toBool());
+
+    TARVIK_STEP(openDrawer());
+    m_site->click(item(u"editButton%1"_s.arg(row)));
+    QTRY_VERIFY_WITH_TIMEOUT(isOpen(u"pincodeLock"_s), GuiSite::WaitMs);
+    enterPin(pin);
+    TARVIK_STEP(waitLockClosed());
+    QTRY_VERIFY_WITH_TIMEOUT(isOpen(u"tabDropdown"_s), GuiSite::WaitMs);
+    m_site->click(item(u"editConnectionItem"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(isOpen(u"tabEditDialog"_s), GuiSite::WaitMs);
+    QCOMPARE(m_site->text(u"connectionNameField"_s), u"Запасной"_s);
+
+    // The server refuses the change of user: the copy before the row goes.
+    bool refused = false;
+    for (qsizetype at = asked; at < m_olderServer.requests.size(); ++at) {
+        const ApiServerPeer::Request &request = m_olderServer.requests.at(at);
+        if (!request.id().startsWith("auth"))
+            continue;
+        m_olderServer.reply(request, QJsonDocument::fromVariant(QVariantMap{
+                {u"errors"_s, QVariantList{QVariantMap{{u"code"_s, u"auth_error"_s},
+                                                       {u"title"_s, u"Неверный пароль"_s}}}},
+                {u"server_version"_s, u"5.7.0"_s}}).toJson(QJsonDocument::Compact));
+        refused = true;
+    }
+    m_seenRequests = m_olderServer.requests.size();
+    QVERIFY(refused);
+    m_loginAnswers.start(20);
+    QTRY_COMPARE_WITH_TIMEOUT(connections().count(), row, GuiSite::WaitMs);
+    QVERIFY(isOpen(u"tabEditDialog"_s));
+
+    QVERIFY(typeInto(*m_site, item(u"connectionAddressField"_s), u"127.0.0.1:4"_s));
+    m_site->click(popup(u"tabEditDialog"_s)->property("positiveButton").value<QQuickItem *>());
+    QTRY_VERIFY_WITH_TIMEOUT(!popup(u"tabEditDialog"_s)->property("visible").toBool(), GuiSite::WaitMs);
+    QList<QVariantList> expected = before;
+    expected << QVariantList{u"Запасной"_s, u"127.0.0.1:4"_s, u"admin"_s};
+    QTRY_COMPARE_WITH_TIMEOUT(storedConnections(), expected, GuiSite::WaitMs);
+    QCOMPARE(connections().get(row - 1).toMap().value(u"address"_s).toString(), u"127.0.0.1:4"_s);
 }
 
 void tst_MainView::drawerRemovesTheCurrentConnectionAndStaysOpen()

@@ -122,6 +122,7 @@ private slots:
     void zoneHeldByAnotherSchedule();
     void zoneHeadingsNameTheirParts();
     void removedAfterConfirmation();
+    void rowMenuActsOnTheDayItWasOpenedOn();
     void editsKeptWhileAnotherStationSaves_data();
     void editsKeptWhileAnotherStationSaves();
     void everyFieldTakenWhileAnotherStationSaves_data();
@@ -1643,6 +1644,43 @@ void tst_SchedulesOnSite::removedAfterConfirmation()
     QCOMPARE(snacks().last(), u"Расписание 'Night Копия' удалено"_s);
     QVERIFY(!stored(name));
     QTRY_VERIFY(!find(u"scheduleRow "_s + name));
+}
+
+// The row menu acts on the day it was opened on: station B renames the day listed before it
+// while the menu is open, past it, so the rows are sorted anew under the menu. "Удалить" asks
+// about the day opened on and removes it alone.
+void tst_SchedulesOnSite::rowMenuActsOnTheDayItWasOpenedOn()
+{
+    Model::ScheduleDay before;
+    before.name = u"Меню А"_s;
+    before.points = {powerPoint(1, 0)};
+    Model::ScheduleDay opened;
+    opened.name = u"Меню Б"_s;
+    opened.points = {powerPoint(2, 0)};
+    before.uid = QUuid::fromString(seed(before));
+    opened.uid = QUuid::fromString(seed(opened));
+    const auto removeSeededDays = qScopeGuard([&] {
+        removeSeeded(before);
+        removeSeeded(opened);
+    });
+    QVERIFY(!before.uid.isNull() && !opened.uid.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(find(u"scheduleRow "_s + opened.name), GuiSite::WaitMs);
+    QVERIFY(revealRow(opened.name));
+    TARVIK_STEP(openRowMenu(opened.name));
+    QObject *menu = screen()->property("listMenu").value<QObject *>();
+
+    Model::ScheduleDay renamed = before;
+    renamed.name = u"Меню Я"_s;
+    QVERIFY(sendAsOtherStation(renamed));
+    QTRY_VERIFY_WITH_TIMEOUT(find(u"scheduleRow "_s + renamed.name), GuiSite::WaitMs);
+    QVERIFY(menu->property("opened").toBool());
+    auto *confirmation = m_site->window()->property("confirmationDialog").value<QObject *>();
+    m_site->click(m_site->item(u"removeEntry"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(confirmation->property("opened").toBool(), GuiSite::WaitMs);
+    QCOMPARE(confirmation->property("text").toString(), u"Удалить расписание 'Меню Б'?"_s);
+    m_site->click(confirmation->property("positiveButton").value<QQuickItem *>());
+    QTRY_VERIFY_WITH_TIMEOUT(!stored(opened.name), GuiSite::WaitMs);
+    QVERIFY(stored(renamed.name));
 }
 
 void tst_SchedulesOnSite::editsKeptWhileAnotherStationSaves_data()

@@ -60,10 +60,22 @@ protected:
         };
         QQuickItem *item = find();
         QVERIFY2(item, qPrintable(name + QStringLiteral(" is not on the page")));
-        revealInPage(item);
-        QVERIFY(m_site->waitForFrame());
-        item = find();
-        QVERIFY2(item, qPrintable(name + QStringLiteral(" left the page")));
+        // The page can still grow above the item once it is revealed (a row just added is laid
+        // out on a later frame): it is revealed again until it stands still in the window.
+        QPoint last(-1, -1);
+        bool still = false;
+        for (int tries = 0; tries < 100 && !still; ++tries) {
+            revealInPage(item);
+            QVERIFY(m_site->waitForFrame());
+            item = find();
+            QVERIFY2(item, qPrintable(name + QStringLiteral(" left the page")));
+            const QPoint centre = GuiSite::centreOf(item);
+            const QQuickWindow *window = item->window();
+            still = centre == last && window
+                    && QRect(0, 0, window->width(), window->height()).contains(centre);
+            last = centre;
+        }
+        QVERIFY2(still, qPrintable(name + QStringLiteral(" never stood still in the window")));
         m_site->clickAt(GuiSite::centreOf(item));
     }
     // Replaces the field's text as a person would (click, select all, delete, type), scrolled

@@ -902,8 +902,8 @@ void tst_DeviceScreensOnSite::clashNoticeNamesTheDeviceAsRenamed_data()
 
 // Station B (the raw API client) renames an electric meter (its type titles it by its name
 // parameter) while this station types its polling interval in the device form, and changes
-// the interval too: the notice of the clash, and the one at the save, name the meter by its
-// new title, also where the rename came in the very save that clashed.
+// the interval too: the form's title, the notice of the clash, and the one at the save, name
+// the meter by its new title, also where the rename came in the very save that clashed.
 void tst_DeviceScreensOnSite::clashNoticeNamesTheDeviceAsRenamed()
 {
     QFETCH(bool, inTheClashingSave);
@@ -956,6 +956,7 @@ void tst_DeviceScreensOnSite::clashNoticeNamesTheDeviceAsRenamed()
     QVERIFY(typeInto(*m_site, interval->property("valueField").value<QQuickItem *>(),
                      QString::number(typed / 1000)));
     QTRY_COMPARE_WITH_TIMEOUT(interval->property("milliseconds").toLongLong(), typed, GuiSite::WaitMs);
+    QCOMPARE(edit->property("title").toString(), u"Счётчик A: %1, адрес на шине 7"_s.arg(address));
 
     const QString name = u"Счётчик B %1"_s.arg(address);
     // The meter's type titles it "<name>: <address>, адрес на шине <bus address>".
@@ -982,6 +983,8 @@ void tst_DeviceScreensOnSite::clashNoticeNamesTheDeviceAsRenamed()
                           "изменения остались; сохранение запишет их вместо изменений другой станции."_s.arg(title);
     QVERIFY2(snacks.waitFor(from, clash), qPrintable(snacks.texts.join(u"\n"_s)));
     QCOMPARE(listTitle(), title);
+    // The form's own title names the meter as renamed too.
+    QTRY_COMPARE_WITH_TIMEOUT(edit->property("title").toString(), title, GuiSite::WaitMs);
     QVERIFY(pictureOfClashNotice(*m_site, snacks, from, snackbar, m_window,
                                  inTheClashingSave ? u"device form renamed in the clash"_s
                                                    : u"device form renamed before"_s));

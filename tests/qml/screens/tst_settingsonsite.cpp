@@ -118,6 +118,7 @@ private slots:
     void typedPasswordReplacesTheMarker_data();
     void typedPasswordReplacesTheMarker();
     void userRemovedOnceConfirmed();
+    void userMenuActsOnTheAccountItWasOpenedOn();
     void newUserIsNoAdministratorByDefault();
     void guardLimitedToTheOfficeZones();
     void humanFileSize_data();
@@ -133,6 +134,8 @@ private slots:
     void pwmTableLeftWithEditsAsks();
     void pwmSaveToldByTheServersAnswer();
     void gatewayChangeToldByTheServersAnswer();
+    void gatewayDialogEditsTheGatewayItWasOpenedOn_data();
+    void gatewayDialogEditsTheGatewayItWasOpenedOn();
 
 private:
     // Station B, the server's API client beside this window: changes the server's settings
@@ -693,6 +696,65 @@ void tst_SettingsOnSite::userRemovedOnceConfirmed()
     // Said once the server had removed the account.
     QVERIFY(!users().contains(u"operator"_s));
     QTRY_VERIFY(!named(u"userRow operator"_s));
+}
+
+// The account menu acts on the account it was opened on. Another station adds an account that
+// lists before it while the menu is open, and the list read anew is built anew:
+// "Редактировать..." opens that account's form. Another station removes it while the menu is
+// open: the operator is told, no form opens, and no other account is touched.
+void tst_SettingsOnSite::userMenuActsOnTheAccountItWasOpenedOn()
+{
+    m_window->setProperty("page", u"users"_s);
+    TARVIK_STEP(addOperator());
+    const auto removeAuditor = qScopeGuard([this] {
+        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, u"users"_s);
+        for (const QVariant &entity : reply ? reply->value(u"data"_s).toList() : QVariantList()) {
+            const QVariantMap map = entity.toMap();
+            if (map.value(u"attributes"_s).toMap().value(u"login"_s) == u"auditor"_s)
+                m_site->api(u"DELETE"_s, u"users/"_s + map.value(u"id"_s).toString());
+        }
+    });
+    QObject *menu = usersPage()->property("dropdown").value<QObject *>();
+    QObject *dialog = userDialog();
+    clickInPage(u"userRow operator"_s, u"userMenuButton"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(menu->property("opened").toBool(), GuiSite::WaitMs);
+    QVERIFY(setAccountAtTheServer(*m_site, u"auditor"_s, u"user"_s, u"audit-pass"_s));
+    // The page reads the list anew, as it does before each save of an account.
+    m_site->evaluate(u"usersController.requestUserList()"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(named(u"userRow auditor"_s), GuiSite::WaitMs);
+    QVERIFY(menu->property("opened").toBool());
+    m_site->click(m_site->item(u"editUserEntry"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->property("opened").toBool() && content(dialog), GuiSite::WaitMs);
+    QCOMPARE(findIn(content(dialog), u"loginField"_s)->property("text").toString(), u"operator"_s);
+    QCOMPARE(dialog->property("title").toString(), u"Редактирование пользователя"_s);
+    m_site->pressKey(Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("visible").toBool(), GuiSite::WaitMs);
+
+    clickInPage(u"userRow operator"_s, u"userMenuButton"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(menu->property("opened").toBool(), GuiSite::WaitMs);
+    QString operatorId;
+    {
+        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, u"users"_s);
+        QVERIFY(reply);
+        for (const QVariant &entity : reply->value(u"data"_s).toList()) {
+            const QVariantMap map = entity.toMap();
+            if (map.value(u"attributes"_s).toMap().value(u"login"_s) == u"operator"_s)
+                operatorId = map.value(u"id"_s).toString();
+        }
+    }
+    QVERIFY(!operatorId.isEmpty());
+    const std::optional<QVariantMap> removed = m_site->api(u"DELETE"_s, u"users/"_s + operatorId);
+    QVERIFY(removed && !removed->contains(u"errors"_s));
+    m_site->evaluate(u"usersController.requestUserList()"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(!named(u"userRow operator"_s), GuiSite::WaitMs);
+    const qsizetype before = snacks().size();
+    QVERIFY(menu->property("opened").toBool());
+    m_site->click(m_site->item(u"editUserEntry"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(snacks().size(), before + 1, GuiSite::WaitMs);
+    QCOMPARE(snacks().last(), u"Пользователь 'operator' удален на другой станции"_s);
+    QVERIFY(!dialog->property("visible").toBool());
+    QVERIFY(users().contains(u"auditor"_s));
+    QVERIFY(users().contains(u"admin"_s));
 }
 
 // Adding an account without touching the access level makes a user, never an administrator.
@@ -1413,6 +1475,184 @@ void tst_SettingsOnSite::gatewayChangeToldByTheServersAnswer()
     QVERIFY(QTest::qWaitFor([&] { return snacks().mid(before).contains(u"Сохранено"_s); }, GuiSite::WaitMs));
     QCOMPARE(rows(u"rs485"_s).value(bus).toMap().value(u"address"_s).toInt(), typed);
     QVERIFY(!snacks().mid(before).contains(refusal));
+}
+
+// Three gateways of a transport, told apart by one field (the mark); station A opens the middle
+// one's dialog and types into another field; station B meanwhile saves the list with the one
+// before removed, one added before it, the two swapped, or the one edited removed. A's OK writes
+// the typed value onto the gateway the dialog was opened on, wherever it stands now, and onto
+// no other; with that gateway gone nothing is written and A is told.
+void tst_SettingsOnSite::gatewayDialogEditsTheGatewayItWasOpenedOn_data()
+{
+    QTest::addColumn<QString>("transport");
+    QTest::addColumn<QByteArray>("dialogName");
+    QTest::addColumn<QString>("fieldHere");
+    QTest::addColumn<QString>("keyHere");
+    QTest::addColumn<int>("typed");
+    // The key of the field that tells the gateways apart, its values, and the row's text of it.
+    QTest::addColumn<QString>("markKey");
+    QTest::addColumn<QList<int>>("marks");
+    QTest::addColumn<QString>("markText");
+    QTest::addColumn<QString>("event");
+    struct Transport
+    {
+        const char *name;
+        QString transport;
+        QByteArray dialog;
+        QString fieldHere;
+        QString keyHere;
+        int typed;
+        QString markKey;
+        QList<int> marks;
+        QString markText;
+    };
+    const Transport transports[] = {
+        {"MRF", u"mrf"_s, "mrfDialog", u"mrfPan"_s, u"pan"_s, 4321, u"channel"_s, {12, 13, 14, 15},
+         u"Канал: %1,"_s},
+        {"LoRa", u"lora"_s, "loraDialog", u"loraAddress"_s, u"address"_s, 4321, u"power"_s,
+         {11, 12, 13, 14}, u"Мощность: %1 dBm"_s},
+        {"RS485", u"rs485"_s, "rs485Dialog", u"rs485Speed"_s, u"speed"_s, 19200, u"reply_wait_time"_s,
+         {61, 62, 63, 64}, u"Ожидание: %1 мс"_s},
+    };
+    for (const Transport &t : transports) {
+        for (const char *event : {"the one before removed", "one added before it",
+                                  "swapped with the one before", "itself removed"}) {
+            QTest::addRow("%s, %s", t.name, event)
+                    << t.transport << t.dialog << t.fieldHere << t.keyHere << t.typed << t.markKey
+                    << t.marks << t.markText << QString::fromLatin1(event);
+        }
+    }
+}
+
+void tst_SettingsOnSite::gatewayDialogEditsTheGatewayItWasOpenedOn()
+{
+    QFETCH(QString, transport);
+    QFETCH(QByteArray, dialogName);
+    QFETCH(QString, fieldHere);
+    QFETCH(QString, keyHere);
+    QFETCH(int, typed);
+    QFETCH(QString, markKey);
+    QFETCH(QList<int>, marks);
+    QFETCH(QString, markText);
+    QFETCH(QString, event);
+
+    m_window->setProperty("page", u"radio"_s);
+    QObject *dialog = this->dialog(dialogName.constData());
+    if (dialog->property("visible").toBool())
+        QMetaObject::invokeMethod(dialog, "close");
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("visible").toBool(), GuiSite::WaitMs);
+    const int first = int(rows(transport).size());
+    const auto restore = qScopeGuard([&] {
+        if (dialog->property("visible").toBool())
+            QMetaObject::invokeMethod(dialog, "close");
+        otherStationSaves([&](QVariantMap &attributes) {
+            attributes.insert(transport, attributes.value(transport).toList().mid(0, first));
+            attributes.remove(u"radio"_s);
+        });
+    });
+    for (int added = 0; added < 3; ++added)
+        QVERIFY(addThroughPage(transport) == first + added);
+    // The page's rows from `first` on as the list's marks say; false when they do not show so.
+    const auto pageShows = [&](const QVariantList &list) {
+        return QTest::qWaitFor(
+                [&] {
+                    for (qsizetype at = first; at <= list.size(); ++at) {
+                        QQuickItem *row = named(u"radioRow %1 %2"_s.arg(transport).arg(at));
+                        if (at == list.size()) {
+                            if (row)
+                                return false;
+                            continue;
+                        }
+                        const int mark = list.at(at).toMap().value(markKey).toInt();
+                        if (!row || !row->property("subText").toString().contains(markText.arg(mark)))
+                            return false;
+                    }
+                    return true;
+                },
+                GuiSite::WaitMs);
+    };
+    QVariantList marked;
+    QVERIFY(otherStationSaves([&](QVariantMap &attributes) {
+        QVariantList list = attributes.value(transport).toList();
+        for (int at = 0; at < 3; ++at) {
+            QVariantMap row = list.value(first + at).toMap();
+            row.insert(markKey, marks.at(at));
+            list[first + at] = row;
+        }
+        attributes.insert(transport, list);
+        attributes.remove(u"radio"_s);
+        marked = list;
+    }));
+    QVERIFY(pageShows(marked));
+    QVERIFY(marked.value(first + 1).toMap().value(keyHere).toInt() != typed);
+
+    QVERIFY(openRow(transport, first + 1, dialog));
+    QObject *merge = content(dialog)->property("merge").value<QObject *>();
+    QVERIFY(merge);
+    QTRY_VERIFY(merge->property("begun").toBool());
+    QVERIFY(typeInto(findIn(content(dialog), fieldHere), QString::number(typed)));
+    QTRY_COMPARE(findIn(content(dialog), fieldHere)->property("value").toInt(), typed);
+
+    QVariantList changed = marked;
+    if (event == u"the one before removed") {
+        changed.removeAt(first);
+    } else if (event == u"one added before it") {
+        QVariantMap row = changed.value(first).toMap();
+        row.insert(markKey, marks.at(3));
+        changed.insert(first, row);
+    } else if (event == u"swapped with the one before") {
+        changed.swapItemsAt(first, first + 1);
+    } else {
+        changed.removeAt(first + 1);
+    }
+    QVERIFY(otherStationSaves([&](QVariantMap &attributes) {
+        attributes.insert(transport, changed);
+        attributes.remove(u"radio"_s);
+    }));
+    QVERIFY(pageShows(changed));
+    QVERIFY(dialog->property("visible").toBool());
+    // The title names the gateway's place in the list as it stands now.
+    int place = -1;
+    for (qsizetype at = 0; at < changed.size(); ++at) {
+        if (changed.at(at).toMap().value(markKey).toInt() == marks.at(1))
+            place = int(at);
+    }
+    if (place >= 0)
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->property("title").toString().endsWith(u"[%1]"_s.arg(place)), GuiSite::WaitMs);
+    if (event == u"swapped with the one before") {
+        QVERIFY(waitForStillPicture(*m_site));
+        QVERIFY(!m_site->screenshot(u"radio-%1-dialog-after-a-swap-elsewhere"_s.arg(transport)).isEmpty());
+    }
+
+    // What the server is to hold: B's list with the typed value on the gateway opened, found by
+    // its mark, and nothing else changed.
+    QVariantList expected = changed;
+    for (QVariant &entry : expected) {
+        QVariantMap row = entry.toMap();
+        if (row.value(markKey).toInt() == marks.at(1)) {
+            row.insert(keyHere, typed);
+            entry = row;
+        }
+    }
+    // The form, and its merge with it, go with the dialog's closing.
+    const QString subject = merge->property("subject").toString();
+    const qsizetype told = snacks().size();
+    QVERIFY(accept(dialog));
+    if (expected == changed) {
+        QTRY_VERIFY_WITH_TIMEOUT(snacks().size() > told, GuiSite::WaitMs);
+        QCOMPARE(snacks().mid(told).last(), u"Другая станция удалила %1: изменения не сохранены"_s.arg(subject));
+        QVERIFY(m_site->waitForFrame());
+        QCOMPARE(rows(transport), changed);
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(snacks().mid(told).contains(u"Сохранено"_s), GuiSite::WaitMs);
+    const QVariantList held = rows(transport);
+    QCOMPARE(held.size(), expected.size());
+    for (qsizetype at = 0; at < held.size(); ++at)
+        QVERIFY2(held.at(at) == expected.at(at),
+                 qPrintable(u"row %1: %2 held, %3 expected"_s.arg(at)
+                                    .arg(QString::fromUtf8(QJsonDocument::fromVariant(held.at(at)).toJson(QJsonDocument::Compact)),
+                                         QString::fromUtf8(QJsonDocument::fromVariant(expected.at(at)).toJson(QJsonDocument::Compact)))));
 }
 
 TARVIK_GUI_TEST_MAIN(tst_SettingsOnSite)

@@ -73,14 +73,67 @@ ColumnLayout {
         return JSON.parse(JSON.stringify(config ? config : {}));
     }
 
-    // The gateway's row as the server last published it; `before` while it has no row (the
-    // list being rebuilt, or the gateway removed elsewhere).
-    function liveConfig(deviceType, deviceIndex, before) {
-        const row = radioDevicesListModel.indexForDevice(deviceType, deviceIndex);
-        if (row < 0)
-            return before;
-        const config = radioDevicesListModel.get(row).config;
-        return config ? copyOf(config) : before;
+    // The configurations of one transport's gateways, in their order.
+    function transportRows(deviceType) {
+        const rows = [];
+        for (let row = radioDevicesListModel.indexForDevice(deviceType, 0); row >= 0;
+             row = radioDevicesListModel.indexForDevice(deviceType, rows.length))
+            rows.push(copyOf(radioDevicesListModel.get(row).config));
+        return rows;
+    }
+
+    // Where the gateway a dialog was opened on stands in `rows`, the transport's list as the
+    // server published it now; -1 when it is not there. A gateway has no key but its place,
+    // which another station's add or removal before it moves: so it is the row still at its
+    // place as last seen there, else the row as last seen nearest the place the list's change
+    // of length moved it to, else, with the list as long as before, the row at its place,
+    // changed there by the other station. A gateway both moved and changed cannot be told
+    // from its neighbours, and counts as gone: nothing is written onto another one.
+    function followedIndex(rows, deviceIndex, seen, seenCount) {
+        const text = JSON.stringify(seen);
+        const same = function (at) { return at >= 0 && at < rows.length && JSON.stringify(rows[at]) === text; };
+        const moved = deviceIndex + rows.length - seenCount;
+        if (same(deviceIndex))
+            return deviceIndex;
+        if (same(moved))
+            return moved;
+        let nearest = -1;
+        for (let at = 0; at < rows.length; ++at) {
+            if (same(at) && (nearest < 0 || Math.abs(at - moved) < Math.abs(nearest - moved)))
+                nearest = at;
+        }
+        if (nearest >= 0)
+            return nearest;
+        return rows.length === seenCount && deviceIndex < rows.length ? deviceIndex : -1;
+    }
+
+    // The open dialog's gateway found again in what the server published: its place and its
+    // row follow it; a gateway gone keeps the dialog's last reading, and its accept sends
+    // nothing. An empty list is no reading (the connection lost, the list not yet published).
+    function follow(dialog, deviceType) {
+        if (!dialog.visible || dialog.gone || radioDevicesListModel.count === 0)
+            return;
+        const rows = transportRows(deviceType);
+        const at = followedIndex(rows, dialog.deviceIndex, dialog.live, dialog.seenCount);
+        dialog.seenCount = rows.length;
+        if (at < 0) {
+            dialog.gone = true;
+            return;
+        }
+        dialog.deviceIndex = at;
+        dialog.live = rows[at];
+    }
+
+    // The accept of a dialog: its fields on its own gateway, found again as it is sent, or
+    // nothing and the operator told when the gateway has gone.
+    function acceptDialog(dialog, deviceType, merge) {
+        follow(dialog, deviceType);
+        if (dialog.gone) {
+            showMessage(qsTr("Другая станция удалила %1: изменения не сохранены").arg(merge.subject));
+            return;
+        }
+        merge.noteSaving(merge.server);
+        sendConfig(deviceType, dialog.deviceIndex, merge.record());
     }
 
     // A row in the form of its dialog's fields: each field's value as the field shows it,
@@ -124,12 +177,9 @@ ColumnLayout {
     }
 
     function followRows() {
-        if (mrfDialog.visible)
-            mrfDialog.live = liveConfig(RadioDevicesListModel.MRF, mrfDialog.mrfIndex, mrfDialog.live);
-        if (loraDialog.visible)
-            loraDialog.live = liveConfig(RadioDevicesListModel.LoRa, loraDialog.loraIndex, loraDialog.live);
-        if (rs485Dialog.visible)
-            rs485Dialog.live = liveConfig(RadioDevicesListModel.RS485, rs485Dialog.rs485Index, rs485Dialog.live);
+        follow(mrfDialog, RadioDevicesListModel.MRF);
+        follow(loraDialog, RadioDevicesListModel.LoRa);
+        follow(rs485Dialog, RadioDevicesListModel.RS485);
     }
 
     function entry(list, index) {
@@ -165,22 +215,15 @@ ColumnLayout {
     }
 
     function edit(deviceType, deviceIndex, config) {
-        if (deviceType === RadioDevicesListModel.MRF) {
-            mrfDialog.mrf = copyOf(config);
-            mrfDialog.live = copyOf(config);
-            mrfDialog.mrfIndex = deviceIndex;
-            mrfDialog.open();
-        } else if (deviceType === RadioDevicesListModel.LoRa) {
-            loraDialog.lora = copyOf(config);
-            loraDialog.live = copyOf(config);
-            loraDialog.loraIndex = deviceIndex;
-            loraDialog.open();
-        } else {
-            rs485Dialog.rs485 = copyOf(config);
-            rs485Dialog.live = copyOf(config);
-            rs485Dialog.rs485Index = deviceIndex;
-            rs485Dialog.open();
-        }
+        const dialog = deviceType === RadioDevicesListModel.MRF ? mrfDialog
+                     : deviceType === RadioDevicesListModel.LoRa ? loraDialog : rs485Dialog;
+        dialog[deviceType === RadioDevicesListModel.MRF ? "mrf"
+               : deviceType === RadioDevicesListModel.LoRa ? "lora" : "rs485"] = copyOf(config);
+        dialog.live = copyOf(config);
+        dialog.deviceIndex = deviceIndex;
+        dialog.seenCount = transportRows(deviceType).length;
+        dialog.gone = false;
+        dialog.open();
     }
 
     Connections {
@@ -317,12 +360,16 @@ ColumnLayout {
         // The row when the dialog opened, and as the server publishes it since.
         property var mrf: ({})
         property var live: ({})
-        property int mrfIndex: 0
+        // The gateway's place in its transport's list, as it follows the gateway; the
+        // length of that list when last read; whether the gateway has gone since.
+        property int deviceIndex: 0
+        property int seenCount: 0
+        property bool gone: false
         // The fields of a refused save, for the form to show once it has begun.
         property var restore: null
 
         objectName: "mrfDialog"
-        title: qsTr("Настройки MRF [%1]").arg(mrfIndex)
+        title: qsTr("Настройки MRF [%1]").arg(deviceIndex)
         implicitWidth: 420
         // The content takes the dialog's width, so the dialog cannot size itself from it.
         width: parent ? Math.min(implicitWidth, parent.width - FluidCore.Device.gridUnit) : implicitWidth
@@ -355,9 +402,7 @@ ColumnLayout {
             }
 
             function accept() {
-                page.followRows();
-                mrfMerge.noteSaving(mrfMerge.server);
-                page.sendConfig(RadioDevicesListModel.MRF, mrfDialog.mrfIndex, mrfMerge.record());
+                page.acceptDialog(mrfDialog, RadioDevicesListModel.MRF, mrfMerge);
             }
 
             Component.onCompleted: Qt.callLater(function () {
@@ -374,7 +419,7 @@ ColumnLayout {
 
                 server: page.mrfRecord(mrfDialog.live)
                 fields: mrfForm.shown
-                subject: qsTr("MRF-передатчик [%1]").arg(mrfDialog.mrfIndex)
+                subject: qsTr("MRF-передатчик [%1]").arg(mrfDialog.deviceIndex)
                 labels: ({ "hostAddress": mrfAddress.label, "hostPan": mrfPan.label,
                            "hostChannel": mrfChannel.label, "dutyCycle": mrfDuty.label })
                 onTakeIn: values => mrfForm.takeIn(values)
@@ -433,12 +478,16 @@ ColumnLayout {
         // The row when the dialog opened, and as the server publishes it since.
         property var lora: ({})
         property var live: ({})
-        property int loraIndex: 0
+        // The gateway's place in its transport's list, as it follows the gateway; the
+        // length of that list when last read; whether the gateway has gone since.
+        property int deviceIndex: 0
+        property int seenCount: 0
+        property bool gone: false
         // The fields of a refused save, for the form to show once it has begun.
         property var restore: null
 
         objectName: "loraDialog"
-        title: qsTr("Настройки LoRa [%1]").arg(loraIndex)
+        title: qsTr("Настройки LoRa [%1]").arg(deviceIndex)
         implicitWidth: 420
         // The content takes the dialog's width, so the dialog cannot size itself from it.
         width: parent ? Math.min(implicitWidth, parent.width - FluidCore.Device.gridUnit) : implicitWidth
@@ -488,9 +537,7 @@ ColumnLayout {
             }
 
             function accept() {
-                page.followRows();
-                loraMerge.noteSaving(loraMerge.server);
-                page.sendConfig(RadioDevicesListModel.LoRa, loraDialog.loraIndex, loraMerge.record());
+                page.acceptDialog(loraDialog, RadioDevicesListModel.LoRa, loraMerge);
             }
 
             Component.onCompleted: Qt.callLater(function () {
@@ -507,7 +554,7 @@ ColumnLayout {
 
                 server: page.loraRecord(loraDialog.live)
                 fields: loraForm.shown
-                subject: qsTr("LoRa-передатчик [%1]").arg(loraDialog.loraIndex)
+                subject: qsTr("LoRa-передатчик [%1]").arg(loraDialog.deviceIndex)
                 labels: ({ "portName": loraPort.label, "address": loraAddress.label,
                            "frequency": loraFrequency.label, "power": loraPower.label,
                            "bandwidth": loraBandwidth.label, "spreadingFactor": loraSpreading.label,
@@ -624,12 +671,16 @@ ColumnLayout {
         // The row when the dialog opened, and as the server publishes it since.
         property var rs485: ({})
         property var live: ({})
-        property int rs485Index: 0
+        // The gateway's place in its transport's list, as it follows the gateway; the
+        // length of that list when last read; whether the gateway has gone since.
+        property int deviceIndex: 0
+        property int seenCount: 0
+        property bool gone: false
         // The fields of a refused save, for the form to show once it has begun.
         property var restore: null
 
         objectName: "rs485Dialog"
-        title: qsTr("Настройки RS-485 [%1]").arg(rs485Index)
+        title: qsTr("Настройки RS-485 [%1]").arg(deviceIndex)
         implicitWidth: 420
         // The content takes the dialog's width, so the dialog cannot size itself from it.
         width: parent ? Math.min(implicitWidth, parent.width - FluidCore.Device.gridUnit) : implicitWidth
@@ -680,9 +731,7 @@ ColumnLayout {
             }
 
             function accept() {
-                page.followRows();
-                rs485Merge.noteSaving(rs485Merge.server);
-                page.sendConfig(RadioDevicesListModel.RS485, rs485Dialog.rs485Index, rs485Merge.record());
+                page.acceptDialog(rs485Dialog, RadioDevicesListModel.RS485, rs485Merge);
             }
 
             Component.onCompleted: Qt.callLater(function () {
@@ -699,7 +748,7 @@ ColumnLayout {
 
                 server: page.rs485Record(rs485Dialog.live)
                 fields: rs485Form.shown
-                subject: qsTr("RS485-устройство [%1]").arg(rs485Dialog.rs485Index)
+                subject: qsTr("RS485-устройство [%1]").arg(rs485Dialog.deviceIndex)
                 labels: ({ "portName": rsPort.label, "address": rsAddress.label, "speed": rsSpeed.label,
                            "replyWaitTime": rsWait.label, "dataBits": rsDataBits.label,
                            "stopBits": rsStopBits.label, "parity": rsParity.label,

@@ -52,6 +52,12 @@ ListView {
         })
     }
 
+    // Tells the operator that the account a menu was opened on is no longer in the list.
+    function tellGone(login) {
+        if (typeof snackbar !== "undefined" && snackbar)
+            snackbar.open(qsTr("Пользователь '%1' удален на другой станции").arg(login))
+    }
+
     // The account's fields as the dialog shows them: the access level, whether the objects
     // are restricted, and the objects allowed (a set, merged object by object).
     function recordOf(account) {
@@ -186,7 +192,7 @@ ListView {
                 icon.source: FluidControls.Utils.iconUrl("content/create")
                 icon.color: Material.iconColor
                 onClicked: {
-                    dropdown.modelData = userRow.model
+                    dropdown.login = String(userRow.model.login)
                     const point = mapToItem(dropdown.parent, width - 16, 16)
                     dropdown.x = point.x - dropdown.width
                     dropdown.y = point.y
@@ -216,7 +222,9 @@ ListView {
     Controls.Menu {
         id: dropdown
 
-        property var modelData: null
+        // The account the menu was opened on, by its login: every publication of the list
+        // builds its rows anew, and a row's model kept from before names no account.
+        property string login: ""
 
         objectName: "userMenu"
 
@@ -224,8 +232,12 @@ ListView {
             objectName: "editUserEntry"
             text: qsTr("Редактировать...")
             onTriggered: {
-                const row = dropdown.modelData
+                const row = usersView.accountOf(dropdown.login)
                 dropdown.close()
+                if (row.login === undefined) {
+                    usersView.tellGone(dropdown.login)
+                    return
+                }
                 usersView.showEditDialog(row.login, row.role, row.zonesWhitelist)
             }
         }
@@ -233,7 +245,7 @@ ListView {
             objectName: "removeUserEntry"
             text: qsTr("Удалить")
             onTriggered: {
-                const login = String(dropdown.modelData.login)
+                const login = dropdown.login
                 dropdown.close()
                 usersView.removeUser(login)
             }

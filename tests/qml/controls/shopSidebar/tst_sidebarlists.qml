@@ -327,6 +327,31 @@ TestCase {
         compare(requestSpy.count, 0)
     }
 
+    // The row menu acts on the entry it was opened on: another entry's rename taken in while the
+    // menu is open re-sorts the rows under it, and the row it was opened from then shows the
+    // other entry. Edit asks for the entry opened on; Delete names it.
+    function test_rowMenuKeepsTheEntryItWasOpenedOn() {
+        const list = createTemporaryObject(modelsComponent, testCase, { "partUid": "{part}" })
+        const texts = () => rows(list, "modelRow").map(row => row.text)
+        compare(texts(), ["Вентилятор", "Насос"])
+        mouseClick(findChild(rowByText(list, "modelRow", "Насос"), "rowMenuButton"))
+        tryCompare(list.rowMenu, "opened", true, TestSupport.waitMs)
+        // "Вентилятор" ({m-1}) is renamed past "Насос" ({m-2}), as another station's save would.
+        view3DItemsListModel.setProperty(1, "name", "Циклон")
+        try {
+            tryVerify(() => JSON.stringify(texts()) === JSON.stringify(["Насос", "Циклон"]),
+                      TestSupport.waitMs)
+            spyOn(list, "editModelClicked")
+            findChild(list.rowMenu.contentItem, "editEntry").triggered()
+            compare(calls(), [["{m-2}"]])
+            findChild(list.rowMenu.contentItem, "removeEntry").triggered()
+            compare(confirmations.map(asked => asked.text), ["Удалить модель 'Насос'?"])
+        } finally {
+            list.rowMenu.close()
+            view3DItemsListModel.setProperty(1, "name", "Вентилятор")
+        }
+    }
+
     function test_planPartsAddAndRename() {
         const list = createTemporaryObject(objectsComponent, testCase,
                                            { "partUid": partUid("Офис") })

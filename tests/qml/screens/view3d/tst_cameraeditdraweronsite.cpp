@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -83,6 +84,8 @@ private slots:
     void numberPastItsLimitHoldsSave();
     void savedBesideAnotherStation_data();
     void savedBesideAnotherStation();
+    void entryDialogEditsTheEntryItWasOpenedOn_data();
+    void entryDialogEditsTheEntryItWasOpenedOn();
 
 private:
     QObject *drawer() { return screenObject(u"cameraEditDrawer"_s); }
@@ -1168,6 +1171,216 @@ void tst_CameraEditDrawerOnSite::savedBesideAnotherStation()
         QVERIFY(snacks.waitFor(0, u"Камера «%1»: сохранено вместо изменений другой станции (Название)"_s
                                           .arg(current)));
     QTRY_VERIFY_WITH_TIMEOUT(!drawer()->property("visible").toBool() || closeByEscape(), GuiSite::WaitMs);
+}
+
+void tst_CameraEditDrawerOnSite::entryDialogEditsTheEntryItWasOpenedOn_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("event");
+    for (const char *list : {"opacityOverrides", "indicators", "buttons"}) {
+        for (const char *event : {"the entry before removed", "the two swapped", "itself removed"})
+            QTest::addRow("%s, %s", list, event) << QString::fromLatin1(list) << QString::fromLatin1(event);
+    }
+}
+
+// The detail point holds two entries in one of its lists. Station A opens the second entry's
+// dialog from its row and edits it by keys; station B meanwhile saves the point with the entry
+// before removed, the two swapped, or the one edited removed, which A's drawer takes in. A's OK
+// changes the entry the dialog was opened on, wherever it stands now, and no other; one that B
+// removed comes back with A's edit, and A is told. A's save stores it so.
+void tst_CameraEditDrawerOnSite::entryDialogEditsTheEntryItWasOpenedOn()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, event);
+    SnackRecorder snacks(m_site->object(u"snackbar"_s));
+    QVERIFY(snacks.valid());
+    const QVariantMap stored = serverPoint(m_detail);
+    QVERIFY(!stored.isEmpty());
+    // A second button made for the case goes once the point no longer names it.
+    QUuid addedButton;
+    const auto removeAddedButton = qScopeGuard([&] {
+        if (!addedButton.isNull())
+            AtServer::removeRecord(*m_site, u"buttons"_s, addedButton);
+    });
+    const auto restore = qScopeGuard([&] {
+        if (drawer()->property("visible").toBool())
+            closeByEscape();
+        if (!postPoint(stored)
+            || !QTest::qWaitFor(
+                    [&] {
+                        return inScreen(u"view3DCameraPointsListModel.getByUid(\"%1\").%2.length"_s
+                                                .arg(m_detail, list))
+                                       .toInt()
+                               == stored.value(list == u"opacityOverrides"_s ? u"opacity_overrides"_s : list)
+                                          .toList()
+                                          .size();
+                    },
+                    GuiSite::WaitMs))
+            qWarning("the detail point did not come back as it was");
+    });
+    const auto bare = [](const QString &uid) { return QUuid::fromString(uid).toString(QUuid::WithoutBraces); };
+    const AbstractBackendCommunicator &backend = m_site->communicator();
+    // The two targets, each entry on the wire and in the drawer's form, and the edit: the
+    // field's name in the dialog, the text typed, and the entry as the edit makes it.
+    QString first;
+    QString second;
+    std::function<QVariant(const QString &uid, const QString &value)> wire;
+    QString wireKey;
+    QString dialogName;
+    QString fieldName;
+    QString typed;
+    QString firstValue = u"Первая"_s;
+    QString secondValue = u"Вторая"_s;
+    if (list == u"opacityOverrides"_s) {
+        first = m_box;
+        second = m_secondBox;
+        wireKey = u"opacity_overrides"_s;
+        wire = [&](const QString &uid, const QString &value) {
+            return QVariant(QVariantList{bare(uid), value.toDouble()});
+        };
+        firstValue = u"0.25"_s;
+        secondValue = u"0.75"_s;
+        dialogName = u"opacityDialog"_s;
+        fieldName = u"opacitySlider.spinbox"_s;
+        typed = u"0.5"_s;
+    } else if (list == u"indicators"_s) {
+        first = m_indicator;
+        for (const Model::Indicator &indicator : backend.cache().indicators()) {
+            if (indicator.uid != QUuid::fromString(m_indicator))
+                second = indicator.uid.toString();
+        }
+        wireKey = list;
+        wire = [&](const QString &uid, const QString &value) {
+            return QVariant(QVariantList{bare(uid), value, QString(), QString()});
+        };
+        dialogName = u"indicatorDialog"_s;
+        fieldName = u"prefixField"_s;
+        typed = u"Правка"_s;
+    } else {
+        first = m_button;
+        for (const Model::Button &button : backend.cache().buttons()) {
+            if (button.uid != QUuid::fromString(m_button))
+                second = button.uid.toString();
+        }
+        if (second.isEmpty()) {
+            Model::Button button;
+            button.name = u"Второй свет"_s;
+            button.partUid = QUuid::fromString(m_part);
+            const std::optional<QVariantMap> added = m_site->api(
+                    u"POST"_s, u"buttons"_s,
+                    QJsonDocument::fromVariant(JsonAPI::Button::toVariant(button)).toVariant());
+            QVERIFY(added && !added->contains(u"errors"_s));
+            addedButton = QUuid::fromString(ApiTest::reportedIds(*added, u"added"_s).value(0));
+            QVERIFY(!addedButton.isNull());
+            QTRY_VERIFY_WITH_TIMEOUT(std::any_of(backend.cache().buttons().cbegin(), backend.cache().buttons().cend(),
+                                                 [&](const Model::Button &held) { return held.uid == addedButton; }),
+                                     GuiSite::WaitMs);
+            second = addedButton.toString();
+        }
+        wireKey = list;
+        wire = [&](const QString &uid, const QString &value) {
+            return QVariant(QVariantList{bare(uid), QString(), value});
+        };
+        dialogName = u"buttonDialog"_s;
+        fieldName = u"textField"_s;
+        typed = u"Правка"_s;
+    }
+    QVERIFY2(!second.isEmpty(), "the site has a second target for the list");
+    // The server's list as uid and value pairs, the value of the field edited.
+    const auto held = [&]() {
+        QStringList entries;
+        for (const QVariant &entry : serverPoint(m_detail).value(wireKey).toList()) {
+            const QVariantList fields = entry.toList();
+            const QString value = list == u"opacityOverrides"_s ? QString::number(fields.value(1).toDouble())
+                                : list == u"indicators"_s ? fields.value(1).toString()
+                                                          : fields.value(2).toString();
+            entries << QUuid::fromString(fields.value(0).toString()).toString() + u" "_s + value;
+        }
+        return entries;
+    };
+    const auto postList = [&](const QList<std::pair<QString, QString>> &entries) {
+        QVariantMap attributes = serverPoint(m_detail);
+        QVariantList values;
+        for (const auto &[uid, value] : entries)
+            values << wire(uid, value);
+        attributes.insert(wireKey, values);
+        return postPoint(attributes);
+    };
+    const auto drawerList = [&] {
+        QStringList entries;
+        for (const QVariant &entry : drawer()->property(list.toLatin1()).toList()) {
+            const QVariantMap fields = entry.toMap();
+            const QString value = list == u"opacityOverrides"_s ? QString::number(fields.value(u"opacity"_s).toDouble())
+                                : list == u"indicators"_s ? fields.value(u"prefix"_s).toString()
+                                                          : fields.value(u"text"_s).toString();
+            entries << QUuid::fromString(fields.value(u"uid"_s).toString()).toString() + u" "_s + value;
+        }
+        return entries;
+    };
+    const QString firstEntry = QUuid::fromString(first).toString() + u" "_s + firstValue;
+    const QString secondEntry = QUuid::fromString(second).toString() + u" "_s + secondValue;
+    const QString editedEntry = QUuid::fromString(second).toString() + u" "_s + typed;
+    QVERIFY(postList({{first, firstValue}, {second, secondValue}}));
+    QTRY_COMPARE_WITH_TIMEOUT(held(), (QStringList{firstEntry, secondEntry}), GuiSite::WaitMs);
+
+    QVERIFY(openFor(m_detail));
+    QTRY_COMPARE_WITH_TIMEOUT(drawerList(), (QStringList{firstEntry, secondEntry}), GuiSite::WaitMs);
+    QQuickItem *row = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((row = m_site->item<QQuickItem>(u"cameraEditRow_%1_1"_s.arg(list))), GuiSite::WaitMs);
+    reveal(row);
+    m_site->click(row);
+    QObject *dialog = inColumn(dialogName).value<QObject *>();
+    QVERIFY(dialog);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->property("opened").toBool(), GuiSite::WaitMs);
+    QObject *content = dialog->property("item").value<QObject *>();
+    QVERIFY(content);
+    QObject *target = content->property("targetField").value<QObject *>();
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->evaluate(u"String(get(selectedIndex).uid)"_s, target).toString(), second,
+                              GuiSite::WaitMs);
+    auto *field = m_site->evaluate(fieldName, content).value<QQuickItem *>();
+    TARVIK_STEP(typeInto(field, typed));
+    leaveField();
+
+    QList<std::pair<QString, QString>> changed;
+    QStringList expected;
+    if (event == u"the entry before removed") {
+        changed = {{second, secondValue}};
+        expected = {editedEntry};
+    } else if (event == u"the two swapped") {
+        changed = {{second, secondValue}, {first, firstValue}};
+        expected = {editedEntry, firstEntry};
+    } else {
+        changed = {{first, firstValue}};
+        expected = {firstEntry, editedEntry};
+    }
+    QStringList changedEntries;
+    for (const auto &[uid, value] : changed)
+        changedEntries << QUuid::fromString(uid).toString() + u" "_s + value;
+    QVERIFY(postList(changed));
+    QTRY_COMPARE_WITH_TIMEOUT(drawerList(), changedEntries, GuiSite::WaitMs);
+    QVERIFY(dialog->property("opened").toBool());
+    if (event == u"the two swapped")
+        QVERIFY(!m_site->screenshot(u"CameraEditDrawer-%1-dialog-after-a-swap-elsewhere"_s.arg(list)).isEmpty());
+
+    const qsizetype told = snacks.texts.size();
+    QQuickItem *ok = dialog->property("positiveButton").value<QQuickItem *>();
+    QTRY_VERIFY_WITH_TIMEOUT(ok->isEnabled(), GuiSite::WaitMs);
+    m_site->click(ok);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("visible").toBool(), GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(drawerList(), expected, GuiSite::WaitMs);
+    if (event == u"itself removed") {
+        const QString title = inColumn(u"%1.title"_s.arg(list == u"opacityOverrides"_s ? u"opacitySection"_s
+                                                         : list == u"indicators"_s   ? u"indicatorsSection"_s
+                                                                                     : u"buttonsSection"_s))
+                                      .toString();
+        QVERIFY(snacks.waitFor(told, u"%1: другая станция удалила эту запись, она добавлена снова с вашими "
+                                      "изменениями"_s.arg(title)));
+    } else {
+        QVERIFY(m_site->waitForFrame());
+        QCOMPARE(snacks.texts.mid(told), QStringList());
+    }
+    m_site->click(qobject_cast<QQuickItem *>(drawer()->property("saveButton").value<QObject *>()));
+    QTRY_COMPARE_WITH_TIMEOUT(held(), expected, GuiSite::WaitMs);
 }
 
 TARVIK_GUI_TEST_MAIN(tst_CameraEditDrawerOnSite)
