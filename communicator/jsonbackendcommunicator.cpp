@@ -570,9 +570,13 @@ void JsonBackendCommunicator::addZones(const std::vector<Model::Zone> &zones,
                    std::move(callback));
 }
 
-void JsonBackendCommunicator::changeZones(const std::vector<Model::Zone> &zones)
+void JsonBackendCommunicator::changeZones(const std::vector<Model::Zone> &zones,
+                                          ErrorsCallback callback)
 {
-    sendRecords(JsonAPI::Request::Post, u"zones"_s, zones, &JsonAPI::Zone::toVariant);
+    // An editor stays open with its edits until the answer: every request is answered.
+    addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"zones"_s, zones,
+                                   &JsonAPI::Zone::toVariant),
+                      std::move(callback), AnswerUnsent);
 }
 
 void JsonBackendCommunicator::removeZones(const std::vector<Model::Zone> &zones)
@@ -612,9 +616,12 @@ void JsonBackendCommunicator::addButtons(const std::vector<Model::Button> &butto
                    std::move(callback));
 }
 
-void JsonBackendCommunicator::changeButtons(const std::vector<Model::Button> &buttons)
+void JsonBackendCommunicator::changeButtons(const std::vector<Model::Button> &buttons,
+                                            ErrorsCallback callback)
 {
-    sendRecords(JsonAPI::Request::Post, u"buttons"_s, buttons, &JsonAPI::Button::toVariant);
+    addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"buttons"_s, buttons,
+                                   &JsonAPI::Button::toVariant),
+                      std::move(callback), AnswerUnsent);
 }
 
 void JsonBackendCommunicator::removeButtons(const std::vector<Model::Button> &buttons)
@@ -636,9 +643,12 @@ void JsonBackendCommunicator::addShopParts(const std::vector<Model::ShopPart> &p
                    std::move(callback));
 }
 
-void JsonBackendCommunicator::changeShopParts(const std::vector<Model::ShopPart> &parts)
+void JsonBackendCommunicator::changeShopParts(const std::vector<Model::ShopPart> &parts,
+                                              ErrorsCallback callback)
 {
-    sendRecords(JsonAPI::Request::Post, u"shop_parts"_s, parts, &JsonAPI::ShopPart::toVariant);
+    addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"shop_parts"_s, parts,
+                                   &JsonAPI::ShopPart::toVariant),
+                      std::move(callback), AnswerUnsent);
 }
 
 void JsonBackendCommunicator::removeShopParts(const std::vector<Model::ShopPart> &parts)
@@ -654,10 +664,12 @@ void JsonBackendCommunicator::addDevices(const std::vector<Model::DeviceDescript
                    std::move(callback));
 }
 
-void JsonBackendCommunicator::changeDevices(const std::vector<Model::DeviceDescriptor> &devices)
+void JsonBackendCommunicator::changeDevices(const std::vector<Model::DeviceDescriptor> &devices,
+                                            ErrorsCallback callback)
 {
-    sendVersionedRecords(JsonAPI::Request::Post, u"devices"_s, devices,
-                         &JsonAPI::DeviceDescriptor::toVariant);
+    addErrorsCallback(*sendVersionedRecords(JsonAPI::Request::Post, u"devices"_s, devices,
+                                            &JsonAPI::DeviceDescriptor::toVariant),
+                      std::move(callback), AnswerUnsent);
 }
 
 void JsonBackendCommunicator::removeDevices(const std::vector<Model::DeviceDescriptor> &devices)
@@ -681,10 +693,11 @@ void JsonBackendCommunicator::addRouterDevices(const std::vector<Model::DeviceDe
 }
 
 void JsonBackendCommunicator::changeRouterDevices(
-        const std::vector<Model::DeviceDescriptor> &devices)
+        const std::vector<Model::DeviceDescriptor> &devices, ErrorsCallback callback)
 {
-    sendVersionedRecords(JsonAPI::Request::Post, u"router_devices"_s, devices,
-                         &JsonAPI::DeviceDescriptor::toVariant);
+    addErrorsCallback(*sendVersionedRecords(JsonAPI::Request::Post, u"router_devices"_s, devices,
+                                            &JsonAPI::DeviceDescriptor::toVariant),
+                      std::move(callback), AnswerUnsent);
 }
 
 void JsonBackendCommunicator::removeRouterDevices(
@@ -777,10 +790,12 @@ void JsonBackendCommunicator::addIndicators(const std::vector<Model::Indicator> 
                    std::move(callback));
 }
 
-void JsonBackendCommunicator::changeIndicators(const std::vector<Model::Indicator> &indicators)
+void JsonBackendCommunicator::changeIndicators(const std::vector<Model::Indicator> &indicators,
+                                               ErrorsCallback callback)
 {
-    sendRecords(JsonAPI::Request::Post, u"indicators"_s, indicators,
-                &JsonAPI::Indicator::toVariant);
+    addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"indicators"_s, indicators,
+                                   &JsonAPI::Indicator::toVariant),
+                      std::move(callback), AnswerUnsent);
 }
 
 void JsonBackendCommunicator::removeIndicators(const std::vector<Model::Indicator> &indicators)

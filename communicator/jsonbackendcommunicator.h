@@ -54,7 +54,8 @@ public:
     static std::vector<QUuid> changedUids(const JsonAPI::Response &response);
 
     void addZones(const std::vector<Model::Zone> &zones, UidListCallback callback = {}) override;
-    void changeZones(const std::vector<Model::Zone> &zones) override;
+    void changeZones(const std::vector<Model::Zone> &zones,
+                     ErrorsCallback callback = {}) override;
     void removeZones(const std::vector<Model::Zone> &zones) override;
     void setZoneImage(const Model::Zone &zone, const Model::ImageItem::Image &image,
                       UidListCallback callback = {}) override;
@@ -65,21 +66,25 @@ public:
     void removeDays(const std::vector<Model::ScheduleDay> &days,
                     CompletionCallback callback = {}) override;
     void addButtons(const std::vector<Model::Button> &buttons, UidListCallback callback = {}) override;
-    void changeButtons(const std::vector<Model::Button> &buttons) override;
+    void changeButtons(const std::vector<Model::Button> &buttons,
+                       ErrorsCallback callback = {}) override;
     void removeButtons(const std::vector<Model::Button> &buttons) override;
     void changeButtonStates(const std::vector<Model::ButtonState> &states) override;
     void addShopParts(const std::vector<Model::ShopPart> &parts,
                       UidListCallback callback = {}) override;
-    void changeShopParts(const std::vector<Model::ShopPart> &parts) override;
+    void changeShopParts(const std::vector<Model::ShopPart> &parts,
+                         ErrorsCallback callback = {}) override;
     void removeShopParts(const std::vector<Model::ShopPart> &parts) override;
     void addDevices(const std::vector<Model::DeviceDescriptor> &devices,
                     UidListCallback callback = {}) override;
-    void changeDevices(const std::vector<Model::DeviceDescriptor> &devices) override;
+    void changeDevices(const std::vector<Model::DeviceDescriptor> &devices,
+                       ErrorsCallback callback = {}) override;
     void removeDevices(const std::vector<Model::DeviceDescriptor> &devices) override;
     void callDeviceFunction(const std::vector<Model::DeviceFunctionCall> &calls) override;
     void addRouterDevices(const std::vector<Model::DeviceDescriptor> &devices,
                           UidListCallback callback = {}) override;
-    void changeRouterDevices(const std::vector<Model::DeviceDescriptor> &devices) override;
+    void changeRouterDevices(const std::vector<Model::DeviceDescriptor> &devices,
+                             ErrorsCallback callback = {}) override;
     void removeRouterDevices(const std::vector<Model::DeviceDescriptor> &devices) override;
     void callRouterDeviceFunction(const std::vector<Model::DeviceFunctionCall> &calls) override;
     void runOneshotBlueprint(
@@ -112,7 +117,8 @@ public:
     void getImage(const QUuid &uid) override;
     void addIndicators(const std::vector<Model::Indicator> &indicators,
                        UidListCallback callback = {}) override;
-    void changeIndicators(const std::vector<Model::Indicator> &indicators) override;
+    void changeIndicators(const std::vector<Model::Indicator> &indicators,
+                          ErrorsCallback callback = {}) override;
     void removeIndicators(const std::vector<Model::Indicator> &indicators) override;
     void addBlueprints(const std::vector<Model::ActionBlueprint> &blueprints,
                        UidListCallback callback = {}) override;

@@ -1,7 +1,7 @@
 #include "models/radiodeviceslistmodel.h"
 
 #include "communicator/abstractbackendcommunicator.h"
-#include "models/settingssave.h"
+#include "models/saveanswer.h"
 
 #include <QDebug>
 #include <QJSValue>
@@ -238,7 +238,7 @@ bool RadioDevicesListModel::canEdit(const char *operation)
         return true;
     qWarning().noquote() << "Radio settings" << operation
                          << "refused: the connected server's settings have not arrived yet";
-    emit saveRefused(SettingsSave::notYetReceived());
+    emit saveRefused(SaveAnswer::notYetReceived());
     return false;
 }
 
@@ -250,7 +250,7 @@ void RadioDevicesListModel::post(const Model::Settings &settings)
             [self, connection = m_connection](const std::vector<Model::Result::Error> &errors) {
                 if (!self)
                     return;
-                const QString refusal = SettingsSave::refusal(connection == self->m_connection, errors);
+                const QString refusal = SaveAnswer::refusal(connection == self->m_connection, errors);
                 if (refusal.isEmpty())
                     emit self->saved();
                 else

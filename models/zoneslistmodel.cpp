@@ -1,5 +1,7 @@
 #include "models/zoneslistmodel.h"
 
+#include "models/saveanswer.h"
+
 #include "models/colortheme.h"
 #include "models/deviceslistmodelbase.h"
 #include "models/userslistmodel.h"
@@ -616,14 +618,16 @@ void ZonesListModel::moveZonesByOffset(const QStringList &uids, double offsetX, 
         m_communicator->changeZones(moved);
 }
 
-void ZonesListModel::changeZoneName(const QString &zoneUid, const QString &name)
+bool ZonesListModel::changeZoneName(const QString &zoneUid, const QString &name,
+                                    const QJSValue &answer)
 {
     const ZoneModelItem *row = findRow(zoneUid);
     if (!row)
-        return;
+        return false;
     Model::Zone zone = row->zone;
     zone.name = name;
-    m_communicator->changeZones({zone});
+    m_communicator->changeZones({zone}, SaveAnswer::toScript(*m_communicator, answer));
+    return true;
 }
 
 void ZonesListModel::applyChanges(Model::Zone &zone, const QVariantMap &item) const
@@ -661,11 +665,12 @@ void ZonesListModel::applyChanges(Model::Zone &zone, const QVariantMap &item) co
     }
 }
 
-void ZonesListModel::changeZone(const QString &zoneUid, const QVariantMap &item)
+bool ZonesListModel::changeZone(const QString &zoneUid, const QVariantMap &item,
+                                const QJSValue &answer)
 {
     const ZoneModelItem *row = findRow(zoneUid);
     if (!row)
-        return;
+        return false;
     Model::Zone zone = row->zone;
     applyChanges(zone, item);
 
@@ -702,9 +707,10 @@ void ZonesListModel::changeZone(const QString &zoneUid, const QVariantMap &item)
                     m_communicator->setZoneImage(zone, image, {});
                 });
         reading->setFuture(QtConcurrent::run(&Model::ImageItem::Image::fromFile, path));
-        return;
+        return false;
     }
-    m_communicator->changeZones({zone});
+    m_communicator->changeZones({zone}, SaveAnswer::toScript(*m_communicator, answer));
+    return true;
 }
 
 void ZonesListModel::removeZones(const QStringList &uids)

@@ -392,7 +392,7 @@
     </message>
 </context>
 <context>
-    <name>SettingsSave</name>
+    <name>SaveAnswer</name>
     <message>
         <source>Не сохранено: настройки сервера ещё не получены</source>
         <translation>Not saved: the server's settings have not arrived yet</translation>

@@ -108,7 +108,7 @@ public:
 
     // The request operations this transport's tests do not use.
     void addZones(const std::vector<Model::Zone> &, UidListCallback) override { }
-    void changeZones(const std::vector<Model::Zone> &) override { }
+    void changeZones(const std::vector<Model::Zone> &, ErrorsCallback) override { }
     void removeZones(const std::vector<Model::Zone> &) override { }
     void setZoneImage(const Model::Zone &, const Model::ImageItem::Image &, UidListCallback) override { }
     void getZoneImage(const QByteArray &) override { }
@@ -116,18 +116,18 @@ public:
     void changeDays(const std::vector<Model::ScheduleDay> &, CompletionCallback, CompletionCallback) override { }
     void removeDays(const std::vector<Model::ScheduleDay> &, CompletionCallback) override { }
     void addButtons(const std::vector<Model::Button> &, UidListCallback) override { }
-    void changeButtons(const std::vector<Model::Button> &) override { }
+    void changeButtons(const std::vector<Model::Button> &, ErrorsCallback) override { }
     void removeButtons(const std::vector<Model::Button> &) override { }
     void changeButtonStates(const std::vector<Model::ButtonState> &) override { }
     void addShopParts(const std::vector<Model::ShopPart> &, UidListCallback) override { }
-    void changeShopParts(const std::vector<Model::ShopPart> &) override { }
+    void changeShopParts(const std::vector<Model::ShopPart> &, ErrorsCallback) override { }
     void removeShopParts(const std::vector<Model::ShopPart> &) override { }
     void addDevices(const std::vector<Model::DeviceDescriptor> &, UidListCallback) override { }
-    void changeDevices(const std::vector<Model::DeviceDescriptor> &) override { }
+    void changeDevices(const std::vector<Model::DeviceDescriptor> &, ErrorsCallback) override { }
     void removeDevices(const std::vector<Model::DeviceDescriptor> &) override { }
     void callDeviceFunction(const std::vector<Model::DeviceFunctionCall> &) override { }
     void addRouterDevices(const std::vector<Model::DeviceDescriptor> &, UidListCallback) override { }
-    void changeRouterDevices(const std::vector<Model::DeviceDescriptor> &) override { }
+    void changeRouterDevices(const std::vector<Model::DeviceDescriptor> &, ErrorsCallback) override { }
     void removeRouterDevices(const std::vector<Model::DeviceDescriptor> &) override { }
     void callRouterDeviceFunction(const std::vector<Model::DeviceFunctionCall> &) override { }
     void runOneshotBlueprint(const std::vector<std::vector<Model::ActionBlueprintInstance>> &) override { }
@@ -149,7 +149,7 @@ public:
     void removeImageItems(const std::vector<Model::ImageItem> &, CompletionCallback) override { }
     void getImage(const QUuid &) override { }
     void addIndicators(const std::vector<Model::Indicator> &, UidListCallback) override { }
-    void changeIndicators(const std::vector<Model::Indicator> &) override { }
+    void changeIndicators(const std::vector<Model::Indicator> &, ErrorsCallback) override { }
     void removeIndicators(const std::vector<Model::Indicator> &) override { }
     void addBlueprints(const std::vector<Model::ActionBlueprint> &, UidListCallback) override { }
     void addBlueprintsWithDependencies(const std::vector<Model::BlueprintWithDependencies> &,

@@ -1,0 +1,264 @@
+// The answer an editor hears to a change of a stored record it sent through a list model: for
+// each list whose records the editors change (zones, plan buttons, indicators, plan parts,
+// devices, gateways), the server taking the change, refusing it with its reason, leaving it
+// unanswered past the request's limit, and the connection going before the answer, by a
+// disconnect or by a new connection.
+#include "clientmodelfixture.h"
+
+#include "conversion/jsonapibutton.h"
+#include "conversion/jsonapidevice.h"
+#include "conversion/jsonapiindicator.h"
+#include "conversion/jsonapizone.h"
+#include "model/button.h"
+#include "model/devicedescriptor.h"
+#include "model/indicator.h"
+#include "model/shoppart.h"
+#include "model/typedvalue.h"
+#include "model/zone.h"
+#include "models/buttonslistmodel.h"
+#include "models/colortheme.h"
+#include "models/enddeviceslistmodel.h"
+#include "models/hostdeviceslistmodel.h"
+#include "models/indicatorslistmodel.h"
+#include "models/shoppartslistmodel.h"
+#include "models/zoneslistmodel.h"
+
+#include <QJSValue>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+#include <QUrl>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QUuid partUid = QUuid::fromString(u"{00000001-0000-0000-0000-00000000aa01}"_s);
+const QUuid zoneUid = QUuid::fromString(u"{00000001-0000-0000-0000-00000000aa02}"_s);
+const QUuid buttonUid = QUuid::fromString(u"{00000001-0000-0000-0000-00000000aa03}"_s);
+const QUuid indicatorUid = QUuid::fromString(u"{00000001-0000-0000-0000-00000000aa04}"_s);
+const QUuid deviceUid = QUuid::fromString(u"{00000001-0000-0000-0000-00000000aa05}"_s);
+const QUuid gatewayUid = QUuid::fromString(u"{00000001-0000-0000-0000-00000000aa06}"_s);
+
+} // namespace
+
+class tst_ChangeAnswers : public QObject, private ClientModelFixture
+{
+    Q_OBJECT
+
+public:
+    // The models an editor saves through, each with the records of the site.
+    struct Models
+    {
+        ZonesListModel *zones = nullptr;
+        ButtonsListModel *buttons = nullptr;
+        IndicatorsListModel *indicators = nullptr;
+        ShopPartsListModel *parts = nullptr;
+        EndDevicesListModel *devices = nullptr;
+        HostDevicesListModel *gateways = nullptr;
+    };
+    // Sends one change through a model with `answer`; true when the model says it went.
+    using Send = std::function<bool(tst_ChangeAnswers &test, const Models &models, const QJSValue &answer)>;
+    // Ends the change's request as the case says.
+    using End = std::function<void(FakeCommunicator &comm, const FakeCommunicator::Request &request)>;
+
+private slots:
+    void init();
+    void cleanup();
+
+    void changeAnswered_data();
+    void changeAnswered();
+
+private:
+    QJSValue recordOf(const QString &source) { return js(u"("_s + source + u")"_s); }
+    void publishRecords();
+
+    ColorTheme m_colors;
+    std::unique_ptr<HostDevicesListModel> m_gateways;
+    std::unique_ptr<EndDevicesListModel> m_devices;
+    std::unique_ptr<ZonesListModel> m_zones;
+    std::unique_ptr<ButtonsListModel> m_buttons;
+    std::unique_ptr<IndicatorsListModel> m_indicators;
+    std::unique_ptr<ShopPartsListModel> m_parts;
+};
+
+void tst_ChangeAnswers::init()
+{
+    startClient();
+    m_gateways = std::make_unique<HostDevicesListModel>(m_comm.get());
+    m_devices = std::make_unique<EndDevicesListModel>(m_comm.get(), m_gateways.get());
+    m_zones = std::make_unique<ZonesListModel>(m_comm.get(), m_devices.get(), m_users.get(),
+                                               &m_colors);
+    m_buttons = std::make_unique<ButtonsListModel>(m_comm.get(), m_users.get());
+    m_indicators = std::make_unique<IndicatorsListModel>(m_comm.get(), m_users.get());
+    m_parts = std::make_unique<ShopPartsListModel>(m_comm.get(), m_users.get());
+    connectClient();
+    publishRecords();
+    m_comm->requests.clear();
+}
+
+void tst_ChangeAnswers::cleanup()
+{
+    m_parts.reset();
+    m_indicators.reset();
+    m_buttons.reset();
+    m_zones.reset();
+    m_devices.reset();
+    m_gateways.reset();
+    stopClient();
+}
+
+void tst_ChangeAnswers::publishRecords()
+{
+    publishParts({Model::ShopPart(partUid, u"Склад"_s)});
+    Model::Zone zone;
+    zone.uid = zoneUid;
+    zone.partUid = partUid;
+    zone.name = u"Зал"_s;
+    zone.width = 100;
+    zone.height = 100;
+    m_comm->publish("zones", entities(std::vector<Model::Zone>{zone}, JsonAPI::Zone::toVariant));
+    Model::Button button;
+    button.uid = buttonUid;
+    button.partUid = partUid;
+    button.name = u"Свет"_s;
+    m_comm->publish("buttons",
+                    entities(std::vector<Model::Button>{button}, JsonAPI::Button::toVariant));
+    Model::Indicator indicator;
+    indicator.uid = indicatorUid;
+    indicator.partUid = partUid;
+    indicator.label = u"Температура"_s;
+    m_comm->publish("indicators", entities(std::vector<Model::Indicator>{indicator},
+                                           JsonAPI::Indicator::toVariant));
+    const auto devices = [](const Model::DeviceDescriptor &device) {
+        return std::vector<JsonAPI::Entity>{JsonAPI::Entity::fromVariant(
+                JsonAPI::DeviceDescriptor::toVariant(device, JsonBackendCommunicator::clientVersion()))};
+    };
+    m_comm->publish("router_devices",
+                    devices(Model::DeviceDescriptor(QUrl(u"DemoRouter.qml"_s), gatewayUid, QUuid(), 1,
+                                                    Model::TypedValue(), QVariantMap(), QUuid())));
+    m_comm->publish("devices", devices(Model::DeviceDescriptor(
+                                       QUrl(u"Lamp.qml"_s), deviceUid, zoneUid, 1,
+                                       Model::TypedValue::fromInteger(1), QVariantMap(), gatewayUid)));
+}
+
+void tst_ChangeAnswers::changeAnswered_data()
+{
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<Send>("send");
+    QTest::addColumn<End>("end");
+    QTest::addColumn<QString>("heard");
+
+    const QString zone = zoneUid.toString();
+    const QString button = buttonUid.toString();
+    const QString indicator = indicatorUid.toString();
+    const QString device = deviceUid.toString();
+    const QString gateway = gatewayUid.toString();
+    struct Operation
+    {
+        const char *name;
+        QString resource;
+        Send send;
+    };
+    const std::vector<Operation> operations{
+            {"zone name", u"zones"_s,
+             [zone](tst_ChangeAnswers &, const Models &m, const QJSValue &answer) {
+                 return m.zones->changeZoneName(zone, u"Переговорная"_s, answer);
+             }},
+            {"zone presentation", u"zones"_s,
+             [zone](tst_ChangeAnswers &, const Models &m, const QJSValue &answer) {
+                 return m.zones->changeZone(zone, {{u"maxTextSize"_s, 20}}, answer);
+             }},
+            {"plan button", u"buttons"_s,
+             [button](tst_ChangeAnswers &t, const Models &m, const QJSValue &answer) {
+                 return m.buttons->changeButton(
+                         t.recordOf(u"{ uid: '%1', name: 'Вход', defaultVisible: true }"_s.arg(button)),
+                         answer);
+             }},
+            {"indicator", u"indicators"_s,
+             [indicator](tst_ChangeAnswers &t, const Models &m, const QJSValue &answer) {
+                 return m.indicators->changeIndicator(
+                         t.recordOf(u"{ uid: '%1', label: 'Влажность' }"_s.arg(indicator)), answer);
+             }},
+            {"plan part", u"shop_parts"_s,
+             [](tst_ChangeAnswers &, const Models &m, const QJSValue &answer) {
+                 return m.parts->changeShopPartName(partUid.toString(), u"Цех"_s, answer);
+             }},
+            {"device", u"devices"_s,
+             [device](tst_ChangeAnswers &t, const Models &m, const QJSValue &answer) {
+                 return m.devices->changeDevice(
+                         t.recordOf(u"[{ uid: '%1', data: { level: 2 } }]"_s.arg(device)), answer);
+             }},
+            {"gateway", u"router_devices"_s,
+             [gateway](tst_ChangeAnswers &t, const Models &m, const QJSValue &answer) {
+                 return m.gateways->changeDevice(
+                         t.recordOf(u"{ uid: '%1', data: { port: 5 } }"_s.arg(gateway)), answer);
+             }},
+    };
+    struct Outcome
+    {
+        const char *name;
+        End end;
+        QString heard;
+    };
+    const std::vector<Outcome> outcomes{
+            {"taken",
+             [](FakeCommunicator &c, const FakeCommunicator::Request &r) { c.replyUids(r, {}); },
+             QString()},
+            {"refused",
+             [](FakeCommunicator &c, const FakeCommunicator::Request &r) {
+                 c.replyErrors(r, {{u"store_refused"_s, u"Хранилище отказало в записи"_s, QString()}});
+             },
+             u"Не сохранено: Хранилище отказало в записи"_s},
+            {"unanswered",
+             [](FakeCommunicator &c, const FakeCommunicator::Request &) { c.expire(); },
+             u"Не сохранено: Сервер не ответил"_s},
+            {"disconnected",
+             [](FakeCommunicator &c, const FakeCommunicator::Request &) { c.disconnectFromServer(); },
+             u"Не сохранено: соединение с сервером прервалось"_s},
+            // A new connection ends the requests before it tells its status.
+            {"connected anew",
+             [](FakeCommunicator &c, const FakeCommunicator::Request &) { c.login(); },
+             u"Не сохранено: соединение с сервером прервалось"_s},
+    };
+    for (const Operation &operation : operations) {
+        for (const Outcome &outcome : outcomes) {
+            QTest::addRow("%s, %s", operation.name, outcome.name)
+                    << operation.resource << operation.send << outcome.end << outcome.heard;
+        }
+    }
+}
+
+void tst_ChangeAnswers::changeAnswered()
+{
+    QFETCH(QString, resource);
+    QFETCH(Send, send);
+    QFETCH(End, end);
+    QFETCH(QString, heard);
+
+    js(u"var heard = []"_s);
+    const QJSValue answer = js(u"(function (refusal) { heard.push(refusal) })"_s);
+    QVERIFY(answer.isCallable());
+    const Models models{m_zones.get(), m_buttons.get(), m_indicators.get(),
+                        m_parts.get(), m_devices.get(), m_gateways.get()};
+    QVERIFY(send(*this, models, answer));
+    const FakeCommunicator::Request request = m_comm->take(resource);
+    QVERIFY2(!request.id.isEmpty(), qPrintable(u"no request of "_s + resource));
+    QCOMPARE(request.document.data.size(), std::size_t(1));
+    // Nothing is heard before the answer.
+    QCOMPARE(js(u"heard.length"_s).toInt(), 0);
+
+    end(*m_comm, request);
+    QCoreApplication::processEvents();
+    QCOMPARE(js(u"heard.length"_s).toInt(), 1);
+    QCOMPARE(js(u"heard[0]"_s).toString(), heard);
+}
+
+QTEST_MAIN(tst_ChangeAnswers)
+#include "tst_changeanswers.moc"
