@@ -261,8 +261,9 @@ public:
             = 0;
     virtual void getSystemTime() = 0;
     virtual void addImageItem(const Model::ImageItem &item, UidListCallback callback = {}) = 0;
+    // `callback` as for changeZones.
     virtual void changeImageItems(const std::vector<Model::ImageItem> &items,
-                                  CompletionCallback callback = {}) = 0;
+                                  ErrorsCallback callback = {}) = 0;
     virtual void removeImageItems(const std::vector<Model::ImageItem> &items,
                                   CompletionCallback callback = {}) = 0;
     virtual void getImage(const QUuid &uid) = 0;

@@ -767,11 +767,11 @@ void JsonBackendCommunicator::addImageItem(const Model::ImageItem &item, UidList
 }
 
 void JsonBackendCommunicator::changeImageItems(const std::vector<Model::ImageItem> &items,
-                                               CompletionCallback callback)
+                                               ErrorsCallback callback)
 {
-    addCompletionOnSuccess(*sendRecords(JsonAPI::Request::Post, u"image_items"_s, items,
-                                        &JsonAPI::ImageItem::toVariant),
-                           std::move(callback));
+    addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"image_items"_s, items,
+                                   &JsonAPI::ImageItem::toVariant),
+                      std::move(callback), AnswerUnsent);
 }
 
 void JsonBackendCommunicator::removeImageItems(const std::vector<Model::ImageItem> &items,

@@ -111,7 +111,7 @@ public:
     void getSystemTime() override;
     void addImageItem(const Model::ImageItem &item, UidListCallback callback = {}) override;
     void changeImageItems(const std::vector<Model::ImageItem> &items,
-                          CompletionCallback callback = {}) override;
+                          ErrorsCallback callback = {}) override;
     void removeImageItems(const std::vector<Model::ImageItem> &items,
                           CompletionCallback callback = {}) override;
     void getImage(const QUuid &uid) override;

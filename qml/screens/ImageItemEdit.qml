@@ -23,14 +23,13 @@ ColumnLayout {
     // A number past its field's limits stays marked, and the dialog's OK waits until it is mended.
     readonly property bool hasError: opacitySlider.hasError
 
-    function accept() {
+    function accept(answer) {
         if (!known)
-            return;
+            return false;
         const changes = merge.changes();
         if (Object.keys(changes).length === 0)
-            return;
-        merge.noteSaving();
-        imageItemsListModel.change(uid, changes);
+            return false;
+        return imageItemsListModel.change(uid, changes, merge.answering(answer));
     }
 
     function recordOf(item) {

@@ -564,6 +564,7 @@ FocusScope {
         property string uid
 
         title: qsTr("Редактирование индикатора")
+        closesOnAnswer: true
         implicitWidth: 480
         positiveButton.enabled: !item || !item.hasError
         negativeButtonText: qsTr("Отмена")
@@ -583,6 +584,7 @@ FocusScope {
         property string uid
 
         title: qsTr("Свойства изображения")
+        closesOnAnswer: true
         implicitWidth: 480
         positiveButton.enabled: !item || !item.hasError
         negativeButtonText: qsTr("Отмена")

@@ -333,6 +333,7 @@ FocusScope {
         id: zoneNameDialog
 
         title: qsTr("Изменить название зоны")
+        closesOnAnswer: true
         positiveButtonText: qsTr("Ок")
         negativeButtonText: qsTr("Отмена")
         implicitWidth: 520
@@ -346,14 +347,13 @@ FocusScope {
 
             property string zoneUid: screen.uid
 
-            function accept() {
-                merge.noteSaving();
-                ZonesListModel.changeZoneName(zoneUid, text);
+            function accept(answer) {
+                return ZonesListModel.changeZoneName(zoneUid, text, merge.answering(answer));
             }
 
             objectName: "zoneNameField"
             width: parent ? parent.width : implicitWidth
-            onAccepted: zoneNameDialog.accept()
+            onAccepted: zoneNameDialog.confirm()
             label: qsTr("Название зоны")
             focus: true
             EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined

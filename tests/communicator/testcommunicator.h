@@ -145,7 +145,7 @@ public:
     void setSystemTime(const Model::TimeInfo &, CompletionCallback, CompletionCallback) override { }
     void getSystemTime() override { }
     void addImageItem(const Model::ImageItem &, UidListCallback) override { }
-    void changeImageItems(const std::vector<Model::ImageItem> &, CompletionCallback) override { }
+    void changeImageItems(const std::vector<Model::ImageItem> &, ErrorsCallback) override { }
     void removeImageItems(const std::vector<Model::ImageItem> &, CompletionCallback) override { }
     void getImage(const QUuid &) override { }
     void addIndicators(const std::vector<Model::Indicator> &, UidListCallback) override { }

@@ -1,16 +1,18 @@
 // The answer an editor hears to a change of a stored record it sent through a list model: for
-// each list whose records the editors change (zones, plan buttons, indicators, plan parts,
-// devices, gateways), the server taking the change, refusing it with its reason, leaving it
+// each list whose records the editors change (zones, plan buttons, indicators, pictures, plan
+// parts, devices, gateways), the server taking the change, refusing it with its reason, leaving it
 // unanswered past the request's limit, and the connection going before the answer, by a
 // disconnect or by a new connection.
 #include "clientmodelfixture.h"
 
 #include "conversion/jsonapibutton.h"
 #include "conversion/jsonapidevice.h"
+#include "conversion/jsonapiimageitem.h"
 #include "conversion/jsonapiindicator.h"
 #include "conversion/jsonapizone.h"
 #include "model/button.h"
 #include "model/devicedescriptor.h"
+#include "model/imageitem.h"
 #include "model/indicator.h"
 #include "model/shoppart.h"
 #include "model/typedvalue.h"
@@ -19,6 +21,7 @@
 #include "models/colortheme.h"
 #include "models/enddeviceslistmodel.h"
 #include "models/hostdeviceslistmodel.h"
+#include "models/imageitemslistmodel.h"
 #include "models/indicatorslistmodel.h"
 #include "models/shoppartslistmodel.h"
 #include "models/zoneslistmodel.h"
@@ -45,6 +48,7 @@ const QUuid buttonUid = QUuid::fromString(u"{00000001-0000-0000-0000-00000000aa0
 const QUuid indicatorUid = QUuid::fromString(u"{00000001-0000-0000-0000-00000000aa04}"_s);
 const QUuid deviceUid = QUuid::fromString(u"{00000001-0000-0000-0000-00000000aa05}"_s);
 const QUuid gatewayUid = QUuid::fromString(u"{00000001-0000-0000-0000-00000000aa06}"_s);
+const QUuid pictureUid = QUuid::fromString(u"{00000001-0000-0000-0000-00000000aa07}"_s);
 
 } // namespace
 
@@ -59,6 +63,7 @@ public:
         ZonesListModel *zones = nullptr;
         ButtonsListModel *buttons = nullptr;
         IndicatorsListModel *indicators = nullptr;
+        ImageItemsListModel *pictures = nullptr;
         ShopPartsListModel *parts = nullptr;
         EndDevicesListModel *devices = nullptr;
         HostDevicesListModel *gateways = nullptr;
@@ -85,6 +90,7 @@ private:
     std::unique_ptr<ZonesListModel> m_zones;
     std::unique_ptr<ButtonsListModel> m_buttons;
     std::unique_ptr<IndicatorsListModel> m_indicators;
+    std::unique_ptr<ImageItemsListModel> m_pictures;
     std::unique_ptr<ShopPartsListModel> m_parts;
 };
 
@@ -97,6 +103,7 @@ void tst_ChangeAnswers::init()
                                                &m_colors);
     m_buttons = std::make_unique<ButtonsListModel>(m_comm.get(), m_users.get());
     m_indicators = std::make_unique<IndicatorsListModel>(m_comm.get(), m_users.get());
+    m_pictures = std::make_unique<ImageItemsListModel>(m_comm.get(), m_users.get());
     m_parts = std::make_unique<ShopPartsListModel>(m_comm.get(), m_users.get());
     connectClient();
     publishRecords();
@@ -106,6 +113,7 @@ void tst_ChangeAnswers::init()
 void tst_ChangeAnswers::cleanup()
 {
     m_parts.reset();
+    m_pictures.reset();
     m_indicators.reset();
     m_buttons.reset();
     m_zones.reset();
@@ -136,6 +144,12 @@ void tst_ChangeAnswers::publishRecords()
     indicator.label = u"Температура"_s;
     m_comm->publish("indicators", entities(std::vector<Model::Indicator>{indicator},
                                            JsonAPI::Indicator::toVariant));
+    Model::ImageItem picture;
+    picture.uid = pictureUid;
+    picture.partUid = partUid;
+    picture.name = u"Схема"_s;
+    m_comm->publish("image_items", entities(std::vector<Model::ImageItem>{picture},
+                                            JsonAPI::ImageItem::toVariant));
     const auto devices = [](const Model::DeviceDescriptor &device) {
         return std::vector<JsonAPI::Entity>{JsonAPI::Entity::fromVariant(
                 JsonAPI::DeviceDescriptor::toVariant(device, JsonBackendCommunicator::clientVersion()))};
@@ -185,6 +199,10 @@ void tst_ChangeAnswers::changeAnswered_data()
              [indicator](tst_ChangeAnswers &t, const Models &m, const QJSValue &answer) {
                  return m.indicators->changeIndicator(
                          t.recordOf(u"{ uid: '%1', label: 'Влажность' }"_s.arg(indicator)), answer);
+             }},
+            {"picture", u"image_items"_s,
+             [](tst_ChangeAnswers &, const Models &m, const QJSValue &answer) {
+                 return m.pictures->change(pictureUid.toString(), {{u"name"_s, u"План"_s}}, answer);
              }},
             {"plan part", u"shop_parts"_s,
              [](tst_ChangeAnswers &, const Models &m, const QJSValue &answer) {
@@ -245,7 +263,7 @@ void tst_ChangeAnswers::changeAnswered()
     js(u"var heard = []"_s);
     const QJSValue answer = js(u"(function (refusal) { heard.push(refusal) })"_s);
     QVERIFY(answer.isCallable());
-    const Models models{m_zones.get(), m_buttons.get(), m_indicators.get(),
+    const Models models{m_zones.get(), m_buttons.get(), m_indicators.get(), m_pictures.get(),
                         m_parts.get(), m_devices.get(), m_gateways.get()};
     QVERIFY(send(*this, models, answer));
     const FakeCommunicator::Request request = m_comm->take(resource);

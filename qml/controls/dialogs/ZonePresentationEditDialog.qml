@@ -22,6 +22,7 @@ EM.Dialog {
 
     objectName: "zonePresentationEditDialog"
     title: qsTr("Отображение зоны")
+    closesOnAnswer: true
     positiveButtonText: qsTr("Сохранить")
     negativeButtonText: qsTr("Отмена")
     // A number past its field's limits stays marked and the zone is not saved meanwhile.
@@ -109,11 +110,10 @@ EM.Dialog {
             return preview;
         }
 
-        function accept() {
+        function accept(answer) {
             if (!known || fieldsInError > 0)
-                return;
+                return false;
             const shown = merge.record();
-            merge.noteSaving();
             const parameters = { "rotation": shown.rotation };
             if (shown.shape === ZonesListModel.ShapeDot) {
                 parameters.size = shown.size;
@@ -143,9 +143,14 @@ EM.Dialog {
                 item.y = 4096 - height;
             else if (y < 0)
                 item.y = 0;
-            if (shown.shape === ZonesListModel.ShapeImage && chosenImage !== "")
+            // A picture goes as an upload once its file is read, which no answer here follows.
+            if (shown.shape === ZonesListModel.ShapeImage && chosenImage !== "") {
                 item.imagePath = chosenImage;
-            ZonesListModel.changeZone(String(model.uid), item);
+                merge.noteSaving();
+                ZonesListModel.changeZone(String(model.uid), item);
+                return false;
+            }
+            return ZonesListModel.changeZone(String(model.uid), item, merge.answering(answer));
         }
 
         // The zone's fields as the dialog shows them, defaults where the zone holds none.

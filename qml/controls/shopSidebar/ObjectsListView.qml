@@ -90,6 +90,7 @@ SidebarListView {
         property var part: shopPartsListModel.getByUid(uid)
 
         title: qsTr("Свойства объекта")
+        closesOnAnswer: true
         implicitWidth: 360
         onAboutToShow: part = shopPartsListModel.getByUid(uid)
 
@@ -97,8 +98,8 @@ SidebarListView {
             width: parent ? parent.width : implicitWidth
             spacing: 16
 
-            function accept() {
-                shopPartsListModel.changeShopPartName(objectDialog.uid, nameField.text)
+            function accept(answer) {
+                return shopPartsListModel.changeShopPartName(objectDialog.uid, nameField.text, answer)
             }
 
             EM.TextField {

@@ -38,6 +38,7 @@ ApplicationWindow {
 
         objectName: "indicatorDialog"
         title: qsTr("Индикатор")
+        closesOnAnswer: true
         positiveButtonText: qsTr("Сохранить")
         width: 640
 
@@ -54,6 +55,7 @@ ApplicationWindow {
 
         objectName: "imageDialog"
         title: qsTr("Изображение")
+        closesOnAnswer: true
         positiveButtonText: qsTr("Сохранить")
         width: 640
 

@@ -1,11 +1,15 @@
 // The plan item forms in dialogs of the client on the demonstration site: each form opened
 // for an item of the site, edited with mouse and keys, saved, and the change read back from
 // the server; the zone presentation dialog likewise; the zone check list as zones are added on
-// the server.
+// the server. A save the server's store refuses keeps the form open with the edit and the
+// reason, and the next OK saves it.
 #include "apitestsupport.h"
 #include "guisite.h"
 #include "messagecapture.h"
 #include "sitesteps.h"
+#include "sqlitefile.h"
+
+#include "app/client/embedded/embeddedbackendserver.h"
 
 #include "conversion/jsonapizone.h"
 #include "model/actionblueprint.h"
@@ -49,6 +53,8 @@ private slots:
     void formForAnUnknownItemSaysSoAndSendsNothing_data();
     void formForAnUnknownItemSaysSoAndSendsNothing();
     void presentationIsNotOpenedForAnUnknownZone();
+    void refusedSaveKeepsTheForm_data();
+    void refusedSaveKeepsTheForm();
 
 private:
     QObject *dialog(const char *name) const
@@ -911,6 +917,96 @@ void tst_PlanItemFormsOnSite::presentationIsNotOpenedForAnUnknownZone()
     QVERIFY(m_site->waitForFrame());
     QVERIFY(!host->property("visible").toBool());
     QCOMPARE(listing(u"zones"_s), before);
+}
+
+void tst_PlanItemFormsOnSite::refusedSaveKeepsTheForm_data()
+{
+    QTest::addColumn<QByteArray>("dialogName");
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("key");
+
+    QTest::addRow("button") << QByteArray("buttonDialog") << u"buttons"_s << u"Buttons"_s
+                            << u"nameField"_s << u"name"_s;
+    QTest::addRow("indicator") << QByteArray("indicatorDialog") << u"indicators"_s
+                               << u"Indicators"_s << u"labelField"_s << u"label"_s;
+    QTest::addRow("picture") << QByteArray("imageDialog") << u"image_items"_s << u"ImageItems"_s
+                             << u"nameField"_s << u"name"_s;
+    QTest::addRow("zone presentation") << QByteArray("presentationDialog") << u"zones"_s
+                                       << u"Zones"_s << u"nameField"_s << u"name"_s;
+}
+
+// The server's store refuses every change of the table, as a full disk would: OK leaves the
+// form open with the typed text and the server's reason, and the server keeps the record.
+// Once the store takes writes again, OK saves the same edit and closes the form; the record
+// is then put back through the form.
+void tst_PlanItemFormsOnSite::refusedSaveKeepsTheForm()
+{
+    QFETCH(QByteArray, dialogName);
+    QFETCH(QString, resource);
+    QFETCH(QString, table);
+    QFETCH(QString, field);
+    QFETCH(QString, key);
+    QVERIFY(barrier());
+    const QMap<QString, QVariantMap> before = listing(resource);
+    QVERIFY(!before.isEmpty());
+    const QString uid = before.firstKey();
+    const QString stored = before.first().value(key).toString();
+    const QString typed = stored + u" отказ"_s;
+
+    EmbeddedBackendServer &servers = *m_site->shell().embeddedServers();
+    const QString folder = servers.dataFolder(m_site->shell().demoInstances().value(0));
+    QVERIFY(!folder.isEmpty());
+    const SqliteFile file(folder + u"/backend/storage.sqlite"_s);
+    QVERIFY(file.exec(u"CREATE TRIGGER refuse_changes BEFORE UPDATE ON %1 BEGIN "
+                      "SELECT RAISE(ABORT, 'refused'); END"_s.arg(table)));
+    auto dropped = qScopeGuard([&] { file.exec(u"DROP TRIGGER IF EXISTS refuse_changes"_s); });
+
+    QObject *host = dialog(dialogName.constData());
+    QObject *form = openForm(dialogName.constData(), uid);
+    QVERIFY(form);
+    QQuickItem *text = child(form, field.toLatin1().constData());
+    QVERIFY(text);
+    reveal(host, text);
+    QVERIFY(typeInto(*m_site, text, typed));
+    QTRY_COMPARE_WITH_TIMEOUT(text->property("text").toString(), typed, GuiSite::WaitMs);
+    QQuickItem *ok = child(host, "positiveButton");
+    QVERIFY(ok);
+    m_site->click(ok);
+    QVERIFY(QTest::qWaitFor([host] { return !host->property("refusal").toString().isEmpty(); },
+                            GuiSite::WaitMs));
+    const QString refusal = host->property("refusal").toString();
+    QVERIFY2(refusal.startsWith(u"Не сохранено: "_s), qPrintable(refusal));
+    QVERIFY(host->property("visible").toBool());
+    QCOMPARE(host->property("item").value<QObject *>(), form);
+    QCOMPARE(text->property("text").toString(), typed);
+    QQuickItem *shown = named(qobject_cast<QQuickItem *>(host->property("header").value<QObject *>()),
+                              u"dialogRefusal"_s);
+    QVERIFY(shown);
+    QVERIFY(shown->isVisible());
+    QCOMPARE(shown->property("text").toString(), refusal);
+    QCOMPARE(listing(resource).value(uid).value(key).toString(), stored);
+    if (QByteArray(QTest::currentDataTag()) == "button") {
+        QVERIFY(waitForStillPicture(*m_site));
+        QVERIFY(!m_site->screenshot(u"plan-form-refused"_s).isEmpty());
+    }
+
+    dropped.dismiss();
+    QVERIFY(file.exec(u"DROP TRIGGER refuse_changes"_s));
+    m_site->click(ok);
+    QVERIFY(QTest::qWaitFor([host] { return !host->property("visible").toBool(); }, GuiSite::WaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return listing(resource).value(uid).value(key).toString() == typed; },
+                            GuiSite::WaitMs));
+
+    form = openForm(dialogName.constData(), uid);
+    QVERIFY(form);
+    text = child(form, field.toLatin1().constData());
+    reveal(host, text);
+    QVERIFY(typeInto(*m_site, text, stored));
+    TARVIK_STEP(save(host));
+    QVERIFY(QTest::qWaitFor([&] { return listing(resource).value(uid).value(key).toString() == stored; },
+                            GuiSite::WaitMs));
 }
 
 TARVIK_GUI_TEST_MAIN(tst_PlanItemFormsOnSite)
