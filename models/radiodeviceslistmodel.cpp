@@ -67,7 +67,6 @@ RadioDevicesListModel::RadioDevicesListModel(AbstractBackendCommunicator *commun
 
 void RadioDevicesListModel::onConnectionStatusChanged()
 {
-    ++m_connection;
     if (m_communicator->status() == AbstractBackendCommunicator::Connected)
         return;
     // Whatever server comes next publishes its own record; until then nothing may be posted.
@@ -245,17 +244,15 @@ bool RadioDevicesListModel::canEdit(const char *operation)
 void RadioDevicesListModel::post(const Model::Settings &settings)
 {
     QPointer<RadioDevicesListModel> self(this);
-    m_communicator->setSettings(
-            settings,
-            [self, connection = m_connection](const std::vector<Model::Result::Error> &errors) {
-                if (!self)
-                    return;
-                const QString refusal = SaveAnswer::refusal(connection == self->m_connection, errors);
-                if (refusal.isEmpty())
-                    emit self->saved();
-                else
-                    emit self->saveRefused(refusal);
-            });
+    m_communicator->setSettings(settings,
+                                SaveAnswer::told(*m_communicator, [self](const QString &refusal) {
+                                    if (!self)
+                                        return;
+                                    if (refusal.isEmpty())
+                                        emit self->saved();
+                                    else
+                                        emit self->saveRefused(refusal);
+                                }));
 }
 
 void RadioDevicesListModel::addDevice(DeviceType deviceType)

@@ -23,25 +23,32 @@ QString refusal(bool sameConnection, const std::vector<Model::Result::Error> &er
             .arg(AbstractBackendCommunicator::errorsText(errors));
 }
 
+AbstractBackendCommunicator::ErrorsCallback told(const AbstractBackendCommunicator &communicator,
+                                                 Tell tell)
+{
+    return [&communicator, tell = std::move(tell), ended = communicator.connectionsEnded()](
+                   const std::vector<Model::Result::Error> &errors) {
+        // A connection that ended tells its requests before it tells its status.
+        const bool sameConnection = communicator.connectionsEnded() == ended
+                && communicator.status() == AbstractBackendCommunicator::Connected;
+        tell(refusal(sameConnection, errors));
+    };
+}
+
 AbstractBackendCommunicator::ErrorsCallback toScript(const AbstractBackendCommunicator &communicator,
                                                      QJSValue answer)
 {
     if (!answer.isCallable())
         return {};
-    return [&communicator, answer, ended = communicator.connectionsEnded()](
-                   const std::vector<Model::Result::Error> &errors) mutable {
-        // A connection that ended tells its requests before it tells its status.
-        const bool sameConnection = communicator.connectionsEnded() == ended
-                && communicator.status() == AbstractBackendCommunicator::Connected;
-        const QString text = refusal(sameConnection, errors);
+    return told(communicator, [answer](const QString &refusal) mutable {
         // The engine goes before the communicator at the end: a late answer has no one to tell.
         if (!ClientContext::qmlEngine()) {
             qWarning().noquote() << "No QML engine to hand the answer of a change to:"
-                                 << (text.isEmpty() ? QStringLiteral("taken") : text);
+                                 << (refusal.isEmpty() ? QStringLiteral("taken") : refusal);
             return;
         }
-        answer.call({text});
-    };
+        answer.call({refusal});
+    });
 }
 
 } // namespace SaveAnswer

@@ -8,6 +8,7 @@
 #include <QJSValue>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace SaveAnswer {
@@ -18,11 +19,15 @@ QString notYetReceived();
 // What the answer to a save came to: empty when the server took it; else why not. An answer
 // of an earlier connection (`sameConnection` false) says nothing of this server's record.
 QString refusal(bool sameConnection, const std::vector<Model::Result::Error> &errors);
-// The callback of a change sent now through `communicator`, whose answer the script function
-// `answer` hears with the refusal's text, empty once the server took the change. An answer
-// that came with the connection gone, or while not connected, says so. Anything but a
-// function hears nothing; the errors reach the central report all the same. `communicator`
-// outlives its callbacks, as it holds them.
+// The callback of a save sent now through `communicator`, whose answer `tell` hears as the
+// refusal's text, empty once the server took the save. An answer that came with the
+// connection gone (ended, or another begun, since the send), or while not connected, says
+// so. `communicator` outlives its callbacks, as it holds them.
+using Tell = std::function<void(const QString &refusal)>;
+AbstractBackendCommunicator::ErrorsCallback told(const AbstractBackendCommunicator &communicator,
+                                                 Tell tell);
+// As told, for the script function `answer`; anything but a function hears nothing. The
+// errors reach the central report all the same.
 AbstractBackendCommunicator::ErrorsCallback toScript(const AbstractBackendCommunicator &communicator,
                                                      QJSValue answer);
 

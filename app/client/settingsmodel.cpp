@@ -172,17 +172,15 @@ void SettingsModel::setBackendSettings(const QVariant &value)
         return;
     }
     QPointer<SettingsModel> self(this);
-    m_communicator->setSettings(
-            Model::Settings::fromVariant(value),
-            [self, connection = m_connection](const std::vector<Model::Result::Error> &errors) {
-                if (!self)
-                    return;
-                const QString refusal = SaveAnswer::refusal(connection == self->m_connection, errors);
-                if (refusal.isEmpty())
-                    emit self->backendSettingsSaved();
-                else
-                    emit self->backendSettingsRefused(refusal);
-            });
+    m_communicator->setSettings(Model::Settings::fromVariant(value),
+                                SaveAnswer::told(*m_communicator, [self](const QString &refusal) {
+                                    if (!self)
+                                        return;
+                                    if (refusal.isEmpty())
+                                        emit self->backendSettingsSaved();
+                                    else
+                                        emit self->backendSettingsRefused(refusal);
+                                }));
 }
 
 void SettingsModel::onSettingsReceived(const Model::Settings &settings)

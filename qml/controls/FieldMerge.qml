@@ -8,9 +8,10 @@ import controls
 // another station reaches the fields the operator left alone (`takeIn` hands their new
 // values to the editor, which writes them into its fields), never a field being edited; a
 // field that both changed keeps the edit, and the operator is told at once and again when
-// saving (noteSaving(), or with the server's answer: answering()). The save sends `changes()` (the fields changed here: the model puts
-// them onto the row as the server last published it) or `record()` (the whole record, the
-// server's latest for every field not edited here).
+// saving (noteSaving(), or with the server's answer: answering()). The save sends
+// `changes()` (the fields changed here: the model puts them onto the row as the server last
+// published it) or `record()` (the whole record, the server's latest for every field not
+// edited here).
 FieldMergeState {
     id: merge
 

@@ -134,6 +134,33 @@ TestCase {
         verify(!editor.merge.noteSaving())
     }
 
+    function test_savingNoticeComesWithTheAnswer_data() {
+        return [
+            { tag: "taken", refusal: "", told: true },
+            { tag: "refused", refusal: "Не сохранено: Хранилище отказало в записи", told: false },
+            { tag: "unanswered", refusal: "Не сохранено: Сервер не ответил", told: false },
+            { tag: "connection lost", refusal: "Не сохранено: соединение с сервером прервалось", told: false }
+        ]
+    }
+
+    // A save over another station's change says so once the server took it, never at the
+    // send, nor for a save it did not keep; the editor's own answer hears the answer either way.
+    function test_savingNoticeComesWithTheAnswer(data) {
+        const editor = createTemporaryObject(editorComponent, testCase)
+        editor.merge.start()
+        editor.name = "Meeting A"
+        publish(editor, { "name": "Meeting B" })
+        snackbar.texts = []
+        const heard = []
+        const answer = editor.merge.answering(refusal => heard.push(refusal))
+        compare(snackbar.texts, [])
+        // The fields change after the send: the notice is of what was sent.
+        editor.name = "Meeting B"
+        answer(data.refusal)
+        compare(heard, [data.refusal])
+        compare(snackbar.texts, data.told ? ["Зона «Переговорная»: сохранено вместо изменений другой станции (Название)"] : [])
+    }
+
     function test_parametersByKey() {
         const editor = createTemporaryObject(editorComponent, testCase)
         editor.merge.start()

@@ -9,10 +9,9 @@
 #include "guisite.h"
 #include "sitesteps.h"
 #include "quickitems.h"
-#include "sqlitefile.h"
+#include "refusedchanges.h"
 
 #include "app/client/clientmodels.h"
-#include "app/client/embedded/embeddedbackendserver.h"
 #include "conversion/jsonapizone.h"
 #include "models/radiodeviceslistmodel.h"
 
@@ -1714,13 +1713,8 @@ void tst_DeviceScreensOnSite::refusedSaveKeepsTheForm()
     QCOMPARE(field->property("text").toString(), stored);
     const QString typed = stored + u" Б"_s;
 
-    EmbeddedBackendServer &servers = *m_site->shell().embeddedServers();
-    const QString folder = servers.dataFolder(m_site->shell().demoInstances().value(0));
-    QVERIFY(!folder.isEmpty());
-    const SqliteFile file(folder + u"/backend/storage.sqlite"_s);
-    QVERIFY(file.exec(u"CREATE TRIGGER refuse_changes BEFORE UPDATE ON %1 BEGIN "
-                      "SELECT RAISE(ABORT, 'refused'); END"_s.arg(table)));
-    auto dropped = qScopeGuard([&] { file.exec(u"DROP TRIGGER IF EXISTS refuse_changes"_s); });
+    RefusedChanges refused(*m_site, table);
+    QVERIFY(refused.active());
 
     QVERIFY(typeInto(*m_site, field, typed));
     QTRY_COMPARE_WITH_TIMEOUT(field->property("text").toString(), typed, GuiSite::WaitMs);
@@ -1740,8 +1734,7 @@ void tst_DeviceScreensOnSite::refusedSaveKeepsTheForm()
     QVERIFY(waitForStillPicture(*m_site));
     QVERIFY(!m_site->screenshot(u"refused-"_s + QString(tag).replace(u' ', u'-')).isEmpty());
 
-    dropped.dismiss();
-    QVERIFY(file.exec(u"DROP TRIGGER refuse_changes"_s));
+    QVERIFY(refused.lift());
     QVERIFY(m_site->click(button(edit, "positiveButton")));
     QVERIFY(QTest::qWaitFor([edit] { return !isShown(edit); }, GuiSite::WaitMs));
     QVERIFY(QTest::qWaitFor([&] { return storedName() == typed; }, GuiSite::WaitMs));

@@ -7,9 +7,7 @@
 #include "guisite.h"
 #include "messagecapture.h"
 #include "sitesteps.h"
-#include "sqlitefile.h"
-
-#include "app/client/embedded/embeddedbackendserver.h"
+#include "refusedchanges.h"
 
 #include "conversion/jsonapizone.h"
 #include "model/actionblueprint.h"
@@ -955,13 +953,8 @@ void tst_PlanItemFormsOnSite::refusedSaveKeepsTheForm()
     const QString stored = before.first().value(key).toString();
     const QString typed = stored + u" отказ"_s;
 
-    EmbeddedBackendServer &servers = *m_site->shell().embeddedServers();
-    const QString folder = servers.dataFolder(m_site->shell().demoInstances().value(0));
-    QVERIFY(!folder.isEmpty());
-    const SqliteFile file(folder + u"/backend/storage.sqlite"_s);
-    QVERIFY(file.exec(u"CREATE TRIGGER refuse_changes BEFORE UPDATE ON %1 BEGIN "
-                      "SELECT RAISE(ABORT, 'refused'); END"_s.arg(table)));
-    auto dropped = qScopeGuard([&] { file.exec(u"DROP TRIGGER IF EXISTS refuse_changes"_s); });
+    RefusedChanges refused(*m_site, table);
+    QVERIFY(refused.active());
 
     QObject *host = dialog(dialogName.constData());
     QObject *form = openForm(dialogName.constData(), uid);
@@ -992,8 +985,7 @@ void tst_PlanItemFormsOnSite::refusedSaveKeepsTheForm()
         QVERIFY(!m_site->screenshot(u"plan-form-refused"_s).isEmpty());
     }
 
-    dropped.dismiss();
-    QVERIFY(file.exec(u"DROP TRIGGER refuse_changes"_s));
+    QVERIFY(refused.lift());
     m_site->click(ok);
     QVERIFY(QTest::qWaitFor([host] { return !host->property("visible").toBool(); }, GuiSite::WaitMs));
     QVERIFY(QTest::qWaitFor([&] { return listing(resource).value(uid).value(key).toString() == typed; },

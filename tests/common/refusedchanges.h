@@ -1,0 +1,49 @@
+// The demonstration site's store refusing every change of one table of its records, as a full
+// disk would, while the object lives: a trigger on the table in the server's storage database,
+// which the server answers as a write that failed. GUI thread, beside a GuiSite.
+#pragma once
+
+#include "guisite.h"
+#include "sqlitefile.h"
+
+#include "app/client/embedded/embeddedbackendserver.h"
+
+#include <QString>
+
+class RefusedChanges
+{
+public:
+    RefusedChanges(GuiSite &site, const QString &table)
+        : m_file(databaseOf(site))
+    {
+        m_active = m_file.exec(QStringLiteral("CREATE TRIGGER refuse_changes BEFORE UPDATE ON %1 BEGIN "
+                                              "SELECT RAISE(ABORT, 'refused'); END")
+                                       .arg(table));
+    }
+    ~RefusedChanges() { lift(); }
+
+    RefusedChanges(const RefusedChanges &) = delete;
+    RefusedChanges &operator=(const RefusedChanges &) = delete;
+
+    // Whether the store refuses the changes now.
+    bool active() const { return m_active; }
+    // The store takes changes again; false when it could not be told so.
+    bool lift()
+    {
+        if (!m_active)
+            return true;
+        m_active = !m_file.exec(QStringLiteral("DROP TRIGGER refuse_changes"));
+        return !m_active;
+    }
+
+private:
+    static QString databaseOf(GuiSite &site)
+    {
+        const QString folder = site.shell().embeddedServers()->dataFolder(
+                site.shell().demoInstances().value(0));
+        return folder + QStringLiteral("/backend/storage.sqlite");
+    }
+
+    SqliteFile m_file;
+    bool m_active = false;
+};
