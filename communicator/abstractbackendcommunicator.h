@@ -196,8 +196,9 @@ public:
     virtual void changeZones(const std::vector<Model::Zone> &zones,
                              ErrorsCallback callback = {}) = 0;
     virtual void removeZones(const std::vector<Model::Zone> &zones) = 0;
+    // `answer` as the callback of changeZones.
     virtual void setZoneImage(const Model::Zone &zone, const Model::ImageItem::Image &image,
-                              UidListCallback callback = {}) = 0;
+                              UidListCallback callback = {}, ErrorsCallback answer = {}) = 0;
     virtual void getZoneImage(const QByteArray &hash) = 0;
     virtual void addDays(const std::vector<Model::ScheduleDay> &days,
                          UidListCallback callback = {}) = 0;

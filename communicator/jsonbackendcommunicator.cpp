@@ -912,14 +912,16 @@ void JsonBackendCommunicator::emitClientError(const QString &code, const QString
 
 void JsonBackendCommunicator::setZoneImage(const Model::Zone &zone,
                                            const Model::ImageItem::Image &image,
-                                           UidListCallback callback)
+                                           UidListCallback callback, ErrorsCallback answer)
 {
     KeyValueMessage message("zone_image");
     message.add("image", image.data);
     message.add("format", image.format.toUtf8());
     message.add("zone",
                 QJsonDocument::fromVariant(JsonAPI::Zone::toVariant(zone)).toJson(QJsonDocument::Indented));
-    addUidCallback(*sendKeyValue(message, UploadTimeoutMs), std::move(callback));
+    const std::shared_ptr<BackendReplyHandler> handler = sendKeyValue(message, UploadTimeoutMs);
+    addUidCallback(*handler, std::move(callback));
+    addErrorsCallback(*handler, std::move(answer), AnswerUnsent);
 }
 
 void JsonBackendCommunicator::getZoneImage(const QByteArray &hash)

@@ -58,7 +58,7 @@ public:
                      ErrorsCallback callback = {}) override;
     void removeZones(const std::vector<Model::Zone> &zones) override;
     void setZoneImage(const Model::Zone &zone, const Model::ImageItem::Image &image,
-                      UidListCallback callback = {}) override;
+                      UidListCallback callback = {}, ErrorsCallback answer = {}) override;
     void getZoneImage(const QByteArray &hash) override;
     void addDays(const std::vector<Model::ScheduleDay> &days, UidListCallback callback = {}) override;
     void changeDays(const std::vector<Model::ScheduleDay> &days, CompletionCallback callback = {},

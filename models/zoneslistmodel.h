@@ -167,8 +167,8 @@ public:
     // uploads that file as its image together with the changes, applied to the zone as it is
     // once the file has been read (off the window's thread); of two pictures chosen for a
     // zone before the first was read, only the later goes. A file that cannot be read, or
-    // holds nothing, sends nothing and is reported as the error "image_unreadable"; such an
-    // upload is not answered to `answer`.
+    // holds nothing, sends nothing and is reported as the error "image_unreadable", and
+    // `answer` hears that it was not saved.
     Q_INVOKABLE bool changeZone(const QString &zoneUid, const QVariantMap &item,
                                 const QJSValue &answer = QJSValue());
     Q_INVOKABLE void removeZones(const QStringList &uids);

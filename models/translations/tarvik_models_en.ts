@@ -448,5 +448,9 @@
         <source>Не удалось прочитать файл изображения</source>
         <translation>Could not read the image file</translation>
     </message>
+    <message>
+        <source>Зона удалена на сервере</source>
+        <translation>The zone was removed at the server</translation>
+    </message>
 </context>
 </TS>

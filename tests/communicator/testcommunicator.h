@@ -110,7 +110,8 @@ public:
     void addZones(const std::vector<Model::Zone> &, UidListCallback) override { }
     void changeZones(const std::vector<Model::Zone> &, ErrorsCallback) override { }
     void removeZones(const std::vector<Model::Zone> &) override { }
-    void setZoneImage(const Model::Zone &, const Model::ImageItem::Image &, UidListCallback) override { }
+    void setZoneImage(const Model::Zone &, const Model::ImageItem::Image &, UidListCallback,
+                      ErrorsCallback) override { }
     void getZoneImage(const QByteArray &) override { }
     void addDays(const std::vector<Model::ScheduleDay> &, UidListCallback) override { }
     void changeDays(const std::vector<Model::ScheduleDay> &, CompletionCallback, CompletionCallback) override { }

@@ -2,8 +2,10 @@
 // each list whose records the editors change (zones, plan buttons, indicators, pictures, plan
 // parts, devices, gateways), the server taking the change, refusing it with its reason, leaving it
 // unanswered past the request's limit, and the connection going before the answer, by a
-// disconnect or by a new connection.
+// disconnect or by a new connection; a zone's new picture likewise, and one whose file cannot
+// be read.
 #include "clientmodelfixture.h"
+#include "testwaits.h"
 
 #include "conversion/jsonapibutton.h"
 #include "conversion/jsonapidevice.h"
@@ -26,10 +28,12 @@
 #include "models/shoppartslistmodel.h"
 #include "models/zoneslistmodel.h"
 
+#include <QImage>
 #include <QJSValue>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 #include <QUuid>
@@ -79,11 +83,20 @@ private slots:
 
     void changeAnswered_data();
     void changeAnswered();
+    void pictureThatCannotBeReadAnswered();
 
 private:
+    // A zone's change to a picture shape with the file at `path`.
+    static QVariantMap pictureChange(const QString &path)
+    {
+        return {{u"shape"_s, int(Model::ZoneShape::Image)},
+                {u"imagePath"_s, QUrl::fromLocalFile(path).toString()}};
+    }
+
     QJSValue recordOf(const QString &source) { return js(u"("_s + source + u")"_s); }
     void publishRecords();
 
+    QTemporaryDir m_folder;
     ColorTheme m_colors;
     std::unique_ptr<HostDevicesListModel> m_gateways;
     std::unique_ptr<EndDevicesListModel> m_devices;
@@ -189,6 +202,13 @@ void tst_ChangeAnswers::changeAnswered_data()
              [zone](tst_ChangeAnswers &, const Models &m, const QJSValue &answer) {
                  return m.zones->changeZone(zone, {{u"maxTextSize"_s, 20}}, answer);
              }},
+            {"zone picture", u"zone_image"_s,
+             [zone](tst_ChangeAnswers &t, const Models &m, const QJSValue &answer) {
+                 const QString path = t.m_folder.filePath(u"plan.png"_s);
+                 QImage picture(8, 8, QImage::Format_RGB32);
+                 picture.fill(Qt::darkCyan);
+                 return picture.save(path) && m.zones->changeZone(zone, pictureChange(path), answer);
+             }},
             {"plan button", u"buttons"_s,
              [button](tst_ChangeAnswers &t, const Models &m, const QJSValue &answer) {
                  return m.buttons->changeButton(
@@ -266,9 +286,13 @@ void tst_ChangeAnswers::changeAnswered()
     const Models models{m_zones.get(), m_buttons.get(), m_indicators.get(), m_pictures.get(),
                         m_parts.get(), m_devices.get(), m_gateways.get()};
     QVERIFY(send(*this, models, answer));
-    const FakeCommunicator::Request request = m_comm->take(resource);
-    QVERIFY2(!request.id.isEmpty(), qPrintable(u"no request of "_s + resource));
-    QCOMPARE(request.document.data.size(), std::size_t(1));
+    // A picture goes once its file is read, off the window's thread.
+    FakeCommunicator::Request request;
+    QVERIFY2(QTest::qWaitFor([&] { return !(request = m_comm->take(resource)).id.isEmpty(); },
+                             TarvikTest::DefaultWaitMs),
+             qPrintable(u"no request of "_s + resource));
+    if (!request.keyValue)
+        QCOMPARE(request.document.data.size(), std::size_t(1));
     // Nothing is heard before the answer.
     QCOMPARE(js(u"heard.length"_s).toInt(), 0);
 
@@ -276,6 +300,20 @@ void tst_ChangeAnswers::changeAnswered()
     QCoreApplication::processEvents();
     QCOMPARE(js(u"heard.length"_s).toInt(), 1);
     QCOMPARE(js(u"heard[0]"_s).toString(), heard);
+}
+
+// A picture whose file holds nothing sends nothing, and the editor hears why.
+void tst_ChangeAnswers::pictureThatCannotBeReadAnswered()
+{
+    js(u"var heard = []"_s);
+    const QJSValue answer = js(u"(function (refusal) { heard.push(refusal) })"_s);
+    QVERIFY(m_zones->changeZone(zoneUid.toString(), pictureChange(m_folder.filePath(u"none.png"_s)),
+                                answer));
+    QVERIFY(QTest::qWaitFor([this] { return js(u"heard.length"_s).toInt() > 0; },
+                            TarvikTest::DefaultWaitMs));
+    QCOMPARE(js(u"heard"_s).toVariant().toStringList(),
+             QStringList{u"Не сохранено: Не удалось прочитать файл изображения"_s});
+    QCOMPARE(m_comm->requests.size(), 0);
 }
 
 QTEST_MAIN(tst_ChangeAnswers)

@@ -143,13 +143,9 @@ EM.Dialog {
                 item.y = 4096 - height;
             else if (y < 0)
                 item.y = 0;
-            // A picture goes as an upload once its file is read, which no answer here follows.
-            if (shown.shape === ZonesListModel.ShapeImage && chosenImage !== "") {
+            // A picture goes as an upload once its file is read.
+            if (shown.shape === ZonesListModel.ShapeImage && chosenImage !== "")
                 item.imagePath = chosenImage;
-                merge.noteSaving();
-                ZonesListModel.changeZone(String(model.uid), item);
-                return false;
-            }
             return ZonesListModel.changeZone(String(model.uid), item, merge.answering(answer));
         }
 
