@@ -4,11 +4,14 @@
 #pragma once
 
 #include "guisite.h"
+#include "quickitems.h"
 #include "sqlitefile.h"
 
 #include "app/client/embedded/embeddedbackendserver.h"
 
+#include <QQuickItem>
 #include <QString>
+#include <QTest>
 
 class RefusedChanges
 {
@@ -47,3 +50,24 @@ private:
     SqliteFile m_file;
     bool m_active = false;
 };
+
+// Waits until the dialog, still shown, says in its header why its save was not kept; the
+// reason, or empty with the test failed.
+inline QString refusalOf(QObject *dialog)
+{
+    if (!QTest::qWaitFor([dialog] { return !dialog->property("refusal").toString().isEmpty(); },
+                         GuiSite::WaitMs)) {
+        QTest::qFail("the dialog did not say that its save was refused", __FILE__, __LINE__);
+        return {};
+    }
+    const QString refusal = dialog->property("refusal").toString();
+    QQuickItem *header = dialog->property("header").value<QQuickItem *>();
+    QQuickItem *shown = header ? findIn(header, QStringLiteral("dialogRefusal")) : nullptr;
+    if (!refusal.startsWith(QStringLiteral("Не сохранено: ")) || !dialog->property("visible").toBool()
+        || !shown || !shown->isVisible() || shown->property("text").toString() != refusal) {
+        QTest::qFail(qPrintable(QStringLiteral("the refusal is not shown in the open dialog: ") + refusal),
+                     __FILE__, __LINE__);
+        return {};
+    }
+    return refusal;
+}

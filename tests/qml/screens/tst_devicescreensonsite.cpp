@@ -1719,17 +1719,8 @@ void tst_DeviceScreensOnSite::refusedSaveKeepsTheForm()
     QVERIFY(typeInto(*m_site, field, typed));
     QTRY_COMPARE_WITH_TIMEOUT(field->property("text").toString(), typed, GuiSite::WaitMs);
     QVERIFY(m_site->click(button(edit, "positiveButton")));
-    QVERIFY(QTest::qWaitFor([edit] { return !edit->property("refusal").toString().isEmpty(); },
-                            GuiSite::WaitMs));
-    const QString refusal = edit->property("refusal").toString();
-    QVERIFY2(refusal.startsWith(u"Не сохранено: "_s), qPrintable(refusal));
-    QVERIFY(isShown(edit));
+    TARVIK_STEP(refusalOf(edit));
     QCOMPARE(field->property("text").toString(), typed);
-    QQuickItem *header = edit->property("header").value<QQuickItem *>();
-    QQuickItem *shown = header ? findIn(header, u"dialogRefusal"_s) : nullptr;
-    QVERIFY(shown);
-    QVERIFY(shown->isVisible());
-    QCOMPARE(shown->property("text").toString(), refusal);
     QCOMPARE(storedName(), stored);
     QVERIFY(waitForStillPicture(*m_site));
     QVERIFY(!m_site->screenshot(u"refused-"_s + QString(tag).replace(u' ', u'-')).isEmpty());

@@ -568,17 +568,8 @@ void tst_PlanAdditionsOnSite::refusedRenameKeepsTheDialog()
     auto *ok = dialog->property("positiveButton").value<QQuickItem *>();
     QVERIFY(ok);
     QVERIFY(m_site->click(ok));
-    QVERIFY(QTest::qWaitFor([dialog] { return !dialog->property("refusal").toString().isEmpty(); },
-                            GuiSite::WaitMs));
-    const QString refusal = dialog->property("refusal").toString();
-    QVERIFY2(refusal.startsWith(u"Не сохранено: "_s), qPrintable(refusal));
-    QVERIFY(dialog->property("visible").toBool());
+    TARVIK_STEP(refusalOf(dialog));
     QCOMPARE(field->property("text").toString(), typed);
-    QQuickItem *header = dialog->property("header").value<QQuickItem *>();
-    QQuickItem *told = header ? findIn(header, u"dialogRefusal"_s) : nullptr;
-    QVERIFY(told);
-    QVERIFY(told->isVisible());
-    QCOMPARE(told->property("text").toString(), refusal);
     QCOMPARE(storedPartName(), m_partName);
     // The central report says it over the dialog too; the dialog stays once it is read.
     QVERIFY(QTest::qWaitFor([this] { return shown(u"errorPopupOk"_s) != nullptr; }, GuiSite::WaitMs));

@@ -702,6 +702,14 @@ void tst_PlanItemFormsOnSite::zonesTableKeepsTicksWhenAZoneIsAdded()
     expected.sort();
     QCOMPARE(selected(), expected);
 
+    // A zone an earlier case removed at the server has left the client before the count.
+    const auto serverZones = [this] {
+        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, u"zones"_s);
+        return reply ? qsizetype(reply->value(u"data"_s).toList().size()) : qsizetype(-1);
+    };
+    QVERIFY(QTest::qWaitFor([&] { return qsizetype(cache.zones().size()) == serverZones(); },
+                            GuiSite::WaitMs));
+    QVERIFY(m_site->waitForFrame());
     const int rows = table->property("count").toInt();
     const QUuid added = addZone(u"Новая"_s, 1000, 1000, 100, 100);
     QVERIFY(!added.isNull());
@@ -967,18 +975,9 @@ void tst_PlanItemFormsOnSite::refusedSaveKeepsTheForm()
     QQuickItem *ok = child(host, "positiveButton");
     QVERIFY(ok);
     m_site->click(ok);
-    QVERIFY(QTest::qWaitFor([host] { return !host->property("refusal").toString().isEmpty(); },
-                            GuiSite::WaitMs));
-    const QString refusal = host->property("refusal").toString();
-    QVERIFY2(refusal.startsWith(u"Не сохранено: "_s), qPrintable(refusal));
-    QVERIFY(host->property("visible").toBool());
+    TARVIK_STEP(refusalOf(host));
     QCOMPARE(host->property("item").value<QObject *>(), form);
     QCOMPARE(text->property("text").toString(), typed);
-    QQuickItem *shown = named(qobject_cast<QQuickItem *>(host->property("header").value<QObject *>()),
-                              u"dialogRefusal"_s);
-    QVERIFY(shown);
-    QVERIFY(shown->isVisible());
-    QCOMPARE(shown->property("text").toString(), refusal);
     QCOMPARE(listing(resource).value(uid).value(key).toString(), stored);
     if (QByteArray(QTest::currentDataTag()) == "button") {
         QVERIFY(waitForStillPicture(*m_site));
