@@ -486,6 +486,18 @@ int BacnetMappingListModel::utf8Bytes(const QString &text) const
     return int(text.toUtf8().size());
 }
 
+bool BacnetMappingListModel::usableAddress(const QString &key, const QString &text) const
+{
+    Model::BacnetMapping probe;
+    if (key == u"interface_name")
+        probe.interfaceName = text;
+    else if (key == u"broadcast_ipv4")
+        probe.broadcastIPv4 = text;
+    else if (key == u"nat_global_ipv4")
+        probe.natGlobalIPv4 = text;
+    return !probe.unusableAddresses().contains(key);
+}
+
 void BacnetMappingListModel::noteEdit()
 {
     const bool edited = !sameMapping(m_mapping, m_base);

@@ -156,6 +156,9 @@ public:
     Q_INVOKABLE int rowOfKey(const QString &key) const;
     // The bytes of `text` in UTF-8, as the server counts them against servedTextBytes.
     Q_INVOKABLE int utf8Bytes(const QString &text) const;
+    // Whether the server takes `text` as the map's address of that key ("interface_name",
+    // "broadcast_ipv4", "nat_global_ipv4"): by the server's own rule.
+    Q_INVOKABLE bool usableAddress(const QString &key, const QString &text) const;
 
 signals:
     void saved();

@@ -1,6 +1,7 @@
 #include "modbusmappinglistmodel.h"
 
 #include "communicator/abstractbackendcommunicator.h"
+#include "conversion/networkaddress.h"
 #include "models/export/xlsxdocument.h"
 #include "models/statistics/metershourlylistmodel.h"
 #include "models/fieldmerge.h"
@@ -598,6 +599,11 @@ int ModbusMappingListModel::nextAfter(const std::optional<int> &type) const
 int ModbusMappingListModel::nextUnusedAddress(TypeEnum type) const
 {
     return nextAfter(int(type));
+}
+
+bool ModbusMappingListModel::usableAddress(const QString &text) const
+{
+    return NetworkAddress::isNumeric(text);
 }
 
 int ModbusMappingListModel::nextUnusedAddress() const

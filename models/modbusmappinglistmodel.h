@@ -138,6 +138,9 @@ public:
     // one): not the first gap. 0 when that would lie past register 65535.
     Q_INVOKABLE int nextUnusedAddress(ModbusMappingListModel::TypeEnum type) const;
     Q_INVOKABLE int nextUnusedAddress() const;
+    // Whether the server binds `text` as its address: a numeric IPv4 address in four parts, or
+    // an IPv6 one, by the server's own rule.
+    Q_INVOKABLE bool usableAddress(const QString &text) const;
     // Writes the register map rows QML hands over (maps of "start", "end", "type", "name")
     // into a workbook in the Downloads folder; its path, or an empty text on failure.
     Q_INVOKABLE QString exportToExcelFile(const QVariantList &exportData) const;

@@ -2,6 +2,8 @@
 // storage, its JSON form, the mapping generator and the editor.
 #include "model/bacnetmapping.h"
 
+#include "conversion/networkaddress.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QSet>
@@ -148,6 +150,23 @@ QStringList BacnetMapping::unservedTexts() const
         if (!isServedText(entries[i].description))
             keys << QStringLiteral("entries/%1/description").arg(i);
     }
+    return keys;
+}
+
+QStringList BacnetMapping::unusableAddresses() const
+{
+    // The device reads each without its surrounding blanks.
+    const auto usable = [](const QString &text, bool (*rule)(const QString &)) {
+        const QString trimmed = text.trimmed();
+        return trimmed.isEmpty() || rule(trimmed);
+    };
+    QStringList keys;
+    if (!usable(interfaceName, NetworkAddress::isNumericIPv4))
+        keys << QStringLiteral("interface_name");
+    if (!usable(broadcastIPv4, NetworkAddress::isNumericIPv4))
+        keys << QStringLiteral("broadcast_ipv4");
+    if (!usable(natGlobalIPv4, NetworkAddress::isIPv4OrHostName))
+        keys << QStringLiteral("nat_global_ipv4");
     return keys;
 }
 

@@ -94,7 +94,8 @@ Model::BacnetMapping fromVariant(const Entity &entity)
     // A device number past the last one would be served as no device of ours.
     mapping.deviceId = fit.readWithin<quint32>(attributes, u"device_id"_s, 0, 0,
                                                Model::BacnetMapping::LastInstance);
-    mapping.port = fit.read<quint16>(attributes, u"port"_s, 47808);
+    // Port 0 would have the system choose one no BACnet client knows.
+    mapping.port = fit.readWithin<quint16>(attributes, u"port"_s, 47808, 1, 65535);
     mapping.apduTimeout = fit.read<quint16>(attributes, u"apdu_timeout"_s, 2000);
     mapping.apduRetries = fit.read<quint8>(attributes, u"apdu_retries"_s, 3);
     mapping.deviceName = attributes.value(u"device_name"_s).toString();
@@ -114,6 +115,9 @@ Model::BacnetMapping fromVariant(const Entity &entity)
                 entryFromVariant(entries[i].toMap(), entriesFit.nested(QString::number(i))));
     // Held as sent: stored, the device would answer a reader of it with an abort.
     mapping.unfitValues << mapping.unservedTexts();
+    // Held as sent: stored, the device would answer as listening and never take a
+    // broadcast, or never say where it is behind a NAT.
+    mapping.unfitValues << mapping.unusableAddresses();
     return mapping;
 }
 

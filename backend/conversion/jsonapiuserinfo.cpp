@@ -2,6 +2,9 @@
 
 #include "conversion/jsonapivalues.h"
 
+#include <QByteArray>
+#include <QStringDecoder>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -65,6 +68,23 @@ QVariant toVariantWithPassword(const Model::UserInfo &user)
                                                  : QVariant(QString::fromLatin1(encoded)));
     }
     return entity.toVariant();
+}
+
+QStringList unreadableValues(const Entity &entity)
+{
+    const auto password = entity.attributes.constFind(passwordKey);
+    if (password == entity.attributes.cend() || password->isNull())
+        return {};
+    const QString text = password->toString();
+    // Latin-1 keeps every character of the Base64 alphabet; any other becomes one outside it.
+    const QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
+            text.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return {passwordKey};
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString typed = utf8.decode(*decoded);
+    Q_UNUSED(typed);
+    return utf8.hasError() ? QStringList{passwordKey} : QStringList{};
 }
 
 Model::UserInfo fromVariant(const Entity &entity)

@@ -5,6 +5,8 @@
 #include "model/jsonapientity.h"
 #include "model/userinfo.h"
 
+#include <QStringList>
+
 namespace JsonAPI::UserInfo {
 
 // Never carries a password, whatever the record holds: the form for every list,
@@ -16,5 +18,9 @@ QVariant toVariantWithPassword(const Model::UserInfo &user);
 // Holds a password only when the entity has the key; an empty or null value gives an
 // empty password, which differs from none. Null and [] lists are kept apart.
 Model::UserInfo fromVariant(const Entity &entity);
+// The attributes of the entity that read as another value than was sent, by their keys:
+// "password" when it is no Base64, or not of UTF-8 bytes (stored, it would be a password
+// nobody typed, and that login would never work).
+QStringList unreadableValues(const Entity &entity);
 
 } // namespace JsonAPI::UserInfo

@@ -157,6 +157,17 @@ bool DevicesControllerBase::isConfigured(const QUuid &uid) const
     return descriptors.contains(uid);
 }
 
+bool DevicesControllerBase::isKeptType(const QUrl &url, const QUuid &uid) const
+{
+    if (url.isEmpty())
+        return false;
+    if (Model::DeviceTypeInfo::isKnownType(getDeviceTypeInfo(url, defaultLocale())))
+        return true;
+    QMutexLocker locker(&mutex);
+    const auto stored = descriptors.constFind(uid);
+    return stored != descriptors.cend() && stored->url == url;
+}
+
 std::shared_ptr<Device> DevicesControllerBase::getDevice(const QUuid &uid) const
 {
     QMutexLocker locker(&mutex);
@@ -248,6 +259,14 @@ std::vector<std::optional<QUuid>> DevicesControllerBase::addDevices(
             // A uid from outside is never taken over.
             device.uid = QUuid::createUuid();
             device = normalizeDescriptor(device);
+            // Stored, it would be answered as added and never built. (The uid is new: only
+            // the registry counts.)
+            if (!Model::DeviceTypeInfo::isKnownType(getDeviceTypeInfo(device.url, defaultLocale()))) {
+                qWarning() << "Device" << device.url << device.address.toString()
+                           << "is not added: no registry knows its type";
+                results.push_back(std::nullopt);
+                continue;
+            }
             if (const auto violation = parameterViolation(device)) {
                 qWarning() << "Device" << device.url << device.address.toString()
                            << "is not added: its parameter" << violation->identificator
@@ -363,23 +382,54 @@ bool DevicesControllerBase::callDeviceFunction(const QUuid &uid, const QByteArra
 
 bool DevicesControllerBase::load(const QHash<QUuid, Model::DeviceDescriptor> &imported)
 {
+    return loadHanded(imported, Handed::ReplaceStored);
+}
+
+bool DevicesControllerBase::loadBesideStored(const QHash<QUuid, Model::DeviceDescriptor> &migrated)
+{
+    return loadHanded(migrated, Handed::BesideStored);
+}
+
+bool DevicesControllerBase::loadHanded(const QHash<QUuid, Model::DeviceDescriptor> &handedOver,
+                                       Handed handed)
+{
     loadDeviceTypes();
     std::vector<Model::DeviceDescriptor> chosen;
-    const bool stored = chooseDescriptors(imported, &chosen);
+    const bool stored = chooseDescriptors(handedOver, &chosen, handed);
     createLoadedDevices(chosen);
     completeDescriptorsWithDefaults();
     return stored;
 }
 
 bool DevicesControllerBase::chooseDescriptors(const QHash<QUuid, Model::DeviceDescriptor> &imported,
-                                              std::vector<Model::DeviceDescriptor> *chosen)
+                                              std::vector<Model::DeviceDescriptor> *chosen,
+                                              Handed handed)
 {
     bool stored = true;
     QMutexLocker locker(&mutex);
-    if (imported.isEmpty()) {
+    if (imported.isEmpty() || handed == Handed::BesideStored) {
         *chosen = storage.load(&stored);
-        if (!stored)
+        if (!stored) {
+            // Nothing is added to a table that could not be read: the migrated records
+            // come again at the next start.
             qWarning() << "The stored devices could not be read";
+        } else {
+            for (const Model::DeviceDescriptor &device : imported) {
+                const auto same = std::find_if(chosen->begin(), chosen->end(),
+                                               [&device](const Model::DeviceDescriptor &held) {
+                                                   return held.uid == device.uid;
+                                               });
+                if (same == chosen->end()) {
+                    stored = storage.add(device) && stored;
+                    chosen->push_back(device);
+                } else {
+                    stored = storage.change(device) && stored;
+                    *same = device;
+                }
+            }
+            if (!stored)
+                qWarning() << "The migrated devices could not all be stored";
+        }
     } else {
         stored = storage.clear();
         for (const Model::DeviceDescriptor &device : imported)

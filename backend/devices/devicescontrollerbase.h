@@ -130,11 +130,18 @@ public:
     // imported devices not all stored (they run all the same): every change is then
     // refused, so that nothing is written over what was not read.
     virtual bool load(const QHash<QUuid, Model::DeviceDescriptor> &imported);
+    // As load, with the migrated devices added beside the stored ones: none stored is
+    // removed, one of a migrated uid takes the migrated record.
+    bool loadBesideStored(const QHash<QUuid, Model::DeviceDescriptor> &migrated);
     // True from a failed load until a load succeeds; a controller that was never loaded
     // takes changes.
     bool hasFailedToLoad() const;
     // Whether a descriptor of that uid is held; its object may not exist (yet).
     bool isConfigured(const QUuid &uid) const;
+    // Whether a device of that type url can be kept under that uid: a type the registry
+    // knows, or the one the stored record of the uid already has (its folder may be back by
+    // the next start).
+    bool isKeptType(const QUrl &url, const QUuid &uid) const;
     // The gateway a radio uid names; none in this controller.
     virtual std::shared_ptr<DeviceGateway> getRouter(const QUuid &uid);
     virtual void logStatistics(const Model::DeviceDescriptor &device, const QVariant &value);
@@ -190,10 +197,17 @@ protected:
     void createLoadedDevices(const std::vector<Model::DeviceDescriptor> &descriptors);
     // Completes the descriptors in memory with their types' parameter defaults.
     void completeDescriptorsWithDefaults();
-    // Takes the descriptors to start with: the imported ones replace what is stored.
-    // False when storing the imported ones failed.
+    // What a start does with the records it is handed: a hand-over replaces the stored
+    // ones; a migration adds its records beside them, each replacing only the stored
+    // record of its own uid, so that a second migration of the same records adds none.
+    enum class Handed { ReplaceStored, BesideStored };
+    // Takes the descriptors to start with. False when the stored ones could not be read or
+    // the handed ones not all stored.
     bool chooseDescriptors(const QHash<QUuid, Model::DeviceDescriptor> &imported,
-                           std::vector<Model::DeviceDescriptor> *chosen);
+                           std::vector<Model::DeviceDescriptor> *chosen,
+                           Handed handed = Handed::ReplaceStored);
+    // The types, then the devices chosen so, their objects and their defaults.
+    bool loadHanded(const QHash<QUuid, Model::DeviceDescriptor> &handedOver, Handed handed);
     void logSystem(const QString &text, const QStringList &arguments);
     // The journal's parameters naming lists of devices, one per list: each device by its
     // address, one without an address (a gateway) by its entry name in the reader's

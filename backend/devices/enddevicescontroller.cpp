@@ -45,7 +45,8 @@ bool EndDevicesController::load(const QHash<QUuid, Model::DeviceDescriptor> &imp
 {
     Model::Settings settings = site.radioSettings();
     const QHash<QUuid, Model::DeviceDescriptor> gateways = gatewaysFromSettings(settings);
-    const bool gatewaysStored = hostDevicesController.load(gateways);
+    // The rows' gateways join those added since, which stay.
+    const bool gatewaysStored = hostDevicesController.loadBesideStored(gateways);
     if (!gateways.isEmpty()) {
         // The rows go only once their gateways are safely stored; otherwise the next
         // start migrates them again.

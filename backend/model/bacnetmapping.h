@@ -139,6 +139,11 @@ public:
     // "entries/2/description", in that order. Names and state texts are the generator's,
     // made anew from the site, and take no part.
     QStringList unservedTexts() const;
+    // The addresses of the map the device cannot use, by their keys in the map's entity:
+    // "interface_name" (an IPv4 address of this computer), "broadcast_ipv4" (an IPv4
+    // address) and "nat_global_ipv4" (an IPv4 address or a host name), in that order; an
+    // empty one takes the default and is fine.
+    QStringList unusableAddresses() const;
     // The entries that break isValid, grouped by object type and instance number;
     // within a group in the order of entries.
     std::vector<Entry> findDuplicateEntries() const;
@@ -161,7 +166,8 @@ public:
     std::vector<View> views;
     // Keys of received numbers that did not fit their fields, such as "port" or
     // "entries/2/instance_id" (those fields hold 0), then of received texts the device
-    // cannot serve (unservedTexts, held as sent). Filled only by the API entity
+    // cannot serve (unservedTexts, held as sent), then of addresses it cannot use
+    // (unusableAddresses, held as sent). Filled only by the API entity
     // reader: an operation that applies the mapping refuses it while this is not
     // empty, rather than applying a value cut to fit or serving another one.
     QStringList unfitValues;

@@ -15,7 +15,7 @@ constexpr char server[] = "BackendState";
 constexpr char client[] = "JsonBackendCommunicator";
 
 // In the order of ResultError.
-constexpr std::array<ResultErrorText, 50> table = {{
+constexpr std::array<ResultErrorText, 53> table = {{
         {"not_found", server, QT_TRANSLATE_NOOP("BackendState", "Схема сценария '%1' не найдена"),
          true},
         {"device_not_found", server, QT_TRANSLATE_NOOP("BackendState", "Шлюз с uid %1 не найден"),
@@ -99,8 +99,14 @@ constexpr std::array<ResultErrorText, 50> table = {{
          QT_TRANSLATE_NOOP("BackendState", "Поле '%1': 3D модель '%2' не найдена"), true},
         {"view_3d_material_not_found", server,
          QT_TRANSLATE_NOOP("BackendState", "Поле '%1': 3D материал '%2' не найден"), true},
+        {"view_3d_texture_not_found", server,
+         QT_TRANSLATE_NOOP("BackendState", "Поле '%1': 3D текстура '%2' не найдена"), true},
         {"device_not_found", server,
          QT_TRANSLATE_NOOP("BackendState", "Поле '%1': устройство с uid %2 не найдено"), true},
+        {"blueprint_not_found", server,
+         QT_TRANSLATE_NOOP("BackendState", "Поле '%1': схема сценария с uid %2 не найдена"), true},
+        {"zone_image_not_found", server,
+         QT_TRANSLATE_NOOP("BackendState", "Поле '%1': изображение зоны '%2' не найдено"), true},
         {"image_item_creation_failed", server,
          QT_TRANSLATE_NOOP("BackendState", "Не удалось загрузить изображение"), false},
         {"view_3d_camera_point_creation_failed", server,

@@ -41,7 +41,10 @@ enum class ResultError : int {
     ReferencedView3DItemMissing, // view_3d_item_not_found
     ReferencedModelMissing, // view_3d_model_not_found: "%2" the digest in hexadecimal
     ReferencedMaterialMissing, // view_3d_material_not_found: "%2" the material's name
+    ReferencedTextureMissing, // view_3d_texture_not_found: "%2" the texture's name
     ReferencedDeviceMissing, // device_not_found
+    ReferencedBlueprintMissing, // blueprint_not_found
+    ReferencedZoneImageMissing, // zone_image_not_found: "%2" the digest as sent
     ImageItemCreationFailed, // image_item_creation_failed
     View3DCameraPointCreationFailed, // view_3d_camera_point_creation_failed
     ModbusMappingConflict, // modbus_mapping_error

@@ -11,6 +11,7 @@
 #include "storage/heartbeatdatabase.h"
 #include "storage/statisticsdatabase.h"
 #include "storage/systemlogdatabase.h"
+#include "storage/zonesstorage.h"
 
 #include <QCoreApplication>
 #include <QByteArray>
@@ -573,18 +574,6 @@ std::vector<Model::Result> BackendState::apiRemoveShopParts(
     });
 }
 
-std::vector<Model::Result> BackendState::apiAddZones(const std::vector<Model::Zone> &zones,
-                                                     const QString &locale)
-{
-    return eachItem(zones, [&](const Model::Zone &zone) {
-        if (!m_shopParts.isLoaded() || !m_zones.isLoaded())
-            return storeUnreadResult();
-        if (!m_shopParts.contains(zone.partUid))
-            return Model::Result::makeError(Model::ResultError::ZonePartMissing);
-        return addedResult(m_zones.addZone(zone, locale));
-    });
-}
-
 namespace {
 
 Model::Result zoneNotFoundResult(const Model::Zone &zone)
@@ -687,6 +676,18 @@ QList<QUuid> unlessNull(const QUuid &uid)
     return uid.isNull() ? QList<QUuid>() : QList<QUuid>{uid};
 }
 
+// The zones a record names under `attribute`.
+ReferenceCheck zoneCheck(const QString &attribute, const QList<QUuid> &named,
+                         const QList<QUuid> &kept, const ZonesController &zones)
+{
+    return {Model::ResultError::ReferencedZoneMissing,
+            attribute,
+            named,
+            kept,
+            [&zones](const QUuid &uid) { return zones.contains(uid); },
+            zones.isLoaded()};
+}
+
 // The parent camera, the zones a point shows and its overlays and opacities: each is dropped
 // by the camera points' own clean-up once what it names is gone.
 std::optional<Model::Result> missingOfCameraPoint(
@@ -703,9 +704,7 @@ std::optional<Model::Result> missingOfCameraPoint(
             {{Model::ResultError::ReferencedCameraPointMissing, QStringLiteral("parent_camera_uid"),
               unlessNull(point.parentCameraUid), unlessNull(stored.parentCameraUid),
               [&points](const QUuid &uid) { return points.contains(uid); }},
-             {Model::ResultError::ReferencedZoneMissing, QStringLiteral("zones"),
-              uidsIn(point.zones), uidsIn(stored.zones),
-              [&zones](const QUuid &uid) { return zones.contains(uid); }, zones.isLoaded()},
+             zoneCheck(QStringLiteral("zones"), uidsIn(point.zones), uidsIn(stored.zones), zones),
              {Model::ResultError::ReferencedIndicatorMissing, QStringLiteral("indicators"),
               uidsIn(point.indicators, overlay), uidsIn(stored.indicators, overlay),
               [&indicators](const QUuid &uid) { return indicators.contains(uid); },
@@ -766,20 +765,150 @@ std::optional<Model::Result> missingOfView3DItem(const Model::View3DItem &item,
     return std::nullopt;
 }
 
-// A day's zones are dropped by the schedules' clean-up once they are gone.
-std::optional<Model::Result> missingOfScheduleDay(const Model::ScheduleDay &day,
-                                                  const QSet<QUuid> &storedZones,
-                                                  const ZonesController &zones)
+QList<QUuid> sortedUids(const QSet<QUuid> &uids)
 {
-    const auto sorted = [](const QSet<QUuid> &uids) {
-        QList<QUuid> list(uids.cbegin(), uids.cend());
-        std::sort(list.begin(), list.end());
-        return list;
+    QList<QUuid> list(uids.cbegin(), uids.cend());
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+QList<QUuid> blueprintsOf(const std::vector<Model::ActionBlueprintInstance> &instances)
+{
+    return uidsIn(instances, [](const Model::ActionBlueprintInstance &instance) {
+        return instance.blueprint;
+    });
+}
+
+// A blueprint that is not there starts nothing: a press or a point that names one would be
+// answered as taken and run nothing, unseen. One removed after the record was stored stays
+// the record's own, so that the record can still be edited.
+ReferenceCheck blueprintCheck(const QString &attribute, const QList<QUuid> &named,
+                              const QList<QUuid> &kept, const ActionsService *actions)
+{
+    return {Model::ResultError::ReferencedBlueprintMissing,
+            attribute,
+            named,
+            kept,
+            [actions](const QUuid &uid) {
+                return actions && !actions->blueprint(uid).uid.isNull();
+            },
+            !actions || actions->blueprintsLoaded()};
+}
+
+// A press of a 3D item turns the view to the camera point, or to the camera of the zone,
+// that its actions name; one that names neither does nothing. An action that names none
+// may stand so.
+std::optional<Model::Result> missingOfPressActions(const Model::View3DItem &item,
+                                                   const Model::View3DItem &stored,
+                                                   const View3DCameraPointsController &cameraPoints,
+                                                   const ZonesController &zones)
+{
+    const auto named
+            = [](const Model::View3DItem &record, const QString &action, const QString &parameter) {
+                  QList<QUuid> uids;
+                  for (const Model::View3DItem::PressAction &press : record.pressActions) {
+                      const QString uid = press.parameters.value(parameter).toString();
+                      if (press.name == action && !uid.isEmpty())
+                          uids.append(QUuid::fromString(uid));
+                  }
+                  return uids;
+              };
+    const QString camera = QStringLiteral("set_camera");
+    const QString zone = QStringLiteral("set_camera_by_zone");
+    const QHash<QUuid, Model::View3DCameraPoint> points = cameraPoints.cameraPoints();
+    return firstMissingReference(
+            {{Model::ResultError::ReferencedCameraPointMissing, QStringLiteral("press_actions"),
+              named(item, camera, QStringLiteral("camera")),
+              named(stored, camera, QStringLiteral("camera")),
+              [&points](const QUuid &uid) { return points.contains(uid); },
+              cameraPoints.isLoaded()},
+             zoneCheck(QStringLiteral("press_actions"), named(item, zone, QStringLiteral("zone")),
+                       named(stored, zone, QStringLiteral("zone")), zones)});
+}
+
+// A day's zones are dropped by the schedules' clean-up once they are gone; its points run
+// the blueprints they name on the day's zones (the zones of a point's instances are not
+// read).
+std::optional<Model::Result> missingOfScheduleDay(const Model::ScheduleDay &day,
+                                                  const Model::ScheduleDay &stored,
+                                                  const ZonesController &zones,
+                                                  const ActionsService *actions)
+{
+    const auto blueprints = [](const Model::ScheduleDay &record) {
+        QList<QUuid> uids;
+        for (const Model::ScheduleDayPoint &point : record.points)
+            uids += blueprintsOf(point.actions);
+        return uids;
     };
-    return firstMissingReference({{Model::ResultError::ReferencedZoneMissing,
-                                   QStringLiteral("zones"), sorted(day.zones), sorted(storedZones),
-                                   [&zones](const QUuid &uid) { return zones.contains(uid); },
-                                   zones.isLoaded()}});
+    return firstMissingReference({zoneCheck(QStringLiteral("zones"), sortedUids(day.zones),
+                                            sortedUids(stored.zones), zones),
+                                  blueprintCheck(QStringLiteral("points"), blueprints(day),
+                                                 blueprints(stored), actions)});
+}
+
+// A button runs its blueprints on the zones each names.
+std::optional<Model::Result> missingOfButton(const Model::Button &button,
+                                             const Model::Button &stored,
+                                             const ZonesController &zones,
+                                             const ActionsService *actions)
+{
+    const auto zonesOf = [](const Model::Button &record) {
+        QList<QUuid> uids;
+        for (const Model::ActionBlueprintInstance &instance : record.blueprints)
+            uids += sortedUids(instance.zones);
+        return uids;
+    };
+    return firstMissingReference(
+            {blueprintCheck(QStringLiteral("blueprints"), blueprintsOf(button.blueprints),
+                            blueprintsOf(stored.blueprints), actions),
+             zoneCheck(QStringLiteral("blueprints"), zonesOf(button), zonesOf(stored), zones)});
+}
+
+// A value indicator shows a property of the device it names; none may be named.
+std::optional<Model::Result> missingOfIndicator(const Model::Indicator &indicator,
+                                                const Model::Indicator &stored,
+                                                EndDevicesController &devices)
+{
+    const auto shown = [](const Model::Indicator &record) {
+        return record.displayValue ? unlessNull(record.displayValue->device) : QList<QUuid>();
+    };
+    return firstMissingReference(
+            {{Model::ResultError::ReferencedDeviceMissing, QStringLiteral("display_value_device"),
+              shown(indicator), shown(stored), [&devices](const QUuid &uid) {
+                  return devices.isConfigured(uid) || devices.hostDevices().isConfigured(uid);
+              }}});
+}
+
+// The blueprints a graph runs through its nested-action nodes.
+std::optional<Model::Result> missingNestedBlueprint(
+        const Model::ActionBlueprint &blueprint, const Model::ActionBlueprint &stored,
+        const std::function<bool(const QUuid &)> &exists, bool loaded)
+{
+    return firstMissingReference(
+            {{Model::ResultError::ReferencedBlueprintMissing, QStringLiteral("nodes"),
+              sortedUids(blueprint.nestedBlueprintUids()), sortedUids(stored.nestedBlueprintUids()),
+              exists, loaded}});
+}
+
+// An image zone shows the picture its "hash" names, and the store keeps only the pictures
+// that zones name: a change that names one not stored, or none where the zone had one,
+// would leave the zone with no picture and drop the one it had for good. A zone that had
+// none may go on naming none.
+std::optional<Model::Result> missingPictureOfZone(const Model::Zone &zone,
+                                                  const std::optional<Model::Zone> &stored,
+                                                  ZonesController &zones)
+{
+    if (zone.shape != Model::ZoneShape::Image)
+        return std::nullopt;
+    const QString named = zone.shapeParams.value(QStringLiteral("hash")).toString();
+    const QByteArray digest = ZonesStorage::imageHashOf(zone);
+    const QByteArray kept = stored ? ZonesStorage::imageHashOf(*stored) : QByteArray();
+    if (named.isEmpty() && kept.isEmpty())
+        return std::nullopt;
+    if (!digest.isEmpty() && (digest == kept || zones.hasZoneImage(digest)))
+        return std::nullopt;
+    return Model::Result::makeError(Model::ResultError::ReferencedZoneImageMissing,
+                                    {QStringLiteral("shape_params"), named});
 }
 
 Model::Result dayNotFoundResult(const QUuid &uid)
@@ -824,6 +953,20 @@ Model::Result blueprintOutcome(ChangeResult outcome, const Model::Result &done,
 
 } // namespace
 
+std::vector<Model::Result> BackendState::apiAddZones(const std::vector<Model::Zone> &zones,
+                                                     const QString &locale)
+{
+    return eachItem(zones, [&](const Model::Zone &zone) {
+        if (!m_shopParts.isLoaded() || !m_zones.isLoaded())
+            return storeUnreadResult();
+        if (!m_shopParts.contains(zone.partUid))
+            return Model::Result::makeError(Model::ResultError::ZonePartMissing);
+        if (const auto refused = missingPictureOfZone(zone, std::nullopt, m_zones))
+            return *refused;
+        return addedResult(m_zones.addZone(zone, locale));
+    });
+}
+
 std::vector<Model::Result> BackendState::apiChangeZones(const std::vector<Model::Zone> &zones)
 {
     return eachItem(zones, [&](const Model::Zone &zone) {
@@ -833,6 +976,10 @@ std::vector<Model::Result> BackendState::apiChangeZones(const std::vector<Model:
                                                      zone.partUid,
                                                      Model::ResultError::ZoneChangePartMissing))
             return *refused;
+        if (const auto stored = m_zones.zone(zone.uid)) {
+            if (const auto refused = missingPictureOfZone(zone, stored, m_zones))
+                return *refused;
+        }
         return outcomeResult(m_zones.changeZones(zone), Model::Result::changed(zone.uid),
                              zoneNotFoundResult(zone));
     });
@@ -855,6 +1002,8 @@ std::vector<Model::Result> BackendState::apiAddButtons(const std::vector<Model::
             return storeUnreadResult();
         if (!m_shopParts.contains(button.partUid))
             return Model::Result::makeError(Model::ResultError::ButtonPartMissing);
+        if (const auto refused = missingOfButton(button, Model::Button(), m_zones, m_actions.get()))
+            return *refused;
         return addedResult(m_buttons.addButtons(button));
     });
 }
@@ -868,6 +1017,11 @@ std::vector<Model::Result> BackendState::apiChangeButtons(const std::vector<Mode
                     m_shopParts, m_buttons.contains(button.uid), button.partUid,
                     Model::ResultError::ButtonChangePartMissing))
             return *refused;
+        const QHash<QUuid, Model::Button> stored = m_buttons.buttons();
+        if (const auto found = stored.constFind(button.uid); found != stored.cend()) {
+            if (const auto refused = missingOfButton(button, *found, m_zones, m_actions.get()))
+                return *refused;
+        }
         return outcomeResult(m_buttons.changeButtons(button), Model::Result::changed(button.uid),
                              buttonNotFoundResult(button.uid));
     });
@@ -903,6 +1057,8 @@ std::vector<Model::Result> BackendState::apiAddIndicators(
             return storeUnreadResult();
         if (!m_shopParts.contains(indicator.partUid))
             return Model::Result::makeError(Model::ResultError::IndicatorPartMissing);
+        if (const auto refused = missingOfIndicator(indicator, Model::Indicator(), m_endDevices))
+            return *refused;
         return addedResult(m_indicators.addIndicators(indicator));
     });
 }
@@ -917,6 +1073,11 @@ std::vector<Model::Result> BackendState::apiChangeIndicators(
                     m_shopParts, m_indicators.contains(indicator.uid), indicator.partUid,
                     Model::ResultError::IndicatorChangePartMissing))
             return *refused;
+        const QHash<QUuid, Model::Indicator> stored = m_indicators.indicators();
+        if (const auto found = stored.constFind(indicator.uid); found != stored.cend()) {
+            if (const auto refused = missingOfIndicator(indicator, *found, m_endDevices))
+                return *refused;
+        }
         return outcomeResult(m_indicators.changeIndicators(indicator),
                              Model::Result::changed(indicator.uid),
                              indicatorNotFoundResult(indicator));
@@ -939,7 +1100,8 @@ std::vector<Model::Result> BackendState::apiAddScheduleDays(
         const std::vector<Model::ScheduleDay> &days)
 {
     return eachItem(days, [&](const Model::ScheduleDay &day) {
-        if (const auto refused = missingOfScheduleDay(day, {}, m_zones))
+        if (const auto refused
+            = missingOfScheduleDay(day, Model::ScheduleDay(), m_zones, m_actions.get()))
             return *refused;
         return addedResult(m_schedules.add(day));
     });
@@ -957,7 +1119,7 @@ std::vector<Model::Result> BackendState::apiChangeScheduleDays(
                                             return held.uid == day.uid;
                                         });
         if (found != stored.cend()) {
-            if (const auto refused = missingOfScheduleDay(day, found->zones, m_zones))
+            if (const auto refused = missingOfScheduleDay(day, *found, m_zones, m_actions.get()))
                 return *refused;
         }
         return outcomeResult(m_schedules.change(day), Model::Result::changed(day.uid),
@@ -1034,6 +1196,8 @@ std::vector<Model::Result> BackendState::apiChangeView3DItems(
             return *refused;
         if (exists) {
             if (const auto refused = missingOfView3DItem(item, *stored, scene, m_zones, m_buttons))
+                return *refused;
+            if (const auto refused = missingOfPressActions(item, *stored, m_cameraPoints, m_zones))
                 return *refused;
         }
         return outcomeResult(m_view3DItems.changeItems(item), Model::Result::changed(item.uid),
@@ -1244,6 +1408,22 @@ std::vector<Model::Result> BackendState::apiAddBlueprints(
             blueprints, [&](const Model::BlueprintWithDependencies &blueprint) {
                 if (!m_actions)
                     return unavailableResult("not_found");
+                // The dependencies come with the blueprint; those the table holds stay as held.
+                QSet<QUuid> brought;
+                for (const Model::ActionBlueprint &dependency : blueprint.dependencies)
+                    brought.insert(dependency.uid);
+                const std::function<bool(const QUuid &)> exists = [&](const QUuid &uid) {
+                    return brought.contains(uid) || !m_actions->blueprint(uid).uid.isNull();
+                };
+                const bool loaded = m_actions->blueprintsLoaded();
+                if (const auto refused = missingNestedBlueprint(
+                            blueprint.blueprint, Model::ActionBlueprint(), exists, loaded))
+                    return *refused;
+                for (const Model::ActionBlueprint &dependency : blueprint.dependencies) {
+                    if (const auto refused = missingNestedBlueprint(
+                                dependency, Model::ActionBlueprint(), exists, loaded))
+                        return *refused;
+                }
                 const QUuid uid = m_actions->addBlueprints(blueprint);
                 if (uid.isNull() && !m_actions->blueprintsLoaded())
                     return storeUnreadResult();
@@ -1261,6 +1441,16 @@ std::vector<Model::Result> BackendState::apiChangeBlueprints(
             = eachItem(blueprints, [&](const Model::ActionBlueprint &blueprint) {
                   if (!m_actions)
                       return blueprintNotFoundResult(blueprint.name);
+                  const Model::ActionBlueprint stored = m_actions->blueprint(blueprint.uid);
+                  if (!stored.uid.isNull()) {
+                      if (const auto refused = missingNestedBlueprint(
+                                  blueprint, stored,
+                                  [this](const QUuid &uid) {
+                                      return !m_actions->blueprint(uid).uid.isNull();
+                                  },
+                                  m_actions->blueprintsLoaded()))
+                          return *refused;
+                  }
                   return blueprintOutcome(m_actions->changeBlueprint(blueprint),
                                           Model::Result::changed(blueprint.uid), blueprint.name,
                                           m_actions->blueprintsLoaded());

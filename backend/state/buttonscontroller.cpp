@@ -205,6 +205,8 @@ void ButtonsController::changeButtonPressStates(const std::vector<Model::ButtonS
         Model::Button button;
         Model::ButtonState state;
         const char *journalText = nullptr;
+        // The blueprints the press was to start that the server does not have.
+        QStringList missing;
     };
     std::vector<Applied> applied;
     {
@@ -236,15 +238,17 @@ void ButtonsController::changeButtonPressStates(const std::vector<Model::ButtonS
                     deactivateButtonActions(button.uid);
                     press.journalText = QT_TRANSLATE_NOOP("SystemMessage", "Отжата кнопка '%1'");
                 } else if (pressState == 1 && !m_runningActions.contains(button.uid)) {
-                    activateButtonActions(button);
+                    press.missing = activateButtonActions(button);
                     press.journalText = QT_TRANSLATE_NOOP("SystemMessage", "Зажата кнопка '%1'");
                 }
             } else if (pressState == 1) {
                 for (const Model::ActionBlueprintInstance &blueprint : button.blueprints) {
-                    if (m_actions) {
-                        m_actions->singleshot(blueprint.blueprint, blueprint.zones,
-                                              ActionsService::Manual, blueprint.properties);
+                    if (!m_actions || m_actions->blueprint(blueprint.blueprint).uid.isNull()) {
+                        press.missing.append(blueprint.blueprint.toString());
+                        continue;
                     }
+                    m_actions->singleshot(blueprint.blueprint, blueprint.zones,
+                                          ActionsService::Manual, blueprint.properties);
                 }
                 press.journalText = QT_TRANSLATE_NOOP("SystemMessage", "Нажата кнопка '%1'");
             }
@@ -253,6 +257,14 @@ void ButtonsController::changeButtonPressStates(const std::vector<Model::ButtonS
     for (const Applied &press : applied) {
         if (press.journalText)
             m_journal.logSystem(QString::fromUtf8(press.journalText), {press.button.name});
+        // A blueprint removed after the button was stored: the press started nothing of it.
+        for (const QString &blueprint : press.missing) {
+            m_journal.logSystem(
+                    QStringLiteral(QT_TRANSLATE_NOOP(
+                            "SystemMessage", "Кнопка '%1': схема сценария с uid %2 не найдена и не "
+                                             "запущена")),
+                    {press.button.name, blueprint});
+        }
         emit buttonPressStateChanged(press.button, press.state);
         if (!press.button.toggle) {
             const Model::Button button = press.button;
@@ -290,17 +302,22 @@ void ButtonsController::changeButtonVisibleStates(const std::vector<Model::Butto
     emit buttonStatesUpdated();
 }
 
-void ButtonsController::activateButtonActions(const Model::Button &button)
+QStringList ButtonsController::activateButtonActions(const Model::Button &button)
 {
     std::vector<QUuid> handles;
     handles.reserve(button.blueprints.size());
+    QStringList missing;
     for (const Model::ActionBlueprintInstance &blueprint : button.blueprints) {
-        handles.push_back(m_actions ? m_actions->activate(blueprint.blueprint, blueprint.zones,
-                                                          ActionsService::Manual,
-                                                          blueprint.properties)
-                                    : QUuid());
+        const QUuid handle
+                = m_actions ? m_actions->activate(blueprint.blueprint, blueprint.zones,
+                                                  ActionsService::Manual, blueprint.properties)
+                            : QUuid();
+        if (handle.isNull())
+            missing.append(blueprint.blueprint.toString());
+        handles.push_back(handle);
     }
     m_runningActions.insert(button.uid, std::move(handles));
+    return missing;
 }
 
 void ButtonsController::deactivateButtonActions(const QUuid &uid)

@@ -20,6 +20,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QObject>
+#include <QStringList>
 #include <QUuid>
 
 #include <optional>
@@ -96,8 +97,9 @@ private:
         std::optional<Model::Button> button;
     };
 
-    // Under the actions mutex, with the buttons and states mutexes released.
-    void activateButtonActions(const Model::Button &button);
+    // Under the actions mutex, with the buttons and states mutexes released. Activation
+    // returns the blueprints of the button that did not start, by uid.
+    QStringList activateButtonActions(const Model::Button &button);
     void deactivateButtonActions(const QUuid &uid);
     void refreshButtonActions(const Refresh &refresh);
 

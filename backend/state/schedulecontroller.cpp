@@ -6,6 +6,8 @@
 #include <QDebug>
 #include <QMetaObject>
 #include <QMutexLocker>
+#include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <cstdlib>
@@ -280,20 +282,35 @@ void ScheduleController::onPointReached(std::size_t dayIndex, std::size_t pointI
             }
         }
     }
-    if (reached) {
-        m_journal.logSchedule(QStringLiteral(QT_TRANSLATE_NOOP(
-                                      "SystemMessage", "Достигнута точка расписания '%1': %2")),
-                              {day.name, point.time.toString(Qt::ISODate)});
-    }
     deactivate(stopped);
 
     RunningPoint running;
     running.dayUid = day.uid;
+    QStringList missing;
     for (const Model::ActionBlueprintInstance &instance : point.actions) {
-        running.handles.push_back(m_actions ? m_actions->activate(instance.blueprint, day.zones,
-                                                                  ActionsService::Automatic,
-                                                                  instance.properties)
-                                            : ActionsService::ActionHandle());
+        const ActionsService::ActionHandle handle
+                = m_actions ? m_actions->activate(instance.blueprint, day.zones,
+                                                  ActionsService::Automatic, instance.properties)
+                            : ActionsService::ActionHandle();
+        if (handle.isNull())
+            missing.append(instance.blueprint.toString());
+        running.handles.push_back(handle);
+    }
+    const QString time = point.time.toString(Qt::ISODate);
+    // A point whose every blueprint is gone (removed after the day was stored) started
+    // nothing: the journal says what did not start, and not that the point took effect.
+    if (reached && (point.actions.empty() || missing.size() < qsizetype(point.actions.size()))) {
+        m_journal.logSchedule(QStringLiteral(QT_TRANSLATE_NOOP(
+                                      "SystemMessage", "Достигнута точка расписания '%1': %2")),
+                              {day.name, time});
+    }
+    for (const QString &blueprint : missing) {
+        m_journal.logSchedule(
+                QStringLiteral(QT_TRANSLATE_NOOP(
+                        "SystemMessage",
+                        "Точка расписания '%1': %2: схема сценария с uid %3 не найдена и не "
+                        "запущена")),
+                {day.name, time, blueprint});
     }
     QMutexLocker locker(&m_mutex);
     m_runningPoints.insert(point.time, running);

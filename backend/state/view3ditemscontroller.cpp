@@ -1,12 +1,17 @@
 #include "state/view3ditemscontroller.h"
 
+#include "model/resulterror.h"
+#include "model/zone.h"
 #include "state/shoppartscontroller.h"
 #include "state/zonescontroller.h"
 #include "storage/systemlogdatabase.h"
 
 #include <QDebug>
 #include <QDir>
+#include <QHash>
 #include <QMutexLocker>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -79,6 +84,8 @@ ChangeResult View3DItemsController::changeItems(const Model::View3DItem &item)
             return ChangeResult::Refused;
         oldName = it->name;
         *it = item;
+        // As the store has dropped them: what the item held before may be held by none now.
+        removeUnreferenced();
     }
     if (oldName == item.name)
         m_journal.logSystem(
@@ -132,16 +139,23 @@ bool namesTexture(const QString &baseColor)
     return !baseColor.isEmpty() && !baseColor.startsWith(u'#');
 }
 
-// Every texture reference of a material, in the order baseColor, then the six maps.
-template<typename Visit>
-void forEachTextureReference(Model::View3DMaterial &material, Visit visit)
+// Every texture reference of a material, in the order baseColor, then the six maps, with the
+// material's attribute that holds it.
+template<typename Material, typename Visit>
+void forEachTextureReference(Material &material, Visit visit)
 {
     if (namesTexture(material.baseColor))
-        visit(material.baseColor);
-    for (QString *map : {&material.roughnessMap, &material.metalnessMap, &material.normalMap,
-                         &material.specularMap, &material.clearcoatMap, &material.thicknessMap}) {
+        visit(material.baseColor, u"base_color"_s);
+    const std::pair<decltype(&material.baseColor), QString> maps[] = {
+            {&material.roughnessMap, u"roughness_map"_s},
+            {&material.metalnessMap, u"metalness_map"_s},
+            {&material.normalMap, u"normal_map"_s},
+            {&material.specularMap, u"specular_map"_s},
+            {&material.clearcoatMap, u"clearcoat_map"_s},
+            {&material.thicknessMap, u"thickness_map"_s}};
+    for (const auto &[map, attribute] : maps) {
         if (!map->isEmpty())
-            visit(*map);
+            visit(*map, attribute);
     }
 }
 
@@ -157,8 +171,9 @@ void View3DItemsController::removeUnreferenced()
     });
     QSet<QString> usedTextures;
     for (Model::View3DMaterial &material : m_bundle.materials)
-        forEachTextureReference(material,
-                                [&usedTextures](QString &name) { usedTextures.insert(name); });
+        forEachTextureReference(material, [&usedTextures](const QString &name, const QString &) {
+            usedTextures.insert(name);
+        });
     std::erase_if(m_bundle.textures, [&usedTextures](const Model::View3DTexture &texture) {
         return !usedTextures.contains(texture.name);
     });
@@ -226,15 +241,73 @@ void View3DItemsController::clearProxies(Model::View3DItem::ProxyType type,
     emit itemsUpdated();
 }
 
-std::vector<QUuid> View3DItemsController::addBundle(Model::View3DBundle &bundle,
-                                                    const QUuid &partUid)
+std::optional<Model::Result> View3DItemsController::missingReference(
+        const Model::View3DBundle &bundle, const QSet<QUuid> &zones,
+        const QSet<QUuid> &buttons) const
 {
+    QSet<QString> materials;
+    for (const Model::View3DMaterial &material : bundle.materials)
+        materials.insert(material.name);
+    for (const Model::View3DMaterial &material : m_bundle.materials)
+        materials.insert(material.name);
+    using Item = Model::View3DItem;
+    for (const Item &item : bundle.items) {
+        // A null uid stands for nothing, as a change may leave it.
+        const bool zoneMissing = item.proxyType == Item::ProxyZone && !item.proxyUid.isNull()
+                && !zones.contains(item.proxyUid);
+        const bool buttonMissing = item.proxyType == Item::ProxyButton
+                && !item.proxyUid.isNull() && !buttons.contains(item.proxyUid);
+        if (zoneMissing)
+            return Model::Result::makeError(Model::ResultError::ReferencedZoneMissing,
+                                            {u"zone_proxy"_s, item.proxyUid.toString()});
+        if (buttonMissing)
+            return Model::Result::makeError(Model::ResultError::ReferencedButtonMissing,
+                                            {u"button_proxy"_s, item.proxyUid.toString()});
+        for (const QString &material : item.materials) {
+            if (!materials.contains(material))
+                return Model::Result::makeError(Model::ResultError::ReferencedMaterialMissing,
+                                                {u"materials"_s, material});
+        }
+    }
+    QSet<QString> textures;
+    for (const Model::View3DTexture &texture : bundle.textures)
+        textures.insert(texture.name);
+    for (const Model::View3DTexture &texture : m_bundle.textures)
+        textures.insert(texture.name);
+    for (const Model::View3DMaterial &material : bundle.materials) {
+        std::optional<Model::Result> missing;
+        forEachTextureReference(material, [&](const QString &name, const QString &attribute) {
+            if (!missing && !textures.contains(name))
+                missing = Model::Result::makeError(Model::ResultError::ReferencedTextureMissing,
+                                                   {attribute, name});
+        });
+        if (missing)
+            return missing;
+    }
+    return std::nullopt;
+}
+
+std::vector<QUuid> View3DItemsController::addBundle(Model::View3DBundle &bundle,
+                                                    const QUuid &partUid,
+                                                    std::optional<Model::Result> *refused)
+{
+    // The other controllers' tables before the mutex, as everywhere here.
+    const QHash<QUuid, Model::Zone> zoneTable = m_zones.zones();
+    const QSet<QUuid> zones(zoneTable.keyBegin(), zoneTable.keyEnd());
+    const QSet<QUuid> buttons = m_buttonUids ? m_buttonUids() : QSet<QUuid>();
     std::vector<QUuid> added;
     QStringList names;
     {
         QMutexLocker locker(&m_mutex);
         if (!m_loaded)
             return {};
+        if (std::optional<Model::Result> missing = missingReference(bundle, zones, buttons)) {
+            // The archive's meshes and images are stored before its items are read.
+            m_storage.removeUnreferenced();
+            if (refused)
+                *refused = std::move(missing);
+            return {};
+        }
         QHash<QString, QString> textureNames;
         for (Model::View3DTexture &texture : bundle.textures) {
             const QString renamed = QUuid::createUuid().toString();
@@ -246,7 +319,7 @@ std::vector<QUuid> View3DItemsController::addBundle(Model::View3DBundle &bundle,
             const QString renamed = QUuid::createUuid().toString();
             materialNames.insert(material.name, renamed);
             material.name = renamed;
-            forEachTextureReference(material, [&textureNames](QString &name) {
+            forEachTextureReference(material, [&textureNames](QString &name, const QString &) {
                 name = textureNames.value(name, name);
             });
         }
@@ -275,7 +348,8 @@ std::vector<QUuid> View3DItemsController::addBundle(Model::View3DBundle &bundle,
 }
 
 std::vector<QUuid> View3DItemsController::addBundleArchive(const QByteArray &archive,
-                                                           const QUuid &partUid)
+                                                           const QUuid &partUid,
+                                                           std::optional<Model::Result> *refused)
 {
     View3DBundleArchive::Stores stores;
     stores.addMesh = [this](const QByteArray &mesh) {
@@ -288,7 +362,7 @@ std::vector<QUuid> View3DItemsController::addBundleArchive(const QByteArray &arc
             = View3DBundleArchive::read(archive, m_limits, stores);
     if (!bundle)
         return {};
-    return addBundle(*bundle, partUid);
+    return addBundle(*bundle, partUid, refused);
 }
 
 void View3DItemsController::setArchiveLimits(const ArchiveLimits &limits)

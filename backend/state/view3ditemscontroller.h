@@ -11,6 +11,7 @@
 // so no thread ever holds this mutex together with another controller's.
 #pragma once
 
+#include "model/result.h"
 #include "model/view3dbundle.h"
 #include "state/changeresult.h"
 #include "state/existinguids.h"
@@ -70,7 +71,8 @@ public:
     std::optional<QByteArray> model(const QByteArray &hash) const;
     std::optional<Model::View3DImage> texture(const QByteArray &hash) const;
 
-    // Replaces the item with the same uid as a whole.
+    // Replaces the item with the same uid as a whole, its model and materials too, then drops
+    // the materials and textures no item uses any more.
     ChangeResult changeItems(const Model::View3DItem &item);
     // Removes the items with those uids, then the materials and textures no remaining item
     // uses. One outcome per uid, in order: NotFound for a uid without an item, Refused for
@@ -79,13 +81,18 @@ public:
 
     // Imports an archive onto the plan part and returns the new items' uids in manifest
     // order. Empty when the archive is refused (a mesh or texture image it names is not in
-    // it) or could not be stored; then nothing is added or journaled.
-    std::vector<QUuid> addBundleArchive(const QByteArray &archive, const QUuid &partUid);
+    // it, or an item names what is not there: see addBundle) or could not be stored; then
+    // nothing is added or journaled.
+    std::vector<QUuid> addBundleArchive(const QByteArray &archive, const QUuid &partUid,
+                                        std::optional<Model::Result> *refused = nullptr);
     // Merges a scene read from a manifest: every texture, material and item gets a new
     // name or uid, references are rewritten to the new names, and every item is put on
     // the plan part. Returns the new items' uids in the bundle's order; empty when the
-    // bundle could not be stored.
-    std::vector<QUuid> addBundle(Model::View3DBundle &bundle, const QUuid &partUid);
+    // bundle could not be stored, or when an item stands for a zone or a button that does
+    // not exist or is painted with a material neither the bundle nor the scene has, or a
+    // material names a texture neither has, which `refused` then names.
+    std::vector<QUuid> addBundle(Model::View3DBundle &bundle, const QUuid &partUid,
+                                 std::optional<Model::Result> *refused = nullptr);
 
     // Before the first import; not guarded against a concurrent one.
     void setArchiveLimits(const ArchiveLimits &limits);
@@ -96,6 +103,12 @@ signals:
 private:
     // Under the mutex.
     void removeUnreferenced();
+    // The refusal of the first item of the bundle that names a zone or a button not in the
+    // tables given, or a material neither the bundle nor the scene has, or else of the first
+    // material that names a texture neither has. Under the mutex.
+    std::optional<Model::Result> missingReference(const Model::View3DBundle &bundle,
+                                                  const QSet<QUuid> &zones,
+                                                  const QSet<QUuid> &buttons) const;
     // Reaction to the other controllers; each takes their table before the mutex.
     void cleanupDanglingItems();
     void cleanupDanglingZoneProxies();

@@ -231,6 +231,11 @@ std::optional<Model::ImageItem::Image> ZonesController::zoneImage(const QByteArr
     return m_storage.getImage(hash);
 }
 
+bool ZonesController::hasZoneImage(const QByteArray &hash)
+{
+    return m_storage.hasImage(hash);
+}
+
 ChangeResult ZonesController::setZoneImage(const Model::Zone &zone,
                                            const Model::ImageItem::Image &image)
 {

@@ -62,6 +62,7 @@ public:
 
     // The stored picture with that digest.
     std::optional<Model::ImageItem::Image> zoneImage(const QByteArray &hash);
+    bool hasZoneImage(const QByteArray &hash);
     // Stores the picture and replaces the zone record, in one store transaction. Invalid
     // for a picture without data and for a zone that is not an image zone naming the
     // picture's digest, NotFound for an unknown zone.

@@ -53,3 +53,14 @@ const Clock &Clock::system()
     static const SystemClock clock;
     return clock;
 }
+
+SteadyWallTime::SteadyWallTime(const Clock &clock)
+    : m_clock(clock)
+    , m_start(clock.now())
+    , m_startMonotonicMs(clock.monotonicMs())
+{ }
+
+QDateTime SteadyWallTime::now() const
+{
+    return m_start.addMSecs(m_clock.monotonicMs() - m_startMonotonicMs);
+}

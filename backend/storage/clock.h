@@ -34,3 +34,21 @@ public:
     // The wall clock, shared by the whole process.
     static const Clock &system();
 };
+
+// The wall time of a start carried forward on the monotonic count: how old something the
+// wall clock stamped is, for how long it is kept (journal entries, statistics), as an
+// interval is counted. A setting of the wall clock after the start moves it no more than it
+// moves an interval. Any thread.
+class SteadyWallTime
+{
+public:
+    // Takes the start from the clock now; the clock must outlive this.
+    explicit SteadyWallTime(const Clock &clock);
+
+    QDateTime now() const;
+
+private:
+    const Clock &m_clock;
+    QDateTime m_start;
+    qint64 m_startMonotonicMs;
+};

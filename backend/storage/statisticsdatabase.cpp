@@ -252,7 +252,7 @@ StatisticsDatabase::StatisticsDatabase(const QString &folder, QObject *parent,
                                        const Clock &clock, const VolumeInfo &volume)
     : QObject(parent)
     , manager(QDir(folder), u"statistics"_s, DbManager::Wal)
-    , clock(clock)
+    , steadyTime(clock)
     , volume(volume)
     , debug(qEnvironmentVariableIntValue("TARVIK_STATISTICS_DEBUG") != 0)
 {
@@ -571,7 +571,7 @@ StatisticsDatabase::Retention StatisticsDatabase::retentionFor(const VolumeInfo:
 void StatisticsDatabase::trimOldEntries(DbManager::Client &client)
 {
     const Retention keep = retentionFor(volume.measure(manager.filePath()));
-    const QDateTime now = clock.now();
+    const QDateTime now = steadyTime.now();
     const struct
     {
         QString table;

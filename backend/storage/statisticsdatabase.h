@@ -134,7 +134,9 @@ public:
     static std::optional<Entry> makeEntry(const Entity &entity, const QDateTime &time,
                                           const QVariantList &values);
 
-    // Deletes the rows older than the retention allows and schedules the next run.
+    // Deletes the rows older than the retention allows, their age counted on the monotonic
+    // clock since the database opened (a setting of the wall clock neither empties the
+    // history nor keeps it growing), and schedules the next run.
     void trimOldEntries(DbManager::Client &client);
     static bool createTables(DbManager::Client &client);
     static bool createTimeIndexes(DbManager::Client &client);
@@ -208,7 +210,7 @@ private:
     // Readers open connections of their own from const operations.
     mutable DbManager manager;
     DbManager::Client writer;
-    const Clock &clock;
+    const SteadyWallTime steadyTime;
     const VolumeInfo &volume;
     bool debug = false;
     bool writable = true;

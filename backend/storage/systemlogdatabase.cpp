@@ -136,12 +136,13 @@ SystemLogDatabase::SystemLogDatabase(const Translator &root, const QString &fold
     : QObject(parent)
     , root(root)
     , clock(clock)
+    , steadyTime(clock)
     , pool(pool)
     , manager(QDir(folder), QStringLiteral("systemlog"), DbManager::Wal)
 {
     writer = manager.open();
     createOrUpgrade();
-    trimOldEntries();
+    trimOnSchedule();
 }
 
 SystemLogDatabase::~SystemLogDatabase()
@@ -190,19 +191,22 @@ void SystemLogDatabase::trimOldEntries()
 {
     if (!writable)
         return;
-    const qint64 cutoff = clock.now().addMonths(-2).toMSecsSinceEpoch();
+    const qint64 cutoff = steadyTime.now().addMonths(-2).toMSecsSinceEpoch();
+    QMutexLocker locker(&writeMutex);
     {
-        QMutexLocker locker(&writeMutex);
-        {
-            DbManager::Transaction transaction(writer);
-            writer.exec(QStringLiteral("DELETE FROM Log WHERE time < :cutoff"),
-                        {{QStringLiteral(":cutoff"), cutoff}});
-            writer.exec(QStringLiteral("DELETE FROM LogEntries"
-                                       " WHERE id NOT IN (SELECT entry_id FROM Log)"));
-        }
-        loadTextCache();
+        DbManager::Transaction transaction(writer);
+        writer.exec(QStringLiteral("DELETE FROM Log WHERE time < :cutoff"),
+                    {{QStringLiteral(":cutoff"), cutoff}});
+        writer.exec(QStringLiteral("DELETE FROM LogEntries"
+                                   " WHERE id NOT IN (SELECT entry_id FROM Log)"));
     }
-    QTimer::singleShot(trimIntervalMs, Qt::CoarseTimer, this, &SystemLogDatabase::trimOldEntries);
+    loadTextCache();
+}
+
+void SystemLogDatabase::trimOnSchedule()
+{
+    trimOldEntries();
+    QTimer::singleShot(trimIntervalMs, Qt::CoarseTimer, this, &SystemLogDatabase::trimOnSchedule);
 }
 
 void SystemLogDatabase::loadTextCache()

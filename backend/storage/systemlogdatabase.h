@@ -36,6 +36,12 @@ public:
     // Waits until every entry queued before it is written.
     ~SystemLogDatabase() override;
 
+    // Deletes the entries older than two months, as counted on the monotonic clock since the
+    // journal opened: a setting of the wall clock neither empties the journal nor keeps it
+    // growing. Done at opening and every two hours; in the thread that built the journal,
+    // whose connection it writes through.
+    void trimOldEntries();
+
     SystemLogDatabase(const SystemLogDatabase &) = delete;
     SystemLogDatabase &operator=(const SystemLogDatabase &) = delete;
 
@@ -102,7 +108,7 @@ private:
     };
 
     void createOrUpgrade();
-    void trimOldEntries();
+    void trimOnSchedule();
     void loadTextCache();
     void writePending();
     void writeBatch(DbManager::Client &client, const std::vector<Pending> &batch);
@@ -128,6 +134,7 @@ private:
 
     const Translator &root;
     const Clock &clock;
+    const SteadyWallTime steadyTime;
     mutable QMutex translatedMutex;
     QHash<QString, TranslatedParameter> translatedParameters;
     QThreadPool *const pool;

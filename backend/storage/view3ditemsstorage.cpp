@@ -466,7 +466,7 @@ bool View3DItemsStorage::updateV5()
 
 namespace {
 
-QVariantMap itemBindings(const Model::View3DItem &item, bool withFixedColumns)
+QVariantMap itemBindings(const Model::View3DItem &item)
 {
     QVariantMap bindings{
             {u":uid"_s, item.uid.toRfc4122()},
@@ -488,11 +488,9 @@ QVariantMap itemBindings(const Model::View3DItem &item, bool withFixedColumns)
             {u":proxy_uid"_s, optionalUidBytes(item.proxyUid)},
             {u":use_proxy_color"_s, item.useProxyColor},
             {u":press_actions"_s, pressActionsToJson(item.pressActions)},
+            {u":model_hash"_s, item.modelHash},
+            {u":materials"_s, materialsToJson(item.materials)},
     };
-    if (withFixedColumns) {
-        bindings.insert(u":model_hash"_s, item.modelHash);
-        bindings.insert(u":materials"_s, materialsToJson(item.materials));
-    }
     return bindings;
 }
 
@@ -675,7 +673,7 @@ bool View3DItemsStorage::add(const Model::View3DBundle &bundle)
     }
 
     for (const Model::View3DItem &item : bundle.items)
-        m_client.exec(insertItemV6, itemBindings(item, true));
+        m_client.exec(insertItemV6, itemBindings(item));
 
     removeUnreferenced();
     return transaction.finish();
@@ -685,15 +683,20 @@ bool View3DItemsStorage::change(const Model::View3DItem &item)
 {
     if (refusesWrites())
         return false;
-    return execAffectingRows(
+    // The model and materials the item held before may be held by no other item now.
+    DbManager::Transaction transaction(m_client);
+    const bool found = execAffectingRows(
             u"UPDATE ViewItems3D SET part_uid = :part_uid, name = :name, x = :x, y = :y, z = :z,"
             "  scale_x = :scale_x, scale_y = :scale_y, scale_z = :scale_z,"
             "  rotation_w = :rotation_w, rotation_x = :rotation_x, rotation_y = :rotation_y,"
             "  rotation_z = :rotation_z, opacity = :opacity, locked = :locked,"
+            "  model_hash = :model_hash, materials = :materials,"
             "  proxy_type = :proxy_type, proxy_uid = :proxy_uid,"
             "  use_proxy_color = :use_proxy_color, press_actions = :press_actions"
             " WHERE uid == :uid"_s,
-            itemBindings(item, false));
+            itemBindings(item));
+    removeUnreferenced();
+    return transaction.finish() && found;
 }
 
 bool View3DItemsStorage::remove(const Model::View3DItem &item)

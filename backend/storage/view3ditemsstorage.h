@@ -27,7 +27,7 @@ public:
     bool addImage(const Model::View3DImage &image);
     // The whole bundle or nothing of it.
     bool add(const Model::View3DBundle &bundle);
-    // Everything but the mesh and the material list, which are fixed when an item is added.
+    // The whole item, then drops what it no longer holds and no other item does.
     bool change(const Model::View3DItem &item);
     bool remove(const Model::View3DItem &item);
     bool clear();

@@ -16,23 +16,6 @@ QString textColumn(const QString &text)
     return text.isNull() ? u""_s : text;
 }
 
-// The digest an image zone names, or a null array (stored as NULL) for other shapes and
-// for a "hash" that is not 64 hexadecimal digits: fromHex would skip stray characters
-// and name some other picture.
-QByteArray imageHashOf(const Model::Zone &zone)
-{
-    if (zone.shape != Model::ZoneShape::Image)
-        return {};
-    const QByteArray text = zone.shapeParams.value(u"hash"_s).toString().toLatin1();
-    if (text.size() != 2 * hashSize)
-        return {};
-    for (const char c : text) {
-        if (!std::isxdigit(static_cast<unsigned char>(c)))
-            return {};
-    }
-    return QByteArray::fromHex(text);
-}
-
 // The columns of table Zones in the order of its statements; each binds as ":<column>".
 // The key column "uid" comes first.
 const QStringList zoneColumns{
@@ -108,7 +91,7 @@ QVariantMap bindings(const Model::Zone &zone)
             zone.maxTextSize,
             zone.faultsPos.x(),
             zone.faultsPos.y(),
-            imageHashOf(zone),
+            ZonesStorage::imageHashOf(zone),
     };
     static_assert(std::size(values) == 22);
     Q_ASSERT(qsizetype(std::size(values)) == zoneColumns.size());
@@ -259,6 +242,23 @@ bool ZonesStorage::clear()
     return transaction.finish();
 }
 
+// The digest an image zone names, or a null array (stored as NULL) for other shapes and
+// for a "hash" that is not 64 hexadecimal digits: fromHex would skip stray characters
+// and name some other picture.
+QByteArray ZonesStorage::imageHashOf(const Model::Zone &zone)
+{
+    if (zone.shape != Model::ZoneShape::Image)
+        return {};
+    const QByteArray text = zone.shapeParams.value(u"hash"_s).toString().toLatin1();
+    if (text.size() != 2 * hashSize)
+        return {};
+    for (const char c : text) {
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return {};
+    }
+    return QByteArray::fromHex(text);
+}
+
 std::optional<Model::ImageItem::Image> ZonesStorage::getImage(const QByteArray &hash)
 {
     std::optional<Model::ImageItem::Image> image;
@@ -269,6 +269,14 @@ std::optional<Model::ImageItem::Image> ZonesStorage::getImage(const QByteArray &
                                                           q.value(0).toString());
                   });
     return image;
+}
+
+bool ZonesStorage::hasImage(const QByteArray &hash)
+{
+    bool found = false;
+    m_client.exec(u"SELECT 1 FROM ZoneImages WHERE hash == :hash"_s, {{u":hash"_s, hash}},
+                  [&found](QSqlQuery &q) { found = q.next(); });
+    return found;
 }
 
 bool ZonesStorage::addImage(const Model::ImageItem::Image &image)

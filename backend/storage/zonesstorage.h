@@ -1,7 +1,7 @@
 // Keeps the zones in table Zones of the "storage" database, and the pictures of image
 // zones in table ZoneImages, one row per SHA-256 digest. Owned by the zones controller;
-// everything but getImage is called under the controller's lock, getImage also from the
-// thread that serves picture requests. Built in the thread that builds the controllers.
+// everything but getImage and hasImage is called under the controller's lock, those two also
+// from the threads that serve requests. Built in the thread that builds the controllers.
 #pragma once
 
 #include "model/imageitem.h"
@@ -34,8 +34,13 @@ public:
     bool remove(const QUuid &uid);
     bool clear();
 
+    // The 32-byte digest of the picture an image zone names, as it would be stored; empty
+    // for other shapes and for a "hash" that names no picture.
+    static QByteArray imageHashOf(const Model::Zone &zone);
+
     // By the 32-byte digest; nothing when no picture is stored under it.
     std::optional<Model::ImageItem::Image> getImage(const QByteArray &hash);
+    bool hasImage(const QByteArray &hash);
     // Stored once per digest: a picture already stored keeps its first row.
     bool addImage(const Model::ImageItem::Image &image);
     bool removeUnusedImages();

@@ -290,8 +290,6 @@ inline PlanPart addPlanPart(Builder &builder, const PlanPartSpec &spec)
                                : Model::ZoneShape::Rect;
         if (zone.shape == Model::ZoneShape::Dot)
             zone.shapeParams = {{QStringLiteral("size"), 48}};
-        if (zone.shape == Model::ZoneShape::Image)
-            zone.shapeParams = {{QStringLiteral("hash"), hash}};
         zones.push_back(zone);
     }
     plan.zones = builder.addZones(zones);
@@ -305,9 +303,12 @@ inline PlanPart addPlanPart(Builder &builder, const PlanPartSpec &spec)
     std::vector<Model::DeviceDescriptor> lamps;
     for (std::size_t i = 0; i < zones.size(); ++i) {
         zones[i].uid = plan.zones[i];
-        if (zones[i].shape == Model::ZoneShape::Image
-            && !builder.setZoneImage(zones[i], *spec.picture))
-            return plan;
+        // A picture zone names its picture once the upload stores it.
+        if (zones[i].shape == Model::ZoneShape::Image) {
+            zones[i].shapeParams = {{QStringLiteral("hash"), hash}};
+            if (!builder.setZoneImage(zones[i], *spec.picture))
+                return plan;
+        }
         if ((i / 10) % 10 == 0) {
             plan.manualZones.push_back(plan.zones[i]);
             Model::DeviceDescriptor device = lamp;

@@ -116,7 +116,8 @@ std::vector<Request> buildRequests(int zones, int tiles, const QUuid &part, cons
 {
     std::vector<Request> requests;
     for (int i = 0; i < zones; ++i) {
-        const Model::Zone zone = zoneAt(i, part, hash);
+        // A picture zone names its picture once the upload has stored it.
+        const Model::Zone zone = zoneAt(i, part, QString());
         requests.push_back({Request::Zone, post(u"zones"_s, JsonAPI::Zone::toVariant(zone))});
         if (zone.shape == Model::ZoneShape::Image)
             requests.push_back({Request::ZoneImage, {}, true, i});

@@ -15,7 +15,10 @@
 #include <QByteArray>
 #include <QDebug>
 #include <QJsonDocument>
+#include <QMap>
 #include <QString>
+#include <QTemporaryDir>
+#include <QUuid>
 #include <QVariantMap>
 
 #include <memory>
@@ -56,6 +59,108 @@ inline std::unique_ptr<JsonAPIDispatcher> loggedIn(BackendManager &root, const Q
         return nullptr;
     }
     return dispatcher;
+}
+
+// A root on a temporary folder of its own, with the administrator logged in, that a test
+// restarts on the same folder to read what was stored; requests are answered as the endpoints
+// answer them and read back from their JSON.
+class OnFolder
+{
+public:
+    explicit OnFolder(const QString &password)
+        : m_password(password)
+    { }
+
+    bool isValid() const { return m_folder.isValid(); }
+    // False, with the answer in the log, where the administrator could not log in.
+    bool start()
+    {
+        m_root = withEngine(m_folder.path());
+        m_dispatcher = loggedIn(*m_root, m_password);
+        return m_dispatcher != nullptr;
+    }
+    bool restart()
+    {
+        stop();
+        return start();
+    }
+    void stop()
+    {
+        m_dispatcher.reset();
+        m_root.reset();
+    }
+
+    BackendManager &root() { return *m_root; }
+    JsonAPIDispatcher &dispatcher() { return *m_dispatcher; }
+    QVariantMap admin(const QString &method, const QString &link, const QVariant &data = {})
+    {
+        return QJsonDocument::fromJson(
+                       m_dispatcher->handleRequest(ApiTest::request(method, link, data), "admin")
+                               .bytes)
+                .toVariant()
+                .toMap();
+    }
+
+    // Every record the resource lists, by uid; of a resource that answers one entity of lists
+    // (the 3D scene), the entries of its lists whose ids are uids. Users are known by their
+    // login, which stands for a uid here.
+    QMap<QUuid, QVariantMap> records(const QString &resource)
+    {
+        const QString id = QStringLiteral("id");
+        QMap<QUuid, QVariantMap> found;
+        const QVariant listed
+                = admin(QStringLiteral("GET"), resource).value(QStringLiteral("data"));
+        if (listed.typeId() == QMetaType::QVariantMap) {
+            for (const QVariant &list :
+                 listed.toMap().value(QStringLiteral("attributes")).toMap()) {
+                for (const QVariant &record : list.toList()) {
+                    const QUuid uid = QUuid::fromString(record.toMap().value(id).toString());
+                    if (!uid.isNull())
+                        found.insert(uid, record.toMap());
+                }
+            }
+            return found;
+        }
+        for (const QVariant &record : listed.toList()) {
+            const QString key = record.toMap().value(id).toString();
+            QUuid uid = QUuid::fromString(key);
+            if (uid.isNull())
+                uid = QUuid::createUuidV5(QUuid(), key);
+            found.insert(uid, record.toMap());
+        }
+        return found;
+    }
+
+    // The one uid a post added; null, with the answer in the log, when it added none or more.
+    QUuid added(const QString &resource, const QVariantMap &posted)
+    {
+        const QVariantMap reply = admin(QStringLiteral("POST"), resource, QVariantList{posted});
+        const QStringList ids = ApiTest::reportedIds(reply, QStringLiteral("added"));
+        if (ids.size() != 1)
+            qWarning().noquote() << resource << "not added:" << ApiTest::json(reply);
+        return ids.size() == 1 ? QUuid::fromString(ids.first()) : QUuid();
+    }
+
+private:
+    QString m_password;
+    QTemporaryDir m_folder;
+    std::unique_ptr<BackendManager> m_root;
+    std::unique_ptr<JsonAPIDispatcher> m_dispatcher;
+};
+
+// A record as a client's JSON carries it.
+inline QVariant viaJson(const QVariant &value)
+{
+    const QString key = QStringLiteral("v");
+    return QJsonDocument::fromVariant(QVariantMap{{key, value}}).toVariant().toMap().value(key);
+}
+
+inline QVariantMap entity(const QString &type, const QString &id,
+                          const QVariantMap &attributes = {})
+{
+    return {{QStringLiteral("type"), type},
+            {QStringLiteral("id"), id},
+            {QStringLiteral("attributes"), attributes}};
 }
 
 } // namespace DispatcherRoot

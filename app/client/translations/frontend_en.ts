@@ -231,6 +231,18 @@
         <translation>BACnet settings not saved: the BACnet device cannot serve a text longer than %1 bytes of UTF-8 in the field %2</translation>
     </message>
     <message>
+        <source>Настройки BACnet не сохранены: устройство BACnet не может использовать адрес в поле %1</source>
+        <translation>BACnet settings not saved: the BACnet device cannot use the address in the field %1</translation>
+    </message>
+    <message>
+        <source>IPv4-адрес или имя хоста, например 203.0.113.5</source>
+        <translation>An IPv4 address or a host name, such as 203.0.113.5</translation>
+    </message>
+    <message>
+        <source>IPv4-адрес, например 192.168.1.255</source>
+        <translation>An IPv4 address, such as 192.168.1.255</translation>
+    </message>
+    <message>
         <source>Не более %1 байт UTF-8, сейчас %2</source>
         <translation>At most %1 bytes of UTF-8, now %2</translation>
     </message>
@@ -3241,8 +3253,8 @@
         <translation>Modbus settings saved, but the server did not answer their read: whether they are in effect is not known. Refresh the page later</translation>
     </message>
     <message>
-        <source>IPv4-адрес: четыре числа от 0 до 255 через точку</source>
-        <translation>IPv4 address: four numbers from 0 to 255 separated by dots</translation>
+        <source>IPv4-адрес (четыре числа от 0 до 255 через точку) или IPv6-адрес</source>
+        <translation>IPv4 address (four numbers from 0 to 255 separated by dots) or IPv6 address</translation>
     </message>
     <message>
         <source>Карта Modbus: сохранено вместо изменений другой станции (%1)</source>

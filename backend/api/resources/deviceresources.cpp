@@ -130,6 +130,18 @@ QStringList missingConnection(const DevicesControllerBase &gateways, const JsonA
     return paths;
 }
 
+// The type of the entity, by its path, when it names none the server can keep: a record
+// without "url" is the sender's slip, and one of a type no registry knows would be answered
+// as added and never built. A stored device keeps the type it has.
+QStringList unkeptType(const DevicesControllerBase &devices, const JsonAPI::Entity &entity)
+{
+    const Model::DeviceDescriptor device
+            = JsonAPI::DeviceDescriptor::fromVariant(entity, JsonAPIDispatcher::serverVersion());
+    if (devices.isKeptType(device.url, device.uid))
+        return {};
+    return {u"url"_s};
+}
+
 // Read-only kinds of the end devices' live tables.
 template<typename Record>
 RecordResource::RecordKind<Record> liveTable(std::function<QHash<QUuid, Record>()> records,
@@ -188,11 +200,12 @@ RecordResource::RecordKind<Model::DeviceDescriptor> devices(const JsonAPIDispatc
         return RecordNumbers::invalid(
                 device, devices.getDeviceTypeInfo(device.url, DevicesControllerBase::defaultLocale()));
     };
-    if (kind == Kind::Gateways) {
-        records.invalidValues = [&devices](const JsonAPI::Entity &entity) {
-            return missingConnection(devices, entity);
-        };
-    }
+    records.invalidValues = [&devices, kind](const JsonAPI::Entity &entity) {
+        QStringList paths = unkeptType(devices, entity);
+        if (paths.isEmpty() && kind == Kind::Gateways)
+            paths = missingConnection(devices, entity);
+        return paths;
+    };
     return records;
 }
 

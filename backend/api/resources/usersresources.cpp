@@ -1,5 +1,6 @@
 #include "api/resources/usersresources.h"
 
+#include "api/resources/recordresource.h"
 #include "conversion/jsonapiuserinfo.h"
 #include "state/authcontroller.h"
 #include "storage/systemlogdatabase.h"
@@ -70,6 +71,12 @@ JsonAPIDispatcher::Reply post(const JsonAPIDispatcher &dispatcher, const JsonAPI
         // Without "password" the stored one stays (the database keeps it for such a record),
         // so a user read and posted back unchanged can still log in.
         const Model::UserInfo user = JsonAPI::UserInfo::fromVariant(entity);
+        if (const QStringList unreadable = JsonAPI::UserInfo::unreadableValues(entity);
+            !unreadable.isEmpty()) {
+            results.push_back(
+                    RecordResource::invalidValuesResult(dispatcher, request, {}, unreadable));
+            continue;
+        }
         if (users.hasUser(user.login)) {
             if (users.changeUser(user)) {
                 journal.logUser(requester,

@@ -164,10 +164,13 @@ JsonAPIDispatcher::Reply importArchive(const JsonAPIDispatcher &dispatcher,
         // Any length but 16 bytes reads as the null uid, which names no part.
         const QUuid part = QUuid::fromRfc4122(upload.attribute<QByteArray>(u"part_uid"_s));
         if (state.shopPartsController().contains(part)) {
+            std::optional<Model::Result> refused;
             const std::vector<QUuid> created = state.view3DItemsController().addBundleArchive(
-                    upload.attribute<QByteArray>(u"archive"_s), part);
+                    upload.attribute<QByteArray>(u"archive"_s), part, &refused);
             RecordResource::journal(dispatcher, request,
                                     QT_TRANSLATE_NOOP("SystemMessage", "Добавление 3D объекта"));
+            if (refused)
+                return RecordResource::changeReport(archiveReportType, {*refused});
             RecordResource::Results results;
             for (const QUuid &uid : created)
                 results.push_back(Model::Result::added(uid));

@@ -92,10 +92,11 @@ Model::BacnetMapping BacnetController::mapping() const
 
 ChangeResult BacnetController::changeMapping(const Model::BacnetMapping &mapping)
 {
-    // A text the device cannot serve is refused here too, for callers other than the API's
-    // reader: stored, it would be answered otherwise than it reads.
+    // A text the device cannot serve or an address it cannot use is refused here too, for
+    // callers other than the API's reader: stored, it would be answered otherwise than it
+    // reads, or as listening where nothing is heard.
     if (!mapping.isValid() || !mapping.unfitValues.isEmpty()
-        || !mapping.unservedTexts().isEmpty())
+        || !mapping.unservedTexts().isEmpty() || !mapping.unusableAddresses().isEmpty())
         return ChangeResult::Invalid;
     QMutexLocker locker(&m_mutex);
     if (m_loadFailed)

@@ -42,8 +42,9 @@ public:
     bool isLoaded() const override;
     Model::BacnetMapping mapping() const override;
     // Memory, store and device unchanged unless Done: Invalid for an invalid map, one with
-    // unfit values or a text the device cannot serve (unservedTexts), Refused when the
-    // store refused it or the stored map could not be read.
+    // unfit values, a text the device cannot serve (unservedTexts) or an address it cannot
+    // use (unusableAddresses), Refused when the store refused it or the stored map could
+    // not be read.
     ChangeResult changeMapping(const Model::BacnetMapping &mapping) override;
     // Waits up to 5 s for the device to have tried the current map.
     BacnetServerState serverState() const override;

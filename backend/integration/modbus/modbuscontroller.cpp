@@ -1,9 +1,8 @@
 #include "integration/modbus/modbuscontroller.h"
 
+#include "conversion/networkaddress.h"
 #include "integration/modbus/modbussite.h"
 #include "storage/systemlogdatabase.h"
-
-#include <QHostAddress>
 
 using namespace Qt::StringLiterals;
 
@@ -30,7 +29,7 @@ QStringList ModbusController::unfitSettingsOf(const Model::ModbusMapping &mappin
 {
     QStringList unfit;
     // Numeric only: a host name would be looked up, and a name is no interface to bind.
-    if (QHostAddress(mapping.bindAddress).isNull())
+    if (!NetworkAddress::isNumeric(mapping.bindAddress))
         unfit << u"bind_address"_s;
     if (mapping.port < 1 || mapping.port > 65535)
         unfit << u"port"_s;

@@ -124,8 +124,20 @@
         <translation>Field &apos;%1&apos;: the 3D material &apos;%2&apos; was not found</translation>
     </message>
     <message>
+        <source>Поле &apos;%1&apos;: 3D текстура &apos;%2&apos; не найдена</source>
+        <translation>Field &apos;%1&apos;: the 3D texture &apos;%2&apos; was not found</translation>
+    </message>
+    <message>
         <source>Поле &apos;%1&apos;: устройство с uid %2 не найдено</source>
         <translation>Field &apos;%1&apos;: the device with uid %2 was not found</translation>
+    </message>
+    <message>
+        <source>Поле &apos;%1&apos;: схема сценария с uid %2 не найдена</source>
+        <translation>Field &apos;%1&apos;: the action blueprint with uid %2 was not found</translation>
+    </message>
+    <message>
+        <source>Поле &apos;%1&apos;: изображение зоны &apos;%2&apos; не найдено</source>
+        <translation>Field &apos;%1&apos;: the zone picture &apos;%2&apos; was not found</translation>
     </message>
     <message>
         <source>Попытка перенести кнопку в несуществующий объект (UID: %1)</source>

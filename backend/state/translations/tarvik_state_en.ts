@@ -226,6 +226,14 @@
         <translation>Schedule point &apos;%1&apos; reached: %2</translation>
     </message>
     <message>
+        <source>Точка расписания &apos;%1&apos;: %2: схема сценария с uid %3 не найдена и не запущена</source>
+        <translation>Schedule point &apos;%1&apos;: %2: the action blueprint with uid %3 was not found and did not start</translation>
+    </message>
+    <message>
+        <source>Кнопка &apos;%1&apos;: схема сценария с uid %2 не найдена и не запущена</source>
+        <translation>Button &apos;%1&apos;: the action blueprint with uid %2 was not found and did not start</translation>
+    </message>
+    <message>
         <source>Добавлено изображение &apos;%1&apos;</source>
         <translation>Image added &apos;%1&apos;</translation>
     </message>

@@ -6,6 +6,7 @@
 #include "conversion/jsonapibutton.h"
 #include "conversion/jsonapischeduleday.h"
 #include "conversion/jsonapizone.h"
+#include "model/actionblueprint.h"
 #include "model/button.h"
 #include "model/indicator.h"
 #include "model/keyvaluemessage.h"
@@ -736,7 +737,7 @@ void TestPlanResources::imageItemUploadOnAFullDiskRefused()
 void TestPlanResources::buttonPressRunsBlueprints()
 {
     QVERIFY(m_root->auth().users().insertUser("operator", "secret", "user"));
-    const QUuid blueprint = QUuid::createUuid();
+    const QUuid blueprint = m_actions->addBlueprint(Model::ActionBlueprint());
     Model::Button button;
     button.partUid = m_part;
     button.name = "Lights";
@@ -1117,7 +1118,8 @@ QVariantMap TestPlanResources::workingDay(const QString &name)
     for (const QTime &time : {QTime(8, 0), QTime(17, 30)}) {
         Model::ScheduleDayPoint point;
         point.time = time;
-        point.actions.push_back(Model::ActionBlueprintInstance(QUuid::createUuid(), {}, {m_zone}));
+        point.actions.push_back(Model::ActionBlueprintInstance(
+                m_actions->addBlueprint(Model::ActionBlueprint()), {}, {m_zone}));
         day.points.push_back(point);
     }
     return asJson(JsonAPI::ScheduleDay::toVariant(day)).toMap();

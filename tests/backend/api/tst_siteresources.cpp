@@ -9,9 +9,15 @@
 #include "conversion/jsonapidevice.h"
 #include "conversion/standardblueprints.h"
 #include "devices/device.h"
+#include "devices/enddevicescontroller.h"
 #include "devices/hostdevicescontroller.h"
 #include "model/button.h"
 #include "model/devicedescriptor.h"
+#include "model/view3dcamerapoint.h"
+#include "model/view3ditem.h"
+#include "model/imageitem.h"
+#include "model/indicator.h"
+#include "model/zone.h"
 #include "model/devicetypeinfo.h"
 #include "model/keyvaluemessage.h"
 #include "model/result.h"
@@ -30,6 +36,8 @@
 #include "tarviktest.h"
 
 #include <QCryptographicHash>
+
+#include <functional>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QScopeGuard>
@@ -171,6 +179,8 @@ private slots:
     void everySlotByGroup();
 
     void devicePostAddsAndChanges();
+    void deviceTypeNoneCanBuildRefusedInTheSessionsLanguage_data();
+    void deviceTypeNoneCanBuildRefusedInTheSessionsLanguage();
     void passwordsLeaveMasked();
     void functionCallsQueuedAndJournalled();
     void devicesJournalledInTheReadersLanguage();
@@ -193,7 +203,8 @@ private slots:
     void gatewayWithoutItsConnectionRefused_data();
     void gatewayWithoutItsConnectionRefused();
     void storedGatewayWithoutAddressKept();
-    void buttonChangeWithPartsUnreadIsRefusedAsUnread();
+    void changeWithPartsUnreadIsRefusedAsUnread_data();
+    void changeWithPartsUnreadIsRefusedAsUnread();
 
 private:
     JsonAPIDispatcher::Reply call(const QByteArray &identity, const QVariantMap &document)
@@ -376,8 +387,9 @@ void TestSiteResources::everySlotByGroup_data()
                 {u"persistent_data"_s,
                  QVariantMap{{u"name"_s, u"Office"_s}, {u"password"_s, u"********"_s}}}}),
         denied, report);
-    row("router_devices post unknown id", u"POST"_s, u"router_devices"_s, unknownDevice, denied,
-        u"device_not_found"_s);
+    row("router_devices post unknown id", u"POST"_s, u"router_devices"_s,
+        entity(u"device"_s, unknown, {{u"url"_s, u"ApiGateway.qml"_s}, {u"version"_s, 1}}),
+        denied, u"device_not_found"_s);
     row("router_devices delete-one unknown id", u"DELETE"_s, u"router_devices/"_s + unknown, none,
         denied, u"device_not_found"_s);
     row("router_devices delete-all unknown id", u"DELETE"_s, u"router_devices"_s, unknownDevice,
@@ -585,6 +597,65 @@ void TestSiteResources::devicePostAddsAndChanges()
              u"router_devices"_s);
     QCOMPARE(reported(admin(u"DELETE"_s, u"router_devices/"_s + gateways[0]), u"deleted"_s),
              gateways);
+}
+
+void TestSiteResources::deviceTypeNoneCanBuildRefusedInTheSessionsLanguage_data()
+{
+    QTest::addColumn<QString>("link");
+    // The record changed: the yard lamp or the office gateway; none for an add.
+    QTest::addColumn<bool>("change");
+    // The url sent; none leaves it out.
+    QTest::addColumn<QVariant>("url");
+    for (const QString &link : {u"devices"_s, u"router_devices"_s}) {
+        const QByteArray kind = link.toLatin1();
+        QTest::addRow("%s: added of a type no registry knows", kind.constData())
+                << link << false << QVariant(u"NoSuchType.qml"_s);
+        QTest::addRow("%s: added without url", kind.constData()) << link << false << QVariant();
+        QTest::addRow("%s: added with an empty url", kind.constData())
+                << link << false << QVariant(QString());
+        QTest::addRow("%s: changed to a type no registry knows", kind.constData())
+                << link << true << QVariant(u"NoSuchType.qml"_s);
+        QTest::addRow("%s: changed without url", kind.constData()) << link << true << QVariant();
+    }
+}
+
+// A device of a type no registry knows would be answered "added", stored, and never built; a
+// change without "url" was answered "storage_error" in the server's language. Both are the
+// sender's slip: refused as an invalid value by name, in the language of the session that
+// sent them, with nothing stored or changed.
+void TestSiteResources::deviceTypeNoneCanBuildRefusedInTheSessionsLanguage()
+{
+    QFETCH(QString, link);
+    QFETCH(bool, change);
+    QFETCH(QVariant, url);
+    UsersDatabase &users = m_root->auth().users();
+    if (!users.hasUser(u"clerk"_s)) {
+        QVERIFY(users.insertUser(u"clerk"_s, u"secret"_s, u"admin"_s));
+        QCOMPARE(outcome(call("clerk", loginRequest(u"clerk"_s, u"secret"_s, u"en_GB"_s))),
+                 u"data:auth"_s);
+    }
+    const bool gateway = link == u"router_devices"_s;
+    DevicesControllerBase &devices = gateway
+            ? static_cast<DevicesControllerBase &>(m_root->state().hostDevicesController())
+            : m_root->state().endDevicesController();
+    const QHash<QUuid, Model::DeviceDescriptor> before = devices.deviceDescriptors();
+    const QUuid changed = gateway ? m_gateway : m_yardLamp;
+    QVariantMap attributes{{u"version"_s, 1},
+                           {u"persistent_data"_s, QVariantMap{{u"name"_s, u"Renamed"_s}}}};
+    if (!gateway)
+        attributes.insert(u"zone_uid"_s, text(m_yard));
+    if (url.isValid())
+        attributes.insert(u"url"_s, url);
+
+    const QVariantMap reply = replyDocument(
+            call("clerk", request(u"POST"_s, link,
+                                  entity(u"device"_s, change ? text(changed) : QString(),
+                                         attributes))));
+    QCOMPARE(errorCode(reply), u"invalid_value"_s);
+    QCOMPARE(errorTitle(reply), u"Invalid values [url]"_s);
+    QVERIFY(reported(reply, u"added"_s).isEmpty());
+    QVERIFY(reported(reply, u"changed"_s).isEmpty());
+    QCOMPARE(devices.deviceDescriptors(), before);
 }
 
 void TestSiteResources::passwordsLeaveMasked()
@@ -1396,40 +1467,147 @@ void TestSiteResources::storedGatewayWithoutAddressKept()
     QCOMPARE(reported(taken, u"changed"_s), QStringList{uid});
 }
 
-// Plan parts still stored but not read at start: a button's change cannot be judged against
-// them, and is refused as a failed read, not as a move onto a part that does not exist.
-void TestSiteResources::buttonChangeWithPartsUnreadIsRefusedAsUnread()
+namespace {
+
+// A kind whose change is judged against its part: `add` stores one record on the part (its
+// uid; a null uid where the kind has no add of its own, and the change then names a uid the
+// server does not hold), `change` changes it, naming the same part.
+struct PartCheckedKind
 {
+    const char *name;
+    std::function<QUuid(BackendState &, const QUuid &part)> add;
+    std::function<std::vector<Model::Result>(BackendState &, const QUuid &uid, const QUuid &part)>
+            change;
+};
+
+QUuid firstUid(const std::vector<Model::Result> &added)
+{
+    return added.size() == 1 && !added[0].error() ? QUuid::fromString(added[0].value().toString())
+                                                  : QUuid();
+}
+
+const std::vector<PartCheckedKind> &partCheckedKinds()
+{
+    static const std::vector<PartCheckedKind> kinds{
+            {"zones",
+             [](BackendState &state, const QUuid &part) {
+                 Model::Zone zone;
+                 zone.partUid = part;
+                 zone.name = u"Зона"_s;
+                 return firstUid(state.apiAddZones({zone}));
+             },
+             [](BackendState &state, const QUuid &uid, const QUuid &part) {
+                 Model::Zone zone;
+                 zone.uid = uid;
+                 zone.partUid = part;
+                 zone.name = u"Зона 2"_s;
+                 return state.apiChangeZones({zone});
+             }},
+            {"buttons",
+             [](BackendState &state, const QUuid &part) {
+                 Model::Button button;
+                 button.partUid = part;
+                 button.name = u"Кнопка"_s;
+                 return firstUid(state.apiAddButtons({button}));
+             },
+             [](BackendState &state, const QUuid &uid, const QUuid &part) {
+                 Model::Button button;
+                 button.uid = uid;
+                 button.partUid = part;
+                 button.name = u"Кнопка 2"_s;
+                 return state.apiChangeButtons({button});
+             }},
+            {"indicators",
+             [](BackendState &state, const QUuid &part) {
+                 Model::Indicator indicator;
+                 indicator.partUid = part;
+                 return firstUid(state.apiAddIndicators({indicator}));
+             },
+             [](BackendState &state, const QUuid &uid, const QUuid &part) {
+                 Model::Indicator indicator;
+                 indicator.uid = uid;
+                 indicator.partUid = part;
+                 return state.apiChangeIndicators({indicator});
+             }},
+            {"image items",
+             [](BackendState &state, const QUuid &part) {
+                 Model::ImageItem item;
+                 item.partUid = part;
+                 item.name = u"Картинка"_s;
+                 return firstUid(state.apiAddImageItems({item}));
+             },
+             [](BackendState &state, const QUuid &uid, const QUuid &part) {
+                 Model::ImageItem item(uid);
+                 item.partUid = part;
+                 item.name = u"Картинка 2"_s;
+                 return state.apiChangeImageItems({item});
+             }},
+            {"3D items", [](BackendState &, const QUuid &) { return QUuid(); },
+             [](BackendState &state, const QUuid &uid, const QUuid &part) {
+                 Model::View3DItem item;
+                 item.uid = uid.isNull() ? QUuid::createUuid() : uid;
+                 item.partUid = part;
+                 item.name = u"Предмет"_s;
+                 return state.apiChangeView3DItems({item});
+             }},
+            {"camera points",
+             [](BackendState &state, const QUuid &part) {
+                 Model::View3DCameraPoint point;
+                 point.partUid = part;
+                 point.name = u"Точка"_s;
+                 return firstUid(state.apiAddView3DCameraPoints({point}));
+             },
+             [](BackendState &state, const QUuid &uid, const QUuid &part) {
+                 Model::View3DCameraPoint point;
+                 point.uid = uid;
+                 point.partUid = part;
+                 point.name = u"Точка 2"_s;
+                 return state.apiChangeView3DCameraPoints({point});
+             }},
+    };
+    return kinds;
+}
+
+} // namespace
+
+void TestSiteResources::changeWithPartsUnreadIsRefusedAsUnread_data()
+{
+    QTest::addColumn<int>("kind");
+    for (size_t i = 0; i < partCheckedKinds().size(); ++i)
+        QTest::addRow("%s", partCheckedKinds()[i].name) << int(i);
+}
+
+// Plan parts still stored but not read at start, every other table read: a change of a record
+// that lies on a part cannot be judged against the parts, and is refused as a failed read, not
+// as a move onto a part that does not exist.
+void TestSiteResources::changeWithPartsUnreadIsRefusedAsUnread()
+{
+    QFETCH(int, kind);
+    const PartCheckedKind &checked = partCheckedKinds()[size_t(kind)];
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const auto start = [&] {
         return std::make_unique<BackendManager>(BackendManager::EmbeddedRunMode, dir.path(), 0);
     };
-    Model::Button button;
+    QUuid part;
+    QUuid record;
     {
         const auto root = start();
-        const std::vector<Model::Result> part = root->state().apiAddShopParts({Model::ShopPart(QUuid(), u"Цех"_s)});
-        QCOMPARE(part.size(), size_t(1));
-        button.partUid = QUuid::fromString(part[0].value().toString());
-        QVERIFY(!button.partUid.isNull());
-        button.name = u"Кнопка"_s;
-        const std::vector<Model::Result> added = root->state().apiAddButtons({button});
-        QCOMPARE(added.size(), size_t(1));
-        button.uid = QUuid::fromString(added[0].value().toString());
-        QVERIFY(!button.uid.isNull());
+        part = firstUid(root->state().apiAddShopParts({Model::ShopPart(QUuid(), u"Цех"_s)}));
+        QVERIFY(!part.isNull());
+        record = checked.add(root->state(), part);
     }
     // The parts' names can no longer be read: the table as a whole is unread.
     const SqliteFile file(dir.filePath(u"backend/storage.sqlite"_s));
     QVERIFY(file.exec(u"ALTER TABLE ShopParts RENAME COLUMN name TO kept_name"_s));
 
     const auto root = start();
-    Model::Button moved = button;
-    moved.name = u"Кнопка 2"_s;
-    const std::vector<Model::Result> answer = root->state().apiChangeButtons({moved});
+    const std::vector<Model::Result> answer = checked.change(root->state(), record, part);
     QCOMPARE(answer.size(), size_t(1));
-    QVERIFY(answer[0].error().has_value());
+    QVERIFY2(answer[0].error().has_value(), "answered as changed");
     QCOMPARE(answer[0].error()->code, u"storage_error"_s);
-    QVERIFY2(answer[0].error()->detail.contains(u"не удалось прочитать"_s), qPrintable(answer[0].error()->detail));
+    QVERIFY2(answer[0].error()->detail.contains(u"не удалось прочитать"_s),
+             qPrintable(answer[0].error()->detail));
 }
 
 TARVIK_TEST_MAIN(TestSiteResources)

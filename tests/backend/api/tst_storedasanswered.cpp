@@ -4,17 +4,20 @@
 // the dispatcher as the endpoints call it, against a real server root with the real action
 // engine and live lamps of a test type; the root is built anew on the same folder to restart.
 #include "api/server/jsonapidispatcher.h"
+#include "conversion/jsonapiblueprint.h"
 #include "conversion/jsonapibutton.h"
 #include "conversion/jsonapicamerapoint.h"
 #include "conversion/jsonapischeduleday.h"
 #include "conversion/standardblueprints.h"
 #include "devices/device.h"
 #include "devices/enddevicescontroller.h"
+#include "model/actionblueprintinstance.h"
+#include "model/button.h"
+#include "model/devicestate.h"
 #include "model/imageitem.h"
 #include "model/scheduleday.h"
 #include "model/view3dcamerapoint.h"
 #include "model/zone.h"
-#include "model/devicestate.h"
 #include "state/authcontroller.h"
 #include "state/backendmanager.h"
 #include "state/backendstate.h"
@@ -24,16 +27,21 @@
 #include "state/zonescontroller.h"
 
 #include "apitestsupport.h"
+#include "bundlezip.h"
 #include "dispatcherroot.h"
+#include "meshfiles.h"
 #include "pumpbundle.h"
 #include "tarviktest.h"
 
 #include <QCryptographicHash>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
-#include <QTemporaryDir>
 
 using namespace ApiTest;
+using DispatcherRoot::entity;
+using DispatcherRoot::viaJson;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -46,17 +54,6 @@ constexpr int WaitMs = 20000;
 QString text(const QUuid &uid)
 {
     return uid.toString(QUuid::WithoutBraces);
-}
-
-QVariantMap entity(const QString &type, const QString &id, const QVariantMap &attributes = {})
-{
-    return {{u"type"_s, type}, {u"id"_s, id}, {u"attributes"_s, attributes}};
-}
-
-// The document as a client's JSON carries it.
-QVariant viaJson(const QVariant &value)
-{
-    return QJsonDocument::fromVariant(QVariantMap{{u"v"_s, value}}).toVariant().toMap().value(u"v"_s);
 }
 
 QVariantMap lampEntity(const QUuid &zone)
@@ -88,10 +85,88 @@ QVariantMap powerButton(const QUuid &part, const QUuid &zone, int power)
     return viaJson(JsonAPI::Button::toVariant(button)).toMap();
 }
 
+// The instances as a button's "blueprints" attribute carries them.
+QVariantList instancesAttribute(const std::vector<Model::ActionBlueprintInstance> &instances)
+{
+    Model::Button button;
+    button.blueprints = instances;
+    return viaJson(JsonAPI::Button::toVariant(button))
+            .toMap()
+            .value(u"attributes"_s)
+            .toMap()
+            .value(u"blueprints"_s)
+            .toList();
+}
+
+// One point at 08:00 running the instances, as a schedule day's "points" attribute.
+QVariantList pointsAttribute(const std::vector<Model::ActionBlueprintInstance> &instances)
+{
+    Model::ScheduleDay day;
+    Model::ScheduleDayPoint point;
+    point.time = QTime(8, 0);
+    point.actions = instances;
+    day.points = {point};
+    return viaJson(JsonAPI::ScheduleDay::toVariant(day))
+            .toMap()
+            .value(u"attributes"_s)
+            .toMap()
+            .value(u"points"_s)
+            .toList();
+}
+
+Model::ActionBlueprintInstance powerInstance(const QUuid &blueprint, const QUuid &zone)
+{
+    return Model::ActionBlueprintInstance(
+            blueprint,
+            {Model::ExposedPropertyValue(u"power"_s, Model::TypedValue::fromInteger(50),
+                                         std::nullopt)},
+            {zone});
+}
+
+// A blueprint node that runs the blueprint with that uid.
+QVariantMap nestedNode(const QUuid &blueprint)
+{
+    return {{u"uid"_s, text(QUuid::createUuid())},
+            {u"type"_s, u"nested_action/"_s + blueprint.toString()},
+            {u"x"_s, 0.0},
+            {u"y"_s, 0.0},
+            {u"inputs"_s, QVariantList()},
+            {u"outputs"_s, QVariantList()},
+            {u"properties"_s, QVariantList()}};
+}
+
+QVariantMap blueprintEntity(const QString &name, const QVariantList &nodes)
+{
+    return entity(u"action_blueprint"_s, QString(), {{u"name"_s, name}, {u"nodes"_s, nodes}});
+}
+
+// The zone as the server answered it, drawn as the picture, sent with it.
+QVariantMap zonePictureUpload(QVariantMap zone, const Model::ImageItem::Image &picture)
+{
+    QVariantMap attributes = zone.value(u"attributes"_s).toMap();
+    attributes.insert(u"shape"_s, Model::zoneShapeToString(Model::ZoneShape::Image));
+    attributes.insert(
+            u"shape_params"_s,
+            QVariantMap{{u"hash"_s, QString::fromLatin1(Model::imageHash(picture).toHex())}});
+    zone.insert(u"attributes"_s, attributes);
+    return entity(u"binary_wrapper"_s, QString(),
+                  {{u"zone"_s, QJsonDocument::fromVariant(zone).toJson(QJsonDocument::Compact)},
+                   {u"image"_s, picture.data},
+                   {u"format"_s, picture.format.toUtf8()}});
+}
+
 QVariantMap archiveUpload(const QByteArray &part)
 {
     return entity(u"binary_wrapper"_s, QString(),
                   {{u"part_uid"_s, part}, {u"archive"_s, PumpBundle::archive()}});
+}
+
+// A mesh of its own beside the pump's plane.
+QByteArray tankMesh()
+{
+    MeshFiles::Mesh wide;
+    wide.subsets = {{{-4, -2, 0}, {4, 2, 1}}};
+    return MeshFiles::fileOf(wide);
 }
 
 // The resource whose records a post to `resource` makes or changes.
@@ -115,39 +190,29 @@ private slots:
     void referencesThatExistAreTaken_data();
     void referencesThatExistAreTaken();
     void danglingReferenceOfTheStoredRecordKept();
+    void nestedBlueprintBroughtAlongTaken();
+    void blueprintRemovedAfterTheRecordKept_data();
+    void blueprintRemovedAfterTheRecordKept();
     void zonePictureOntoNoPartRefused_data();
     void zonePictureOntoNoPartRefused();
     void movedDeviceActsInItsNewZone();
+    void archiveReferenceThatDoesNotExistIsRefused_data();
+    void archiveReferenceThatDoesNotExistIsRefused();
 
 private:
-    bool start();
-    bool restart();
+    // The fixture's server, as the cases below call it.
+    bool restart() { return m_server.restart(); }
     QVariantMap admin(const QString &method, const QString &link, const QVariant &data = {})
     {
-        return QJsonDocument::fromJson(m_dispatcher->handleRequest(request(method, link, data),
-                                                                   "admin")
-                                               .bytes)
-                .toVariant()
-                .toMap();
+        return m_server.admin(method, link, data);
     }
-    // The one uid a post added; null when it added none or more.
     QUuid added(const QString &resource, const QVariantMap &posted)
     {
-        const QStringList ids = reportedIds(admin(u"POST"_s, resource, QVariantList{posted}),
-                                            u"added"_s);
-        return ids.size() == 1 ? QUuid::fromString(ids.first()) : QUuid();
+        return m_server.added(resource, posted);
     }
-    // Every record of the resource as the server answers it, by uid; of the 3D scene, its
-    // items.
     QMap<QUuid, QVariantMap> records(const QString &resource)
     {
-        QMap<QUuid, QVariantMap> found;
-        QVariantList listed = admin(u"GET"_s, resource).value(u"data"_s).toList();
-        if (resource == u"view_3d_items"_s)
-            listed = scene().value(u"items"_s).toList();
-        for (const QVariant &record : listed)
-            found.insert(QUuid::fromString(record.toMap().value(u"id"_s).toString()), record.toMap());
-        return found;
+        return m_server.records(resource);
     }
     QVariantMap scene()
     {
@@ -167,8 +232,19 @@ private:
             return found;
         }
         const QMap<QUuid, QVariantMap> byUid = records(resource);
-        for (auto it = byUid.cbegin(); it != byUid.cend(); ++it)
+        for (auto it = byUid.cbegin(); it != byUid.cend(); ++it) {
             found.insert(it.key().toString(), it.value());
+            // An image zone's picture, as it is served.
+            const QVariantMap attributes = it.value().value(u"attributes"_s).toMap();
+            if (resource != u"zones"_s
+                || attributes.value(u"shape"_s)
+                           != Model::zoneShapeToString(Model::ZoneShape::Image))
+                continue;
+            const QString link
+                    = u"zone_image/"_s
+                      + attributes.value(u"shape_params"_s).toMap().value(u"hash"_s).toString();
+            found.insert(link, m_server.dispatcher().handleRequest(request(u"GET"_s, link), "admin").bytes);
+        }
         return found;
     }
     QUuid recordOf(const QString &resource) const;
@@ -194,9 +270,7 @@ private:
         return reportedIds(reply, u"changed"_s) == QStringList{button.toString()};
     }
 
-    QTemporaryDir m_folder;
-    std::unique_ptr<BackendManager> m_root;
-    std::unique_ptr<JsonAPIDispatcher> m_dispatcher;
+    DispatcherRoot::OnFolder m_server{adminPassword};
     QUuid m_part;
     QUuid m_zone;
     QUuid m_otherZone; // on the part, for the move
@@ -205,29 +279,18 @@ private:
     QUuid m_indicator;
     QUuid m_image;
     QUuid m_item; // a 3D item
+    QUuid m_twin; // another import of the item's archive: the same model, a material of its own
+    QUuid m_tank; // a 3D item of another model
     QUuid m_parentCamera;
     QUuid m_camera; // below the parent, naming the zone, the indicator, the button, the item
-    QUuid m_day; // a schedule day of the zone
+    QUuid m_day; // a schedule day of the zone, with a point that runs a standard blueprint
+    QUuid m_blueprint; // nests a standard blueprint
 };
-
-bool tst_StoredAsAnswered::start()
-{
-    m_root = DispatcherRoot::withEngine(m_folder.path());
-    m_dispatcher = DispatcherRoot::loggedIn(*m_root, adminPassword);
-    return m_dispatcher != nullptr;
-}
-
-bool tst_StoredAsAnswered::restart()
-{
-    m_dispatcher.reset();
-    m_root.reset();
-    return start();
-}
 
 void tst_StoredAsAnswered::initTestCase()
 {
-    QVERIFY(m_folder.isValid());
-    QVERIFY(start());
+    QVERIFY(m_server.isValid());
+    QVERIFY(m_server.start());
     m_part = added(u"shop_parts"_s, entity(u"shop_part"_s, QString(), {{u"name"_s, u"Hall"_s}}));
     QVERIFY(!m_part.isNull());
     const auto zoneOn = [this](const QUuid &part, const QString &name) {
@@ -236,13 +299,42 @@ void tst_StoredAsAnswered::initTestCase()
     };
     m_zone = zoneOn(m_part, u"Workshop"_s);
     m_otherZone = zoneOn(m_part, u"Store"_s);
+    QVERIFY(!m_zone.isNull());
+    // The zone is drawn as a picture.
+    const QVariantMap drawn = admin(
+            u"POST"_s, u"zone_image"_s,
+            QVariantList{zonePictureUpload(records(u"zones"_s).value(m_zone),
+                                           Model::ImageItem::Image("\x89PNG workshop", u"png"_s))});
+    QCOMPARE(reportedIds(drawn, u"changed"_s), QStringList{m_zone.toString()});
     m_lamp = added(u"devices"_s, lampEntity(m_zone));
     m_button = added(u"buttons"_s, powerButton(m_part, m_zone, 10));
-    m_indicator = added(u"indicators"_s,
-                        entity(u"indicator"_s, QString(),
-                               {{u"part_uid"_s, text(m_part)}, {u"label"_s, u"T"_s}}));
+    // A value indicator: it shows the lamp's power.
+    m_indicator = added(u"indicators"_s, entity(u"indicator"_s, QString(),
+                                                {{u"part_uid"_s, text(m_part)},
+                                                 {u"label"_s, u"T"_s},
+                                                 {u"indicator_type"_s, 1},
+                                                 {u"display_value_device"_s, text(m_lamp)},
+                                                 {u"display_value_property"_s, u"power"_s}}));
+    m_blueprint
+            = added(u"blueprints"_s, blueprintEntity(u"Nested power"_s,
+                                                     {nestedNode(Model::standardBlueprintUid2())}));
     m_image = added(u"image_items"_s, imageUpload(m_part.toRfc4122()));
     m_item = added(u"view_3d_bundle_archive"_s, archiveUpload(m_part.toRfc4122()));
+    m_twin = added(u"view_3d_bundle_archive"_s, archiveUpload(m_part.toRfc4122()));
+    MeshFiles::Mesh tall;
+    tall.subsets = {{{-1, -1, 0}, {1, 1, 6}}};
+    const QJsonObject tank{
+            {u"materials"_s, QJsonArray{QJsonObject{{u"name"_s, u"steel"_s},
+                                                    {u"baseColor"_s, u"#808080"_s}}}},
+            {u"items"_s, QJsonArray{QJsonObject{{u"name"_s, u"Tank"_s},
+                                                {u"modelHash"_s, u"tank"_s},
+                                                {u"materials"_s, QJsonArray{u"steel"_s}}}}}};
+    m_tank = added(u"view_3d_bundle_archive"_s,
+                   entity(u"binary_wrapper"_s, QString(),
+                          {{u"part_uid"_s, m_part.toRfc4122()},
+                           {u"archive"_s,
+                            BundleZip::zip({{u"manifest.json"_s, QJsonDocument(tank).toJson()},
+                                            {u"tank.mesh"_s, MeshFiles::fileOf(tall)}})}}));
     Model::View3DCameraPoint point;
     point.partUid = m_part;
     point.name = u"Hall from above"_s;
@@ -260,18 +352,22 @@ void tst_StoredAsAnswered::initTestCase()
     day.name = u"Workdays"_s;
     day.daysOfWeek = {0, 1, 2, 3, 4};
     day.zones = {m_zone};
+    Model::ScheduleDayPoint morning;
+    morning.time = QTime(8, 0);
+    morning.actions = {powerInstance(Model::standardBlueprintUid2(), m_zone)};
+    day.points = {morning};
     m_day = added(u"schedule_days"_s, viaJson(JsonAPI::ScheduleDay::toVariant(day)).toMap());
     QVERIFY(!m_zone.isNull() && !m_otherZone.isNull() && !m_lamp.isNull()
             && !m_button.isNull() && !m_indicator.isNull() && !m_image.isNull()
-            && !m_item.isNull() && !m_parentCamera.isNull() && !m_camera.isNull()
-            && !m_day.isNull());
-    QTRY_VERIFY_WITH_TIMEOUT(m_root->state().endDevicesController().getDevice(m_lamp), WaitMs);
+            && !m_item.isNull() && !m_twin.isNull() && !m_tank.isNull()
+            && !m_parentCamera.isNull() && !m_camera.isNull()
+            && !m_day.isNull() && !m_blueprint.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.root().state().endDevicesController().getDevice(m_lamp), WaitMs);
 }
 
 void tst_StoredAsAnswered::cleanupTestCase()
 {
-    m_dispatcher.reset();
-    m_root.reset();
+    m_server.stop();
 }
 
 QUuid tst_StoredAsAnswered::recordOf(const QString &resource) const
@@ -290,6 +386,8 @@ QUuid tst_StoredAsAnswered::recordOf(const QString &resource) const
         return m_item;
     if (resource == u"schedule_days"_s)
         return m_day;
+    if (resource == u"blueprints"_s)
+        return m_blueprint;
     return m_image;
 }
 
@@ -314,7 +412,7 @@ bool tst_StoredAsAnswered::removeOthers()
         qWarning() << "the records to remove could not be added";
         return false;
     }
-    BackendState &state = m_root->state();
+    BackendState &state = m_server.root().state();
     if (reportedIds(admin(u"DELETE"_s, u"zones/"_s + text(zone)), u"deleted"_s).size() != 1)
         return false;
     // The lamp goes with its zone: the clean-up has run.
@@ -355,16 +453,17 @@ void tst_StoredAsAnswered::parentThatDoesNotExistIsRefused_data()
     const QString none = QUuid().toString();
     const auto row = [&](const QString &resource, bool change, const QString &attribute,
                          bool leftOut, const QVariant &sent, const QString &code,
-                         const QStringList &named) {
-        QTest::addRow("%s, %s, %s%s", qPrintable(resource), change ? "change" : "add",
-                      qPrintable(attribute), leftOut ? " left out" : "")
+                         const QStringList &named, const char *note = "") {
+        QTest::addRow("%s, %s, %s%s%s", qPrintable(resource), change ? "change" : "add",
+                      qPrintable(attribute), leftOut ? " left out" : "", note)
                 << resource << change << attribute << leftOut << sent << code << named;
     };
-    const auto bothWays = [&](const QString &resource, const QString &attribute,
-                              const QVariant &sent, const QString &code, const QStringList &named) {
-        row(resource, false, attribute, false, sent, code, named);
-        row(resource, true, attribute, false, sent, code, named);
-    };
+    const auto bothWays
+            = [&](const QString &resource, const QString &attribute, const QVariant &sent,
+                  const QString &code, const QStringList &named, const char *note = "") {
+                  row(resource, false, attribute, false, sent, code, named, note);
+                  row(resource, true, attribute, false, sent, code, named, note);
+              };
 
     // The parents: adds and changes, the parent unknown or left out. The adds of the plan's
     // records say no uid; every change names it.
@@ -431,6 +530,49 @@ void tst_StoredAsAnswered::parentThatDoesNotExistIsRefused_data()
     const QUuid last(u"ffffffff-ffff-4fff-bfff-ffffffffffff"_s);
     bothWays(u"schedule_days"_s, u"zones"_s, QVariantList{text(m_zone), text(last)},
              u"zone_not_found"_s, {u"zones"_s, last.toString()});
+
+    // What runs or shows another record that is not a parent: the blueprints of buttons,
+    // schedule points and nested-action nodes, the zones of a button's blueprints, the
+    // device of a value indicator, the picture of an image zone. The later entries too.
+    const QUuid power = Model::standardBlueprintUid2();
+    bothWays(u"buttons"_s, u"blueprints"_s,
+             instancesAttribute({powerInstance(power, m_zone), powerInstance(unknown, m_zone)}),
+             u"blueprint_not_found"_s, {u"blueprints"_s, missing}, ", a blueprint");
+    bothWays(u"buttons"_s, u"blueprints"_s,
+             instancesAttribute({powerInstance(power, m_zone), powerInstance(power, unknown)}),
+             u"zone_not_found"_s, {u"blueprints"_s, missing}, ", a zone");
+    bothWays(u"schedule_days"_s, u"points"_s,
+             pointsAttribute({powerInstance(power, m_zone), powerInstance(unknown, m_zone)}),
+             u"blueprint_not_found"_s, {u"points"_s, missing});
+    bothWays(u"blueprints"_s, u"nodes"_s, QVariantList{nestedNode(power), nestedNode(unknown)},
+             u"blueprint_not_found"_s, {u"nodes"_s, missing});
+    bothWays(u"indicators"_s, u"display_value_device"_s, text(unknown), u"device_not_found"_s,
+             {u"display_value_device"_s, missing});
+    const QString noPicture = QString::fromLatin1(
+            Model::imageHash(Model::ImageItem::Image("no such picture", u"png"_s)).toHex());
+    bothWays(u"zones"_s, u"shape_params"_s, QVariantMap{{u"hash"_s, noPicture}},
+             u"zone_image_not_found"_s, {u"shape_params"_s, noPicture});
+    bothWays(u"zones"_s, u"shape_params"_s, QVariantMap{{u"hash"_s, u"not a digest"_s}},
+             u"zone_image_not_found"_s, {u"shape_params"_s, u"not a digest"_s}, ", no digest");
+    const auto pressing = [](const QString &action, const QString &parameter,
+                             const QList<QUuid> &uids) {
+        QVariantList actions;
+        for (const QUuid &uid : uids)
+            actions.append(QVariantMap{{u"name"_s, action},
+                                       {u"parameters"_s, QVariantMap{{parameter, text(uid)}}}});
+        return actions;
+    };
+    row(u"view_3d_items"_s, true, u"press_actions"_s, false,
+        pressing(u"set_camera"_s, u"camera"_s, {m_camera, unknown}),
+        u"view_3d_camera_point_not_found"_s, {u"press_actions"_s, missing}, ", a camera");
+    row(u"view_3d_items"_s, true, u"press_actions"_s, false,
+        pressing(u"set_camera_by_zone"_s, u"zone"_s, {m_zone, unknown}), u"zone_not_found"_s,
+        {u"press_actions"_s, missing}, ", a zone");
+    // Sent back without its picture's digest, the zone would lose the picture for good.
+    row(u"zones"_s, true, u"shape_params"_s, false, QVariantMap{{u"rotation"_s, 10}},
+        u"zone_image_not_found"_s, {u"shape_params"_s}, ", rotation only");
+    row(u"zones"_s, true, u"shape_params"_s, true, QVariant(), u"zone_image_not_found"_s,
+        {u"shape_params"_s});
 }
 
 // Refused by name, as the addition is, and the stored record stays as it was; neither the
@@ -467,7 +609,7 @@ void tst_StoredAsAnswered::parentThatDoesNotExistIsRefused()
         QStringList materials = attributes.value(attribute).toStringList();
         QVERIFY(!materials.isEmpty());
         attributes.insert(attribute, materials << sent.toString());
-    } else if (resource == u"schedule_days"_s) {
+    } else if (resource == u"schedule_days"_s && attribute == u"zones"_s) {
         QVariantList zones;
         for (const QVariant &zone : sent.toList())
             zones.append(QVariantMap{{u"type"_s, u"zone"_s}, {u"id"_s, zone}});
@@ -504,6 +646,13 @@ void tst_StoredAsAnswered::referencesThatExistAreTaken_data()
         QTest::addRow("%s, add as stored", qPrintable(resource)) << resource << false << renamed;
         QTest::addRow("%s, change as stored", qPrintable(resource)) << resource << true << renamed;
     }
+    // The records that run blueprints or show a device or a picture.
+    for (const QString &resource : {u"buttons"_s, u"indicators"_s, u"blueprints"_s, u"zones"_s}) {
+        const QVariantMap sent
+                = resource == u"indicators"_s ? QVariantMap{{u"label"_s, u"Renamed"_s}} : renamed;
+        QTest::addRow("%s, add as stored", qPrintable(resource)) << resource << false << sent;
+        QTest::addRow("%s, change as stored", qPrintable(resource)) << resource << true << sent;
+    }
     QTest::addRow("view_3d_items, change as stored") << u"view_3d_items"_s << true << renamed;
     QTest::addRow("view_3d_camera_points, no parent")
             << u"view_3d_camera_points"_s << true
@@ -512,12 +661,35 @@ void tst_StoredAsAnswered::referencesThatExistAreTaken_data()
             << u"view_3d_items"_s << true << QVariantMap{{u"zone_proxy"_s, m_otherZone.toString()}};
     QTest::addRow("view_3d_items, standing for a button")
             << u"view_3d_items"_s << true << QVariantMap{{u"button_proxy"_s, m_button.toString()}};
-    QTest::addRow("view_3d_items, no materials")
-            << u"view_3d_items"_s << true << QVariantMap{{u"materials"_s, QVariantList()}};
+    // Another item keeps what the item held before, so that the fixture's item can take it
+    // back.
+    const QMap<QUuid, QVariantMap> items = records(u"view_3d_items"_s);
+    const auto itemAttribute = [&items](const QUuid &item, const QString &attribute) {
+        return items.value(item).value(u"attributes"_s).toMap().value(attribute);
+    };
+    QTest::addRow("view_3d_items, another item's material too")
+            << u"view_3d_items"_s << true
+            << QVariantMap{{u"materials"_s, itemAttribute(m_item, u"materials"_s).toList()
+                                                    + itemAttribute(m_twin, u"materials"_s).toList()}};
+    QTest::addRow("view_3d_items, another item's model")
+            << u"view_3d_items"_s << true
+            << QVariantMap{{u"model_hash"_s, itemAttribute(m_tank, u"model_hash"_s)}};
+    QTest::addRow("view_3d_items, turning to a camera and to a zone's")
+            << u"view_3d_items"_s << true
+            << QVariantMap{{u"press_actions"_s,
+                            QVariantList{QVariantMap{{u"name"_s, u"set_camera"_s},
+                                                     {u"parameters"_s,
+                                                      QVariantMap{{u"camera"_s, text(m_camera)}}}},
+                                         QVariantMap{{u"name"_s, u"set_camera_by_zone"_s},
+                                                     {u"parameters"_s,
+                                                      QVariantMap{{u"zone"_s, text(m_zone)}}}},
+                                         QVariantMap{{u"name"_s, u"set_camera"_s},
+                                                     {u"parameters"_s, QVariantMap()}}}}};
 }
 
 // The records as the server answers them, the references they hold being there, are taken
-// as they are (and "none" where a reference may be none), and then read back as sent.
+// as they are (and "none" where a reference may be none), and then read back as sent after a
+// restart.
 void tst_StoredAsAnswered::referencesThatExistAreTaken()
 {
     QFETCH(QString, resource);
@@ -535,6 +707,8 @@ void tst_StoredAsAnswered::referencesThatExistAreTaken()
     QCOMPARE(errorCode(reply), QString());
     const QStringList ids = reportedIds(reply, change ? u"changed"_s : u"added"_s);
     QCOMPARE(ids.size(), 1);
+    // Read from the store, not from what the answering server holds.
+    QVERIFY(restart());
     const QVariantMap stored = records(resource).value(QUuid::fromString(ids.first()));
     const QVariantMap storedAttributes = stored.value(u"attributes"_s).toMap();
     for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
@@ -590,6 +764,87 @@ void tst_StoredAsAnswered::danglingReferenceOfTheStoredRecordKept()
     QCOMPARE(reportedIds(admin(u"DELETE"_s, u"view_3d_camera_points/"_s + text(door)),
                          u"deleted"_s),
              QStringList{door.toString()});
+}
+
+// A blueprint imported with the blueprints its nodes nest, which the server has not yet, is
+// taken with them: what it names comes with it.
+void tst_StoredAsAnswered::nestedBlueprintBroughtAlongTaken()
+{
+    Model::BlueprintWithDependencies imported;
+    imported.blueprint.name = u"Imported"_s;
+    Model::ActionBlueprint inner(u"Imported inner"_s, QUuid::createUuid());
+    inner.addNode(u"nested_action/"_s + Model::standardBlueprintUid2().toString(),
+                  QUuid::createUuid());
+    imported.blueprint.addNode(u"nested_action/"_s + inner.uid.toString(), QUuid::createUuid());
+    imported.dependencies = {inner};
+    const QVariantMap posted = viaJson(JsonAPI::BlueprintWithDependencies::toVariant(
+                                               imported, JsonAPIDispatcher::serverVersion()))
+                                       .toMap();
+    QVERIFY(posted.contains(u"relationships"_s));
+    const QUuid uid = added(u"blueprints"_s, posted);
+    QVERIFY(!uid.isNull());
+    const QMap<QUuid, QVariantMap> blueprints = records(u"blueprints"_s);
+    QVERIFY(blueprints.contains(inner.uid));
+    QVERIFY(QJsonDocument::fromVariant(blueprints.value(uid))
+                    .toJson()
+                    .contains(text(inner.uid).toLatin1()));
+    for (const QUuid &made : {uid, inner.uid}) {
+        QCOMPARE(reportedIds(admin(u"DELETE"_s, u"blueprints/"_s + text(made)), u"deleted"_s),
+                 QStringList{made.toString()});
+    }
+}
+
+void tst_StoredAsAnswered::blueprintRemovedAfterTheRecordKept_data()
+{
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<QString>("attribute");
+    QTest::addRow("a button") << u"buttons"_s << u"blueprints"_s;
+    QTest::addRow("a schedule point") << u"schedule_days"_s << u"points"_s;
+    QTest::addRow("a nested-action node") << u"blueprints"_s << u"nodes"_s;
+}
+
+// A blueprint removed after a record that runs it was stored leaves the record naming it:
+// the record stays editable as it is, while a new one cannot name that blueprint.
+void tst_StoredAsAnswered::blueprintRemovedAfterTheRecordKept()
+{
+    QFETCH(QString, resource);
+    QFETCH(QString, attribute);
+    const QUuid gone = added(u"blueprints"_s, blueprintEntity(u"Soon gone"_s, {}));
+    QVERIFY(!gone.isNull());
+    QVariant naming;
+    if (attribute == u"blueprints"_s)
+        naming = instancesAttribute({powerInstance(gone, m_zone)});
+    else if (attribute == u"points"_s)
+        naming = pointsAttribute({powerInstance(gone, m_zone)});
+    else
+        naming = QVariantList{nestedNode(gone)};
+    QVariantMap copy = records(resource).value(recordOf(resource));
+    QVariantMap attributes = copy.value(u"attributes"_s).toMap();
+    attributes.insert(attribute, naming);
+    attributes.insert(u"name"_s, u"Runs what goes"_s);
+    copy.insert(u"attributes"_s, attributes);
+    copy.insert(u"id"_s, QString());
+    const QUuid holder = added(resource, copy);
+    QVERIFY(!holder.isNull());
+    QCOMPARE(reportedIds(admin(u"DELETE"_s, u"blueprints/"_s + text(gone)), u"deleted"_s),
+             QStringList{gone.toString()});
+
+    QVariantMap renamed = records(resource).value(holder);
+    QVariantMap renamedAttributes = renamed.value(u"attributes"_s).toMap();
+    QVERIFY(QJsonDocument::fromVariant(QVariantMap{{attribute, renamedAttributes.value(attribute)}})
+                    .toJson()
+                    .contains(text(gone).toLatin1()));
+    renamedAttributes.insert(u"name"_s, u"Still runs what went"_s);
+    renamed.insert(u"attributes"_s, renamedAttributes);
+    QCOMPARE(reportedIds(admin(u"POST"_s, resource, QVariantList{renamed}), u"changed"_s),
+             QStringList{holder.toString()});
+    QCOMPARE(records(resource).value(holder).value(u"attributes"_s).toMap(), renamedAttributes);
+
+    const QVariantMap another = admin(u"POST"_s, resource, QVariantList{copy});
+    QCOMPARE(errorCode(another), u"blueprint_not_found"_s);
+    QVERIFY2(errorTitle(another).contains(gone.toString()), qPrintable(errorTitle(another)));
+    QCOMPARE(reportedIds(admin(u"DELETE"_s, resource + u'/' + text(holder)), u"deleted"_s),
+             QStringList{holder.toString()});
 }
 
 void tst_StoredAsAnswered::zonePictureOntoNoPartRefused_data()
@@ -687,7 +942,7 @@ void tst_StoredAsAnswered::movedDeviceActsInItsNewZone()
     QVERIFY(moveTo(moved, m_otherZone));
     QVERIFY(check(20, 30));
     // The object's own zone follows as well.
-    QTRY_COMPARE_WITH_TIMEOUT(m_root->state().endDevicesController().getDevice(moved)->zoneUid(),
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.root().state().endDevicesController().getDevice(moved)->zoneUid(),
                               m_otherZone, WaitMs);
 
     // Held in the new zone, then joined by another lamp.
@@ -718,7 +973,7 @@ void tst_StoredAsAnswered::movedDeviceActsInItsNewZone()
 
 bool tst_StoredAsAnswered::setManual(const QUuid &lamp)
 {
-    EndDevicesController &devices = m_root->state().endDevicesController();
+    EndDevicesController &devices = m_server.root().state().endDevicesController();
     if (!QTest::qWaitFor([&] { return devices.getDevice(lamp) != nullptr; }, WaitMs)) {
         qWarning() << "the lamp's object was not made";
         return false;
@@ -729,6 +984,119 @@ bool tst_StoredAsAnswered::setManual(const QUuid &lamp)
                 return devices.deviceModes().value(lamp).mode == Model::DeviceMode::Manual;
             },
             WaitMs);
+}
+
+namespace {
+
+// A 3D archive whose one item stands for `proxy` (a zone or a button) and is painted with the
+// archive's material, which has `steel` beside its colour, and `materials`; its mesh is its
+// own, so that what is stored of it shows.
+QByteArray tankArchive(const QVariantMap &proxy, const QStringList &materials,
+                       const QVariantMap &steel)
+{
+    QJsonObject item{{u"name"_s, u"Tank"_s},
+                     {u"modelHash"_s, u"tank"_s},
+                     {u"materials"_s, QJsonArray::fromStringList(QStringList{u"steel"_s} + materials)}};
+    for (auto it = proxy.cbegin(); it != proxy.cend(); ++it)
+        item.insert(it.key(), QJsonValue::fromVariant(it.value()));
+    QJsonObject material{{u"name"_s, u"steel"_s}, {u"baseColor"_s, u"#808080"_s}};
+    for (auto it = steel.cbegin(); it != steel.cend(); ++it)
+        material.insert(it.key(), QJsonValue::fromVariant(it.value()));
+    const QJsonObject manifest{{u"materials"_s, QJsonArray{material}},
+                               {u"items"_s, QJsonArray{item}}};
+    return BundleZip::zip({{u"manifest.json"_s, QJsonDocument(manifest).toJson()},
+                           {u"tank.mesh"_s, tankMesh()}});
+}
+
+} // namespace
+
+void tst_StoredAsAnswered::archiveReferenceThatDoesNotExistIsRefused_data()
+{
+    QTest::addColumn<QVariantMap>("proxy");
+    QTest::addColumn<QStringList>("materials");
+    // What the archive's material has beside its colour.
+    QTest::addColumn<QVariantMap>("steel");
+    // Empty where the archive is taken.
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QStringList>("named");
+
+    const QString unknown = QUuid::createUuid().toString();
+    const auto standing = [](const QString &type, const QString &uid) {
+        return QVariantMap{{u"proxyType"_s, type}, {u"proxyUid"_s, uid}};
+    };
+    const QVariantMap scene = this->scene();
+    const QString storedMaterial
+            = scene.value(u"materials"_s).toList().value(0).toMap().value(u"id"_s).toString();
+    const QString storedTexture
+            = scene.value(u"textures"_s).toList().value(0).toMap().value(u"id"_s).toString();
+    QVERIFY(!storedMaterial.isEmpty() && !storedTexture.isEmpty());
+    QTest::addRow("unknown zone") << standing(u"zone"_s, unknown) << QStringList() << QVariantMap()
+                                  << u"zone_not_found"_s << QStringList{u"zone_proxy"_s, unknown};
+    QTest::addRow("unknown button")
+            << standing(u"button"_s, unknown) << QStringList() << QVariantMap()
+            << u"button_not_found"_s << QStringList{u"button_proxy"_s, unknown};
+    QTest::addRow("material neither in the archive nor stored")
+            << QVariantMap() << QStringList{u"chrome"_s} << QVariantMap()
+            << u"view_3d_material_not_found"_s << QStringList{u"materials"_s, u"chrome"_s};
+    // The last map a material may name.
+    QTest::addRow("texture neither in the archive nor stored")
+            << QVariantMap() << QStringList()
+            << QVariantMap{{u"normalMap"_s, storedTexture}, {u"thicknessMap"_s, u"rust"_s}}
+            << u"view_3d_texture_not_found"_s << QStringList{u"thickness_map"_s, u"rust"_s};
+    QTest::addRow("an existing zone")
+            << standing(u"zone"_s, m_zone.toString()) << QStringList() << QVariantMap()
+            << QString() << QStringList();
+    QTest::addRow("an existing button, a stored material and a stored texture")
+            << standing(u"button"_s, m_button.toString()) << QStringList{storedMaterial}
+            << QVariantMap{{u"thicknessMap"_s, storedTexture}} << QString() << QStringList();
+}
+
+// What an imported item stands for and the materials it is painted with are there, in the
+// archive or in the store; otherwise the archive is refused by name and leaves nothing, its
+// mesh neither.
+void tst_StoredAsAnswered::archiveReferenceThatDoesNotExistIsRefused()
+{
+    QFETCH(QVariantMap, proxy);
+    QFETCH(QStringList, materials);
+    QFETCH(QVariantMap, steel);
+    QFETCH(QString, code);
+    QFETCH(QStringList, named);
+
+    const QVariantMap before = held(u"view_3d_items"_s);
+    const QString mesh = QString::fromLatin1(Model::View3DModel::hash(tankMesh()).toHex());
+    const auto meshStored = [this, &mesh] {
+        return errorCode(admin(u"GET"_s, u"view_3d_model/"_s + mesh)).isEmpty();
+    };
+    QVERIFY(!meshStored());
+    QVariantMap upload = archiveUpload(m_part.toRfc4122());
+    QVariantMap attributes = upload.value(u"attributes"_s).toMap();
+    attributes.insert(u"archive"_s, tankArchive(proxy, materials, steel));
+    upload.insert(u"attributes"_s, attributes);
+
+    const QVariantMap reply = admin(u"POST"_s, u"view_3d_bundle_archive"_s, QVariantList{upload});
+    QCOMPARE(errorCode(reply), code);
+    for (const QString &name : named)
+        QVERIFY2(errorTitle(reply).contains(name), qPrintable(errorTitle(reply)));
+    if (code.isEmpty()) {
+        const QStringList ids = reportedIds(reply, u"added"_s);
+        QCOMPARE(ids.size(), 1);
+        QVERIFY(restart());
+        const QVariantMap tank = records(u"view_3d_items"_s).value(QUuid::fromString(ids.first()));
+        const QVariantMap stored = tank.value(u"attributes"_s).toMap();
+        const QString standsFor = proxy.value(u"proxyType"_s).toString() + u"_proxy"_s;
+        QCOMPARE(stored.value(standsFor), proxy.value(u"proxyUid"_s));
+        QCOMPARE(stored.value(u"materials"_s).toStringList().mid(1), materials);
+        QCOMPARE(reportedIds(admin(u"DELETE"_s, u"view_3d_items/"_s + ids.first()), u"deleted"_s),
+                 ids);
+        QVERIFY(!meshStored());
+        return;
+    }
+    QVERIFY(reportedIds(reply, u"added"_s).isEmpty());
+    QCOMPARE(held(u"view_3d_items"_s), before);
+    QVERIFY(!meshStored());
+    QVERIFY(restart());
+    QCOMPARE(held(u"view_3d_items"_s), before);
+    QVERIFY(!meshStored());
 }
 
 TARVIK_TEST_MAIN(tst_StoredAsAnswered)

@@ -305,6 +305,8 @@ private slots:
 
     void usersAddedChangedRemoved();
     void userPostedBackKeepsPassword();
+    void passwordThatIsNoBase64Refused_data();
+    void passwordThatIsNoBase64Refused();
     void lastAdministratorStays_data();
     void lastAdministratorStays();
     void usersRefusals();
@@ -690,6 +692,46 @@ void TestSystemResources::userPostedBackKeepsPassword()
     QCOMPARE(m_root->auth().users().getUserInfo("boris").group, "admin");
     QVERIFY(m_root->auth().users().checkCredentials("boris", "tiger"));
     QCOMPARE(outcome(admin("DELETE", "users/boris")), "data:response");
+}
+
+void TestSystemResources::passwordThatIsNoBase64Refused_data()
+{
+    QTest::addColumn<QString>("sent");
+    QTest::addRow("plain text") << "tiger!";
+    QTest::addRow("Base64 alphabet broken inside") << "dGln*ZXI=";
+    QTest::addRow("Cyrillic") << "пароль";
+    // Base64 of the bytes ff fe: no UTF-8 text.
+    QTest::addRow("bytes that are no UTF-8") << "//4=";
+}
+
+// A password sent as it was typed, or as bytes no UTF-8 text has, was stored as what it decoded
+// to, and that login never worked: refused by name, on add and on change, and the stored
+// password stays.
+void TestSystemResources::passwordThatIsNoBase64Refused()
+{
+    QFETCH(QString, sent);
+    UsersDatabase &users = m_root->auth().users();
+    QVERIFY(!users.hasUser("carla"));
+    const auto forgetCarla = qScopeGuard([&users] {
+        if (users.hasUser("carla"))
+            users.removeUser("carla");
+    });
+    const auto withPassword = [&sent] {
+        QVariantMap user = userEntity("carla", "user");
+        QVariantMap attributes = user.value("attributes").toMap();
+        attributes.insert("password", sent);
+        user.insert("attributes", attributes);
+        return user;
+    };
+    QVariantMap reply = replyDocument(call("admin", request("POST", "users", withPassword())));
+    QCOMPARE(errorCode(reply), "invalid_value");
+    QVERIFY2(errorTitle(reply).endsWith("[password]"), qPrintable(errorTitle(reply)));
+    QVERIFY(!users.hasUser("carla"));
+
+    QCOMPARE(outcome(admin("POST", "users", userEntity("carla", "user", "first"))), "data:response");
+    reply = replyDocument(call("admin", request("POST", "users", withPassword())));
+    QCOMPARE(errorCode(reply), "invalid_value");
+    QVERIFY(users.checkCredentials("carla", "first"));
 }
 
 void TestSystemResources::lastAdministratorStays_data()

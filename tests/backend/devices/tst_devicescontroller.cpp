@@ -9,6 +9,7 @@
 #include "devices/enddevicescontroller.h"
 #include "devices/enddevicessite.h"
 #include "storage/dbmanager.h"
+#include "storage/devicesstorage.h"
 
 #include "devicetestsupport.h"
 #include "stubgateway.h"
@@ -101,6 +102,7 @@ private slots:
     void stateChangesAreBatched();
     void sessionVariablesAreShared();
     void radioRowsBecomeGatewaysOnce();
+    void radioRowsJoinTheStoredGateways();
     void gatewaysFromSettings();
     void devicesOutsideTheZones_data();
     void devicesOutsideTheZones();
@@ -245,17 +247,26 @@ void tst_DevicesController::changeAndRemove()
 
 void tst_DevicesController::changeOfADeviceWithoutObjectIsRefused()
 {
-    // A type nobody knows is stored with its data as given, without an object.
+    // A type nobody knows is not added: stored, it would be answered as added and never
+    // built.
     Model::DeviceDescriptor unknown = lamp(3, {{QStringLiteral("extra"), 1}});
     unknown.url = QUrl(QStringLiteral("Nowhere.qml"));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Unknown device url")));
-    const QUuid uid = instance->controller->addDevices({unknown}).at(0).value_or(QUuid());
-    QVERIFY(!uid.isNull());
-    server.call([] { });
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no registry knows")));
+    QCOMPARE(instance->controller->addDevices({unknown}).at(0), std::nullopt);
+    QVERIFY(instance->controller->deviceDescriptors().isEmpty());
+
+    // One stored so (by an older server, or handed over) loads with its data as stored,
+    // without an object, and takes no change.
+    server.call([this, &unknown] {
+        instance.reset();
+        instance = std::make_unique<Instance>();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Unknown device url")));
+        instance->start({{unknown.uid, unknown}});
+    });
+    QVERIFY(instance->loaded);
+    const QUuid uid = unknown.uid;
     QCOMPARE(instance->controller->deviceDescriptors().value(uid).persistentData,
              (QVariantMap{{QStringLiteral("extra"), 1}}));
-    QTRY_VERIFY(journal().contains(QStringLiteral("Добавлены устройства [3]")));
-
     Model::DeviceDescriptor changed = instance->controller->deviceDescriptors().value(uid);
     changed.address = Model::TypedValue::fromInteger(4);
     QCOMPARE(instance->controller->changeDevice(changed),
@@ -263,6 +274,12 @@ void tst_DevicesController::changeOfADeviceWithoutObjectIsRefused()
     QCOMPARE(instance->controller->deviceDescriptors().value(uid).address.toString(),
              QStringLiteral("3"));
     QVERIFY(!instance->controller->deviceStates().contains(uid));
+    // Its type stays its own; another unknown one is none it can keep.
+    QVERIFY(instance->controller->isKeptType(unknown.url, uid));
+    QVERIFY(!instance->controller->isKeptType(QUrl(QStringLiteral("Elsewhere.qml")), uid));
+    QVERIFY(!instance->controller->isKeptType(unknown.url, QUuid::createUuid()));
+    QVERIFY(!instance->controller->isKeptType(QUrl(), uid));
+    QVERIFY(instance->controller->isKeptType(lampUrl, QUuid::createUuid()));
 }
 
 void tst_DevicesController::functionCalls_data()
@@ -537,6 +554,88 @@ void tst_DevicesController::radioRowsBecomeGatewaysOnce()
     });
     QCOMPARE(storesAfterSecond, 0);
     QCOMPARE(second, first);
+}
+
+void tst_DevicesController::radioRowsJoinTheStoredGateways()
+{
+    // A site with gateways added on the gateways tab, one of them live with a lamp on it,
+    // whose operator then adds radio rows on the radio page.
+    QTemporaryDir folder;
+    const auto record = [](const QString &url, const QString &name) {
+        return Model::DeviceDescriptor(QUrl(url), QUuid::createUuid(), QUuid(), 1,
+                                       Model::TypedValue(), {{QStringLiteral("name"), name}},
+                                       QUuid());
+    };
+    const std::vector<Model::DeviceDescriptor> others
+            = {record(QStringLiteral("RS485TCPRouter.qml"), QStringLiteral("Line 1")),
+               record(QStringLiteral("DaliRouter.qml"), QStringLiteral("DALI hall")),
+               record(QStringLiteral("ModbusTCPRouter.qml"), QStringLiteral("Meters")),
+               record(QStringLiteral("SecurOSRouter.qml"), QStringLiteral("Cameras"))};
+    QUuid live;
+    QUuid lampUid;
+    QHash<QUuid, Model::DeviceDescriptor> before;
+    server.call([&] {
+        Instance first(folder.path());
+        first.start();
+        const auto added = first.controller->hostDevices().addDevices({Model::DeviceDescriptor(
+                gatewayUrl, QUuid(), QUuid(), 1, Model::TypedValue(), {}, QUuid())});
+        live = added.at(0).value_or(QUuid());
+        lampUid = first.controller->addDevices({lamp(4, {}, live)}).at(0).value_or(QUuid());
+        first.controller.reset();
+        // Records of gateway kinds whose components this test does not build.
+        DevicesStorage table(first.storage->dbManager(), QStringLiteral("HostDevices"));
+        for (const Model::DeviceDescriptor &gateway : others)
+            table.add(gateway);
+        Instance reading(folder.path());
+        reading.start();
+        before = reading.controller->hostDevices().deviceDescriptors();
+        reading.controller.reset();
+    });
+    QVERIFY(!live.isNull());
+    QVERIFY(!lampUid.isNull());
+    QCOMPARE(before.size(), int(others.size()) + 1);
+
+    Model::Settings rows;
+    rows.mrf.resize(1);
+    rows.rs485.resize(1);
+    rows.rs485.at(0).portName = QStringLiteral("ttyS1");
+    const QHash<QUuid, Model::DeviceDescriptor> migrated
+            = EndDevicesController::gatewaysFromSettings(rows);
+    // The same rows twice: settings that kept their rows (their removal failed) come again.
+    for (int start = 0; start < 2; ++start) {
+        QHash<QUuid, Model::DeviceDescriptor> gateways;
+        Model::DeviceDescriptor lampAfter;
+        bool lampHasItsGateway = false;
+        bool loaded = false;
+        bool attached = false;
+        server.call([&] {
+            Instance next(folder.path());
+            next.site.settings = rows;
+            next.start();
+            loaded = next.loaded;
+            gateways = next.controller->hostDevices().deviceDescriptors();
+            lampAfter = next.controller->deviceDescriptors().value(lampUid);
+            lampHasItsGateway = next.controller->getRouter(live) != nullptr;
+            auto *stub = qobject_cast<StubGateway *>(
+                    next.controller->hostDevices().getDevice(live).get());
+            attached = stub
+                    && stub->calls.contains(
+                            QStringLiteral("attach 1 %1").arg(lampUid.toString()));
+            next.controller.reset();
+        });
+        QVERIFY(loaded);
+        // Every stored gateway is kept as it was, the rows' ones are beside them, each once.
+        QCOMPARE(gateways.size(), before.size() + migrated.size());
+        for (const Model::DeviceDescriptor &stored : std::as_const(before))
+            QCOMPARE(gateways.value(stored.uid), stored);
+        for (const Model::DeviceDescriptor &row : migrated) {
+            QVERIFY2(gateways.contains(row.uid), qPrintable(row.url.toString()));
+            QCOMPARE(gateways.value(row.uid).url, row.url);
+        }
+        QCOMPARE(lampAfter.radioUid, live);
+        QVERIFY(lampHasItsGateway);
+        QVERIFY(attached);
+    }
 }
 
 void tst_DevicesController::gatewaysFromSettings()

@@ -39,6 +39,8 @@ private slots:
     void mapWithDuplicateInstancesIsRefused();
     void textsServedAsStoredOrRefusedByName_data();
     void textsServedAsStoredOrRefusedByName();
+    void addressesTheDeviceCannotUseRefusedByName_data();
+    void addressesTheDeviceCannotUseRefusedByName();
     void refusedStoreWriteIsNoConflict();
     void timeSynchronizationRunsTheClockToolOnlyWhenAllowed();
 
@@ -370,6 +372,72 @@ void tst_BacnetMappingResource::textsServedAsStoredOrRefusedByName()
     QCOMPARE(property == 58 ? stored.location : stored.deviceName, text);
     // The device comes up with the map in its own thread after the reply.
     QTRY_COMPARE(served(property, text), text);
+}
+
+void tst_BacnetMappingResource::addressesTheDeviceCannotUseRefusedByName_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("taken");
+    QTest::addRow("broadcast with a part past 255") << u"broadcast_ipv4"_s << u"192.168.1.2555"_s
+                                                     << false;
+    QTest::addRow("broadcast as a name") << u"broadcast_ipv4"_s << u"broadcast"_s << false;
+    QTest::addRow("broadcast in three parts") << u"broadcast_ipv4"_s << u"127.0.0"_s << false;
+    QTest::addRow("broadcast of the loopback") << u"broadcast_ipv4"_s << u"127.255.255.255"_s
+                                               << true;
+    QTest::addRow("NAT with a part past 255") << u"nat_global_ipv4"_s << u"192.168.1.2555"_s
+                                              << false;
+    QTest::addRow("NAT name with a blank") << u"nat_global_ipv4"_s << u"my host"_s << false;
+    QTest::addRow("NAT host name") << u"nat_global_ipv4"_s << u"localhost"_s << true;
+    QTest::addRow("NAT address") << u"nat_global_ipv4"_s << u"127.0.0.9"_s << true;
+    QTest::addRow("interface by its name") << u"interface_name"_s << u"lo"_s << false;
+    QTest::addRow("interface in three parts") << u"interface_name"_s << u"127.0.1"_s << false;
+    QTest::addRow("port 0") << u"port"_s << u"0"_s << false;
+    QTest::addRow("port 1") << u"port"_s << u"1"_s << true;
+}
+
+// An address or a port the device cannot use is refused by its key and the stored map stays,
+// where "192.168.1.2555" was answered "saved", listening, and no broadcast was ever heard.
+// One it can use is stored as sent.
+void tst_BacnetMappingResource::addressesTheDeviceCannotUseRefusedByName()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+    QFETCH(bool, taken);
+
+    BacnetMapping mapping = read();
+    mapping.enabled = true;
+    mapping.interfaceName = u"127.0.0.1"_s;
+    mapping.port = m_bacnetPort;
+    mapping.broadcastIPv4.clear();
+    mapping.natGlobalIPv4.clear();
+    QCOMPARE(errorCode(post(mapping)), QString());
+    const BacnetMapping before = read();
+
+    // Sent as the entity's attribute, as a client would send what was typed.
+    QVariantMap entity = JsonAPI::BacnetMapping::toVariant(before).toMap();
+    QVariantMap attributes = entity.value(u"attributes"_s).toMap();
+    attributes.insert(key, key == u"port"_s ? QVariant(text.toInt()) : QVariant(text));
+    entity.insert(u"attributes"_s, attributes);
+    const auto reply = m_dealer->call(request(u"POST"_s, u"bacnet_mapping"_s, QVariantList{entity}));
+    QVERIFY(reply);
+    const BacnetMapping after = read();
+    const QString stored = key == u"broadcast_ipv4"_s ? after.broadcastIPv4
+            : key == u"nat_global_ipv4"_s             ? after.natGlobalIPv4
+            : key == u"interface_name"_s              ? after.interfaceName
+                                                      : QString::number(after.port);
+    if (taken) {
+        QCOMPARE(errorCode(*reply), QString());
+        QCOMPARE(stored, text);
+        QCOMPARE(errorCode(post(before)), QString());
+        return;
+    }
+    QCOMPARE(errorCode(*reply), u"bacnet_mapping_error"_s);
+    QCOMPARE(errorTitle(*reply), u"Настройки не сохранены: недопустимые значения [%1]"_s.arg(key));
+    QCOMPARE(after.broadcastIPv4, before.broadcastIPv4);
+    QCOMPARE(after.natGlobalIPv4, before.natGlobalIPv4);
+    QCOMPARE(after.interfaceName, before.interfaceName);
+    QCOMPARE(after.port, before.port);
 }
 
 void tst_BacnetMappingResource::refusedStoreWriteIsNoConflict()

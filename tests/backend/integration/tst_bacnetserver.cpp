@@ -12,8 +12,10 @@
 #include "storage/systemlogdatabase.h"
 
 #include <QHash>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QNetworkDatagram>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,6 +74,7 @@ private slots:
     void refusedStoreWriteKeepsTheServedMap();
     void unreadableStoreIsNotRenumbered();
     void ownBroadcastForwardedBackIsIgnored();
+    void broadcastAddressThatIsNoneIsRefused();
 
 private:
     // Runs the client with these requests; its results, one per request.
@@ -705,6 +708,56 @@ void tst_BacnetServer::ownBroadcastForwardedBackIsIgnored()
         lines.append(command.program + u' ' + command.arguments.join(u' '));
     QVERIFY2(lines.filter(u"2027-06-05 08:09:10"_s).size() == 1, qPrintable(lines.join(u"; "_s)));
     QVERIFY2(lines.filter(u"2026-05-04"_s).isEmpty(), qPrintable(lines.join(u"; "_s)));
+}
+
+// A Who-Is asked of everyone reaches the device on the broadcast address of its map; one the
+// device cannot use is refused by name and the one it serves keeps being answered.
+void tst_BacnetServer::broadcastAddressThatIsNoneIsRefused()
+{
+    const QHostAddress everyone(u"127.255.255.255"_s);
+    // The I-Am to everyone goes to the device's port of the broadcast address: heard there.
+    QUdpSocket listener;
+    QVERIFY2(listener.bind(everyone, m_port,
+                           QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint),
+             qPrintable(listener.errorString()));
+    Mapping map = m_controller->mapping();
+    map.enabled = true;
+    map.interfaceName = u"127.0.0.1"_s;
+    map.port = m_port;
+    map.deviceId = 4711;
+    map.broadcastIPv4 = everyone.toString();
+    quint64 runs = m_controller->provider().servedRuns();
+    QVERIFY(m_controller->setMapping(map));
+    QTRY_VERIFY_WITH_TIMEOUT(m_controller->provider().servedRuns() > runs, 10000);
+
+    // An I-Am of device 4711: the unconfirmed service 0 with the object id 8:4711.
+    const QByteArray iAm = QByteArray::fromHex("1000c402001267");
+    const auto answeredToEveryone = [&] {
+        while (listener.hasPendingDatagrams())
+            listener.receiveDatagram();
+        client(QJsonArray{QJsonObject{{u"op"_s, u"whoIs"_s}, {u"broadcast"_s, true}}});
+        return QTest::qWaitFor(
+                [&] {
+                    while (listener.hasPendingDatagrams()) {
+                        if (listener.receiveDatagram().data().contains(iAm))
+                            return true;
+                    }
+                    return false;
+                },
+                10000);
+    };
+    QVERIFY(answeredToEveryone());
+
+    for (const QString &none : {u"192.168.1.2555"_s, u"broadcast"_s, u"127.0.0"_s}) {
+        Mapping unusable = m_controller->mapping();
+        unusable.broadcastIPv4 = none;
+        QVERIFY2(unusable.unusableAddresses() == QStringList{u"broadcast_ipv4"_s}, qPrintable(none));
+        runs = m_controller->provider().servedRuns();
+        QVERIFY2(!m_controller->setMapping(unusable), qPrintable(none));
+        QCOMPARE(m_controller->mapping().broadcastIPv4, everyone.toString());
+        QCOMPARE(m_controller->provider().servedRuns(), runs);
+    }
+    QVERIFY(answeredToEveryone());
 }
 
 QTEST_MAIN(tst_BacnetServer)

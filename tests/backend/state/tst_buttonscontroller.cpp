@@ -7,6 +7,8 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 using Call = RecordingActionsService::Call;
@@ -112,6 +114,8 @@ private slots:
     void failedWriteIsRefused();
     void momentaryPress();
     void momentaryRelease();
+    void blueprintThatIsGoneJournalledAsNotStarted_data();
+    void blueprintThatIsGoneJournalledAsNotStarted();
     void togglePresses();
     void changingSwitchedOnToggle();
     void skippedStates();
@@ -326,6 +330,46 @@ void tst_ButtonsController::momentaryPress()
     QVERIFY(plan.actions.takeCalls().empty());
 }
 
+void tst_ButtonsController::blueprintThatIsGoneJournalledAsNotStarted_data()
+{
+    QTest::addColumn<bool>("toggle");
+    QTest::addRow("momentary") << false;
+    QTest::addRow("toggle") << true;
+}
+
+// A blueprint removed after the button was stored: the press runs the others and the journal
+// names the one that did not start.
+void tst_ButtonsController::blueprintThatIsGoneJournalledAsNotStarted()
+{
+    QFETCH(bool, toggle);
+    Plan plan;
+    QVERIFY(plan.load());
+    const QUuid uid = plan.add(u"Сцена"_s, toggle, 2);
+    const Model::Button button = *plan.buttons.button(uid);
+    const QUuid gone = button.blueprints[1].blueprint;
+    QVERIFY(plan.actions.removeBlueprints(gone));
+
+    plan.press(uid, 1);
+
+    const std::vector<Call> calls = plan.actions.takeCalls();
+    const QUuid kept = button.blueprints[0].blueprint;
+    const auto ran = [&](const QUuid &blueprint) {
+        return std::count_if(calls.cbegin(), calls.cend(), [&](const Call &call) {
+            return call.uid == blueprint
+                   && (toggle ? !call.handle.isNull() : call.kind == Call::Singleshot);
+        });
+    };
+    QCOMPARE(ran(kept), 1);
+    QCOMPARE(ran(gone), 0);
+    const QStringList journal = plan.site.journalTexts();
+    QVERIFY(journal.contains(toggle ? u"Зажата кнопка 'Сцена'"_s : u"Нажата кнопка 'Сцена'"_s));
+    QCOMPARE(journal.filter(u"Кнопка 'Сцена': схема сценария с uid %1 не найдена и не запущена"_s
+                                    .arg(gone.toString()))
+                     .size(),
+             1);
+    QCOMPARE(journal.filter(kept.toString()).size(), 0);
+}
+
 void tst_ButtonsController::momentaryRelease()
 {
     Plan plan;
@@ -365,7 +409,11 @@ void tst_ButtonsController::togglePresses()
     QVERIFY(calls[1].handle.isNull());
     const QUuid handle = calls[0].handle;
     QCOMPARE(pressState(plan, uid), std::optional<int>(1));
-    QCOMPARE(plan.site.journalTexts().last(), u"Зажата кнопка 'Режим'"_s);
+    // The press, then what it could not start.
+    QCOMPARE(plan.site.journalTexts().mid(plan.site.journalTexts().size() - 2),
+             (QStringList{u"Зажата кнопка 'Режим'"_s,
+                          u"Кнопка 'Режим': схема сценария с uid %1 не найдена и не запущена"_s.arg(
+                                  button.blueprints[1].blueprint.toString())}));
     const int entries = plan.site.journalTexts().size();
 
     // Already on: nothing starts and nothing is journaled, but the press is reported.

@@ -119,6 +119,8 @@ private slots:
     void clockJumpRebuilds();
     void pointJournalledOnlyWhenReached_data();
     void pointJournalledOnlyWhenReached();
+    void blueprintThatIsGoneJournalledAsNotStarted_data();
+    void blueprintThatIsGoneJournalledAsNotStarted();
     void removedZoneIsDroppedFromDays();
     void daysSurviveRestart();
 };
@@ -241,8 +243,8 @@ void tst_ScheduleController::storedPointsAtOneTimeRunTogether_data()
 }
 
 // The server no longer takes a day with two points at one time, but one stored before may
-// hold them: both points are kept, both run, neither stops the other, and the next point
-// stops both.
+// hold them, three as well: every point is kept, every one runs, none stops another, and the
+// next point stops them all.
 void tst_ScheduleController::storedPointsAtOneTimeRunTogether()
 {
     QFETCH(QTime, now);
@@ -251,9 +253,11 @@ void tst_ScheduleController::storedPointsAtOneTimeRunTogether()
     Schedules s(QDateTime(noon.date(), now));
     ManualClock::ReleaseOnExit release{s.clock};
     const QUuid late = s.actions.addBlueprint(Model::ActionBlueprint());
+    const QUuid third = s.actions.addBlueprint(Model::ActionBlueprint());
+    const QList<QUuid> atOneTime{s.morning, s.evening, third};
     Model::ScheduleDay stored = day(u"День"_s, {wednesday}, {s.zoneA},
                                     {point(together, {s.morning}), point(together, {s.evening}),
-                                     point(next, {late})});
+                                     point(together, {third}), point(next, {late})});
     stored.uid = QUuid::createUuid();
     {
         auto first = s.make();
@@ -263,21 +267,24 @@ void tst_ScheduleController::storedPointsAtOneTimeRunTogether()
     auto controller = s.make();
     QVERIFY(controller->load({}));
     QCOMPARE(controller->schedules().size(), 1u);
-    QCOMPARE(controller->schedules().front().points.size(), 3u);
+    QCOMPARE(controller->schedules().front().points.size(), 4u);
 
     const QTime start = std::max(now, together);
     if (together > now)
         s.runFor(*controller, now.secsTo(together));
-    QTRY_VERIFY(!s.started(s.morning).isEmpty() && !s.started(s.evening).isEmpty());
-    const QUuid morning = s.started(s.morning).constLast();
-    const QUuid evening = s.started(s.evening).constLast();
-    QVERIFY(!s.actions.deactivations().contains(morning));
-    QVERIFY(!s.actions.deactivations().contains(evening));
+    constexpr int waitMs = 10000;
+    QList<QUuid> started;
+    for (const QUuid &blueprint : atOneTime) {
+        QTRY_VERIFY_WITH_TIMEOUT(!s.started(blueprint).isEmpty(), waitMs);
+        started.append(s.started(blueprint).constLast());
+    }
+    for (const QUuid &instance : started)
+        QVERIFY(!s.actions.deactivations().contains(instance));
 
     s.runFor(*controller, start.secsTo(next));
-    QTRY_VERIFY(!s.started(late).isEmpty());
-    QVERIFY(s.actions.deactivations().contains(s.started(s.morning).constLast()));
-    QVERIFY(s.actions.deactivations().contains(s.started(s.evening).constLast()));
+    QTRY_VERIFY_WITH_TIMEOUT(!s.started(late).isEmpty(), waitMs);
+    for (const QUuid &blueprint : atOneTime)
+        QVERIFY(s.actions.deactivations().contains(s.started(blueprint).constLast()));
     QVERIFY(!s.actions.deactivations().contains(s.started(late).constLast()));
 }
 
@@ -464,6 +471,43 @@ void tst_ScheduleController::pointJournalledOnlyWhenReached()
     const qsizetype runs = s.started(inEffect).size();
     QTRY_COMPARE(s.started(inEffect).size(), runs + 1);
     QCOMPARE(reachedLines(), reached);
+}
+
+void tst_ScheduleController::blueprintThatIsGoneJournalledAsNotStarted_data()
+{
+    QTest::addColumn<bool>("withKnown");
+    QTest::addRow("its only blueprint gone") << false;
+    QTest::addRow("its second blueprint gone") << true;
+}
+
+// A point that names a blueprint the server no longer has (removed after the day was
+// stored) starts what it can; the journal names the blueprint that did not start, and says
+// the point was reached only when something ran.
+void tst_ScheduleController::blueprintThatIsGoneJournalledAsNotStarted()
+{
+    QFETCH(bool, withKnown);
+    Schedules s(noon);
+    ManualClock::ReleaseOnExit release{s.clock};
+    auto controller = s.make();
+    QVERIFY(controller->load({}));
+    const QUuid gone = QUuid::createUuid();
+    const QList<QUuid> blueprints = withKnown ? QList<QUuid>{s.morning, gone} : QList<QUuid>{gone};
+    const Model::ScheduleDay weekdays
+            = day(u"Будни"_s, {wednesday}, {s.zoneA}, {point(QTime(12, 1), blueprints)});
+    QVERIFY(!controller->add(weekdays).isNull());
+    s.runFor(*controller, 60);
+    // Asked for, and given no handle.
+    QVERIFY(QTest::qWaitFor([&] { return s.started(gone).size() == 1; }, 20000));
+    QCOMPARE(s.started(gone), QList<QUuid>{QUuid()});
+    QCOMPARE(s.started(s.morning).size(), withKnown ? 1 : 0);
+    QVERIFY(!s.started(s.morning).contains(QUuid()));
+    const QStringList texts = s.site.journalTexts();
+    QCOMPARE(texts.filter(u"Достигнута точка расписания 'Будни': 12:01:00"_s).size(),
+             withKnown ? 1 : 0);
+    QCOMPARE(texts.filter(u"Точка расписания 'Будни': 12:01:00: схема сценария с uid %1 не "
+                          "найдена и не запущена"_s.arg(gone.toString()))
+                     .size(),
+             1);
 }
 
 void tst_ScheduleController::removedZoneIsDroppedFromDays()

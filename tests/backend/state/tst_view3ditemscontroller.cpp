@@ -45,9 +45,7 @@ QJsonObject pumpManifest()
              QJsonArray{QJsonObject{{u"name"_s, u"wood"_s}, {u"imageHash"_s, u"wood"_s}},
                         QJsonObject{{u"name"_s, u"lonely"_s}, {u"imageHash"_s, u"lonely"_s}}}},
             {u"materials"_s,
-             QJsonArray{QJsonObject{{u"name"_s, u"painted"_s},
-                                    {u"baseColor"_s, u"wood"_s},
-                                    {u"normalMap"_s, u"notInManifest"_s}},
+             QJsonArray{QJsonObject{{u"name"_s, u"painted"_s}, {u"baseColor"_s, u"wood"_s}},
                         QJsonObject{{u"name"_s, u"unused"_s}, {u"baseColor"_s, u"lonely"_s}}}},
             {u"items"_s,
              QJsonArray{QJsonObject{{u"uid"_s, u"{11111111-1111-1111-1111-111111111111}"_s},
@@ -178,7 +176,7 @@ private slots:
     void changeItems_data();
     void changeItems();
     void removeItemsDropsUnusedMaterialsAndTextures();
-    void removeNothingStillPrunesAndAnnounces();
+    void changeDropsWhatNoItemUses();
     void removingPartRemovesItsItems();
     void removedProxiesAreCleared_data();
     void removedProxiesAreCleared();
@@ -216,7 +214,6 @@ void tst_View3DItemsController::archiveImportsOntoPart()
     QVERIFY(!QUuid(wood.name).isNull());
     QCOMPARE(pump.materials, QStringList{painted.name});
     QCOMPARE(painted.baseColor, wood.name);
-    QCOMPARE(painted.normalMap, u"notInManifest"_s);
     QCOMPARE(wood.imageHash, sha256(WoodImage));
     const std::optional<Model::View3DImage> image = scene.items.texture(sha256(WoodImage));
     QVERIFY(image);
@@ -531,25 +528,32 @@ void tst_View3DItemsController::removeItemsDropsUnusedMaterialsAndTextures()
     QCOMPARE(scene.site.journalTexts().last(), u"Удалены 3D объекты [Pump]"_s);
 }
 
-void tst_View3DItemsController::removeNothingStillPrunesAndAnnounces()
+// A change that drops the last use of a material drops the material and its texture, in
+// memory as in the store; a removal of nothing still announces the scene.
+void tst_View3DItemsController::changeDropsWhatNoItemUses()
 {
     Scene scene;
     Model::View3DBundle bundle;
-    bundle.materials = {material(u"a"_s, u"#ff000000"_s)};
+    bundle.textures = {texture(u"own"_s)};
+    bundle.materials = {material(u"a"_s, u"own"_s)};
     bundle.items = {item(u"Pump"_s, {u"a"_s})};
     const QUuid uid = scene.add(bundle, scene.part)[0];
-    // A change that drops the last use of a material keeps it until the next removal.
+    QCOMPARE(scene.materialNames().size(), 1);
+    QCOMPARE(scene.textureNames().size(), 1);
     Model::View3DItem bare = scene.find(uid);
     bare.materials.clear();
     QCOMPARE(scene.items.changeItems(bare), ChangeResult::Done);
-    QCOMPARE(scene.items.bundle().materials.size(), 1u);
+    QCOMPARE(scene.materialNames(), QStringList());
+    QCOMPARE(scene.textureNames(), QStringList());
+    QVERIFY(scene.items.load());
+    QCOMPARE(scene.materialNames(), QStringList());
+    QCOMPARE(scene.textureNames(), QStringList());
+    QCOMPARE(scene.find(uid), bare);
+
     const QStringList journal = scene.site.journalTexts();
     QSignalSpy updated(&scene.items, &View3DItemsController::itemsUpdated);
-
     QVERIFY(scene.items.removeItems({}).empty());
-
     QCOMPARE(updated.count(), 1);
-    QCOMPARE(scene.items.bundle().materials.size(), 0u);
     QCOMPARE(scene.items.bundle().items.size(), 1u);
     QCOMPARE(scene.site.journalTexts(), journal);
 }

@@ -1,5 +1,6 @@
 // The statistics database of one server instance: entity registration, writing, retention
 // and reading series back.
+#include "clocksteps.h"
 #include "manualclock.h"
 #include "sqlitefile.h"
 #include "statisticstestutils.h"
@@ -94,6 +95,8 @@ private slots:
     void trimmingKeepsRowsByVolume_data();
     void trimmingKeepsRowsByVolume();
     void trimmingFollowsTheClock();
+    void trimCountsAgesOnTheMonotonicClock_data();
+    void trimCountsAgesOnTheMonotonicClock();
     void fileFigures();
 
     void rangeBoundsAreIncluded_data();
@@ -498,6 +501,32 @@ void tst_StatisticsDatabase::trimmingFollowsTheClock()
     db->trimOldEntries(client);
     QCOMPARE(file().rows(QStringLiteral("SELECT hex(data) FROM Entries ORDER BY time")),
              (QList<QVariantList>{{"03000000"}}));
+}
+
+void tst_StatisticsDatabase::trimCountsAgesOnTheMonotonicClock_data()
+{
+    QTest::addColumn<int>("stepSeconds");
+    ClockSteps::addRows("minute rows");
+}
+
+// Minute rows half an hour past the retention and half an hour short of it, the clock then
+// set back or forward an hour: the older goes and the younger stays, as with no step.
+void tst_StatisticsDatabase::trimCountsAgesOnTheMonotonicClock()
+{
+    QFETCH(int, stepSeconds);
+    registerSite();
+    volume.set({8 * GiB, 4 * GiB, 4 * GiB});
+    const QDateTime edge = start.addMonths(-3);
+    QVERIFY(db->log({{lamp, lampType, lampSchema(), edge.addSecs(-1800), {{"power", 1}}},
+                     {lamp, lampType, lampSchema(), edge.addSecs(1800), {{"power", 2}}}},
+                    StatisticsDatabase::Minute));
+    clock->set(clock->now().addSecs(stepSeconds));
+
+    DbManager manager(QDir(dir->path()), QStringLiteral("statistics"), DbManager::Wal);
+    DbManager::Client client = manager.open();
+    db->trimOldEntries(client);
+    QCOMPARE(file().rows(QStringLiteral("SELECT hex(data) FROM Entries ORDER BY time")),
+             (QList<QVariantList>{{"02000000"}}));
 }
 
 void tst_StatisticsDatabase::fileFigures()

@@ -1,5 +1,6 @@
 #include "storage/systemlogdatabase.h"
 
+#include "clocksteps.h"
 #include "manualclock.h"
 #include "sqlitefile.h"
 #include "tarviktest.h"
@@ -118,6 +119,8 @@ private slots:
     void oneFailingEntryDoesNotLoseTheOthers();
     void fullQueueRefusesEntries();
     void trimRemovesOnlyEntriesOlderThanTwoMonths();
+    void trimCountsAgesOnTheMonotonicClock_data();
+    void trimCountsAgesOnTheMonotonicClock();
     void entriesCarryTheTimeOfTheirCall();
 
 private:
@@ -630,6 +633,34 @@ void tst_SystemLogDatabase::trimRemovesOnlyEntriesOlderThanTwoMonths()
     QCOMPARE(entries.size(), size_t(1));
     QCOMPARE(entries.front().action, QStringLiteral("Zone added 'again'"));
     QCOMPARE(file().value(QStringLiteral("SELECT COUNT(*) FROM LogEntries")).toInt(), 3);
+}
+
+void tst_SystemLogDatabase::trimCountsAgesOnTheMonotonicClock_data()
+{
+    QTest::addColumn<int>("stepSeconds");
+    ClockSteps::addRows("journal");
+}
+
+// An entry two months and half an hour old goes and one half an hour short of it stays,
+// whichever way the clock was set since: set forward, the younger one would go (a clock set
+// a year ahead would empty the journal), set back, the older one would stay.
+void tst_SystemLogDatabase::trimCountsAgesOnTheMonotonicClock()
+{
+    QFETCH(int, stepSeconds);
+    using namespace std::chrono;
+    open();
+    write(Cause::System, QString(), QStringLiteral("старая"));
+    clock->advance(1h);
+    write(Cause::System, QString(), QStringLiteral("новая"));
+    clock->advance(milliseconds(start.msecsTo(start.addMonths(2))) - 1h + 30min);
+    clock->set(clock->now().addSecs(stepSeconds));
+
+    journal->trimOldEntries();
+    QStringList left;
+    for (const Model::LogEntry &entry :
+         journal->get("ru_RU", start.addYears(-1), clock->now().addYears(1)))
+        left << entry.action;
+    QCOMPARE(left, QStringList{QStringLiteral("новая")});
 }
 
 void tst_SystemLogDatabase::entriesCarryTheTimeOfTheirCall()

@@ -318,10 +318,12 @@ private slots:
         QCOMPARE(scene.counts(), u"4 1 2 2 2"_s);
     }
 
-    void changeKeepsMeshAndMaterials()
+    // The whole item, its mesh and materials too; what no item holds any more then goes.
+    void changeStoresTheWholeItem()
     {
         Scene scene;
         QVERIFY(scene.storage->add(chairs()));
+        QVERIFY(scene.storage->addMesh(tableMesh));
         View3DItem changed = chairs().items[0];
         changed.name = u"Кресло"_s;
         changed.x = 10;
@@ -334,20 +336,26 @@ private slots:
         changed.useProxyColor = true;
         changed.pressActions = {{u"set_camera"_s, {}}};
         changed.modelHash = View3DModel::hash(tableMesh);
-        changed.materials = {u"paint"_s};
+        changed.materials = {u"wood"_s};
         QVERIFY(scene.storage->change(changed));
 
-        View3DItem expected = changed;
-        expected.modelHash = View3DModel::hash(chairMesh);
-        expected.materials = chairs().items[0].materials;
         bool found = false;
         for (const View3DItem &stored : scene.storage->loadLightweightBundle().items) {
             if (stored.uid == changed.uid) {
-                QCOMPARE(stored, expected);
+                QCOMPARE(stored, changed);
                 found = true;
             }
         }
         QVERIFY(found);
+        // "paint" was the changed item's alone; the other item keeps the chair's mesh.
+        QCOMPARE(scene.counts(), u"2 2 1 2 2"_s);
+        QVERIFY(!byName(scene.storage->loadLightweightBundle().materials, u"paint"_s));
+        View3DItem other = chairs().items[1];
+        other.modelHash = View3DModel::hash(tableMesh);
+        QVERIFY(scene.storage->change(other));
+        QCOMPARE(scene.counts(), u"2 1 1 2 2"_s);
+        QVERIFY(!scene.storage->loadMesh(View3DModel::hash(chairMesh)));
+
         QVERIFY(!scene.storage->change(item(42, chairMesh, {})));
         QCOMPARE(scene.count(u"ViewItems3D"_s), 2);
     }

@@ -5,7 +5,8 @@
 // node-bacnet 0.2.4 cannot decode a value of 254 bytes or more (its decodeTagNumberAndValue
 // drops the tag number of an extended length), so longer texts are read with the other one.
 //
-// Requests: {op: "whoIs", low?, high?}, {op: "read", type, instance, property, index?},
+// Requests: {op: "whoIs", low?, high?, broadcast?} (broadcast: asked of everyone, as an
+// Original-Broadcast-NPDU to 127.255.255.255 on the device's port), {op: "read", type, instance, property, index?},
 // {op: "readMultiple", objects: [{type, instance, properties: [id or {id, index}]}]},
 // {op: "write", type, instance, property, tag, value, priority?} (a REAL's value may be the
 // text "NaN", "Infinity" or "-Infinity", which JSON cannot carry as numbers),
@@ -19,8 +20,10 @@ const bacnetJs = process.argv[5] === 'bacnet-js';
 const device = `127.0.0.1:${devicePort}`;
 
 const Bacnet = bacnetJs ? require('@bacnet-js/client').default : require('node-bacnet');
+// Broadcasts go to the loopback's broadcast address on the device's port, where a device
+// bound to that address hears them.
 const client = new Bacnet({port: clientPort, interface: '127.0.0.1', apduTimeout: 2000,
-                           broadcastAddress: '127.255.255.255'});
+                           broadcastAddress: `127.255.255.255:${devicePort}`});
 
 const describe = (err) => ({error: err && err.message ? err.message : String(err)});
 
@@ -50,7 +53,12 @@ function perform(request) {
       });
       const options = request.low !== undefined ? {lowLimit: request.low, highLimit: request.high}
                                                 : undefined;
-      client.whoIs({address: device}, options);
+      // Asked of everyone, the device answers everyone on its own port, not this client:
+      // the asker hears the I-Am there, and this request ends with "no I-Am".
+      if (request.broadcast)
+        client.whoIs(options);
+      else
+        client.whoIs({address: device}, options);
       break;
     }
     case 'read': {

@@ -92,6 +92,8 @@ private slots:
     void bacnetTextLongerThanTheDeviceServes_data();
     void bacnetTextLongerThanTheDeviceServes();
     void bacnetDescriptionLongerThanTheDeviceServes();
+    void bacnetAddressThatIsNoneMarked_data();
+    void bacnetAddressThatIsNoneMarked();
     void readingLeavesTheTypedTextAlone_data();
     void readingLeavesTheTypedTextAlone();
     void cleanupTestCase();
@@ -166,6 +168,20 @@ private:
         QVERIFY(dialog->property("opened").toBool());
         QVERIFY(waitForStillPicture(*m_site));
         QVERIFY(!m_site->screenshot(screenshot).isEmpty());
+    }
+    // The BACnet page shown, the stored mapping and the setting's field, once it shows the
+    // stored value unmarked.
+    void showBacnetSetting(const QString &field, const QString &attribute, QVariantMap *stored,
+                           QQuickItem **input)
+    {
+        TARVIK_STEP(showPage(u"bacnet"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(m_site->item(u"bacnetRow 0"_s), GuiSite::WaitMs);
+        *stored = mapping(u"bacnet_mapping"_s);
+        *input = m_site->item(field);
+        QVERIFY(*input);
+        QTRY_COMPARE_WITH_TIMEOUT((*input)->property("text").toString(),
+                                  stored->value(attribute).toString(), GuiSite::WaitMs);
+        QVERIFY(!(*input)->property("hasError").toBool());
     }
     // Stores the BACnet mapping's attributes again and has the page read them, until the
     // setting's field shows the stored value.
@@ -919,6 +935,63 @@ void tst_FieldbusSettingsOnSite::modbusPortAndUnitIdOutOfRange()
     m_site->click(m_site->item(u"refreshButton"_s));
     QTRY_COMPARE_WITH_TIMEOUT(input->property("text").toString(),
                               stored.value(attribute).toString(), GuiSite::WaitMs);
+    QVERIFY(!input->property("hasError").toBool());
+}
+
+void tst_FieldbusSettingsOnSite::bacnetAddressThatIsNoneMarked_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("attribute");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("errorText");
+    QTest::addColumn<QString>("usable");
+    QTest::addRow("broadcast") << u"bacnetBroadcastIPv4"_s << u"broadcast_ipv4"_s
+                               << u"Широковещательный IPv4"_s
+                               << u"IPv4-адрес, например 192.168.1.255"_s << u"127.255.255.255"_s;
+    QTest::addRow("nat") << u"bacnetNatIPv4"_s << u"nat_global_ipv4"_s << u"Внешний IPv4"_s
+                         << u"IPv4-адрес или имя хоста, например 203.0.113.5"_s
+                         << u"localhost"_s;
+}
+
+// A broadcast or NAT address the device cannot use ("192.168.1.2555") is marked in its field
+// as a number out of range is, and Save refuses it, naming the field: the server keeps its
+// address, where it once answered "saved" and listened deaf to broadcasts. A usable one is
+// not marked.
+void tst_FieldbusSettingsOnSite::bacnetAddressThatIsNoneMarked()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, attribute);
+    QFETCH(QString, label);
+    QFETCH(QString, errorText);
+    QFETCH(QString, usable);
+
+    QVariantMap stored;
+    QQuickItem *input = nullptr;
+    TARVIK_STEP(showBacnetSetting(field, attribute, &stored, &input));
+
+    QVERIFY(typeInto(input, u"192.168.1.2555"_s, false));
+    QVERIFY(input->property("hasError").toBool());
+    QCOMPARE(input->property("errorText").toString(), errorText);
+    revealInPage(input);
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"bacnet-settings-%1-no-address"_s.arg(QTest::currentDataTag()))
+                     .isEmpty());
+
+    const int saves = int(snacks().count(u"Сохранено"_s));
+    TARVIK_STEP(clickSave());
+    QVERIFY(!m_window->property("lastSaveResult").toBool());
+    TARVIK_STEP(expectErrorPopup(u"Настройки BACnet не сохранены: устройство BACnet не может "
+                                 "использовать адрес в поле «%1»"_s.arg(label)));
+    QCOMPARE(input->property("text").toString(), u"192.168.1.2555"_s);
+    QVERIFY(input->property("hasError").toBool());
+    QCOMPARE(int(snacks().count(u"Сохранено"_s)), saves);
+    QCOMPARE(mapping(u"bacnet_mapping"_s), stored);
+
+    QVERIFY(typeInto(input, usable, false));
+    QVERIFY(!input->property("hasError").toBool());
+
+    // The site as it was for whatever runs after this.
+    TARVIK_STEP(restoreBacnetSetting(stored, input, attribute));
     QVERIFY(!input->property("hasError").toBool());
 }
 
@@ -1863,14 +1936,9 @@ void tst_FieldbusSettingsOnSite::bacnetTextLongerThanTheDeviceServes()
     QFETCH(QString, attribute);
     QFETCH(QString, label);
 
-    TARVIK_STEP(showPage(u"bacnet"_s));
-    QTRY_VERIFY_WITH_TIMEOUT(m_site->item(u"bacnetRow 0"_s), GuiSite::WaitMs);
-    const QVariantMap stored = mapping(u"bacnet_mapping"_s);
-    QQuickItem *input = m_site->item(field);
-    QVERIFY(input);
-    QTRY_COMPARE_WITH_TIMEOUT(input->property("text").toString(),
-                              stored.value(attribute).toString(), GuiSite::WaitMs);
-    QVERIFY(!input->property("hasError").toBool());
+    QVariantMap stored;
+    QQuickItem *input = nullptr;
+    TARVIK_STEP(showBacnetSetting(field, attribute, &stored, &input));
 
     const QString atTheBound = u"Ж"_s.repeated(729);
     QVERIFY(typeInto(input, atTheBound + u"Ж"_s, false));

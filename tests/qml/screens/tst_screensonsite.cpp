@@ -20,6 +20,7 @@ class tst_ScreensOnSite : public QObject
 
 private slots:
     void initTestCase();
+    void init();
     void loadingScreenWhileConnected();
     void loadingScreenCountsWhileConnecting();
     void loadingScreenNamesTheServersPort();
@@ -81,6 +82,13 @@ void tst_ScreensOnSite::initTestCase()
     QVERIFY(m_site->waitConnected());
     QVERIFY(m_site->showWindow(QUrl::fromLocalFile(u"" TARVIK_TEST_QML_DIR "/ScreensSite.qml"_s)));
     QVERIFY(loadingScreen());
+}
+
+// Each case starts connected to the site as its administrator through a saved connection,
+// whatever the case before left: another saved connection chosen, none saved, disconnected.
+void tst_ScreensOnSite::init()
+{
+    QVERIFY(m_site->loginAsAdmin());
 }
 
 void tst_ScreensOnSite::loadingScreenWhileConnected()
@@ -251,8 +259,10 @@ void tst_ScreensOnSite::loadingScreenWithoutSavedConnections()
     QCOMPARE(statusChanges.count(), 0);
     QQuickItem *create = m_site->item(u"placeholderButton"_s);
     QCOMPARE(create->property("text").toString(), u"Создать подключение"_s);
+    // Counted from here: the case that creates one by keys may have asked for the dialog before.
+    const int asked = dialog->property("opened").toInt();
     m_site->click(create);
-    QCOMPARE(dialog->property("opened").toInt(), 1);
+    QCOMPARE(dialog->property("opened").toInt(), asked + 1);
     QVERIFY(!m_site->screenshot(u"loading-screen-no-connections"_s).isEmpty());
 }
 

@@ -1,11 +1,14 @@
 // The device cards in a window of the client on the demonstration site: each zone's devices
 // as the cards of their kinds, clicks and removal requests leaving the cards for the host,
 // and a fault raised at the server (the site's gateway removed) reaching every card.
+#include "apitestsupport.h"
 #include "guisite.h"
 
 #include "app/client/clientmodels.h"
 
 #include <QJSValue>
+#include <QJsonDocument>
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -209,6 +212,43 @@ void tst_DeviceCardsOnSite::removedGatewayShowsTheFault()
     };
     const QString gateway = demoGateway();
     QVERIFY(!gateway.isEmpty());
+    QVariantMap stored;
+    for (const QVariant &record : serverRecords(u"router_devices"_s)) {
+        if (u"{%1}"_s.arg(bare(record.toMap().value(u"id"_s).toString())) == gateway)
+            stored = record.toMap();
+    }
+    const QVariantList storedDevices = serverRecords(u"devices"_s);
+    // The cases after this one find the site's devices on a demonstration gateway again: one
+    // is added as the removed one was, and the devices are moved onto it.
+    auto putBack = qScopeGuard([&] {
+        const std::optional<QVariantMap> added = m_site->api(
+                u"POST"_s, u"router_devices"_s,
+                QVariantMap{{u"type"_s, stored.value(u"type"_s)},
+                            {u"attributes"_s, stored.value(u"attributes"_s)}});
+        QVERIFY2(added && !added->contains(u"errors"_s),
+                 added ? QJsonDocument::fromVariant(*added).toJson().constData()
+                       : "the demonstration gateway is not back: no answer");
+        const QString again = ApiTest::reportedIds(*added, u"added"_s).value(0);
+        QVERIFY(!again.isEmpty());
+        for (const QVariant &device : storedDevices) {
+            QVariantMap entity = device.toMap();
+            QVariantMap attributes = entity.value(u"attributes"_s).toMap();
+            if (bare(attributes.value(u"radio_uid"_s).toString()) != bare(gateway))
+                continue;
+            attributes.insert(u"radio_uid"_s, u"{%1}"_s.arg(bare(again)));
+            entity.insert(u"attributes"_s, attributes);
+            const std::optional<QVariantMap> moved = m_site->api(u"POST"_s, u"devices"_s, entity);
+            QVERIFY2(moved && !moved->contains(u"errors"_s),
+                     moved ? QJsonDocument::fromVariant(*moved).toJson().constData()
+                           : "a device is not moved back: no answer");
+        }
+        for (auto it = devices.cbegin(); it != devices.cend(); ++it)
+            QTRY_VERIFY_WITH_TIMEOUT(card(it.key()) && !part(card(it.key()), u"titleLabel"_s)
+                                                               ->property("text")
+                                                               .toString()
+                                                               .contains(u"Нет передатчика"_s),
+                                     GuiSite::WaitMs);
+    });
 
     // The gateway goes as the gateway screen removes it; the server confirms it.
     m_site->shell().models()->hostDevices.removeDevices({gateway});

@@ -82,6 +82,16 @@ Column {
                             qsTr("Настройки BACnet содержат ошибки, невозможно сохранить"));
             return false;
         }
+        // An address the device cannot use: the server would refuse it, or listen deaf to
+        // broadcasts.
+        const unusable = [natField, broadcastField].filter(field => field.hasError)
+                                                     .map(field => "«" + field.label + "»");
+        if (unusable.length > 0) {
+            Errors.logError("bacnet_settings_error",
+                            qsTr("Настройки BACnet не сохранены: устройство BACnet не может использовать адрес в поле %1")
+                            .arg(unusable.join(", ")));
+            return false;
+        }
         const tooLong = [deviceNameField, locationField].filter(field => field.hasError)
                                                          .map(field => "«" + field.label + "»");
         if (tooLong.length > 0) {
@@ -421,6 +431,8 @@ Column {
         width: page.width
         label: qsTr("Внешний IPv4")
         helperText: qsTr("Для устройств за NAT. Оставьте пустым для значения по умолчанию")
+        hasError: !BacnetMappingListModel.usableAddress("nat_global_ipv4", text)
+        errorText: qsTr("IPv4-адрес или имя хоста, например 203.0.113.5")
         text: BacnetMappingListModel.natGlobalIPv4
         EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
         onTextChanged: BacnetMappingListModel.natGlobalIPv4 = text
@@ -440,6 +452,8 @@ Column {
         width: page.width
         label: qsTr("Широковещательный IPv4")
         helperText: qsTr("Оставьте пустым для значения по умолчанию")
+        hasError: !BacnetMappingListModel.usableAddress("broadcast_ipv4", text)
+        errorText: qsTr("IPv4-адрес, например 192.168.1.255")
         text: BacnetMappingListModel.broadcastIPv4
         EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
         onTextChanged: BacnetMappingListModel.broadcastIPv4 = text

@@ -76,11 +76,6 @@ Column {
         return prefix + ("00000" + address).slice(-5);
     }
 
-    // A whole dotted IPv4 address: four numbers of 0 to 255, none with more than three digits.
-    function isIPv4Address(text) {
-        return /^(25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)\.(25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)\.(25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)\.(25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)$/.test(text);
-    }
-
     function onSave() {
         if (!ModbusMappingListModel.received)
             return false;
@@ -392,8 +387,8 @@ Column {
         text: ModbusMappingListModel.address
         // No validator: one would drop the keys that make the text no address ("999" would
         // read "99"), where the field is to show what was typed and say what is wrong.
-        hasError: !page.isIPv4Address(text)
-        errorText: qsTr("IPv4-адрес: четыре числа от 0 до 255 через точку")
+        hasError: !ModbusMappingListModel.usableAddress(text)
+        errorText: qsTr("IPv4-адрес (четыре числа от 0 до 255 через точку) или IPv6-адрес")
         EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
         onTextChanged: ModbusMappingListModel.address = text
         // The binding gives the first text and goes: it would put each reading over the typed

@@ -217,6 +217,11 @@ void tst_ModbusGateways::tcpReadsWritesAndSurvivesOutage()
     initialiseGateway(gateway, parameters, "ModbusTCPRouter.qml");
     const Model::DeviceDescriptor device = registerDevice(3, 1, 10);
     gateway.attachDevice(int(Device::DeviceType::ModbusUnit), device);
+    // What the slave holds after the outage is read through a register the gateway never
+    // writes: a write whose answer came late is rightly sent again once the slave is back, and
+    // would put its value over one the slave was given meanwhile.
+    const Model::DeviceDescriptor reader = registerDevice(2, 1, 11);
+    gateway.attachDevice(int(Device::DeviceType::ModbusUnit), reader);
 
     QTRY_COMPARE_WITH_TIMEOUT(reads.last.value(device.uid), QList<quint16>{4660}, waitMs);
     QCOMPARE(gateway.getCurrentFaultCode(), Model::Fault::FaultNone);
@@ -237,11 +242,11 @@ void tst_ModbusGateways::tcpReadsWritesAndSurvivesOutage()
     QVERIFY(gateway.isReconnecting());
 
     // And it comes back: the reconnect timer finds it.
-    slave->setData(QModbusDataUnit::HoldingRegisters, 10, 0x0102);
+    slave->setData(QModbusDataUnit::InputRegisters, 11, 0x0102);
     QVERIFY(slave->connectDevice());
     QTRY_COMPARE_WITH_TIMEOUT(gateway.getCurrentFaultCode(), Model::Fault::FaultNone, waitMs);
     QTRY_COMPARE_WITH_TIMEOUT(reads.routerDisconnected.value(device.uid), false, waitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(reads.last.value(device.uid), QList<quint16>{0x0102}, waitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(reads.last.value(reader.uid), QList<quint16>{0x0102}, waitMs);
     QVERIFY(!gateway.isReconnecting());
 }
 
@@ -264,6 +269,9 @@ void tst_ModbusGateways::rtuReadsAndWritesOverSerialLine()
     initialiseGateway(gateway, parameters, "ModbusRTURouter.qml");
     const Model::DeviceDescriptor device = registerDevice(3, 1, 10, 200);
     gateway.attachDevice(int(Device::DeviceType::ModbusUnit), device);
+    // Read through a register the gateway never writes, as on TCP above.
+    const Model::DeviceDescriptor reader = registerDevice(2, 1, 11, 200);
+    gateway.attachDevice(int(Device::DeviceType::ModbusUnit), reader);
 
     QTRY_COMPARE_WITH_TIMEOUT(reads.last.value(device.uid), QList<quint16>{4660}, waitMs);
     QCOMPARE(gateway.getCurrentFaultCode(), Model::Fault::FaultNone);
@@ -280,10 +288,10 @@ void tst_ModbusGateways::rtuReadsAndWritesOverSerialLine()
     // the slave answers again.
     slave->disconnectDevice();
     QTRY_COMPARE_WITH_TIMEOUT(reads.noResponse.value(device.uid), true, waitMs);
-    slave->setData(QModbusDataUnit::HoldingRegisters, 10, 0x0A0B);
+    slave->setData(QModbusDataUnit::InputRegisters, 11, 0x0A0B);
     QVERIFY(slave->connectDevice());
-    QTRY_COMPARE_WITH_TIMEOUT(reads.noResponse.value(device.uid), false, waitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(reads.last.value(device.uid), QList<quint16>{0x0A0B}, waitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(reads.noResponse.value(reader.uid), false, waitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(reads.last.value(reader.uid), QList<quint16>{0x0A0B}, waitMs);
 }
 
 void tst_ModbusGateways::rtuFindsReplugedAdapter()

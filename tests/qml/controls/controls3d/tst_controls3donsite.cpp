@@ -232,9 +232,11 @@ void tst_Controls3DOnSite::itemsCycleThroughAllModes()
     TARVIK_STEP(clickItems());
     QTRY_COMPARE_WITH_TIMEOUT(gizmo->property("attachments").toList().size(), 2, GuiSite::WaitMs);
     QVERIFY(gizmo->property("visible").toBool());
-    QCOMPARE(mode(), 0);
+    // The gizmo keeps the mode an earlier edit left it in: the round starts there.
+    const int first = mode();
+    QVERIFY2(first >= 0 && first <= 2, qPrintable(QString::number(first)));
 
-    for (const int expected : {1, 2, 0}) {
+    for (const int expected : {(first + 1) % 3, (first + 2) % 3, first}) {
         // Picks see the scene as last drawn: the ball is there once a frame shows it.
         QPoint centre;
         QTRY_VERIFY2_WITH_TIMEOUT((centre = pickPoint(scenePosition(gizmo), u"gizmoCenter"_s)).x()

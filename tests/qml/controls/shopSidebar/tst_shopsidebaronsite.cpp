@@ -151,15 +151,20 @@ void tst_ShopSidebarOnSite::initTestCase()
     QVERIFY(m_site->showWindow(QUrl::fromLocalFile(u"" TARVIK_TEST_QML_DIR "/ShopSidebarSite.qml"_s)));
     QTRY_COMPARE(m_site->communicator().userGroup(), u"admin"_s);
     TARVIK_STEP(setEditing(false));
+    // The sidebar settles on the first part by name when the page has none.
+    QTRY_COMPARE_WITH_TIMEOUT(host()->property("partUid").toString(), partUid(u"Офис"_s),
+                              GuiSite::WaitMs);
 }
 
 void tst_ShopSidebarOnSite::administratorSlidesThePanelIn()
 {
-    // The sidebar settles on the first part by name when the page has none.
-    QTRY_COMPARE(host()->property("partUid").toString(), partUid(u"Офис"_s));
-    // Edit mode off: the panel is out of view and the plan has the width.
-    QVERIFY(!shown(u"desktopSidebar"_s));
-    QCOMPARE(planArea()->width(), 1280.0);
+    // From control mode in a wide window, whatever the cases before left.
+    host()->setProperty("partUid", partUid(u"Офис"_s));
+    TARVIK_STEP(setEditing(false));
+    QVERIFY(resizeTo(1280));
+    // Edit mode off: the panel is out of view (once it has slid out) and the plan has the width.
+    QTRY_VERIFY_WITH_TIMEOUT(!shown(u"desktopSidebar"_s), GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(planArea()->width(), 1280.0, GuiSite::WaitMs);
 
     // The page's edit action slides it in; the check box shows the flag. Its places are kept
     // as it goes: a loaded machine can finish the slide before a single look would come.
@@ -220,9 +225,18 @@ void tst_ShopSidebarOnSite::zoneRowsOnlyAskForSelection()
     QQuickItem *row = nullptr;
     QTRY_VERIFY((row = shown(u"zoneRow"_s, u"Склад"_s)));
     QVERIFY(!row->property("highlighted").toBool());
-    // The workshop's three zones, in name order, and none of the office's.
+    // The workshop's zones as the server holds them (a case before may have removed one),
+    // and none of the office's.
+    const std::optional<QVariantMap> zones = m_site->api(u"GET"_s, u"zones"_s);
+    QVERIFY(zones);
+    int workshopZones = 0;
+    for (const QVariant &zone : zones->value(u"data"_s).toList()) {
+        const QString part = zone.toMap().value(u"attributes"_s).toMap().value(u"part_uid"_s).toString();
+        workshopZones += QUuid::fromString(part) == QUuid::fromString(partUid(u"Производственный цех"_s));
+    }
+    QVERIFY(workshopZones >= 2);
     QQuickItem *list = shown(u"zonesListView"_s);
-    QTRY_COMPARE(list->property("count").toInt(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(list->property("count").toInt(), workshopZones, GuiSite::WaitMs);
 
     m_site->click(row);
     QTRY_VERIFY(row->property("highlighted").toBool());
