@@ -190,6 +190,7 @@ Item {
 
     FieldMerge {
         id: merge
+        editor: "blueprint"
 
         server: display.serverRecord
         fields: () => actionBlueprintModel.record()

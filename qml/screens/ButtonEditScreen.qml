@@ -92,6 +92,7 @@ ColumnLayout {
 
     FieldMerge {
         id: merge
+        editor: "button form"
 
         server: form.recordOf(liveButton.item)
         fields: form.shownFields

@@ -72,6 +72,7 @@ ColumnLayout {
 
     FieldMerge {
         id: merge
+        editor: "picture form"
 
         server: form.recordOf(liveItem.item)
         fields: form.shownFields

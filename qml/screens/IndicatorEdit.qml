@@ -127,6 +127,7 @@ ColumnLayout {
 
     FieldMerge {
         id: merge
+        editor: "indicator form"
 
         server: form.recordOf(liveIndicator.item)
         fields: form.shownFields

@@ -364,6 +364,7 @@ FocusScope {
 
             FieldMerge {
                 id: merge
+                editor: "zone name"
 
                 server: ({ "name": screen.zoneName })
                 fields: () => ({ "name": zoneNameField.text })

@@ -208,6 +208,7 @@ EM.Dialog {
 
         FieldMerge {
             id: merge
+            editor: dialog.devicesModel === hostDevicesListModel ? "gateway form" : "device form"
 
             server: content.recordOf(rowObserver.item)
             fields: content.shownFields

@@ -271,6 +271,7 @@ EM.Dialog {
 
         FieldMerge {
             id: merge
+            editor: "zone presentation"
 
             server: content.recordOf(liveZone.item)
             fields: content.shownFields

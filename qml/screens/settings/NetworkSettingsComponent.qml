@@ -316,6 +316,7 @@ Flow {
 
     FieldMerge {
         id: merge
+        editor: "network settings"
 
         server: d.deviceRecord
         fields: () => root.shownRecord()

@@ -168,6 +168,7 @@ ColumnLayout {
 
     FieldMerge {
         id: merge
+        editor: "time and date"
 
         server: root.timeRecord()
         // The menu tells its text later than its choice: a zone not chosen here is the one

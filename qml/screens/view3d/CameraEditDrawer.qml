@@ -584,6 +584,7 @@ Controls.Drawer {
 
             FieldMerge {
                 id: merge
+                editor: "camera point"
 
                 server: cameraEditColumn.recordOf(drawer.model)
                 fields: cameraEditColumn.shownFields

@@ -194,6 +194,7 @@ EM.Dialog {
 
         FieldMerge {
             id: merge
+            editor: "3D item"
 
             server: content.recordOf(liveItem.item)
             fields: content.shownFields

@@ -270,6 +270,7 @@ Flow {
 
     FieldMerge {
         id: merge
+        editor: "backup settings"
 
         server: d.deviceRecord
         fields: () => root.autobackupForm()

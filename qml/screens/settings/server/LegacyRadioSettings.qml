@@ -371,6 +371,7 @@ ColumnLayout {
 
             FieldMerge {
                 id: mrfMerge
+                editor: "MRF gateway"
 
                 server: page.mrfRecord(mrfDialog.live)
                 fields: mrfForm.shown
@@ -504,6 +505,7 @@ ColumnLayout {
 
             FieldMerge {
                 id: loraMerge
+                editor: "LoRa gateway"
 
                 server: page.loraRecord(loraDialog.live)
                 fields: loraForm.shown
@@ -696,6 +698,7 @@ ColumnLayout {
 
             FieldMerge {
                 id: rs485Merge
+                editor: "RS485 gateway"
 
                 server: page.rs485Record(rs485Dialog.live)
                 fields: rs485Form.shown

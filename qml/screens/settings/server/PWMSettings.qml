@@ -147,6 +147,7 @@ Column {
 
     FieldMerge {
         id: merge
+        editor: "PWM table"
 
         server: page.serverTable
         fields: page.shownTable

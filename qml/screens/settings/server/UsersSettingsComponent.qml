@@ -133,6 +133,7 @@ ListView {
 
     FieldMerge {
         id: pendingMerge
+        editor: "account form"
 
         active: false
         labels: ({ "group": qsTr("Уровень доступа"), "restricted": qsTr("Ограниченный доступ к объектам"),
@@ -325,6 +326,7 @@ ListView {
 
             FieldMerge {
                 id: merge
+                editor: "account form"
 
                 server: usersView.recordOf(liveAccount.item)
                 fields: form.shownFields
