@@ -241,8 +241,9 @@ public:
                           CompletionCallback callback = {}) = 0;
     virtual void removeUsers(const std::vector<Model::UserInfo> &users,
                              CompletionCallback callback = {}) = 0;
+    // `callback` as for changeZones.
     virtual void changeUsers(const std::vector<Model::UserInfo> &users,
-                             CompletionCallback callback = {}) = 0;
+                             ErrorsCallback callback = {}) = 0;
     virtual void changeUsersRoles(const std::vector<Model::UserInfo> &users,
                                   CompletionCallback callback = {}) = 0;
     virtual void getUserList(UserListCallback callback) = 0;
@@ -332,8 +333,9 @@ public:
             = 0;
     virtual void addView3DCameraPoints(const std::vector<Model::View3DCameraPoint> &points,
                                        UidListCallback callback = {}) = 0;
+    // `callback` as for changeZones.
     virtual void changeView3DCameraPoints(const std::vector<Model::View3DCameraPoint> &points,
-                                          CompletionCallback callback = {}) = 0;
+                                          ErrorsCallback callback = {}) = 0;
     virtual void removeView3DCameraPoints(const std::vector<Model::View3DCameraPoint> &points,
                                           CompletionCallback callback = {}) = 0;
     virtual void setActiveActionProperties(const std::vector<Model::ActiveAction> &actions,

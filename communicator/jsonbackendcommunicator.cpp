@@ -741,9 +741,13 @@ void JsonBackendCommunicator::removeUsers(const std::vector<Model::UserInfo> &us
 }
 
 void JsonBackendCommunicator::changeUsers(const std::vector<Model::UserInfo> &users,
-                                          CompletionCallback callback)
+                                          ErrorsCallback callback)
 {
-    addUsers(users, std::move(callback));
+    // The account's form stays open with its edits until the answer: every request is
+    // answered.
+    addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"users"_s, users,
+                                   &JsonAPI::UserInfo::toVariantWithPassword),
+                      std::move(callback), AnswerUnsent);
 }
 
 void JsonBackendCommunicator::changeUsersRoles(const std::vector<Model::UserInfo> &users,
@@ -875,11 +879,13 @@ void JsonBackendCommunicator::addView3DCameraPoints(
 }
 
 void JsonBackendCommunicator::changeView3DCameraPoints(
-        const std::vector<Model::View3DCameraPoint> &points, CompletionCallback callback)
+        const std::vector<Model::View3DCameraPoint> &points, ErrorsCallback callback)
 {
-    addCompletionOnSuccess(*sendRecords(JsonAPI::Request::Post, u"view_3d_camera_points"_s,
-                                        points, &JsonAPI::View3DCameraPoint::toVariant),
-                           std::move(callback));
+    // The camera's drawer stays open with its edits until the answer: every request is
+    // answered.
+    addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"view_3d_camera_points"_s, points,
+                                   &JsonAPI::View3DCameraPoint::toVariant),
+                      std::move(callback), AnswerUnsent);
 }
 
 void JsonBackendCommunicator::removeView3DCameraPoints(

@@ -94,7 +94,7 @@ public:
     void removeUsers(const std::vector<Model::UserInfo> &users,
                      CompletionCallback callback = {}) override;
     void changeUsers(const std::vector<Model::UserInfo> &users,
-                     CompletionCallback callback = {}) override;
+                     ErrorsCallback callback = {}) override;
     void changeUsersRoles(const std::vector<Model::UserInfo> &users,
                           CompletionCallback callback = {}) override;
     void getUserList(UserListCallback callback) override;
@@ -156,7 +156,7 @@ public:
     void addView3DCameraPoints(const std::vector<Model::View3DCameraPoint> &points,
                                UidListCallback callback = {}) override;
     void changeView3DCameraPoints(const std::vector<Model::View3DCameraPoint> &points,
-                                  CompletionCallback callback = {}) override;
+                                  ErrorsCallback callback = {}) override;
     void removeView3DCameraPoints(const std::vector<Model::View3DCameraPoint> &points,
                                   CompletionCallback callback = {}) override;
     void setActiveActionProperties(const std::vector<Model::ActiveAction> &actions,

@@ -441,6 +441,17 @@
         <source>Камера %1</source>
         <translation>Camera: %1</translation>
     </message>
+    <message>
+        <source>Не сохранено: камера удалена на сервере</source>
+        <translation>Not saved: the camera was removed at the server</translation>
+    </message>
+</context>
+<context>
+    <name>View3DItemsListModel</name>
+    <message>
+        <source>Не сохранено: модель удалена на сервере</source>
+        <translation>Not saved: the model was removed at the server</translation>
+    </message>
 </context>
 <context>
     <name>ZonesListModel</name>

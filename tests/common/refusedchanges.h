@@ -1,10 +1,12 @@
 // The demonstration site's store refusing every change of one table of its records, as a full
-// disk would, while the object lives: a trigger on the table in the server's storage database,
+// disk would, while the object lives: a trigger on the table in one of the server's databases
+// (`database`, by its path in the site's data folder: the storage, the scene's, the accounts'),
 // which the server answers as a write that failed. GUI thread, beside a GuiSite.
 #pragma once
 
 #include "guisite.h"
 #include "quickitems.h"
+#include "sitesteps.h"
 #include "sqlitefile.h"
 
 #include "app/client/embedded/embeddedbackendserver.h"
@@ -16,8 +18,9 @@
 class RefusedChanges
 {
 public:
-    RefusedChanges(GuiSite &site, const QString &table)
-        : m_file(databaseOf(site))
+    RefusedChanges(GuiSite &site, const QString &table,
+                   const QString &database = QStringLiteral("backend/storage.sqlite"))
+        : m_file(databaseOf(site, database))
     {
         m_active = m_file.exec(QStringLiteral("CREATE TRIGGER refuse_changes BEFORE UPDATE ON %1 BEGIN "
                                               "SELECT RAISE(ABORT, 'refused'); END")
@@ -40,11 +43,11 @@ public:
     }
 
 private:
-    static QString databaseOf(GuiSite &site)
+    static QString databaseOf(GuiSite &site, const QString &database)
     {
         const QString folder = site.shell().embeddedServers()->dataFolder(
                 site.shell().demoInstances().value(0));
-        return folder + QStringLiteral("/backend/storage.sqlite");
+        return folder + u'/' + database;
     }
 
     SqliteFile m_file;
@@ -70,4 +73,22 @@ inline QString refusalOf(QObject *dialog)
         return {};
     }
     return refusal;
+}
+
+// The central report of a refusal, shown over the main window beside the editor that tells
+// it too, read and closed by its OK as a person would; false, with the test failed, when it
+// never came or stayed.
+inline bool closeCentralReport(GuiSite &site)
+{
+    QQuickItem *root = site.window()->contentItem();
+    const auto ok = [root] { return shownItem(root, QStringLiteral("errorPopupOk")); };
+    if (!QTest::qWaitFor([&] { return ok() != nullptr; }, GuiSite::WaitMs)) {
+        QTest::qFail("the central report of the refusal did not come", __FILE__, __LINE__);
+        return false;
+    }
+    if (!site.click(ok()) || !QTest::qWaitFor([&] { return ok() == nullptr; }, GuiSite::WaitMs)) {
+        QTest::qFail("the central report of the refusal did not close", __FILE__, __LINE__);
+        return false;
+    }
+    return true;
 }

@@ -134,7 +134,7 @@ public:
     void runOneshotBlueprint(const std::vector<std::vector<Model::ActionBlueprintInstance>> &) override { }
     void addUsers(const std::vector<Model::UserInfo> &, CompletionCallback) override { }
     void removeUsers(const std::vector<Model::UserInfo> &, CompletionCallback) override { }
-    void changeUsers(const std::vector<Model::UserInfo> &, CompletionCallback) override { }
+    void changeUsers(const std::vector<Model::UserInfo> &, ErrorsCallback) override { }
     void changeUsersRoles(const std::vector<Model::UserInfo> &, CompletionCallback) override { }
     void getUserList(UserListCallback) override { }
     void getStatistics(const QDateTime &, const QDateTime &, const std::vector<std::pair<QUuid, QString>> &,
@@ -178,7 +178,7 @@ public:
     void setBacnetMapping(const Model::BacnetMapping &, CompletionCallback, CompletionCallback) override { }
     void addView3DCameraPoints(const std::vector<Model::View3DCameraPoint> &, UidListCallback) override { }
     void changeView3DCameraPoints(const std::vector<Model::View3DCameraPoint> &,
-                                  CompletionCallback) override { }
+                                  ErrorsCallback) override { }
     void removeView3DCameraPoints(const std::vector<Model::View3DCameraPoint> &,
                                   CompletionCallback) override { }
     void setActiveActionProperties(const std::vector<Model::ActiveAction> &, CompletionCallback) override { }

@@ -1,6 +1,7 @@
 // The answer an editor hears to a change of a stored record it sent through a list model: for
 // each list whose records the editors change (zones, plan buttons, indicators, pictures, plan
-// parts, devices, gateways), the server taking the change, refusing it with its reason, leaving it
+// parts, devices, gateways, the 3D scene's items and camera points, the accounts), the server
+// taking the change, refusing it with its reason, leaving it
 // unanswered past the request's limit, and the connection going before the answer, by a
 // disconnect or by a new connection; a zone's new picture likewise, and one whose file cannot
 // be read.
@@ -8,6 +9,7 @@
 #include "testwaits.h"
 
 #include "conversion/jsonapibutton.h"
+#include "conversion/jsonapicamerapoint.h"
 #include "conversion/jsonapidevice.h"
 #include "conversion/jsonapiimageitem.h"
 #include "conversion/jsonapiindicator.h"
@@ -18,6 +20,9 @@
 #include "model/indicator.h"
 #include "model/shoppart.h"
 #include "model/typedvalue.h"
+#include "model/view3dbundle.h"
+#include "model/view3dcamerapoint.h"
+#include "model/view3ditem.h"
 #include "model/zone.h"
 #include "models/buttonslistmodel.h"
 #include "models/colortheme.h"
@@ -26,6 +31,9 @@
 #include "models/imageitemslistmodel.h"
 #include "models/indicatorslistmodel.h"
 #include "models/shoppartslistmodel.h"
+#include "models/userscontroller.h"
+#include "models/view3dcamerapointslistmodel.h"
+#include "models/view3ditemslistmodel.h"
 #include "models/zoneslistmodel.h"
 
 #include <QImage>
@@ -53,6 +61,8 @@ const QUuid indicatorUid = QUuid::fromString(u"{00000001-0000-0000-0000-00000000
 const QUuid deviceUid = QUuid::fromString(u"{00000001-0000-0000-0000-00000000aa05}"_s);
 const QUuid gatewayUid = QUuid::fromString(u"{00000001-0000-0000-0000-00000000aa06}"_s);
 const QUuid pictureUid = QUuid::fromString(u"{00000001-0000-0000-0000-00000000aa07}"_s);
+const QUuid sceneItemUid = QUuid::fromString(u"{00000001-0000-0000-0000-00000000aa08}"_s);
+const QUuid cameraUid = QUuid::fromString(u"{00000001-0000-0000-0000-00000000aa09}"_s);
 
 } // namespace
 
@@ -71,6 +81,9 @@ public:
         ShopPartsListModel *parts = nullptr;
         EndDevicesListModel *devices = nullptr;
         HostDevicesListModel *gateways = nullptr;
+        View3DItemsListModel *sceneItems = nullptr;
+        View3DCameraPointsListModel *cameras = nullptr;
+        UsersController *accounts = nullptr;
     };
     // Sends one change through a model with `answer`; true when the model says it went.
     using Send = std::function<bool(tst_ChangeAnswers &test, const Models &models, const QJSValue &answer)>;
@@ -105,6 +118,9 @@ private:
     std::unique_ptr<IndicatorsListModel> m_indicators;
     std::unique_ptr<ImageItemsListModel> m_pictures;
     std::unique_ptr<ShopPartsListModel> m_parts;
+    std::unique_ptr<View3DItemsListModel> m_sceneItems;
+    std::unique_ptr<View3DCameraPointsListModel> m_cameras;
+    std::unique_ptr<UsersController> m_accounts;
 };
 
 void tst_ChangeAnswers::init()
@@ -118,6 +134,9 @@ void tst_ChangeAnswers::init()
     m_indicators = std::make_unique<IndicatorsListModel>(m_comm.get(), m_users.get());
     m_pictures = std::make_unique<ImageItemsListModel>(m_comm.get(), m_users.get());
     m_parts = std::make_unique<ShopPartsListModel>(m_comm.get(), m_users.get());
+    m_sceneItems = std::make_unique<View3DItemsListModel>(m_comm.get(), m_users.get());
+    m_cameras = std::make_unique<View3DCameraPointsListModel>(m_comm.get(), m_users.get());
+    m_accounts = std::make_unique<UsersController>(m_comm.get());
     connectClient();
     publishRecords();
     m_comm->requests.clear();
@@ -125,6 +144,9 @@ void tst_ChangeAnswers::init()
 
 void tst_ChangeAnswers::cleanup()
 {
+    m_accounts.reset();
+    m_cameras.reset();
+    m_sceneItems.reset();
     m_parts.reset();
     m_pictures.reset();
     m_indicators.reset();
@@ -173,6 +195,21 @@ void tst_ChangeAnswers::publishRecords()
     m_comm->publish("devices", devices(Model::DeviceDescriptor(
                                        QUrl(u"Lamp.qml"_s), deviceUid, zoneUid, 1,
                                        Model::TypedValue::fromInteger(1), QVariantMap(), gatewayUid)));
+    Model::View3DBundle scene;
+    Model::View3DItem box;
+    box.uid = sceneItemUid;
+    box.partUid = partUid;
+    box.name = u"Ящик"_s;
+    scene.items.push_back(box);
+    emit m_comm->view3DBundleReceived(scene);
+    Model::View3DCameraPoint camera;
+    camera.uid = cameraUid;
+    camera.partUid = partUid;
+    camera.name = u"Обзор"_s;
+    m_comm->publish("view_3d_camera_points",
+                    {JsonAPI::Entity::fromVariant(JsonAPI::View3DCameraPoint::toVariant(camera))});
+    // The lists take what came on a later pass.
+    QCoreApplication::processEvents();
 }
 
 void tst_ChangeAnswers::changeAnswered_data()
@@ -238,6 +275,27 @@ void tst_ChangeAnswers::changeAnswered_data()
                  return m.gateways->changeDevice(
                          t.recordOf(u"{ uid: '%1', data: { port: 5 } }"_s.arg(gateway)), answer);
              }},
+            // The scene's callback hears whether the server took the item, then why not.
+            {"3D item", u"view_3d_items"_s,
+             [](tst_ChangeAnswers &t, const Models &m, const QJSValue &answer) {
+                 if (m.sceneItems->rowCount() != 1)
+                     return false;
+                 const QJSValue callback
+                         = t.js(u"(function (answer) { return function (stored, refusal) {"
+                                u" answer(stored ? '' : refusal) } })"_s)
+                                   .call({answer});
+                 m.sceneItems->change(sceneItemUid.toString(), {{u"name"_s, u"Бочка"_s}}, callback);
+                 return true;
+             }},
+            {"camera point", u"view_3d_camera_points"_s,
+             [](tst_ChangeAnswers &, const Models &m, const QJSValue &answer) {
+                 return m.cameras->change(cameraUid.toString(), {{u"name"_s, u"Вход"_s}}, answer);
+             }},
+            {"account", u"users"_s,
+             [](tst_ChangeAnswers &, const Models &m, const QJSValue &answer) {
+                 m.accounts->changeUser(u"op"_s, QVariant(), u"user"_s, QVariant(), QJSValue(), answer);
+                 return true;
+             }},
     };
     struct Outcome
     {
@@ -283,8 +341,10 @@ void tst_ChangeAnswers::changeAnswered()
     js(u"var heard = []"_s);
     const QJSValue answer = js(u"(function (refusal) { heard.push(refusal) })"_s);
     QVERIFY(answer.isCallable());
-    const Models models{m_zones.get(), m_buttons.get(), m_indicators.get(), m_pictures.get(),
-                        m_parts.get(), m_devices.get(), m_gateways.get()};
+    const Models models{m_zones.get(),   m_buttons.get(),    m_indicators.get(),
+                        m_pictures.get(), m_parts.get(),     m_devices.get(),
+                        m_gateways.get(), m_sceneItems.get(), m_cameras.get(),
+                        m_accounts.get()};
     QVERIFY(send(*this, models, answer));
     // A picture goes once its file is read, off the window's thread.
     FakeCommunicator::Request request;

@@ -5,6 +5,7 @@
 // (a backup file written, the size texts, the automatic backups of a configurator service).
 // Every effect is read back from the server, or from the configurator's test peer.
 #include "settingspagestest.h"
+#include "refusedchanges.h"
 #include "sqlitefile.h"
 
 #include "configuratorpeer.h"
@@ -115,6 +116,7 @@ private slots:
     void usersListed();
     void userAddedWithTwoZones();
     void userEditedKeepsItsPassword();
+    void refusedAccountChangeKeepsTheForm();
     void typedPasswordReplacesTheMarker_data();
     void typedPasswordReplacesTheMarker();
     void userRemovedOnceConfirmed();
@@ -641,6 +643,40 @@ void tst_SettingsOnSite::userEditedKeepsItsPassword()
             GuiSite::WaitMs);
     QCOMPARE(users().value(u"operator"_s).value(u"group"_s).toString(), u"user"_s);
     QVERIFY(logsIn(u"operator"_s, u"op-pass"_s));
+}
+
+// The server's store refuses every change of the accounts, as a full disk would: OK leaves
+// the account's form open with the typed password and the server's reason, and the account
+// keeps its password. Closed then, the form stores nothing.
+void tst_SettingsOnSite::refusedAccountChangeKeepsTheForm()
+{
+    m_window->setProperty("page", u"users"_s);
+    TARVIK_STEP(addOperator());
+    const QString typed = u"refused-pass"_s;
+    RefusedChanges refused(*m_site, u"Users"_s, u"db/users.sqlite"_s);
+    QVERIFY(refused.active());
+
+    clickInPage(u"userRow operator"_s);
+    QObject *dialog = userDialog();
+    QVERIFY(QTest::qWaitFor([&] { return dialog->property("opened").toBool() && content(dialog); },
+                            GuiSite::WaitMs));
+    QQuickItem *form = content(dialog);
+    QQuickItem *password = findIn(form, u"passwordField"_s);
+    QVERIFY(password);
+    QVERIFY(typeInto(password, typed));
+    QVERIFY(QTest::qWaitFor([&] { return password->property("text").toString() == typed; }, GuiSite::WaitMs));
+    QVERIFY(positive(dialog)->isEnabled());
+    m_site->click(positive(dialog));
+    TARVIK_STEP(refusalOf(dialog));
+    QCOMPARE(content(dialog), form);
+    QCOMPARE(password->property("text").toString(), typed);
+    QVERIFY(!logsIn(u"operator"_s, typed));
+    QVERIFY(!m_site->screenshot(u"account-form-refused"_s).isEmpty());
+
+    QVERIFY(refused.lift());
+    m_site->pressKey(Qt::Key_Escape);
+    QVERIFY(QTest::qWaitFor([dialog] { return !dialog->property("visible").toBool(); }, GuiSite::WaitMs));
+    QVERIFY(!logsIn(u"operator"_s, typed));
 }
 
 void tst_SettingsOnSite::typedPasswordReplacesTheMarker_data()
