@@ -603,7 +603,7 @@ void tst_View3DInputOnSite::refusedModelMoveGoesBack()
             m_site->shell().demoInstances().value(0));
     QVERIFY(!dataFolder.isEmpty());
     QString storeFile;
-    for (QDirIterator it(dataFolder, {u"backend/view3ditems_storage.sqlite"_s}, QDir::Files,
+    for (QDirIterator it(dataFolder, {u"view3ditems_storage.sqlite"_s}, QDir::Files,
                          QDirIterator::Subdirectories);
          it.hasNext();)
         storeFile = it.next();
@@ -1004,7 +1004,7 @@ void tst_View3DInputOnSite::refusedItemEditKeepsTheDialog()
                              GuiSite::WaitMs),
              "station B's name never reached the dialog");
 
-    RefusedChanges refused(*m_site, u"ViewItems3D"_s, u"view3ditems_storage.sqlite"_s);
+    RefusedChanges refused(*m_site, u"ViewItems3D"_s, u"backend/view3ditems_storage.sqlite"_s);
     QVERIFY(refused.active());
     const qsizetype beforeSave = snacks.texts.size();
     QQuickItem *ok = dialog->property("positiveButton").value<QQuickItem *>();
