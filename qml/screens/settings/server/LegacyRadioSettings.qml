@@ -33,8 +33,9 @@ ColumnLayout {
     readonly property alias rs485Dialog: rs485Dialog
     // Counts the list's changes, so that the open dialog reads its gateway's row anew.
     property int rowsRevision: 0
-    // The dialog's change that waits for the server's answer: its kind, index and the fields
-    // sent; null when none does.
+    // The dialog's change that waits for the server's answer: its kind, index, the fields
+    // sent and the notice of a save over another station's change, told once the server took
+    // it; null when none does.
     property var pendingChange: null
 
     function showMessage(text) {
@@ -42,8 +43,9 @@ ColumnLayout {
             snackbar.open(text);
     }
 
-    function sendConfig(deviceType, deviceIndex, record) {
-        page.pendingChange = { "deviceType": deviceType, "deviceIndex": deviceIndex, "record": copyOf(record) };
+    function sendConfig(deviceType, deviceIndex, record, notice) {
+        page.pendingChange = { "deviceType": deviceType, "deviceIndex": deviceIndex, "record": copyOf(record),
+                               "notice": notice || "" };
         radioDevicesListModel.setDeviceConfig(deviceType, deviceIndex, record);
     }
 
@@ -189,8 +191,11 @@ ColumnLayout {
         function onDataChanged() { page.followRows(); }
         function onModelReset() { page.followRows(); }
         function onSaved() {
+            const change = page.pendingChange;
             page.pendingChange = null;
             page.showMessage(qsTr("Сохранено"));
+            if (change && change.notice !== "" && typeof snackbar !== "undefined" && snackbar)
+                snackbar.open(change.notice, 4000);
         }
         function onSaveRefused(message) {
             const change = page.pendingChange;
@@ -356,8 +361,8 @@ ColumnLayout {
 
             function accept() {
                 page.followRows();
-                mrfMerge.noteSaving(mrfMerge.server);
-                page.sendConfig(RadioDevicesListModel.MRF, mrfDialog.mrfIndex, mrfMerge.record());
+                page.sendConfig(RadioDevicesListModel.MRF, mrfDialog.mrfIndex, mrfMerge.record(),
+                                mrfMerge.savingNotice(mrfMerge.server));
             }
 
             Component.onCompleted: Qt.callLater(function () {
@@ -490,8 +495,8 @@ ColumnLayout {
 
             function accept() {
                 page.followRows();
-                loraMerge.noteSaving(loraMerge.server);
-                page.sendConfig(RadioDevicesListModel.LoRa, loraDialog.loraIndex, loraMerge.record());
+                page.sendConfig(RadioDevicesListModel.LoRa, loraDialog.loraIndex, loraMerge.record(),
+                                loraMerge.savingNotice(loraMerge.server));
             }
 
             Component.onCompleted: Qt.callLater(function () {
@@ -683,8 +688,8 @@ ColumnLayout {
 
             function accept() {
                 page.followRows();
-                rs485Merge.noteSaving(rs485Merge.server);
-                page.sendConfig(RadioDevicesListModel.RS485, rs485Dialog.rs485Index, rs485Merge.record());
+                page.sendConfig(RadioDevicesListModel.RS485, rs485Dialog.rs485Index, rs485Merge.record(),
+                                rs485Merge.savingNotice(rs485Merge.server));
             }
 
             Component.onCompleted: Qt.callLater(function () {
