@@ -10,6 +10,7 @@
 
 #include "apitestsupport.h"
 #include "eachfield.h"
+#include "serverhold.h"
 #include "sitesteps.h"
 #include "conversion/jsonapiblueprint.h"
 #include "conversion/jsonapiuserinfo.h"
@@ -2355,8 +2356,25 @@ void tst_TwoStationsOnSite::blueprintBesideAnotherStation()
     QVERIFY(m_site->click(m_site->item<QQuickItem>(u"saveFab"_s)));
     QObject *saveDialog = blueprintDisplay()->property("saveDialog").value<QObject *>();
     QTRY_VERIFY_WITH_TIMEOUT(saveDialog->property("opened").toBool(), GuiSite::WaitMs);
-    QVERIFY(m_site->click(saveDialog->property("positiveButton").value<QQuickItem *>()));
-    QTRY_VERIFY_WITH_TIMEOUT(!saveDialog->property("visible").toBool(), GuiSite::WaitMs);
+    // The server holds the save's answer back: a save over B's change is told with the answer,
+    // not while it waits.
+    const qsizetype beforeSave = told().size();
+    const auto savedOver = [this, beforeSave] {
+        const QStringList messages = told().mid(beforeSave);
+        return std::any_of(messages.cbegin(), messages.cend(), [](const QString &text) {
+            return text.contains(u"сохранено вместо изменений другой станции"_s);
+        });
+    };
+    {
+        ServerHold hold(*m_site);
+        QVERIFY2(hold.held(), "the server was not held");
+        QVERIFY(m_site->click(saveDialog->property("positiveButton").value<QQuickItem *>()));
+        QTRY_VERIFY_WITH_TIMEOUT(!saveDialog->property("visible").toBool(), GuiSite::WaitMs);
+        QVERIFY(m_site->waitForFrame());
+        QVERIFY2(!savedOver(), qPrintable(told().mid(beforeSave).join(u" | "_s)));
+    }
+    if (sameNode)
+        QVERIFY2(QTest::qWaitFor(savedOver, GuiSite::WaitMs), qPrintable(told().mid(beforeSave).join(u" | "_s)));
 
     // At the server: A's time, and B's where A left the node alone.
     QTRY_COMPARE_WITH_TIMEOUT(storedTimes(uid).value(first), u"11:11:11"_s, GuiSite::WaitMs);
