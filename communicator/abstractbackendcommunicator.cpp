@@ -523,6 +523,8 @@ void AbstractBackendCommunicator::abortRequests(BackendReplyHandler::DiscardReas
     // A discard callback may start another abort (an init of its own): the outer one keeps
     // its flag until it ends.
     const bool wasAborting = m_aborting.exchange(true);
+    // Before the discards, whose callbacks read it.
+    ++m_connectionsEnded;
     QHash<QByteArray, std::shared_ptr<BackendReplyHandler>> released;
     std::vector<std::shared_ptr<BackendReplyHandler>> unsent;
     {

@@ -177,6 +177,10 @@ public:
     static QString errorsText(const std::vector<Model::Result::Error> &errors);
     // The clock the communicator's time-outs and waits read.
     const Clock &clock() const { return m_clock; }
+    // How many times the requests of a connection were ended unanswered with it (a lost
+    // connection, a new one, a disconnect): an answer that comes under a later count than its
+    // request's came with its connection gone.
+    quint64 connectionsEnded() const { return m_connectionsEnded; }
 
     // Ports used when the address names none.
     virtual quint16 requestPort() const;
@@ -185,10 +189,16 @@ public:
     // The request operations, one per resource and method; results arrive through the
     // callbacks and the receive signals.
     virtual void addZones(const std::vector<Model::Zone> &zones, UidListCallback callback = {}) = 0;
-    virtual void changeZones(const std::vector<Model::Zone> &zones) = 0;
+    // The changes of zones, buttons, plan parts, devices, gateways and indicators: `callback`
+    // gets the reply's errors (none when the server took every record); a request that went
+    // unanswered, in time or before its connection went, or was never sent, reports one
+    // error "no_reply". The errors also go to the central report.
+    virtual void changeZones(const std::vector<Model::Zone> &zones,
+                             ErrorsCallback callback = {}) = 0;
     virtual void removeZones(const std::vector<Model::Zone> &zones) = 0;
+    // `answer` as the callback of changeZones.
     virtual void setZoneImage(const Model::Zone &zone, const Model::ImageItem::Image &image,
-                              UidListCallback callback = {}) = 0;
+                              UidListCallback callback = {}, ErrorsCallback answer = {}) = 0;
     virtual void getZoneImage(const QByteArray &hash) = 0;
     virtual void addDays(const std::vector<Model::ScheduleDay> &days,
                          UidListCallback callback = {}) = 0;
@@ -204,21 +214,25 @@ public:
             = 0;
     virtual void addButtons(const std::vector<Model::Button> &buttons,
                             UidListCallback callback = {}) = 0;
-    virtual void changeButtons(const std::vector<Model::Button> &buttons) = 0;
+    virtual void changeButtons(const std::vector<Model::Button> &buttons,
+                               ErrorsCallback callback = {}) = 0;
     virtual void removeButtons(const std::vector<Model::Button> &buttons) = 0;
     virtual void changeButtonStates(const std::vector<Model::ButtonState> &states) = 0;
     virtual void addShopParts(const std::vector<Model::ShopPart> &parts,
                               UidListCallback callback = {}) = 0;
-    virtual void changeShopParts(const std::vector<Model::ShopPart> &parts) = 0;
+    virtual void changeShopParts(const std::vector<Model::ShopPart> &parts,
+                                 ErrorsCallback callback = {}) = 0;
     virtual void removeShopParts(const std::vector<Model::ShopPart> &parts) = 0;
     virtual void addDevices(const std::vector<Model::DeviceDescriptor> &devices,
                             UidListCallback callback = {}) = 0;
-    virtual void changeDevices(const std::vector<Model::DeviceDescriptor> &devices) = 0;
+    virtual void changeDevices(const std::vector<Model::DeviceDescriptor> &devices,
+                               ErrorsCallback callback = {}) = 0;
     virtual void removeDevices(const std::vector<Model::DeviceDescriptor> &devices) = 0;
     virtual void callDeviceFunction(const std::vector<Model::DeviceFunctionCall> &calls) = 0;
     virtual void addRouterDevices(const std::vector<Model::DeviceDescriptor> &devices,
                                   UidListCallback callback = {}) = 0;
-    virtual void changeRouterDevices(const std::vector<Model::DeviceDescriptor> &devices) = 0;
+    virtual void changeRouterDevices(const std::vector<Model::DeviceDescriptor> &devices,
+                                     ErrorsCallback callback = {}) = 0;
     virtual void removeRouterDevices(const std::vector<Model::DeviceDescriptor> &devices) = 0;
     virtual void callRouterDeviceFunction(const std::vector<Model::DeviceFunctionCall> &calls) = 0;
     virtual void runOneshotBlueprint(
@@ -227,8 +241,9 @@ public:
                           CompletionCallback callback = {}) = 0;
     virtual void removeUsers(const std::vector<Model::UserInfo> &users,
                              CompletionCallback callback = {}) = 0;
+    // `callback` as for changeZones.
     virtual void changeUsers(const std::vector<Model::UserInfo> &users,
-                             CompletionCallback callback = {}) = 0;
+                             ErrorsCallback callback = {}) = 0;
     virtual void changeUsersRoles(const std::vector<Model::UserInfo> &users,
                                   CompletionCallback callback = {}) = 0;
     virtual void getUserList(UserListCallback callback) = 0;
@@ -248,14 +263,16 @@ public:
             = 0;
     virtual void getSystemTime() = 0;
     virtual void addImageItem(const Model::ImageItem &item, UidListCallback callback = {}) = 0;
+    // `callback` as for changeZones.
     virtual void changeImageItems(const std::vector<Model::ImageItem> &items,
-                                  CompletionCallback callback = {}) = 0;
+                                  ErrorsCallback callback = {}) = 0;
     virtual void removeImageItems(const std::vector<Model::ImageItem> &items,
                                   CompletionCallback callback = {}) = 0;
     virtual void getImage(const QUuid &uid) = 0;
     virtual void addIndicators(const std::vector<Model::Indicator> &indicators,
                                UidListCallback callback = {}) = 0;
-    virtual void changeIndicators(const std::vector<Model::Indicator> &indicators) = 0;
+    virtual void changeIndicators(const std::vector<Model::Indicator> &indicators,
+                                  ErrorsCallback callback = {}) = 0;
     virtual void removeIndicators(const std::vector<Model::Indicator> &indicators) = 0;
     virtual void addBlueprints(const std::vector<Model::ActionBlueprint> &blueprints,
                                UidListCallback callback = {}) = 0;
@@ -316,8 +333,9 @@ public:
             = 0;
     virtual void addView3DCameraPoints(const std::vector<Model::View3DCameraPoint> &points,
                                        UidListCallback callback = {}) = 0;
+    // `callback` as for changeZones.
     virtual void changeView3DCameraPoints(const std::vector<Model::View3DCameraPoint> &points,
-                                          CompletionCallback callback = {}) = 0;
+                                          ErrorsCallback callback = {}) = 0;
     virtual void removeView3DCameraPoints(const std::vector<Model::View3DCameraPoint> &points,
                                           CompletionCallback callback = {}) = 0;
     virtual void setActiveActionProperties(const std::vector<Model::ActiveAction> &actions,
@@ -504,4 +522,5 @@ private:
     std::optional<qint64> m_connectingSinceMs;
     QVersionNumber m_serverVersion;
     quint64 m_requestCounter = 0;
+    quint64 m_connectionsEnded = 0;
 };

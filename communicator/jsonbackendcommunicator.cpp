@@ -573,9 +573,13 @@ void JsonBackendCommunicator::addZones(const std::vector<Model::Zone> &zones,
                    std::move(callback));
 }
 
-void JsonBackendCommunicator::changeZones(const std::vector<Model::Zone> &zones)
+void JsonBackendCommunicator::changeZones(const std::vector<Model::Zone> &zones,
+                                          ErrorsCallback callback)
 {
-    sendRecords(JsonAPI::Request::Post, u"zones"_s, zones, &JsonAPI::Zone::toVariant);
+    // An editor stays open with its edits until the answer: every request is answered.
+    addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"zones"_s, zones,
+                                   &JsonAPI::Zone::toVariant),
+                      std::move(callback), AnswerUnsent);
 }
 
 void JsonBackendCommunicator::removeZones(const std::vector<Model::Zone> &zones)
@@ -615,9 +619,12 @@ void JsonBackendCommunicator::addButtons(const std::vector<Model::Button> &butto
                    std::move(callback));
 }
 
-void JsonBackendCommunicator::changeButtons(const std::vector<Model::Button> &buttons)
+void JsonBackendCommunicator::changeButtons(const std::vector<Model::Button> &buttons,
+                                            ErrorsCallback callback)
 {
-    sendRecords(JsonAPI::Request::Post, u"buttons"_s, buttons, &JsonAPI::Button::toVariant);
+    addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"buttons"_s, buttons,
+                                   &JsonAPI::Button::toVariant),
+                      std::move(callback), AnswerUnsent);
 }
 
 void JsonBackendCommunicator::removeButtons(const std::vector<Model::Button> &buttons)
@@ -639,9 +646,12 @@ void JsonBackendCommunicator::addShopParts(const std::vector<Model::ShopPart> &p
                    std::move(callback));
 }
 
-void JsonBackendCommunicator::changeShopParts(const std::vector<Model::ShopPart> &parts)
+void JsonBackendCommunicator::changeShopParts(const std::vector<Model::ShopPart> &parts,
+                                              ErrorsCallback callback)
 {
-    sendRecords(JsonAPI::Request::Post, u"shop_parts"_s, parts, &JsonAPI::ShopPart::toVariant);
+    addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"shop_parts"_s, parts,
+                                   &JsonAPI::ShopPart::toVariant),
+                      std::move(callback), AnswerUnsent);
 }
 
 void JsonBackendCommunicator::removeShopParts(const std::vector<Model::ShopPart> &parts)
@@ -657,10 +667,12 @@ void JsonBackendCommunicator::addDevices(const std::vector<Model::DeviceDescript
                    std::move(callback));
 }
 
-void JsonBackendCommunicator::changeDevices(const std::vector<Model::DeviceDescriptor> &devices)
+void JsonBackendCommunicator::changeDevices(const std::vector<Model::DeviceDescriptor> &devices,
+                                            ErrorsCallback callback)
 {
-    sendVersionedRecords(JsonAPI::Request::Post, u"devices"_s, devices,
-                         &JsonAPI::DeviceDescriptor::toVariant);
+    addErrorsCallback(*sendVersionedRecords(JsonAPI::Request::Post, u"devices"_s, devices,
+                                            &JsonAPI::DeviceDescriptor::toVariant),
+                      std::move(callback), AnswerUnsent);
 }
 
 void JsonBackendCommunicator::removeDevices(const std::vector<Model::DeviceDescriptor> &devices)
@@ -684,10 +696,11 @@ void JsonBackendCommunicator::addRouterDevices(const std::vector<Model::DeviceDe
 }
 
 void JsonBackendCommunicator::changeRouterDevices(
-        const std::vector<Model::DeviceDescriptor> &devices)
+        const std::vector<Model::DeviceDescriptor> &devices, ErrorsCallback callback)
 {
-    sendVersionedRecords(JsonAPI::Request::Post, u"router_devices"_s, devices,
-                         &JsonAPI::DeviceDescriptor::toVariant);
+    addErrorsCallback(*sendVersionedRecords(JsonAPI::Request::Post, u"router_devices"_s, devices,
+                                            &JsonAPI::DeviceDescriptor::toVariant),
+                      std::move(callback), AnswerUnsent);
 }
 
 void JsonBackendCommunicator::removeRouterDevices(
@@ -731,9 +744,13 @@ void JsonBackendCommunicator::removeUsers(const std::vector<Model::UserInfo> &us
 }
 
 void JsonBackendCommunicator::changeUsers(const std::vector<Model::UserInfo> &users,
-                                          CompletionCallback callback)
+                                          ErrorsCallback callback)
 {
-    addUsers(users, std::move(callback));
+    // The account's form stays open with its edits until the answer: every request is
+    // answered.
+    addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"users"_s, users,
+                                   &JsonAPI::UserInfo::toVariantWithPassword),
+                      std::move(callback), AnswerUnsent);
 }
 
 void JsonBackendCommunicator::changeUsersRoles(const std::vector<Model::UserInfo> &users,
@@ -757,11 +774,11 @@ void JsonBackendCommunicator::addImageItem(const Model::ImageItem &item, UidList
 }
 
 void JsonBackendCommunicator::changeImageItems(const std::vector<Model::ImageItem> &items,
-                                               CompletionCallback callback)
+                                               ErrorsCallback callback)
 {
-    addCompletionOnSuccess(*sendRecords(JsonAPI::Request::Post, u"image_items"_s, items,
-                                        &JsonAPI::ImageItem::toVariant),
-                           std::move(callback));
+    addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"image_items"_s, items,
+                                   &JsonAPI::ImageItem::toVariant),
+                      std::move(callback), AnswerUnsent);
 }
 
 void JsonBackendCommunicator::removeImageItems(const std::vector<Model::ImageItem> &items,
@@ -780,10 +797,12 @@ void JsonBackendCommunicator::addIndicators(const std::vector<Model::Indicator> 
                    std::move(callback));
 }
 
-void JsonBackendCommunicator::changeIndicators(const std::vector<Model::Indicator> &indicators)
+void JsonBackendCommunicator::changeIndicators(const std::vector<Model::Indicator> &indicators,
+                                               ErrorsCallback callback)
 {
-    sendRecords(JsonAPI::Request::Post, u"indicators"_s, indicators,
-                &JsonAPI::Indicator::toVariant);
+    addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"indicators"_s, indicators,
+                                   &JsonAPI::Indicator::toVariant),
+                      std::move(callback), AnswerUnsent);
 }
 
 void JsonBackendCommunicator::removeIndicators(const std::vector<Model::Indicator> &indicators)
@@ -863,11 +882,13 @@ void JsonBackendCommunicator::addView3DCameraPoints(
 }
 
 void JsonBackendCommunicator::changeView3DCameraPoints(
-        const std::vector<Model::View3DCameraPoint> &points, CompletionCallback callback)
+        const std::vector<Model::View3DCameraPoint> &points, ErrorsCallback callback)
 {
-    addCompletionOnSuccess(*sendRecords(JsonAPI::Request::Post, u"view_3d_camera_points"_s,
-                                        points, &JsonAPI::View3DCameraPoint::toVariant),
-                           std::move(callback));
+    // The camera's drawer stays open with its edits until the answer: every request is
+    // answered.
+    addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"view_3d_camera_points"_s, points,
+                                   &JsonAPI::View3DCameraPoint::toVariant),
+                      std::move(callback), AnswerUnsent);
 }
 
 void JsonBackendCommunicator::removeView3DCameraPoints(
@@ -900,14 +921,16 @@ void JsonBackendCommunicator::emitClientError(const QString &code, const QString
 
 void JsonBackendCommunicator::setZoneImage(const Model::Zone &zone,
                                            const Model::ImageItem::Image &image,
-                                           UidListCallback callback)
+                                           UidListCallback callback, ErrorsCallback answer)
 {
     KeyValueMessage message("zone_image");
     message.add("image", image.data);
     message.add("format", image.format.toUtf8());
     message.add("zone",
                 QJsonDocument::fromVariant(JsonAPI::Zone::toVariant(zone)).toJson(QJsonDocument::Indented));
-    addUidCallback(*sendKeyValue(message, UploadTimeoutMs), std::move(callback));
+    const std::shared_ptr<BackendReplyHandler> handler = sendKeyValue(message, UploadTimeoutMs);
+    addUidCallback(*handler, std::move(callback));
+    addErrorsCallback(*handler, std::move(answer), AnswerUnsent);
 }
 
 void JsonBackendCommunicator::getZoneImage(const QByteArray &hash)

@@ -54,10 +54,11 @@ public:
     static std::vector<QUuid> changedUids(const JsonAPI::Response &response);
 
     void addZones(const std::vector<Model::Zone> &zones, UidListCallback callback = {}) override;
-    void changeZones(const std::vector<Model::Zone> &zones) override;
+    void changeZones(const std::vector<Model::Zone> &zones,
+                     ErrorsCallback callback = {}) override;
     void removeZones(const std::vector<Model::Zone> &zones) override;
     void setZoneImage(const Model::Zone &zone, const Model::ImageItem::Image &image,
-                      UidListCallback callback = {}) override;
+                      UidListCallback callback = {}, ErrorsCallback answer = {}) override;
     void getZoneImage(const QByteArray &hash) override;
     void addDays(const std::vector<Model::ScheduleDay> &days, UidListCallback callback = {}) override;
     void changeDays(const std::vector<Model::ScheduleDay> &days, CompletionCallback callback = {},
@@ -65,21 +66,25 @@ public:
     void removeDays(const std::vector<Model::ScheduleDay> &days,
                     CompletionCallback callback = {}) override;
     void addButtons(const std::vector<Model::Button> &buttons, UidListCallback callback = {}) override;
-    void changeButtons(const std::vector<Model::Button> &buttons) override;
+    void changeButtons(const std::vector<Model::Button> &buttons,
+                       ErrorsCallback callback = {}) override;
     void removeButtons(const std::vector<Model::Button> &buttons) override;
     void changeButtonStates(const std::vector<Model::ButtonState> &states) override;
     void addShopParts(const std::vector<Model::ShopPart> &parts,
                       UidListCallback callback = {}) override;
-    void changeShopParts(const std::vector<Model::ShopPart> &parts) override;
+    void changeShopParts(const std::vector<Model::ShopPart> &parts,
+                         ErrorsCallback callback = {}) override;
     void removeShopParts(const std::vector<Model::ShopPart> &parts) override;
     void addDevices(const std::vector<Model::DeviceDescriptor> &devices,
                     UidListCallback callback = {}) override;
-    void changeDevices(const std::vector<Model::DeviceDescriptor> &devices) override;
+    void changeDevices(const std::vector<Model::DeviceDescriptor> &devices,
+                       ErrorsCallback callback = {}) override;
     void removeDevices(const std::vector<Model::DeviceDescriptor> &devices) override;
     void callDeviceFunction(const std::vector<Model::DeviceFunctionCall> &calls) override;
     void addRouterDevices(const std::vector<Model::DeviceDescriptor> &devices,
                           UidListCallback callback = {}) override;
-    void changeRouterDevices(const std::vector<Model::DeviceDescriptor> &devices) override;
+    void changeRouterDevices(const std::vector<Model::DeviceDescriptor> &devices,
+                             ErrorsCallback callback = {}) override;
     void removeRouterDevices(const std::vector<Model::DeviceDescriptor> &devices) override;
     void callRouterDeviceFunction(const std::vector<Model::DeviceFunctionCall> &calls) override;
     void runOneshotBlueprint(
@@ -89,7 +94,7 @@ public:
     void removeUsers(const std::vector<Model::UserInfo> &users,
                      CompletionCallback callback = {}) override;
     void changeUsers(const std::vector<Model::UserInfo> &users,
-                     CompletionCallback callback = {}) override;
+                     ErrorsCallback callback = {}) override;
     void changeUsersRoles(const std::vector<Model::UserInfo> &users,
                           CompletionCallback callback = {}) override;
     void getUserList(UserListCallback callback) override;
@@ -106,13 +111,14 @@ public:
     void getSystemTime() override;
     void addImageItem(const Model::ImageItem &item, UidListCallback callback = {}) override;
     void changeImageItems(const std::vector<Model::ImageItem> &items,
-                          CompletionCallback callback = {}) override;
+                          ErrorsCallback callback = {}) override;
     void removeImageItems(const std::vector<Model::ImageItem> &items,
                           CompletionCallback callback = {}) override;
     void getImage(const QUuid &uid) override;
     void addIndicators(const std::vector<Model::Indicator> &indicators,
                        UidListCallback callback = {}) override;
-    void changeIndicators(const std::vector<Model::Indicator> &indicators) override;
+    void changeIndicators(const std::vector<Model::Indicator> &indicators,
+                          ErrorsCallback callback = {}) override;
     void removeIndicators(const std::vector<Model::Indicator> &indicators) override;
     void addBlueprints(const std::vector<Model::ActionBlueprint> &blueprints,
                        UidListCallback callback = {}) override;
@@ -150,7 +156,7 @@ public:
     void addView3DCameraPoints(const std::vector<Model::View3DCameraPoint> &points,
                                UidListCallback callback = {}) override;
     void changeView3DCameraPoints(const std::vector<Model::View3DCameraPoint> &points,
-                                  CompletionCallback callback = {}) override;
+                                  ErrorsCallback callback = {}) override;
     void removeView3DCameraPoints(const std::vector<Model::View3DCameraPoint> &points,
                                   CompletionCallback callback = {}) override;
     void setActiveActionProperties(const std::vector<Model::ActiveAction> &actions,

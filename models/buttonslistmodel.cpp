@@ -1,5 +1,7 @@
 #include "models/buttonslistmodel.h"
 
+#include "models/saveanswer.h"
+
 #include "models/userslistmodel.h"
 
 #include "communicator/abstractbackendcommunicator.h"
@@ -237,13 +239,13 @@ void ButtonsListModel::moveButtonsByOffset(const QStringList &uids, double offse
         m_communicator->changeButtons(moved);
 }
 
-void ButtonsListModel::changeButton(const QJSValue &value)
+bool ButtonsListModel::changeButton(const QJSValue &value, const QJSValue &answer)
 {
     if (!value.hasOwnProperty(u"uid"_s))
-        return;
+        return false;
     const ButtonItem *row = findRow(QUuid::fromString(value.property(u"uid"_s).toString()));
     if (!row)
-        return;
+        return false;
     Model::Button button = row->button;
     button.name = value.property(u"name"_s).toString();
     button.toggle = value.property(u"toggle"_s).toBool();
@@ -252,7 +254,8 @@ void ButtonsListModel::changeButton(const QJSValue &value)
     button.visible = value.property(u"defaultVisible"_s).toBool();
     button.blueprints = Model::ActionBlueprintInstance::listFromVariant(
             value.property(u"actions"_s).toVariant());
-    m_communicator->changeButtons({button});
+    m_communicator->changeButtons({button}, SaveAnswer::toScript(*m_communicator, answer));
+    return true;
 }
 
 void ButtonsListModel::setButtonState(const QUuid &uid, int state)

@@ -85,8 +85,10 @@ public:
                                           double height);
     Q_INVOKABLE void moveButtonsByOffset(const QStringList &uids, double offsetX,
                                          double offsetY);
-    // value: {uid, name, toggle, onColor, offColor, defaultVisible, actions}.
-    Q_INVOKABLE void changeButton(const QJSValue &value);
+    // value: {uid, name, toggle, onColor, offColor, defaultVisible, actions}. A function
+    // `answer` hears the server's answer: the refusal's text, empty once it took the change
+    // (SaveAnswer::toScript). True when the change went, and so will be answered.
+    Q_INVOKABLE bool changeButton(const QJSValue &value, const QJSValue &answer = QJSValue());
     // Sends the press; when it can change no device, also says so through pressChangedNothing.
     Q_INVOKABLE void setButtonState(const QUuid &uid, int state);
     Q_INVOKABLE void removeButtons(const QStringList &uids);

@@ -1,5 +1,7 @@
 #include "models/deviceslistmodelbase.h"
 
+#include "models/saveanswer.h"
+
 #include "communicator/backenddatacache.h"
 #include "conversion/jsonapidevice.h"
 
@@ -717,7 +719,7 @@ void DevicesListModelBase::addDevice(const QJSValue &value, const QJSValue &call
     requestAddDevices(descriptors, callback);
 }
 
-void DevicesListModelBase::changeDevice(const QJSValue &value)
+bool DevicesListModelBase::changeDevice(const QJSValue &value, const QJSValue &answer)
 {
     std::vector<Model::DeviceDescriptor> descriptors;
     if (value.isArray()) {
@@ -727,7 +729,8 @@ void DevicesListModelBase::changeDevice(const QJSValue &value)
     } else {
         descriptors.push_back(descriptorFromJs(value));
     }
-    requestChangeDevices(descriptors);
+    requestChangeDevices(descriptors, SaveAnswer::toScript(*m_communicator, answer));
+    return true;
 }
 
 void DevicesListModelBase::removeDevices(const QStringList &uids)

@@ -109,8 +109,10 @@ public:
     // "version", "zoneUid", "radioUid", all optional). The callback gets the new uids as
     // soon as the server's reply arrives, before the rows may hold them.
     Q_INVOKABLE void addDevice(const QJSValue &value, const QJSValue &callback);
-    // Each object is merged with the row of its uid: what it does not name stays.
-    Q_INVOKABLE void changeDevice(const QJSValue &value);
+    // Each object is merged with the row of its uid: what it does not name stays. A function
+    // `answer` hears the server's answer: the refusal's text, empty once it took every
+    // device (SaveAnswer::toScript). True: the change went, and so will be answered.
+    Q_INVOKABLE bool changeDevice(const QJSValue &value, const QJSValue &answer = QJSValue());
     Q_INVOKABLE void removeDevices(const QStringList &uids);
     Q_INVOKABLE QStringList zonesToDevices(const QStringList &uids) const;
     // The devices that work through these gateways (their radio uid).
@@ -174,7 +176,9 @@ protected:
     virtual void requestAddDevices(const std::vector<Model::DeviceDescriptor> &descriptors,
                                    const QJSValue &callback)
             = 0;
-    virtual void requestChangeDevices(const std::vector<Model::DeviceDescriptor> &descriptors) = 0;
+    virtual void requestChangeDevices(const std::vector<Model::DeviceDescriptor> &descriptors,
+                                      AbstractBackendCommunicator::ErrorsCallback answer)
+            = 0;
     virtual void requestRemoveDevices(const std::vector<Model::DeviceDescriptor> &descriptors) = 0;
     virtual void requestDeviceFunctionCalls(
             const std::vector<Model::DeviceFunctionCall> &calls) const = 0;

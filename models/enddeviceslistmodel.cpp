@@ -4,6 +4,8 @@
 #include "models/hostdeviceslistmodel.h"
 #include "models/radiodeviceslistmodel.h"
 
+#include <utility>
+
 namespace {
 
 // The transport of a gateway row: the kind its fixed-form uid encodes (the gateways of older
@@ -59,9 +61,10 @@ void EndDevicesListModel::requestAddDevices(const std::vector<Model::DeviceDescr
 }
 
 void EndDevicesListModel::requestChangeDevices(
-        const std::vector<Model::DeviceDescriptor> &descriptors)
+        const std::vector<Model::DeviceDescriptor> &descriptors,
+        AbstractBackendCommunicator::ErrorsCallback answer)
 {
-    m_communicator->changeDevices(descriptors);
+    m_communicator->changeDevices(descriptors, std::move(answer));
 }
 
 void EndDevicesListModel::requestRemoveDevices(

@@ -21,7 +21,8 @@ public:
 protected:
     void requestAddDevices(const std::vector<Model::DeviceDescriptor> &descriptors,
                            const QJSValue &callback) override;
-    void requestChangeDevices(const std::vector<Model::DeviceDescriptor> &descriptors) override;
+    void requestChangeDevices(const std::vector<Model::DeviceDescriptor> &descriptors,
+                              AbstractBackendCommunicator::ErrorsCallback answer) override;
     void requestRemoveDevices(const std::vector<Model::DeviceDescriptor> &descriptors) override;
     void requestDeviceFunctionCalls(
             const std::vector<Model::DeviceFunctionCall> &calls) const override;

@@ -1,5 +1,7 @@
 #include "models/hostdeviceslistmodel.h"
 
+#include <utility>
+
 HostDevicesListModel::HostDevicesListModel(AbstractBackendCommunicator *communicator,
                                            QObject *parent, const Clock &clock)
     : DevicesListModelBase(communicator, parent, clock)
@@ -20,9 +22,10 @@ void HostDevicesListModel::requestAddDevices(
 }
 
 void HostDevicesListModel::requestChangeDevices(
-        const std::vector<Model::DeviceDescriptor> &descriptors)
+        const std::vector<Model::DeviceDescriptor> &descriptors,
+        AbstractBackendCommunicator::ErrorsCallback answer)
 {
-    m_communicator->changeRouterDevices(descriptors);
+    m_communicator->changeRouterDevices(descriptors, std::move(answer));
 }
 
 void HostDevicesListModel::requestRemoveDevices(

@@ -1,5 +1,6 @@
 #include "models/imageitemslistmodel.h"
 
+#include "models/saveanswer.h"
 #include "models/userslistmodel.h"
 #include "storage/atomicfile.h"
 
@@ -269,11 +270,12 @@ void ImageItemsListModel::add(const QString &filePath, const QString &partUid, d
     reading->setFuture(QtConcurrent::run(&readPicture, url.toLocalFile()));
 }
 
-void ImageItemsListModel::change(const QString &uid, const QVariantMap &item)
+bool ImageItemsListModel::change(const QString &uid, const QVariantMap &item,
+                                 const QJSValue &answer)
 {
     const Item *row = findRow(QUuid::fromString(uid));
     if (!row)
-        return;
+        return false;
     Model::ImageItem changed = row->item;
     const auto has = [&item](const char *key) { return item.contains(QLatin1String(key)); };
     const auto value = [&item](const char *key) { return item.value(QLatin1String(key)); };
@@ -318,7 +320,8 @@ void ImageItemsListModel::change(const QString &uid, const QVariantMap &item)
         changed.onTop = value("onTop").toBool();
     if (has("locked"))
         changed.locked = value("locked").toBool();
-    m_communicator->changeImageItems({changed});
+    m_communicator->changeImageItems({changed}, SaveAnswer::toScript(*m_communicator, answer));
+    return true;
 }
 
 void ImageItemsListModel::moveImageItemsByOffset(const QStringList &uids, double offsetX,

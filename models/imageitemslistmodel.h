@@ -83,8 +83,11 @@ public:
     // visible area of at least one unit each way, its own size at `point`.
     static QRectF placeNewPicture(const QSize &own, const QPointF &point, const QRectF &visible);
     // item: the fields to change by role name; "x", "y", "cropX" and "cropY" move one edge
-    // and keep the opposite one.
-    Q_INVOKABLE void change(const QString &uid, const QVariantMap &item);
+    // and keep the opposite one. A function `answer` hears the server's answer: the refusal's
+    // text, empty once it took the change (SaveAnswer::toScript). True when the change went,
+    // and so will be answered.
+    Q_INVOKABLE bool change(const QString &uid, const QVariantMap &item,
+                            const QJSValue &answer = QJSValue());
     Q_INVOKABLE void moveImageItemsByOffset(const QStringList &uids, double offsetX,
                                             double offsetY);
     // The callback runs without arguments once the server confirms.

@@ -1,5 +1,7 @@
 #include "models/indicatorslistmodel.h"
 
+#include "models/saveanswer.h"
+
 #include "models/userslistmodel.h"
 
 #include "model/devicedescriptor.h"
@@ -331,13 +333,13 @@ void IndicatorsListModel::addIndicator(const QJSValue &value, const QJSValue &ca
     m_communicator->addIndicators({indicator}, deferUidCallbackUntilRows(callback, m_communicator->clock()));
 }
 
-void IndicatorsListModel::changeIndicator(const QJSValue &value)
+bool IndicatorsListModel::changeIndicator(const QJSValue &value, const QJSValue &answer)
 {
     if (!value.hasOwnProperty(u"uid"_s))
-        return;
+        return false;
     const Item *row = findRow(QUuid::fromString(value.property(u"uid"_s).toString()));
     if (!row)
-        return;
+        return false;
     Model::Indicator indicator = row->indicator;
     const auto has = [&value](const QString &key) { return value.hasOwnProperty(key); };
     const auto get = [&value](const QString &key) { return value.property(key); };
@@ -372,7 +374,8 @@ void IndicatorsListModel::changeIndicator(const QJSValue &value)
         else
             indicator.displayValue.reset();
     }
-    m_communicator->changeIndicators({indicator});
+    m_communicator->changeIndicators({indicator}, SaveAnswer::toScript(*m_communicator, answer));
+    return true;
 }
 
 void IndicatorsListModel::moveIndicatorsByOffset(const QStringList &uids, double offsetX,

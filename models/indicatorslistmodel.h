@@ -96,8 +96,10 @@ public:
     // the plan's width. The callback gets the new uid once its row exists.
     Q_INVOKABLE void addIndicator(const QJSValue &value, const QJSValue &callback);
     // value: {uid, and the fields to change by role name}; "valueDevice" and
-    // "valueProperty" together set the shown property, or clear it when either is empty.
-    Q_INVOKABLE void changeIndicator(const QJSValue &value);
+    // "valueProperty" together set the shown property, or clear it when either is empty. A
+    // function `answer` hears the server's answer: the refusal's text, empty once it took
+    // the change (SaveAnswer::toScript). True when the change went, and so will be answered.
+    Q_INVOKABLE bool changeIndicator(const QJSValue &value, const QJSValue &answer = QJSValue());
     Q_INVOKABLE void moveIndicatorsByOffset(const QStringList &uids, double offsetX,
                                             double offsetY);
     Q_INVOKABLE void removeIndicators(const QStringList &uids);

@@ -1,7 +1,7 @@
 #include "models/radiodeviceslistmodel.h"
 
 #include "communicator/abstractbackendcommunicator.h"
-#include "models/settingssave.h"
+#include "models/saveanswer.h"
 
 #include <QDebug>
 #include <QJSValue>
@@ -68,7 +68,6 @@ RadioDevicesListModel::RadioDevicesListModel(AbstractBackendCommunicator *commun
 
 void RadioDevicesListModel::onConnectionStatusChanged()
 {
-    ++m_connection;
     if (m_communicator->status() == AbstractBackendCommunicator::Connected)
         return;
     // Whatever server comes next publishes its own record; until then nothing may be posted.
@@ -249,24 +248,22 @@ bool RadioDevicesListModel::canEdit(const char *operation)
         return true;
     qWarning().noquote() << "Radio settings" << operation
                          << "refused: the connected server's settings have not arrived yet";
-    emit saveRefused(SettingsSave::notYetReceived());
+    emit saveRefused(SaveAnswer::notYetReceived());
     return false;
 }
 
 void RadioDevicesListModel::post(const Model::Settings &settings)
 {
     QPointer<RadioDevicesListModel> self(this);
-    m_communicator->setSettings(
-            settings,
-            [self, connection = m_connection](const std::vector<Model::Result::Error> &errors) {
-                if (!self)
-                    return;
-                const QString refusal = SettingsSave::refusal(connection == self->m_connection, errors);
-                if (refusal.isEmpty())
-                    emit self->saved();
-                else
-                    emit self->saveRefused(refusal);
-            });
+    m_communicator->setSettings(settings,
+                                SaveAnswer::told(*m_communicator, [self](const QString &refusal) {
+                                    if (!self)
+                                        return;
+                                    if (refusal.isEmpty())
+                                        emit self->saved();
+                                    else
+                                        emit self->saveRefused(refusal);
+                                }));
 }
 
 void RadioDevicesListModel::addDevice(DeviceType deviceType)

@@ -116,7 +116,4 @@ private:
     bool m_settingsReceived = false;
     std::vector<Item> m_items;
     QStringList m_availablePorts;
-    // Counts the changes of the connection: an answer sent over an earlier one is no
-    // answer of this server.
-    quint64 m_connection = 0;
 };

@@ -1,5 +1,7 @@
 #include "models/shoppartslistmodel.h"
 
+#include "models/saveanswer.h"
+
 #include "models/userslistmodel.h"
 
 ShopPartsListModel::ShopPartsListModel(AbstractBackendCommunicator *communicator,
@@ -84,17 +86,19 @@ void ShopPartsListModel::addShopPart(QJSValue callback)
     m_communicator->addShopParts({Model::ShopPart()}, immediateUidCallback(std::move(callback)));
 }
 
-void ShopPartsListModel::changeShopPartName(const QString &uid, const QString &name)
+bool ShopPartsListModel::changeShopPartName(const QString &uid, const QString &name,
+                                            const QJSValue &answer)
 {
     const QUuid wanted = QUuid::fromString(uid);
     const auto row
             = std::find_if(m_parts.cbegin(), m_parts.cend(),
                            [&wanted](const Model::ShopPart &part) { return part.uid == wanted; });
     if (row == m_parts.cend())
-        return;
+        return false;
     Model::ShopPart part = *row;
     part.name = name;
-    m_communicator->changeShopParts({part});
+    m_communicator->changeShopParts({part}, SaveAnswer::toScript(*m_communicator, answer));
+    return true;
 }
 
 void ShopPartsListModel::removeShopParts(const QStringList &uids)

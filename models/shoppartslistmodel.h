@@ -50,8 +50,11 @@ public:
     Q_INVOKABLE void addShopPart(QJSValue callback);
     // Sends one part per text (a text that is no uid gives the null uid), also none.
     Q_INVOKABLE void removeShopParts(const QStringList &uids);
-    // Sends the row's part under the new name; nothing when no row has the uid (any form).
-    Q_INVOKABLE void changeShopPartName(const QString &uid, const QString &name);
+    // Sends the row's part under the new name; nothing when no row has the uid (any form). A
+    // function `answer` hears the server's answer: the refusal's text, empty once it took
+    // the change (SaveAnswer::toScript). True when the change went, and so will be answered.
+    Q_INVOKABLE bool changeShopPartName(const QString &uid, const QString &name,
+                                        const QJSValue &answer = QJSValue());
 
 private:
     void onUsersChanged();

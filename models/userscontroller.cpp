@@ -1,5 +1,7 @@
 #include "models/userscontroller.h"
 
+#include "models/saveanswer.h"
+
 #include <QDebug>
 #include <QPointer>
 
@@ -93,7 +95,7 @@ void UsersController::addUser(const QString &login, const QString &password, con
 }
 
 void UsersController::changeUser(const QString &login, QVariant password, const QString &role,
-                                 QVariant whitelist, QJSValue callback)
+                                 QVariant whitelist, QJSValue callback, QJSValue answer)
 {
     Model::UserInfo user;
     user.login = login;
@@ -102,7 +104,16 @@ void UsersController::changeUser(const QString &login, QVariant password, const 
     user.zonesWhitelist = usersArguments::whitelistFrom(whitelist);
     if (user.zonesWhitelist)
         qDebug() << "Whitelist of" << login << *user.zonesWhitelist;
-    m_communicator->changeUsers({user}, changeCompletion(login, std::move(callback)));
+    m_communicator->changeUsers(
+            {user},
+            [done = changeCompletion(login, std::move(callback)),
+             told = SaveAnswer::toScript(*m_communicator, std::move(answer))](
+                    const std::vector<Model::Result::Error> &errors) {
+                if (errors.empty())
+                    done();
+                if (told)
+                    told(errors);
+            });
 }
 
 void UsersController::removeUser(const QString &login, QJSValue callback)

@@ -3,7 +3,7 @@
 // and the adding, changing and removing of one user at a time. It keeps no list: every list
 // it obtains goes out as usersListUpdated, which the users list model takes as its rows.
 // Completions run only on a successful reply; a failed or expired request ends here
-// silently (the communicator reports its errors). GUI thread.
+// silently (the communicator reports its errors), but for a change's `answer`. GUI thread.
 #pragma once
 
 #include "communicator/abstractbackendcommunicator.h"
@@ -36,9 +36,10 @@ public slots:
     // A function `callback` is called with the login once the server has removed the user.
     void removeUser(const QString &login, QJSValue callback = QJSValue());
     // `password`: null or undefined keeps the user's password; any text, the empty one
-    // included, replaces it.
+    // included, replaces it. A function `answer` hears the server's answer as every editor's
+    // save does: "" once the server took it, else why not.
     void changeUser(const QString &login, QVariant password, const QString &role,
-                    QVariant whitelist, QJSValue callback);
+                    QVariant whitelist, QJSValue callback, QJSValue answer = QJSValue());
 
 private:
     // Calls `callback` with the login when it is a function, then asks for the new list.

@@ -1,5 +1,6 @@
 #include "models/view3dcamerapointslistmodel.h"
 
+#include "models/saveanswer.h"
 #include "models/userslistmodel.h"
 
 #include <QVariantList>
@@ -277,18 +278,24 @@ void View3DCameraPointsListModel::add(const QString &partUid, const QVariantMap 
     m_communicator->addView3DCameraPoints({point}, deferUidCallbackUntilRows(std::move(callback), m_communicator->clock()));
 }
 
-void View3DCameraPointsListModel::change(const QString &uid, const QVariantMap &params)
+bool View3DCameraPointsListModel::change(const QString &uid, const QVariantMap &params,
+                                         const QJSValue &answer)
 {
     const QUuid wanted = QUuid::fromString(uid);
     const auto row = std::find_if(m_rows.cbegin(), m_rows.cend(),
                                   [&wanted](const Model::View3DCameraPoint &point) {
                                       return point.uid == wanted;
                                   });
-    if (row == m_rows.cend())
-        return;
+    if (row == m_rows.cend()) {
+        if (answer.isCallable())
+            QJSValue(answer).call({tr("Не сохранено: камера удалена на сервере")});
+        return false;
+    }
     Model::View3DCameraPoint point = *row;
     applyParams(point, params);
-    m_communicator->changeView3DCameraPoints({point});
+    m_communicator->changeView3DCameraPoints({point},
+                                             SaveAnswer::toScript(*m_communicator, answer));
+    return true;
 }
 
 void View3DCameraPointsListModel::remove(const QStringList &uids, QJSValue callback)

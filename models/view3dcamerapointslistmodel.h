@@ -97,8 +97,11 @@ public:
     // `callback` receives the array of uid texts the server reports, once the published
     // point is a row.
     Q_INVOKABLE void add(const QString &partUid, const QVariantMap &params, QJSValue callback);
-    // Sends the row of that uid with the params applied; nothing when no row has it.
-    Q_INVOKABLE void change(const QString &uid, const QVariantMap &params);
+    // Sends the row of that uid with the params applied; nothing when no row has it. A
+    // function `answer` hears the server's answer as the other editors' saves do: "" once the
+    // server took it, else why not (a point gone here too). True when the change was sent.
+    Q_INVOKABLE bool change(const QString &uid, const QVariantMap &params,
+                            const QJSValue &answer = QJSValue());
     // Sends the removal of one point per text (none included); a function `callback` is
     // called without arguments after a reply without errors.
     Q_INVOKABLE void remove(const QStringList &uids, QJSValue callback);

@@ -2,6 +2,7 @@
 
 #include "communicator/backenddatacache.h"
 #include "communicator/clientcontext.h"
+#include "models/saveanswer.h"
 #include "models/userslistmodel.h"
 
 #include <QDebug>
@@ -14,6 +15,7 @@
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -397,7 +399,7 @@ void View3DItemsListModel::change(const QString &uid, const QVariantMap &item,
     const auto row = std::find_if(m_items.cbegin(), m_items.cend(),
                                   [&wanted](const Item &row) { return row.item.uid == wanted; });
     if (row == m_items.cend()) {
-        answerChange(callback, false);
+        answerChange(callback, false, tr("Не сохранено: модель удалена на сервере"));
         return;
     }
     Model::View3DItem changed = row->item;
@@ -459,18 +461,26 @@ void View3DItemsListModel::change(const QString &uid, const QVariantMap &item,
     }
     // The communicator reports a refusal to the operator itself; a reply may outlive the
     // model.
-    m_communicator->changeView3DItem(
-            changed,
-            [model = QPointer<View3DItemsListModel>(this), base = row->item, changed,
-             callback](const std::vector<Model::Result::Error> &errors) {
+    // The editor hears why, in the words every save's answer uses: a reply that came after its
+    // connection went is told as the connection gone.
+    const auto stored = std::make_shared<bool>(false);
+    const AbstractBackendCommunicator::ErrorsCallback told = SaveAnswer::told(
+            *m_communicator,
+            [model = QPointer<View3DItemsListModel>(this), base = row->item, changed, callback,
+             stored](const QString &refusal) {
                 if (model)
-                    model->onChangeAnswered(base, changed, errors.empty(), callback);
+                    model->onChangeAnswered(base, changed, *stored, refusal, callback);
+            });
+    m_communicator->changeView3DItem(
+            changed, [stored, told](const std::vector<Model::Result::Error> &errors) {
+                *stored = errors.empty();
+                told(errors);
             });
 }
 
 void View3DItemsListModel::onChangeAnswered(const Model::View3DItem &base,
                                             const Model::View3DItem &sent, bool stored,
-                                            const QJSValue &callback)
+                                            const QString &refusal, const QJSValue &callback)
 {
     // The server holds what it took from now on. The bundle that carries it may come before
     // the reply, long after it, or never (a publication the connection lost): a row that
@@ -486,16 +496,17 @@ void View3DItemsListModel::onChangeAnswered(const Model::View3DItem &base,
             emit dataChanged(changedRow, changedRow);
         }
     }
-    answerChange(callback, stored);
+    answerChange(callback, stored, refusal);
 }
 
-void View3DItemsListModel::answerChange(const QJSValue &callback, bool stored)
+void View3DItemsListModel::answerChange(const QJSValue &callback, bool stored,
+                                        const QString &refusal)
 {
     // Not once the screens' engine has gone.
     if (!callback.isCallable() || !ClientContext::qmlEngine())
         return;
     // The callback's result and script errors are the screen's own business.
-    QJSValue(callback).call({stored});
+    QJSValue(callback).call({stored, refusal});
 }
 
 void View3DItemsListModel::remove(const QStringList &uids, const QJSValue &callback)

@@ -118,7 +118,8 @@ public:
     // first. A function `callback` hears whether the server took it, once the rows show where
     // the server has the item: false at once for an unknown row, on a refusal or when no
     // answer came (the rows hold what the server published), else true; so a view holding a
-    // moved item till then never shows it anywhere the server does not have it.
+    // moved item till then never shows it anywhere the server does not have it. With it
+    // comes the refusal's text for the operator, empty once the server took it.
     Q_INVOKABLE void change(const QString &uid, const QVariantMap &item,
                             const QJSValue &callback = QJSValue());
     Q_INVOKABLE void remove(const QStringList &uids, const QJSValue &callback);
@@ -132,8 +133,8 @@ private:
     void settleMaterials();
     // `base` is the row's item that `sent` was made from.
     void onChangeAnswered(const Model::View3DItem &base, const Model::View3DItem &sent,
-                          bool stored, const QJSValue &callback);
-    static void answerChange(const QJSValue &callback, bool stored);
+                          bool stored, const QString &refusal, const QJSValue &callback);
+    static void answerChange(const QJSValue &callback, bool stored, const QString &refusal);
 
     AbstractBackendCommunicator *m_communicator;
     UsersListModel *m_usersModel;

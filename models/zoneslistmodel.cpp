@@ -1,5 +1,7 @@
 #include "models/zoneslistmodel.h"
 
+#include "models/saveanswer.h"
+
 #include "models/colortheme.h"
 #include "models/deviceslistmodelbase.h"
 #include "models/userslistmodel.h"
@@ -665,14 +667,16 @@ void ZonesListModel::moveZonesByOffset(const QStringList &uids, double offsetX, 
         m_communicator->changeZones(moved);
 }
 
-void ZonesListModel::changeZoneName(const QString &zoneUid, const QString &name)
+bool ZonesListModel::changeZoneName(const QString &zoneUid, const QString &name,
+                                    const QJSValue &answer)
 {
     const ZoneModelItem *row = findRow(zoneUid);
     if (!row)
-        return;
+        return false;
     Model::Zone zone = row->zone;
     zone.name = name;
-    m_communicator->changeZones({zone});
+    m_communicator->changeZones({zone}, SaveAnswer::toScript(*m_communicator, answer));
+    return true;
 }
 
 void ZonesListModel::applyChanges(Model::Zone &zone, const QVariantMap &item) const
@@ -710,23 +714,28 @@ void ZonesListModel::applyChanges(Model::Zone &zone, const QVariantMap &item) co
     }
 }
 
-void ZonesListModel::changeZone(const QString &zoneUid, const QVariantMap &item)
+bool ZonesListModel::changeZone(const QString &zoneUid, const QVariantMap &item,
+                                const QJSValue &answer)
 {
     const ZoneModelItem *row = findRow(zoneUid);
     if (!row)
-        return;
+        return false;
     Model::Zone zone = row->zone;
     applyChanges(zone, item);
 
     if (zone.shape == Model::ZoneShape::Image && item.contains(QLatin1String("imagePath"))) {
         const QString chosen = item.value(QLatin1String("imagePath")).toString();
         const QString path = QUrl(chosen).toLocalFile();
-        // The last picture chosen for a zone is the one that goes, whichever read ends first.
+        // The last picture chosen for a zone is the one that goes, whichever read ends first;
+        // the save of an earlier one, whose editor has moved on to the later, is not answered.
         const quint64 choice = ++m_pictureChoices[zone.uid];
+        // Of the connection at the choice: one that went while the file was read loses it.
+        const AbstractBackendCommunicator::ErrorsCallback answered
+                = SaveAnswer::toScript(*m_communicator, answer);
         // A picture may be large and its file slow to read: the window does not wait for it.
         auto *reading = new QFutureWatcher<Model::ImageItem::Image>(this);
         connect(reading, &QFutureWatcherBase::finished, this,
-                [this, reading, uid = zone.uid, item, choice, chosen, path] {
+                [this, reading, uid = zone.uid, item, choice, chosen, path, answered] {
                     reading->deleteLater();
                     if (m_pictureChoices.value(uid) != choice)
                         return;
@@ -734,26 +743,34 @@ void ZonesListModel::changeZone(const QString &zoneUid, const QVariantMap &item)
                     const Model::ImageItem::Image image = reading->result();
                     if (image.data.isEmpty()) {
                         // An empty upload would replace the stored picture with nothing.
-                        emit m_communicator->errorsReceived(
-                                {{QStringLiteral("image_unreadable"),
-                                  tr("Не удалось прочитать файл изображения"),
-                                  path.isEmpty() ? chosen : path}});
+                        const std::vector<Model::Result::Error> unreadable{
+                                {QStringLiteral("image_unreadable"),
+                                 tr("Не удалось прочитать файл изображения"),
+                                 path.isEmpty() ? chosen : path}};
+                        emit m_communicator->errorsReceived(unreadable);
+                        if (answered)
+                            answered(unreadable);
                         return;
                     }
                     // The zone as it is now, with what was edited while the file was read.
                     const ZoneModelItem *current = findRow(uid.toString());
-                    if (!current)
+                    if (!current) {
+                        if (answered)
+                            answered({{QStringLiteral("not_found"), tr("Зона удалена на сервере"),
+                                       QString()}});
                         return;
+                    }
                     Model::Zone zone = current->zone;
                     applyChanges(zone, item);
                     zone.shapeParams.insert(zoneImageHashKey,
                                             QString::fromLatin1(Model::imageHash(image).toHex()));
-                    m_communicator->setZoneImage(zone, image, {});
+                    m_communicator->setZoneImage(zone, image, {}, answered);
                 });
         reading->setFuture(QtConcurrent::run(&Model::ImageItem::Image::fromFile, path));
-        return;
+        return true;
     }
-    m_communicator->changeZones({zone});
+    m_communicator->changeZones({zone}, SaveAnswer::toScript(*m_communicator, answer));
+    return true;
 }
 
 void ZonesListModel::removeZones(const QStringList &uids)

@@ -160,13 +160,19 @@ public:
     Q_INVOKABLE void changeZoneGeometry(const QString &uid, double x, double y, double width,
                                         double height);
     Q_INVOKABLE void moveZonesByOffset(const QStringList &uids, double offsetX, double offsetY);
-    Q_INVOKABLE void changeZoneName(const QString &zoneUid, const QString &name);
+    // A function `answer` (here and in changeZone) hears the server's answer: the refusal's
+    // text, empty once it took the change (SaveAnswer::toScript). True when the change went,
+    // and so will be answered.
+    Q_INVOKABLE bool changeZoneName(const QString &zoneUid, const QString &name,
+                                    const QJSValue &answer = QJSValue());
     // item: the fields to change, by role name; an image zone with "imagePath" (a file URL)
     // uploads that file as its image together with the changes, applied to the zone as it is
     // once the file has been read (off the window's thread); of two pictures chosen for a
     // zone before the first was read, only the later goes. A file that cannot be read, or
-    // holds nothing, sends nothing and is reported as the error "image_unreadable".
-    Q_INVOKABLE void changeZone(const QString &zoneUid, const QVariantMap &item);
+    // holds nothing, sends nothing and is reported as the error "image_unreadable", and
+    // `answer` hears that it was not saved.
+    Q_INVOKABLE bool changeZone(const QString &zoneUid, const QVariantMap &item,
+                                const QJSValue &answer = QJSValue());
     Q_INVOKABLE void removeZones(const QStringList &uids);
 
 private:

@@ -1,7 +1,7 @@
 #include "app/client/settingsmodel.h"
 
 #include "communicator/abstractbackendcommunicator.h"
-#include "models/settingssave.h"
+#include "models/saveanswer.h"
 #include "storage/atomicfile.h"
 
 #include <QDateTime>
@@ -168,21 +168,19 @@ void SettingsModel::setBackendSettings(const QVariant &value)
     if (!m_settingsReceived) {
         qWarning() << "Server settings refused: the connected server's settings have not"
                       " arrived yet";
-        emit backendSettingsRefused(SettingsSave::notYetReceived());
+        emit backendSettingsRefused(SaveAnswer::notYetReceived());
         return;
     }
     QPointer<SettingsModel> self(this);
-    m_communicator->setSettings(
-            Model::Settings::fromVariant(value),
-            [self, connection = m_connection](const std::vector<Model::Result::Error> &errors) {
-                if (!self)
-                    return;
-                const QString refusal = SettingsSave::refusal(connection == self->m_connection, errors);
-                if (refusal.isEmpty())
-                    emit self->backendSettingsSaved();
-                else
-                    emit self->backendSettingsRefused(refusal);
-            });
+    m_communicator->setSettings(Model::Settings::fromVariant(value),
+                                SaveAnswer::told(*m_communicator, [self](const QString &refusal) {
+                                    if (!self)
+                                        return;
+                                    if (refusal.isEmpty())
+                                        emit self->backendSettingsSaved();
+                                    else
+                                        emit self->backendSettingsRefused(refusal);
+                                }));
 }
 
 void SettingsModel::onSettingsReceived(const Model::Settings &settings)

@@ -392,7 +392,7 @@
     </message>
 </context>
 <context>
-    <name>SettingsSave</name>
+    <name>SaveAnswer</name>
     <message>
         <source>Не сохранено: настройки сервера ещё не получены</source>
         <translation>Not saved: the server's settings have not arrived yet</translation>
@@ -441,12 +441,27 @@
         <source>Камера %1</source>
         <translation>Camera: %1</translation>
     </message>
+    <message>
+        <source>Не сохранено: камера удалена на сервере</source>
+        <translation>Not saved: the camera was removed at the server</translation>
+    </message>
+</context>
+<context>
+    <name>View3DItemsListModel</name>
+    <message>
+        <source>Не сохранено: модель удалена на сервере</source>
+        <translation>Not saved: the model was removed at the server</translation>
+    </message>
 </context>
 <context>
     <name>ZonesListModel</name>
     <message>
         <source>Не удалось прочитать файл изображения</source>
         <translation>Could not read the image file</translation>
+    </message>
+    <message>
+        <source>Зона удалена на сервере</source>
+        <translation>The zone was removed at the server</translation>
     </message>
 </context>
 </TS>

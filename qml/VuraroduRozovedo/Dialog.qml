@@ -14,6 +14,11 @@ import VuraroduRozovedo
 // or button used confirms the dialog as its positive button does, and only while that button
 // is shown and enabled. A field whose own Enter took the keyboard on to the next field, or
 // closed the dialog, has used the key; so has a field whose text it cannot take.
+// A dialog whose content saves to the server (`closesOnAnswer`) closes only once the server has
+// taken the save: OK calls the content's accept(answer), which returns true when it sent the
+// save and later calls answer(refusal), with "" once the server took it. A refusal, no answer
+// or a lost connection leaves the dialog open with its edits and shows the reason
+// (`refusal`); an accept that sends nothing closes the dialog at once.
 Controls.Dialog {
     id: dialog
 
@@ -26,6 +31,11 @@ Controls.Dialog {
     readonly property alias loader: loader
     property bool unloadOnClose: true
     property bool focusOnOpen: true
+    property bool closesOnAnswer: false
+    // A save of this showing waits for the server's answer.
+    readonly property bool saving: d.waiting !== 0
+    // Why the last save of this showing was not kept; empty otherwise.
+    readonly property string refusal: d.refusal
     readonly property alias flickable: flickable
     readonly property alias flickableScrollbar: scrollBar
     readonly property alias hardScroll: hardScroll
@@ -72,8 +82,51 @@ Controls.Dialog {
             acceptCallback();
     }
     onClosed: {
+        // An answer that comes later belongs to a showing that is over.
+        ++d.showing;
+        d.waiting = 0;
+        d.refusal = "";
         if (unloadOnClose)
             loader.active = false;
+    }
+
+    // OK of a dialog that closes on the server's answer; a second OK while a save waits does
+    // nothing.
+    function confirm() {
+        if (saving)
+            return;
+        d.refusal = "";
+        const content = loader.status === Loader.Ready ? loader.item : null;
+        if (!content || typeof content.accept !== "function") {
+            close();
+            return;
+        }
+        const showing = d.showing;
+        const save = ++d.saves;
+        d.waiting = save;
+        const sent = content.accept(function (refusal) {
+            if (showing !== d.showing || d.waiting !== save)
+                return;
+            d.waiting = 0;
+            if (refusal === undefined || refusal === null || String(refusal) === "")
+                dialog.close();
+            else
+                d.refusal = String(refusal);
+        });
+        if (sent !== true && d.waiting === save) {
+            d.waiting = 0;
+            close();
+        }
+    }
+
+    QtObject {
+        id: d
+
+        property int showing: 0
+        property int saves: 0
+        // The number of the save that waits; 0 while none does.
+        property int waiting: 0
+        property string refusal: ""
     }
 
     // The width follows the widths of the content, the buttons and the title's text rather
@@ -92,17 +145,33 @@ Controls.Dialog {
         text: dialog.title
     }
 
-    header: Controls.Label {
-        text: dialog.title
-        visible: dialog.title !== ""
-        elide: Text.ElideRight
+    header: Controls.Control {
+        visible: dialog.title !== "" || dialog.refusal !== ""
         padding: 24
         bottomPadding: 0
-        font.bold: true
-        font.pixelSize: 16
         background: Rectangle {
             radius: 2
             color: dialog.Material.dialogColor
+        }
+        contentItem: Column {
+            spacing: 8
+
+            Controls.Label {
+                width: parent.width
+                text: dialog.title
+                visible: dialog.title !== ""
+                elide: Text.ElideRight
+                font.bold: true
+                font.pixelSize: 16
+            }
+            Controls.Label {
+                objectName: "dialogRefusal"
+                width: parent.width
+                text: dialog.refusal
+                visible: dialog.refusal !== ""
+                wrapMode: Text.Wrap
+                color: dialog.Material.color(Material.Red)
+            }
         }
     }
 
@@ -112,7 +181,13 @@ Controls.Dialog {
 
             flat: true
             text: dialog.positiveButtonText
-            Controls.DialogButtonBox.buttonRole: Controls.DialogButtonBox.AcceptRole
+            // A role that closes nothing by itself where the dialog waits for the server.
+            Controls.DialogButtonBox.buttonRole: dialog.closesOnAnswer ? Controls.DialogButtonBox.ActionRole
+                                                                       : Controls.DialogButtonBox.AcceptRole
+            onClicked: {
+                if (dialog.closesOnAnswer)
+                    dialog.confirm();
+            }
         }
         Controls.Button {
             id: negativeButton

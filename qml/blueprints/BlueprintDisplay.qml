@@ -113,7 +113,8 @@ Item {
         const window = Controls.ApplicationWindow.window;
         const bar = window ? window.snackbar : null;
         const refusal = qsTr("Схема действия '%1' не сохранена: %2").arg(actionBlueprintModel.name);
-        merge.noteSaving();
+        // Told with the answer once the server took the save, not at the send.
+        const notice = merge.savingNotice();
         // The blueprint sent counts as the server's from now on, so that its publication is
         // no other station's change; a refusal puts back what the merge held before.
         const sent = actionBlueprintModel.record();
@@ -133,6 +134,8 @@ Item {
             }
             if (message !== "" && bar)
                 bar.open(refusal.arg(message));
+            else if (message === "" && notice !== "" && bar)
+                bar.open(notice, 4000);
             if (typeof done === "function")
                 done(message === "");
         });
@@ -200,6 +203,7 @@ Item {
 
     FieldMerge {
         id: merge
+        editor: "blueprint"
 
         server: display.serverRecord
         fields: () => actionBlueprintModel.record()

@@ -352,6 +352,7 @@ EM.Dialog {
     // Kept out of the content, which the dialog makes from a component of its own.
     readonly property FieldMerge merge: FieldMerge {
         id: merge
+        editor: "blueprint field list"
 
         active: dialog.opened && dialog.ownerGiven
         server: ({ "list": dialog.ownerList })

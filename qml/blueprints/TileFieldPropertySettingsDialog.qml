@@ -115,6 +115,7 @@ EM.Dialog {
     // Kept out of the content, which the dialog makes from a component of its own.
     readonly property FieldMerge merge: FieldMerge {
         id: merge
+        editor: "blueprint field properties"
 
         active: dialog.opened
         server: dialog.serverRecord()

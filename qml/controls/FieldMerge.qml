@@ -8,9 +8,10 @@ import controls
 // another station reaches the fields the operator left alone (`takeIn` hands their new
 // values to the editor, which writes them into its fields), never a field being edited; a
 // field that both changed keeps the edit, and the operator is told at once and again when
-// saving (noteSaving()). The save sends `changes()` (the fields changed here: the model puts
-// them onto the row as the server last published it) or `record()` (the whole record, the
-// server's latest for every field not edited here).
+// saving (noteSaving(), or with the server's answer: answering()). The save sends
+// `changes()` (the fields changed here: the model puts them onto the row as the server last
+// published it) or `record()` (the whole record, the server's latest for every field not
+// edited here).
 FieldMergeState {
     id: merge
 
@@ -97,6 +98,29 @@ FieldMergeState {
     // `within` the paths of the part of the record that the save sends, where it sends only
     // part (a group saved on its own); the whole record when not given. True when it does.
     function noteSaving(latest, within) {
+        const notice = savingNotice(latest, within)
+        if (notice === "")
+            return false
+        tell(notice, 4000)
+        return true
+    }
+
+    // The answer function of a save whose notice of noteSaving comes with the server's answer:
+    // made of the fields as they are sent, told only once the server took the save (`answer`
+    // then hears ""); `answer` hears the answer either way. The notice outlives the editor.
+    function answering(answer, latest, within) {
+        const notice = savingNotice(latest, within)
+        const bar = typeof snackbar !== "undefined" ? snackbar : null
+        return function (refusal) {
+            if (notice !== "" && (refusal === undefined || refusal === "") && bar)
+                bar.open(notice, 4000)
+            if (typeof answer === "function")
+                answer(refusal)
+        }
+    }
+
+    // The notice of noteSaving; empty where the save writes over no other station's change.
+    function savingNotice(latest, within) {
         const clashed = clashesIn(fields(), latest === undefined ? {} : latest).filter(path => {
             if (within === undefined)
                 return true
@@ -107,12 +131,11 @@ FieldMergeState {
             return false
         })
         if (clashed.length === 0)
-            return false
+            return ""
         const names = labelsOf(clashed)
-        tell(names !== ""
+        return names !== ""
              ? qsTr("%1: сохранено вместо изменений другой станции (%2)").arg(subjectNow()).arg(names)
-             : qsTr("%1: сохранено вместо изменений другой станции").arg(subjectNow()), 4000)
-        return true
+             : qsTr("%1: сохранено вместо изменений другой станции").arg(subjectNow())
     }
 
     onServerChanged: takeServer()

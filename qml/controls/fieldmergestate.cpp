@@ -4,6 +4,8 @@
 #include "communicator/clientcontext.h"
 #include "models/fieldmerge.h"
 
+#include <QQmlInfo>
+
 FieldMergeState::FieldMergeState(QObject *parent)
     : QObject(parent)
 {
@@ -25,6 +27,54 @@ bool FieldMergeState::connectedNow() const
     // Read from the communicator itself: the lists empty on the same change of its status,
     // and may be heard of before this object hears of the change.
     return !m_communicator || m_communicator->status() == AbstractBackendCommunicator::Connected;
+}
+
+const QStringList &FieldMergeState::editors()
+{
+    static const QStringList names{
+            // The plan's forms.
+            QStringLiteral("zone name"),
+            QStringLiteral("zone presentation"),
+            QStringLiteral("button form"),
+            QStringLiteral("indicator form"),
+            QStringLiteral("picture form"),
+            // Devices and gateways.
+            QStringLiteral("device form"),
+            QStringLiteral("gateway form"),
+            // The blueprint editor and the 3D scene.
+            QStringLiteral("blueprint"),
+            QStringLiteral("blueprint field properties"),
+            QStringLiteral("blueprint field list"),
+            QStringLiteral("3D item"),
+            QStringLiteral("camera point"),
+            // The server's settings.
+            QStringLiteral("Modbus map"),
+            QStringLiteral("BACnet settings"),
+            QStringLiteral("PWM table"),
+            QStringLiteral("account form"),
+            QStringLiteral("backup settings"),
+            QStringLiteral("MRF gateway"),
+            QStringLiteral("LoRa gateway"),
+            QStringLiteral("RS485 gateway"),
+            QStringLiteral("network settings"),
+            QStringLiteral("time and date"),
+    };
+    return names;
+}
+
+void FieldMergeState::setEditor(const QString &editor)
+{
+    if (m_editor == editor)
+        return;
+    m_editor = editor;
+    emit editorChanged();
+}
+
+void FieldMergeState::componentComplete()
+{
+    if (!editors().contains(m_editor))
+        qmlWarning(this) << "the editor \"" << m_editor
+                         << "\" is not on the list of editors (FieldMergeState::editors)";
 }
 
 void FieldMergeState::begin(const QVariantMap &server, const QVariantMap &shown)

@@ -7,6 +7,8 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QQmlParserStatus>
+#include <QString>
 #include <QStringList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -15,10 +17,15 @@
 
 class AbstractBackendCommunicator;
 
-class FieldMergeState : public QObject
+class FieldMergeState : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
+
+    // Which editor of the client this is, by its name on `editors()`: every FieldMerge names
+    // one, and a name the list does not hold is an error of the editor's file.
+    Q_PROPERTY(QString editor READ editor WRITE setEditor NOTIFY editorChanged REQUIRED)
 
     // Whether `begin` was called since the last `end`.
     Q_PROPERTY(bool begun READ begun NOTIFY begunChanged)
@@ -35,6 +42,17 @@ class FieldMergeState : public QObject
 
 public:
     explicit FieldMergeState(QObject *parent = nullptr);
+
+    // Every editor of stored records that the client has, by name: the one list that the
+    // editors are on (their FieldMerge's `editor`, which each must give) and that the tests
+    // of the editors walk, so that an editor added later is in their tables.
+    static const QStringList &editors();
+
+    QString editor() const { return m_editor; }
+    void setEditor(const QString &editor);
+
+    void classBegin() override {}
+    void componentComplete() override;
 
     bool begun() const { return m_begun; }
     QStringList clashes() const { return m_clashes; }
@@ -76,6 +94,7 @@ public:
                                       const QVariantMap &latest = {}) const;
 
 signals:
+    void editorChanged();
     void begunChanged();
     void clashesChanged();
     // Another station saved the record while it was edited here; `clashes` are the fields it
@@ -89,6 +108,7 @@ private:
     bool connectedNow() const;
     void moved();
 
+    QString m_editor;
     bool m_begun = false;
     QVariantMap m_server;
     QVariantMap m_began;

@@ -12,6 +12,7 @@ EM.Dialog {
     property string partUid
 
     title: qsTr("Редактирование кнопки")
+    closesOnAnswer: true
     implicitWidth: 520
     negativeButtonText: qsTr("Отмена")
     positiveButtonText: qsTr("Ок")

@@ -37,13 +37,12 @@ ColumnLayout {
         return color.a < 1 ? color.toString() : Qt.rgba(color.r, color.g, color.b, 1).toString();
     }
 
-    function accept() {
+    function accept(answer) {
         if (!known)
-            return;
+            return false;
         const button = merge.record();
-        merge.noteSaving();
         button.uid = uid;
-        buttonsListModel.changeButton(button);
+        return buttonsListModel.changeButton(button, merge.answering(answer));
     }
 
     function recordOf(button) {
@@ -95,6 +94,7 @@ ColumnLayout {
 
     FieldMerge {
         id: merge
+        editor: "button form"
 
         server: form.recordOf(liveButton.item)
         fields: form.shownFields

@@ -25,14 +25,13 @@ ColumnLayout {
     // The connection is up: OK waits for it, the edits kept.
     readonly property bool connected: merge.connected
 
-    function accept() {
+    function accept(answer) {
         if (!known)
-            return;
+            return false;
         const changes = merge.changes();
         if (Object.keys(changes).length === 0)
-            return;
-        merge.noteSaving();
-        imageItemsListModel.change(uid, changes);
+            return false;
+        return imageItemsListModel.change(uid, changes, merge.answering(answer));
     }
 
     function recordOf(item) {
@@ -75,6 +74,7 @@ ColumnLayout {
 
     FieldMerge {
         id: merge
+        editor: "picture form"
 
         server: form.recordOf(liveItem.item)
         fields: form.shownFields

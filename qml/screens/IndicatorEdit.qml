@@ -38,13 +38,13 @@ ColumnLayout {
     readonly property alias iconMenuField: iconMenuField
     readonly property alias colorPicker: colorPicker
 
-    function accept() {
+    function accept(answer) {
         if (!known)
-            return;
+            return false;
         const changes = merge.changes();
         if (Object.keys(changes).length === 0)
-            return;
-        merge.noteSaving();
+            return false;
+        const answered = merge.answering(answer);
         if (changes.value !== undefined) {
             const source = JSON.parse(changes.value);
             changes.valueDevice = source[0];
@@ -52,7 +52,7 @@ ColumnLayout {
             delete changes.value;
         }
         changes.uid = uid;
-        indicatorsListModel.changeIndicator(changes);
+        return indicatorsListModel.changeIndicator(changes, answered);
     }
 
     // A colour as one text whatever the form it came in.
@@ -129,6 +129,7 @@ ColumnLayout {
 
     FieldMerge {
         id: merge
+        editor: "indicator form"
 
         server: form.recordOf(liveIndicator.item)
         fields: form.shownFields

@@ -564,6 +564,7 @@ FocusScope {
         property string uid
 
         title: qsTr("Редактирование индикатора")
+        closesOnAnswer: true
         implicitWidth: 480
         // Nor while the connection is down: the form keeps the edits until it is back.
         positiveButton.enabled: !item || (!item.hasError && item.connected)
@@ -584,6 +585,7 @@ FocusScope {
         property string uid
 
         title: qsTr("Свойства изображения")
+        closesOnAnswer: true
         implicitWidth: 480
         // Nor while the connection is down: the form keeps the edits until it is back.
         positiveButton.enabled: !item || (!item.hasError && item.connected)

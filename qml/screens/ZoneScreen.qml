@@ -333,6 +333,7 @@ FocusScope {
         id: zoneNameDialog
 
         title: qsTr("Изменить название зоны")
+        closesOnAnswer: true
         positiveButtonText: qsTr("Ок")
         negativeButtonText: qsTr("Отмена")
         positiveButton.enabled: !item || item.connected
@@ -349,14 +350,13 @@ FocusScope {
             // The connection is up: OK waits for it, the name kept.
             readonly property bool connected: merge.connected
 
-            function accept() {
-                merge.noteSaving();
-                ZonesListModel.changeZoneName(zoneUid, text);
+            function accept(answer) {
+                return ZonesListModel.changeZoneName(zoneUid, text, merge.answering(answer));
             }
 
             objectName: "zoneNameField"
             width: parent ? parent.width : implicitWidth
-            onAccepted: zoneNameDialog.accept()
+            onAccepted: zoneNameDialog.confirm()
             label: qsTr("Название зоны")
             focus: true
             EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
@@ -367,6 +367,7 @@ FocusScope {
 
             FieldMerge {
                 id: merge
+                editor: "zone name"
 
                 server: ({ "name": screen.zoneName })
                 fields: () => ({ "name": zoneNameField.text })

@@ -108,32 +108,33 @@ public:
 
     // The request operations this transport's tests do not use.
     void addZones(const std::vector<Model::Zone> &, UidListCallback) override { }
-    void changeZones(const std::vector<Model::Zone> &) override { }
+    void changeZones(const std::vector<Model::Zone> &, ErrorsCallback) override { }
     void removeZones(const std::vector<Model::Zone> &) override { }
-    void setZoneImage(const Model::Zone &, const Model::ImageItem::Image &, UidListCallback) override { }
+    void setZoneImage(const Model::Zone &, const Model::ImageItem::Image &, UidListCallback,
+                      ErrorsCallback) override { }
     void getZoneImage(const QByteArray &) override { }
     void addDays(const std::vector<Model::ScheduleDay> &, UidListCallback) override { }
     void changeDays(const std::vector<Model::ScheduleDay> &, CompletionCallback, CompletionCallback) override { }
     void removeDays(const std::vector<Model::ScheduleDay> &, CompletionCallback) override { }
     void addButtons(const std::vector<Model::Button> &, UidListCallback) override { }
-    void changeButtons(const std::vector<Model::Button> &) override { }
+    void changeButtons(const std::vector<Model::Button> &, ErrorsCallback) override { }
     void removeButtons(const std::vector<Model::Button> &) override { }
     void changeButtonStates(const std::vector<Model::ButtonState> &) override { }
     void addShopParts(const std::vector<Model::ShopPart> &, UidListCallback) override { }
-    void changeShopParts(const std::vector<Model::ShopPart> &) override { }
+    void changeShopParts(const std::vector<Model::ShopPart> &, ErrorsCallback) override { }
     void removeShopParts(const std::vector<Model::ShopPart> &) override { }
     void addDevices(const std::vector<Model::DeviceDescriptor> &, UidListCallback) override { }
-    void changeDevices(const std::vector<Model::DeviceDescriptor> &) override { }
+    void changeDevices(const std::vector<Model::DeviceDescriptor> &, ErrorsCallback) override { }
     void removeDevices(const std::vector<Model::DeviceDescriptor> &) override { }
     void callDeviceFunction(const std::vector<Model::DeviceFunctionCall> &) override { }
     void addRouterDevices(const std::vector<Model::DeviceDescriptor> &, UidListCallback) override { }
-    void changeRouterDevices(const std::vector<Model::DeviceDescriptor> &) override { }
+    void changeRouterDevices(const std::vector<Model::DeviceDescriptor> &, ErrorsCallback) override { }
     void removeRouterDevices(const std::vector<Model::DeviceDescriptor> &) override { }
     void callRouterDeviceFunction(const std::vector<Model::DeviceFunctionCall> &) override { }
     void runOneshotBlueprint(const std::vector<std::vector<Model::ActionBlueprintInstance>> &) override { }
     void addUsers(const std::vector<Model::UserInfo> &, CompletionCallback) override { }
     void removeUsers(const std::vector<Model::UserInfo> &, CompletionCallback) override { }
-    void changeUsers(const std::vector<Model::UserInfo> &, CompletionCallback) override { }
+    void changeUsers(const std::vector<Model::UserInfo> &, ErrorsCallback) override { }
     void changeUsersRoles(const std::vector<Model::UserInfo> &, CompletionCallback) override { }
     void getUserList(UserListCallback) override { }
     void getStatistics(const QDateTime &, const QDateTime &, const std::vector<std::pair<QUuid, QString>> &,
@@ -145,11 +146,11 @@ public:
     void setSystemTime(const Model::TimeInfo &, CompletionCallback, CompletionCallback) override { }
     void getSystemTime() override { }
     void addImageItem(const Model::ImageItem &, UidListCallback) override { }
-    void changeImageItems(const std::vector<Model::ImageItem> &, CompletionCallback) override { }
+    void changeImageItems(const std::vector<Model::ImageItem> &, ErrorsCallback) override { }
     void removeImageItems(const std::vector<Model::ImageItem> &, CompletionCallback) override { }
     void getImage(const QUuid &) override { }
     void addIndicators(const std::vector<Model::Indicator> &, UidListCallback) override { }
-    void changeIndicators(const std::vector<Model::Indicator> &) override { }
+    void changeIndicators(const std::vector<Model::Indicator> &, ErrorsCallback) override { }
     void removeIndicators(const std::vector<Model::Indicator> &) override { }
     void addBlueprints(const std::vector<Model::ActionBlueprint> &, UidListCallback) override { }
     void addBlueprintsWithDependencies(const std::vector<Model::BlueprintWithDependencies> &,
@@ -177,7 +178,7 @@ public:
     void setBacnetMapping(const Model::BacnetMapping &, CompletionCallback, CompletionCallback) override { }
     void addView3DCameraPoints(const std::vector<Model::View3DCameraPoint> &, UidListCallback) override { }
     void changeView3DCameraPoints(const std::vector<Model::View3DCameraPoint> &,
-                                  CompletionCallback) override { }
+                                  ErrorsCallback) override { }
     void removeView3DCameraPoints(const std::vector<Model::View3DCameraPoint> &,
                                   CompletionCallback) override { }
     void setActiveActionProperties(const std::vector<Model::ActiveAction> &, CompletionCallback) override { }

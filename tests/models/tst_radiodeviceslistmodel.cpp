@@ -495,6 +495,8 @@ void tst_RadioDevicesListModel::answerOfAnEdit_data()
     const Answer cut([](FakeCommunicator &c, const FakeCommunicator::Request &) {
         c.disconnectFromServer();
     });
+    // A new connection ends the requests of the last one before it tells its status.
+    const Answer anew([](FakeCommunicator &c, const FakeCommunicator::Request &) { c.login(); });
     const QString bothReasons = QStringLiteral("Не сохранено: Недопустимая частота; Хранилище отказало");
     QTest::addRow("add taken") << add << taken << true << QString();
     QTest::addRow("change taken") << change << taken << true << QString();
@@ -506,6 +508,8 @@ void tst_RadioDevicesListModel::answerOfAnEdit_data()
             << change << none << false << QStringLiteral("Не сохранено: Сервер не ответил");
     QTest::addRow("change cut off") << change << cut << false
                                     << QStringLiteral("Не сохранено: соединение с сервером прервалось");
+    QTest::addRow("change connected anew")
+            << change << anew << false << QStringLiteral("Не сохранено: соединение с сервером прервалось");
 }
 
 void tst_RadioDevicesListModel::answerOfAnEdit()

@@ -5165,6 +5165,10 @@
         <source>Пользователь «%1» не сохранён: сервер не прислал список пользователей</source>
         <translation>User “%1” not saved: the server sent no list of users</translation>
     </message>
+    <message>
+        <source>Не сохранено: сервер не прислал список пользователей</source>
+        <translation>Not saved: the server sent no list of users</translation>
+    </message>
 </context>
 <context>
     <name>VersionInfoDialog</name>

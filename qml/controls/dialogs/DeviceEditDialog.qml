@@ -41,6 +41,7 @@ EM.Dialog {
     }
 
     title: qsTr("Редактирование устройства")
+    closesOnAnswer: true
     implicitWidth: 520
     // The dialog's own width follows its content; these forms take the width they are given.
     width: parent ? Math.min(implicitWidth, parent.width - FluidCore.Device.gridUnit) : implicitWidth
@@ -147,9 +148,9 @@ EM.Dialog {
         }
 
         // A device that is gone has no record to start from: nothing is sent.
-        function accept() {
+        function accept(answer) {
             if (!hasRow)
-                return;
+                return false;
             const base = merge.changes();
             if (base.radioUid !== undefined) {
                 const selected = radioPicker.selectedItem;
@@ -161,15 +162,14 @@ EM.Dialog {
                     delete base.data[addressExtensions[i]];
             }
             if (Object.keys(base).length === 0)
-                return;
-            merge.noteSaving();
+                return false;
             const changes = [];
             for (let i = 0; i < dialog.uids.length; ++i) {
                 const change = Clone.clone(base);
                 change.uid = dialog.uids[i];
                 changes.push(change);
             }
-            dialog.devicesModel.changeDevice(changes);
+            return dialog.devicesModel.changeDevice(changes, merge.answering(answer));
         }
 
         // The text of a state value by its declared type.
@@ -211,6 +211,7 @@ EM.Dialog {
 
         FieldMerge {
             id: merge
+            editor: dialog.devicesModel === hostDevicesListModel ? "gateway form" : "device form"
 
             server: content.recordOf(rowObserver.item)
             fields: content.shownFields

@@ -22,6 +22,7 @@ EM.Dialog {
 
     objectName: "zonePresentationEditDialog"
     title: qsTr("Отображение зоны")
+    closesOnAnswer: true
     positiveButtonText: qsTr("Сохранить")
     negativeButtonText: qsTr("Отмена")
     // A number past its field's limits stays marked and the zone is not saved meanwhile.
@@ -112,11 +113,10 @@ EM.Dialog {
             return preview;
         }
 
-        function accept() {
+        function accept(answer) {
             if (!known || fieldsInError > 0)
-                return;
+                return false;
             const shown = merge.record();
-            merge.noteSaving();
             const parameters = { "rotation": shown.rotation };
             if (shown.shape === ZonesListModel.ShapeDot) {
                 parameters.size = shown.size;
@@ -146,9 +146,10 @@ EM.Dialog {
                 item.y = 4096 - height;
             else if (y < 0)
                 item.y = 0;
+            // A picture goes as an upload once its file is read.
             if (shown.shape === ZonesListModel.ShapeImage && chosenImage !== "")
                 item.imagePath = chosenImage;
-            ZonesListModel.changeZone(String(model.uid), item);
+            return ZonesListModel.changeZone(String(model.uid), item, merge.answering(answer));
         }
 
         // The zone's fields as the dialog shows them, defaults where the zone holds none.
@@ -273,6 +274,7 @@ EM.Dialog {
 
         FieldMerge {
             id: merge
+            editor: "zone presentation"
 
             server: content.recordOf(liveZone.item)
             fields: content.shownFields

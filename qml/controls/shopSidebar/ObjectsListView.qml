@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Fluid.Controls 1.1 as FluidControls
+import Fluid.Core as FluidCore
 import SortFilterProxyModel 0.2
 import VuraroduRozovedo as EM
 
@@ -90,15 +91,18 @@ SidebarListView {
         property var part: shopPartsListModel.getByUid(uid)
 
         title: qsTr("Свойства объекта")
+        closesOnAnswer: true
         implicitWidth: 360
+        // The dialog's own width follows its content; the form takes the width it is given.
+        width: parent ? Math.min(implicitWidth, parent.width - FluidCore.Device.gridUnit) : implicitWidth
         onAboutToShow: part = shopPartsListModel.getByUid(uid)
 
         Column {
             width: parent ? parent.width : implicitWidth
             spacing: 16
 
-            function accept() {
-                shopPartsListModel.changeShopPartName(objectDialog.uid, nameField.text)
+            function accept(answer) {
+                return shopPartsListModel.changeShopPartName(objectDialog.uid, nameField.text, answer)
             }
 
             EM.TextField {

@@ -316,6 +316,7 @@ Flow {
 
     FieldMerge {
         id: merge
+        editor: "network settings"
 
         server: d.deviceRecord
         fields: () => root.shownRecord()
@@ -403,14 +404,15 @@ Flow {
                     d.refuse(group, qsTr("устройство не сообщило эти настройки"))
                     continue
                 }
-                merge.noteSaving(latest, [path])
+                // The notice of a save over another station's change comes with the answer.
+                const notice = merge.savingNotice(latest, [path])
                 if (group === "dns")
                     root.configurator.saveDns({ "dns": root.dnsServers(value) })
                 else if (group === "gateway")
                     root.configurator.saveGateway({ "gateway": value })
                 else
                     root.configurator.saveInterface(root.interfaceForm(d.interfaceOf(group), value))
-                d.sending(group, { "path": path, "value": value })
+                d.sending(group, { "path": path, "value": value, "notice": notice })
             }
         }
 
@@ -463,6 +465,8 @@ Flow {
                 }
             }
             root.showMessage(message)
+            if (saved && sent !== undefined && sent.notice)
+                merge.tell(sent.notice, 4000)
             root.saveAnswered(group, saved, message)
             let finished = []
             let waiting = []

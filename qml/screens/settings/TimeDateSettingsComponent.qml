@@ -86,7 +86,8 @@ ColumnLayout {
         const zone = d.zonePicked || root.machineZone === "" ? zoneField.selectedText : root.machineZone
         const before = { "date": d.sentDateText, "time": d.sentTimeText, "zone": d.sentZone,
                          "ntp": d.sentNtp }
-        merge.noteSaving()
+        // The notice of a save over another station's change comes with the machine's answer.
+        const told = merge.answering(null)
         d.sentDateText = dateField.text
         d.sentTimeText = timeField.text
         d.sentZone = zone
@@ -94,6 +95,7 @@ ColumnLayout {
         d.beforeSent = before
         const form = root
         root.timeSet(date, zone, ntpBox.checked, function () {
+            told("")
             if (!refreshTimer.running)
                 refreshTimer.start()
             root.saved()
@@ -168,6 +170,7 @@ ColumnLayout {
 
     FieldMerge {
         id: merge
+        editor: "time and date"
 
         server: root.timeRecord()
         // The menu tells its text later than its choice: a zone not chosen here is the one

@@ -14,7 +14,9 @@ import blueprints 1.0
 // opacities, indicators and buttons bound to it. Nothing is stored until "Сохранить", which
 // sends the whole point in one change, with the server's latest for every field not edited
 // here (each list whole); any other way of closing stores nothing. What another station
-// saves meanwhile reaches every field not edited here.
+// saves meanwhile reaches every field not edited here. The drawer closes once the server took
+// the save; a refusal, no answer or a lost connection leaves it open with the edits and the
+// reason.
 Controls.Drawer {
     id: drawer
     objectName: "cameraEditDrawer"
@@ -30,11 +32,53 @@ Controls.Drawer {
     // The stored point as it was when the drawer opened: the fields start from it, so that a
     // publication while the drawer is open does not undo what the operator typed.
     property var openedRecord: ({})
+    // A save of this showing waits for the server's answer.
+    readonly property bool saving: d.waiting !== 0
+    // Why the last save of this showing was not kept; empty otherwise.
+    readonly property string refusal: d.refusal
 
     readonly property alias previewBox: previewBox
     readonly property alias saveButton: saveButton
     readonly property alias editArea: editArea
     readonly property Item editColumn: loader.item
+
+    // "Сохранить": the point is sent and the drawer waits for the answer; a second press while
+    // it waits does nothing.
+    function save() {
+        if (saving)
+            return
+        d.refusal = ""
+        if (!loader.item) {
+            close()
+            return
+        }
+        const showing = d.showing
+        const save = ++d.saves
+        d.waiting = save
+        const sent = loader.item.save(function (refusal) {
+            if (showing !== d.showing || d.waiting !== save)
+                return
+            d.waiting = 0
+            if (refusal === undefined || refusal === null || String(refusal) === "")
+                drawer.close()
+            else
+                d.refusal = String(refusal)
+        })
+        if (sent !== true && d.waiting === save) {
+            d.waiting = 0
+            close()
+        }
+    }
+
+    QtObject {
+        id: d
+
+        property int showing: 0
+        property int saves: 0
+        // The number of the save that waits; 0 while none does.
+        property int waiting: 0
+        property string refusal: ""
+    }
 
     function copyList(list) {
         return list ? JSON.parse(JSON.stringify(list)) : []
@@ -131,6 +175,10 @@ Controls.Drawer {
         loader.visible = false
     }
     onClosed: {
+        // An answer that comes later belongs to a showing that is over.
+        ++d.showing
+        d.waiting = 0
+        d.refusal = ""
         loader.active = false
         interactive = false
     }
@@ -148,7 +196,8 @@ Controls.Drawer {
     // one edited here alone.
 
     contentItem: Item {
-        implicitHeight: editArea.implicitHeight + Math.max(saveButton.height, previewBox.height) + 32
+        implicitHeight: editArea.implicitHeight + Math.max(saveButton.height, previewBox.height)
+                        + (refusalLabel.visible ? refusalLabel.implicitHeight : 0) + 32
         implicitWidth: editArea.implicitWidth
 
         EM.CheckBox {
@@ -175,16 +224,28 @@ Controls.Drawer {
             icon.source: FluidControls.Utils.iconUrl("content/save")
             text: qsTr("Сохранить")
             // A number past its field's limits stays marked and the camera is not saved meanwhile.
-            enabled: !loader.item || loader.item.fieldsInError === 0
-            onClicked: {
-                if (loader.item)
-                    loader.item.save()
-                drawer.close()
-            }
+            enabled: (!loader.item || loader.item.fieldsInError === 0) && !drawer.saving
+            onClicked: drawer.save()
+        }
+
+        Controls.Label {
+            id: refusalLabel
+            objectName: "cameraEditRefusal"
+
+            anchors.top: previewBox.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            height: visible ? implicitHeight : 0
+            text: drawer.refusal
+            visible: drawer.refusal !== ""
+            wrapMode: Text.Wrap
+            color: drawer.Material.color(Material.Red)
         }
 
         FluidControls.ThinDivider {
-            anchors.top: previewBox.bottom
+            anchors.top: refusalLabel.bottom
             anchors.left: parent.left
             anchors.right: parent.right
         }
@@ -193,7 +254,7 @@ Controls.Drawer {
             id: editArea
             objectName: "cameraEditArea"
 
-            anchors.top: previewBox.bottom
+            anchors.top: refusalLabel.bottom
             anchors.bottom: parent.bottom
             anchors.left: parent.left
             anchors.right: parent.right
@@ -618,14 +679,15 @@ Controls.Drawer {
                 return point
             }
 
-            function save() {
+            // True once the point is sent; `answer` then hears the refusal, "" once taken.
+            function save(answer) {
                 const point = editedPoint()
-                merge.noteSaving()
-                view3DCameraPointsListModel.change(drawer.uid, point)
+                return view3DCameraPointsListModel.change(drawer.uid, point, merge.answering(answer))
             }
 
             FieldMerge {
                 id: merge
+                editor: "camera point"
 
                 server: cameraEditColumn.recordOf(drawer.model)
                 fields: cameraEditColumn.shownFields

@@ -12,7 +12,8 @@ import QuaternionHelper 1.0
 // its press actions. Edits stay in the dialog; what another station saves meanwhile reaches
 // every field not edited here, and "Ок" sends the fields edited here as one change (the
 // rotation, the binding and the press actions each whole). The scene follows when the server
-// publishes the item.
+// publishes the item. The dialog closes once the server took the change; a refusal, no answer
+// or a lost connection leaves it open with the edits and the reason.
 EM.Dialog {
     id: dialog
     objectName: "view3DItemEdit"
@@ -29,6 +30,7 @@ EM.Dialog {
     negativeButtonText: qsTr("Отмена")
     // Nor while the connection is down: the dialog keeps the edits until it is back.
     positiveButton.enabled: item !== null && !item.hasError && item.connected
+    closesOnAnswer: true
 
     // Three number fields in a row: position, rotation or scale.
     component TripleRow: Row {
@@ -100,11 +102,12 @@ EM.Dialog {
             merge.start()
         }
 
-        function accept() {
+        // True once the change is sent; `answer` then hears the refusal, "" once taken.
+        function accept(answer) {
             const changes = merge.changes()
             if (Object.keys(changes).length === 0)
-                return
-            merge.noteSaving()
+                return false
+            const answered = merge.answering(answer)
             const shown = shownFields()
             const item = {}
             for (const key of ["name", "opacity", "x", "y", "z", "scaleX", "scaleY", "scaleZ", "useProxyColor"]) {
@@ -120,7 +123,8 @@ EM.Dialog {
             }
             if (changes.pressActions !== undefined)
                 item.pressActions = pressActionsRepeater.editableModel
-            view3DItemsListModel.change(dialog.uid, item)
+            view3DItemsListModel.change(dialog.uid, item, (stored, refusal) => answered(stored ? "" : refusal))
+            return true
         }
 
         // What the fields show of a number: as many decimals as they hold.
@@ -197,6 +201,7 @@ EM.Dialog {
 
         FieldMerge {
             id: merge
+            editor: "3D item"
 
             server: content.recordOf(liveItem.item)
             fields: content.shownFields

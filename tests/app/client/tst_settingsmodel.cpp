@@ -223,6 +223,10 @@ void tst_SettingsModel::writeAnswered_data()
     QTest::addRow("cut off") << WriteAnswer([](FakeCommunicator &c, const FakeCommunicator::Request &) {
         c.disconnectFromServer();
     }) << false << u"Не сохранено: соединение с сервером прервалось"_s;
+    // A new connection ends the requests of the last one before it tells its status.
+    QTest::addRow("connected anew") << WriteAnswer([](FakeCommunicator &c, const FakeCommunicator::Request &) {
+        c.login();
+    }) << false << u"Не сохранено: соединение с сервером прервалось"_s;
 }
 
 void tst_SettingsModel::writeAnswered()

@@ -46,6 +46,31 @@ TestCase {
         }
     }
 
+    // Saves to a server that the case answers: accept() keeps the answer function and says
+    // whether it sent anything.
+    Component {
+        id: answeredDialogComponent
+
+        EM.Dialog {
+            title: "Answered"
+            closesOnAnswer: true
+
+            Item {
+                property string typed: "edit"
+                property bool sends: true
+                property var answer: null
+
+                implicitWidth: 300
+                implicitHeight: 120
+                function accept(answer) {
+                    ++testCase.acceptCalls;
+                    this.answer = answer;
+                    return sends;
+                }
+            }
+        }
+    }
+
     Component {
         id: plainContentDialogComponent
 
@@ -102,6 +127,71 @@ TestCase {
         tryCompare(dialog, "visible", false, TestSupport.waitMs);
         compare(dialog.item, null);
         compare(destroyed, 1);
+    }
+
+    function test_closesOnlyOnceTheServerTookTheSave_data() {
+        return [
+            { tag: "refused", refusal: "Не сохранено: Хранилище отказало в записи" },
+            { tag: "unanswered", refusal: "Не сохранено: Сервер не ответил" },
+            { tag: "connection lost", refusal: "Не сохранено: соединение с сервером прервалось" }
+        ];
+    }
+
+    // OK leaves the dialog open while the save waits, and a second OK sends nothing; an answer
+    // other than "taken" keeps the content with its edit and shows the reason; the next OK,
+    // taken, closes it.
+    function test_closesOnlyOnceTheServerTookTheSave(data) {
+        const dialog = openDialog(answeredDialogComponent);
+        const content = dialog.item;
+        content.typed = "typed here";
+        mouseClick(dialog.positiveButton);
+        compare(acceptCalls, 1);
+        verify(dialog.saving);
+        wait(0);
+        verify(dialog.visible);
+        mouseClick(dialog.positiveButton);
+        compare(acceptCalls, 1);
+
+        content.answer(data.refusal);
+        verify(!dialog.saving);
+        compare(dialog.refusal, data.refusal);
+        verify(dialog.visible);
+        compare(dialog.item, content);
+        compare(content.typed, "typed here");
+        const shown = findChild(dialog.header, "dialogRefusal");
+        verify(shown);
+        verify(shown.visible);
+        compare(shown.text, data.refusal);
+
+        mouseClick(dialog.positiveButton);
+        compare(acceptCalls, 2);
+        // A new save clears the reason of the last one.
+        compare(dialog.refusal, "");
+        content.answer("");
+        tryCompare(dialog, "visible", false, TestSupport.waitMs);
+        compare(dialog.item, null);
+    }
+
+    // An accept that sends nothing closes at once; an answer of an earlier showing reaches
+    // nothing.
+    function test_answerOfAnotherShowing() {
+        const dialog = openDialog(answeredDialogComponent);
+        dialog.item.sends = false;
+        mouseClick(dialog.positiveButton);
+        tryCompare(dialog, "visible", false, TestSupport.waitMs);
+
+        dialog.open();
+        tryCompare(dialog, "opened", true, TestSupport.waitMs);
+        mouseClick(dialog.positiveButton);
+        const late = dialog.item.answer;
+        mouseClick(dialog.negativeButton);
+        tryCompare(dialog, "visible", false, TestSupport.waitMs);
+        dialog.open();
+        tryCompare(dialog, "opened", true, TestSupport.waitMs);
+        late("Не сохранено: Сервер не ответил");
+        compare(dialog.refusal, "");
+        verify(!dialog.saving);
+        verify(dialog.visible);
     }
 
     function test_cancelRunsNothing() {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import controls 1.0
+import TarvikTest 1.0
 
 // What every editor's FieldMerge does with the server's record as it changes under the
 // fields: a field left alone takes each new value, and again after taking one; an edited
@@ -26,7 +27,7 @@ TestCase {
         id: editorComponent
 
         Item {
-            id: editor
+            id: editorItem
 
             // The record as the server holds it, and the fields of the editor.
             property var stored: ({ "name": "Переговорная", "rotation": 0, "data": { "repeat": 15000, "poll": true } })
@@ -47,22 +48,23 @@ TestCase {
             FieldMerge {
                 id: merge
 
-                server: editor.stored
-                fields: () => ({ "name": editor.name, "rotation": editor.rotation, "data": editor.parameters })
+                editor: "zone presentation"
+                server: editorItem.stored
+                fields: () => ({ "name": editorItem.name, "rotation": editorItem.rotation, "data": editorItem.parameters })
                 subject: "Зона «Переговорная»"
                 labels: ({ "name": "Название", "data": "Параметры" })
                 onTakeIn: (values, record) => {
-                    editor.taken = editor.taken.concat([JSON.stringify(values)])
-                    editor.takenRecord = record
+                    editorItem.taken = editorItem.taken.concat([JSON.stringify(values)])
+                    editorItem.takenRecord = record
                     if (values.name !== undefined)
-                        editor.name = values.name
+                        editorItem.name = values.name
                     if (values.rotation !== undefined)
-                        editor.rotation = values.rotation
+                        editorItem.rotation = values.rotation
                     if (values.data !== undefined) {
-                        const parameters = Object.assign({}, editor.parameters)
+                        const parameters = Object.assign({}, editorItem.parameters)
                         for (const key in values.data)
                             parameters[key] = values.data[key]
-                        editor.parameters = parameters
+                        editorItem.parameters = parameters
                     }
                 }
             }
@@ -78,6 +80,29 @@ TestCase {
 
     function init() {
         snackbar.texts = []
+    }
+
+    // Every merge names its editor from the client's list; a name off it is said at once, so
+    // that an editor is not left out of the tables that walk the list.
+    function test_editorOffTheListIsSaid_data() {
+        return [
+            { tag: "on the list", editor: "zone presentation", said: false },
+            { tag: "off the list", editor: "zone presentations", said: true },
+            { tag: "none", editor: "", said: true }
+        ]
+    }
+
+    function test_editorOffTheListIsSaid(data) {
+        const warning = 'the editor "' + data.editor + '" is not on the list of editors'
+        TestSupport.expectWarnings(warning)
+        const before = TestSupport.warningsSeen(warning)
+        const merge = Qt.createQmlObject('import controls; FieldMerge { editor: "' + data.editor + '" }', testCase)
+        verify(merge)
+        compare(merge.editor, data.editor)
+        if (data.said)
+            tryVerify(() => TestSupport.warningsSeen(warning) === before + 1, 5000)
+        compare(TestSupport.warningsSeen(warning), data.said ? before + 1 : before)
+        merge.destroy()
     }
 
     function test_leftAloneTakesEachValue() {
@@ -193,6 +218,33 @@ TestCase {
         compare(editor.merge.clashes, [])
         verify(!editor.merge.hasEdits())
         verify(!editor.merge.noteSaving())
+    }
+
+    function test_savingNoticeComesWithTheAnswer_data() {
+        return [
+            { tag: "taken", refusal: "", told: true },
+            { tag: "refused", refusal: "Не сохранено: Хранилище отказало в записи", told: false },
+            { tag: "unanswered", refusal: "Не сохранено: Сервер не ответил", told: false },
+            { tag: "connection lost", refusal: "Не сохранено: соединение с сервером прервалось", told: false }
+        ]
+    }
+
+    // A save over another station's change says so once the server took it, never at the
+    // send, nor for a save it did not keep; the editor's own answer hears the answer either way.
+    function test_savingNoticeComesWithTheAnswer(data) {
+        const editor = createTemporaryObject(editorComponent, testCase)
+        editor.merge.start()
+        editor.name = "Meeting A"
+        publish(editor, { "name": "Meeting B" })
+        snackbar.texts = []
+        const heard = []
+        const answer = editor.merge.answering(refusal => heard.push(refusal))
+        compare(snackbar.texts, [])
+        // The fields change after the send: the notice is of what was sent.
+        editor.name = "Meeting B"
+        answer(data.refusal)
+        compare(heard, [data.refusal])
+        compare(snackbar.texts, data.told ? ["Зона «Переговорная»: сохранено вместо изменений другой станции (Название)"] : [])
     }
 
     function test_parametersByKey() {

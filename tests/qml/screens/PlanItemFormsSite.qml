@@ -40,6 +40,7 @@ ApplicationWindow {
         objectName: "indicatorDialog"
         positiveButton.enabled: !item || (!item.hasError && item.connected)
         title: qsTr("Индикатор")
+        closesOnAnswer: true
         positiveButtonText: qsTr("Сохранить")
         width: 640
 
@@ -57,6 +58,7 @@ ApplicationWindow {
         objectName: "imageDialog"
         positiveButton.enabled: !item || (!item.hasError && item.connected)
         title: qsTr("Изображение")
+        closesOnAnswer: true
         positiveButtonText: qsTr("Сохранить")
         width: 640
 

@@ -4,10 +4,12 @@
 // station's change naming the device by its new name) and the gateways tab (a
 // demonstration gateway added, edited and removed; a password shown only as a mask; no gateway
 // added or saved without the address or port its kind connects through). Every effect is read
-// back from the server.
+// back from the server. A save the server's store refuses keeps the zone name form, the
+// device form and the gateway form open with the edit and the reason.
 #include "guisite.h"
 #include "sitesteps.h"
 #include "quickitems.h"
+#include "refusedchanges.h"
 
 #include "app/client/clientmodels.h"
 #include "conversion/jsonapizone.h"
@@ -92,6 +94,8 @@ private slots:
     void gatewayTypeListWalkedByKeys();
     void gatewayEditKeepsFieldsThroughReports();
     void gatewayEditShowsStoredPort();
+    void refusedSaveKeepsTheForm_data();
+    void refusedSaveKeepsTheForm();
 
 private:
     QVariantList records(const QString &resource)
@@ -1639,6 +1643,95 @@ void tst_DeviceScreensOnSite::gatewayEditShowsStoredPort()
                                       .value(u"name"_s).toString(), u"Шина щита 2"_s, GuiSite::WaitMs);
     QCOMPARE(gateways().value(gateway).value(u"persistent_data"_s).toMap().value(u"port"_s).toString(),
              stored);
+}
+
+void tst_DeviceScreensOnSite::refusedSaveKeepsTheForm_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("zoneName");
+    QTest::addRow("zone name") << u"Zones"_s << u"Склад отказа"_s;
+    QTest::addRow("device") << u"Devices"_s << u"Щитовая отказа"_s;
+    QTest::addRow("gateway") << u"HostDevices"_s << u"Котельная отказа"_s;
+}
+
+// The server's store refuses every change of the form's table, as a full disk would: OK leaves
+// the form open with the typed name and the server's reason, and the server keeps the name.
+// Once the store takes writes again, OK saves the same edit and closes the form.
+void tst_DeviceScreensOnSite::refusedSaveKeepsTheForm()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, zoneName);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    const QString zone = addZone(zoneName);
+    QVERIFY(!zone.isEmpty());
+    const auto removeZone = qScopeGuard([&] { m_site->api(u"DELETE"_s, u"zones/"_s + bare(zone)); });
+    QString record;
+    QString resource;
+    if (tag == u"device"_s) {
+        resource = u"devices"_s;
+        record = addRecord(resource, deviceEntity(u"ElectricMeter.qml"_s, zone, 63, m_demoGateway,
+                                                  {{u"name"_s, u"Счётчик"_s}, {u"rsAddress"_s, 7}}));
+    } else if (tag == u"gateway"_s) {
+        resource = u"router_devices"_s;
+        record = addRecord(resource, deviceEntity(u"RS485TCPRouter.qml"_s, {}, {}, {},
+                                                  {{u"name"_s, u"Шина"_s},
+                                                   {u"networkAddress"_s, u"127.0.0.1:9"_s}}));
+    }
+    QVERIFY(resource.isEmpty() || !record.isEmpty());
+    const auto removeRecord = qScopeGuard([&] {
+        if (!record.isEmpty())
+            m_site->api(u"DELETE"_s, resource + u"/"_s + bare(record));
+    });
+    // The name the server holds now.
+    const auto storedName = [&] {
+        if (resource.isEmpty())
+            return attributesOf(u"zones"_s, zone).value(u"name"_s).toString();
+        return attributesOf(resource, record).value(u"persistent_data"_s).toMap().value(u"name"_s).toString();
+    };
+    const QString stored = storedName();
+    QVERIFY(!stored.isEmpty());
+
+    QObject *edit = nullptr;
+    if (tag == u"zone name"_s) {
+        showZone(zone);
+        edit = dialogOf(screen(), "zoneNameDialog");
+        QVERIFY(openPopupBy(*m_site, [this] { return findIn(screen(), u"zoneNameHeader"_s); }, edit));
+    } else if (tag == u"device"_s) {
+        showZone(zone);
+        QTRY_VERIFY_WITH_TIMEOUT(tile(record), GuiSite::WaitMs);
+        edit = dialogOf(screen(), "deviceEditDialog");
+        QVERIFY(openPopupBy(*m_site, [&] { return cardHeader(record); }, edit));
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(!gateways().value(record).isEmpty(), GuiSite::WaitMs);
+        TARVIK_STEP(edit = openGatewayEdit(record));
+    }
+    QVERIFY(edit);
+    const auto closing = closedAtEnd(edit);
+    QQuickItem *field = content(edit);
+    if (!resource.isEmpty()) {
+        QQuickItem *loader = findIn(field, u"parameter name"_s);
+        field = loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+    }
+    QVERIFY(field);
+    QCOMPARE(field->property("text").toString(), stored);
+    const QString typed = stored + u" Б"_s;
+
+    RefusedChanges refused(*m_site, table);
+    QVERIFY(refused.active());
+
+    QVERIFY(typeInto(*m_site, field, typed));
+    QTRY_COMPARE_WITH_TIMEOUT(field->property("text").toString(), typed, GuiSite::WaitMs);
+    QVERIFY(m_site->click(button(edit, "positiveButton")));
+    TARVIK_STEP(refusalOf(edit));
+    QCOMPARE(field->property("text").toString(), typed);
+    QCOMPARE(storedName(), stored);
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"refused-"_s + QString(tag).replace(u' ', u'-')).isEmpty());
+
+    QVERIFY(refused.lift());
+    QVERIFY(m_site->click(button(edit, "positiveButton")));
+    QVERIFY(QTest::qWaitFor([edit] { return !isShown(edit); }, GuiSite::WaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return storedName() == typed; }, GuiSite::WaitMs));
 }
 
 TARVIK_GUI_TEST_MAIN(tst_DeviceScreensOnSite)

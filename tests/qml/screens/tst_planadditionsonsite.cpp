@@ -1,9 +1,11 @@
 // A plan part that the operator makes on the demonstration site, in the main window, by mouse
 // and keys: pictures added from the sidebar and from the plan's menu, and a button whose
 // "set power" action is pressed over a zone in automatic mode and again in manual mode. Each
-// effect is read at the server, the journal and the lamp included.
+// effect is read at the server, the journal and the lamp included. The part's rename, which the
+// server's store refuses, keeps its dialog open with the typed name and the reason.
 #include "guisite.h"
 #include "quickitems.h"
+#include "refusedchanges.h"
 #include "sitesteps.h"
 
 #include <QDateTime>
@@ -27,6 +29,7 @@ private slots:
     void zonesTakeTheirPlaceInView();
     void picturesTakeTheirSizeWhereTheOperatorSeesThem();
     void buttonOverAnAutomaticZoneSaysItChangedNothing();
+    void refusedRenameKeepsTheDialog();
 
 private:
     QObject *shopController() const
@@ -75,6 +78,8 @@ private:
     }
     // The records of a resource at the server that lie on the new part, by name.
     QHash<QString, QVariantMap> onThePart(const QString &resource);
+    // The new part's name at the server.
+    QString storedPartName();
 
     std::unique_ptr<GuiSite> m_site;
     std::unique_ptr<SnackRecorder> m_snacks;
@@ -119,6 +124,16 @@ bool tst_PlanAdditionsOnSite::openSidebarTab(int index, const QString &listName)
     if (!done)
         QTest::qFail(qPrintable(u"the sidebar did not show %1"_s.arg(listName)), __FILE__, __LINE__);
     return done && m_site->waitUntilSettled();
+}
+
+QString tst_PlanAdditionsOnSite::storedPartName()
+{
+    const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, u"shop_parts"_s);
+    for (const QVariant &entry : reply ? reply->value(u"data"_s).toList() : QVariantList()) {
+        if (QUuid::fromString(entry.toMap().value(u"id"_s).toString()).toString() == m_part)
+            return entry.toMap().value(u"attributes"_s).toMap().value(u"name"_s).toString();
+    }
+    return {};
 }
 
 QHash<QString, QVariantMap> tst_PlanAdditionsOnSite::onThePart(const QString &resource)
@@ -521,6 +536,55 @@ void tst_PlanAdditionsOnSite::buttonOverAnAutomaticZoneSaysItChangedNothing()
     QVERIFY(m_site->waitForFrame());
     QVERIFY2(m_snacks->texts.mid(said).filter(u"ничего не изменила"_s).isEmpty(),
              qPrintable(m_snacks->texts.mid(said).join(u" | "_s)));
+}
+
+// The server's store refuses every change of a part, as a full disk would: the rename dialog,
+// opened from the part's row menu, stays open with the typed name and the server's reason, and
+// the part keeps its name. Once the store takes changes again, OK renames it and closes.
+void tst_PlanAdditionsOnSite::refusedRenameKeepsTheDialog()
+{
+    TARVIK_STEP(QVERIFY(setEditing(true)));
+    TARVIK_STEP(QVERIFY(openSidebarTab(0, u"objectsListView"_s)));
+    QCOMPARE(storedPartName(), m_partName);
+    QObject *menu = m_site->object(u"objectMenu"_s);
+    QVERIFY(menu);
+    QVERIFY(openPopupBy(*m_site, [this] {
+        QQuickItem *row = shown(u"objectRow"_s, m_partName);
+        return row ? findIn(row, u"rowMenuButton"_s) : nullptr;
+    }, menu));
+    QObject *dialog = m_site->object(u"objectDialog"_s);
+    QVERIFY(dialog);
+    QVERIFY(openPopupBy(*m_site, [this] { return shown(u"renameObjectEntry"_s); }, dialog));
+    QQuickItem *content = dialog->property("item").value<QQuickItem *>();
+    QQuickItem *field = content ? findIn(content, u"objectNameField"_s) : nullptr;
+    QVERIFY(field);
+    QCOMPARE(field->property("text").toString(), m_partName);
+    const QString typed = m_partName + u" Б"_s;
+
+    RefusedChanges refused(*m_site, u"ShopParts"_s);
+    QVERIFY(refused.active());
+    QVERIFY(typeInto(*m_site, field, typed));
+    QTRY_COMPARE_WITH_TIMEOUT(field->property("text").toString(), typed, GuiSite::WaitMs);
+    auto *ok = dialog->property("positiveButton").value<QQuickItem *>();
+    QVERIFY(ok);
+    QVERIFY(m_site->click(ok));
+    TARVIK_STEP(refusalOf(dialog));
+    QCOMPARE(field->property("text").toString(), typed);
+    QCOMPARE(storedPartName(), m_partName);
+    // The central report says it over the dialog too; the dialog stays once it is read.
+    QVERIFY(QTest::qWaitFor([this] { return shown(u"errorPopupOk"_s) != nullptr; }, GuiSite::WaitMs));
+    QVERIFY(m_site->click(shown(u"errorPopupOk"_s)));
+    QVERIFY(QTest::qWaitFor([this] { return shown(u"errorPopupOk"_s) == nullptr; }, GuiSite::WaitMs));
+    QVERIFY(dialog->property("visible").toBool());
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"plan-part-rename-refused"_s).isEmpty());
+
+    QVERIFY(refused.lift());
+    QVERIFY(m_site->click(ok));
+    QVERIFY(QTest::qWaitFor([dialog] { return !dialog->property("visible").toBool(); }, GuiSite::WaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return storedPartName() == typed; }, GuiSite::WaitMs));
+    // The part is this test's own: it goes on under its new name.
+    m_partName = typed;
 }
 
 TARVIK_GUI_TEST_MAIN(tst_PlanAdditionsOnSite)

@@ -1,11 +1,13 @@
 // The plan item forms in dialogs of the client on the demonstration site: each form opened
 // for an item of the site, edited with mouse and keys, saved, and the change read back from
 // the server; the zone presentation dialog likewise; the zone check list as zones are added on
-// the server.
+// the server. A save the server's store refuses keeps the form open with the edit and the
+// reason, and the next OK saves it.
 #include "apitestsupport.h"
 #include "guisite.h"
 #include "messagecapture.h"
 #include "sitesteps.h"
+#include "refusedchanges.h"
 
 #include "conversion/jsonapizone.h"
 #include "model/actionblueprint.h"
@@ -52,6 +54,8 @@ private slots:
     void formForAnUnknownItemSaysSoAndSendsNothing_data();
     void formForAnUnknownItemSaysSoAndSendsNothing();
     void presentationIsNotOpenedForAnUnknownZone();
+    void refusedSaveKeepsTheForm_data();
+    void refusedSaveKeepsTheForm();
 
 private:
     QObject *dialog(const char *name) const
@@ -701,6 +705,14 @@ void tst_PlanItemFormsOnSite::zonesTableKeepsTicksWhenAZoneIsAdded()
     expected.sort();
     QCOMPARE(selected(), expected);
 
+    // A zone an earlier case removed at the server has left the client before the count.
+    const auto serverZones = [this] {
+        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, u"zones"_s);
+        return reply ? qsizetype(reply->value(u"data"_s).toList().size()) : qsizetype(-1);
+    };
+    QVERIFY(QTest::qWaitFor([&] { return qsizetype(cache.zones().size()) == serverZones(); },
+                            GuiSite::WaitMs));
+    QVERIFY(m_site->waitForFrame());
     const int rows = table->property("count").toInt();
     const QUuid added = addZone(u"Новая"_s, 1000, 1000, 100, 100);
     QVERIFY(!added.isNull());
@@ -1003,6 +1015,81 @@ void tst_PlanItemFormsOnSite::presentationIsNotOpenedForAnUnknownZone()
     QVERIFY(m_site->waitForFrame());
     QVERIFY(!host->property("visible").toBool());
     QCOMPARE(listing(u"zones"_s), before);
+}
+
+void tst_PlanItemFormsOnSite::refusedSaveKeepsTheForm_data()
+{
+    QTest::addColumn<QByteArray>("dialogName");
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("key");
+
+    QTest::addRow("button") << QByteArray("buttonDialog") << u"buttons"_s << u"Buttons"_s
+                            << u"nameField"_s << u"name"_s;
+    QTest::addRow("indicator") << QByteArray("indicatorDialog") << u"indicators"_s
+                               << u"Indicators"_s << u"labelField"_s << u"label"_s;
+    QTest::addRow("picture") << QByteArray("imageDialog") << u"image_items"_s << u"ImageItems"_s
+                             << u"nameField"_s << u"name"_s;
+    QTest::addRow("zone presentation") << QByteArray("presentationDialog") << u"zones"_s
+                                       << u"Zones"_s << u"nameField"_s << u"name"_s;
+}
+
+// The server's store refuses every change of the table, as a full disk would: OK leaves the
+// form open with the typed text and the server's reason, and the server keeps the record.
+// Once the store takes writes again, OK saves the same edit and closes the form; the record
+// is then put back through the form.
+void tst_PlanItemFormsOnSite::refusedSaveKeepsTheForm()
+{
+    QFETCH(QByteArray, dialogName);
+    QFETCH(QString, resource);
+    QFETCH(QString, table);
+    QFETCH(QString, field);
+    QFETCH(QString, key);
+    QVERIFY(barrier());
+    const QMap<QString, QVariantMap> before = listing(resource);
+    QVERIFY(!before.isEmpty());
+    const QString uid = before.firstKey();
+    const QString stored = before.first().value(key).toString();
+    const QString typed = stored + u" отказ"_s;
+
+    RefusedChanges refused(*m_site, table);
+    QVERIFY(refused.active());
+
+    QObject *host = dialog(dialogName.constData());
+    QObject *form = openForm(dialogName.constData(), uid);
+    QVERIFY(form);
+    QQuickItem *text = child(form, field.toLatin1().constData());
+    QVERIFY(text);
+    reveal(host, text);
+    QVERIFY(typeInto(*m_site, text, typed));
+    QTRY_COMPARE_WITH_TIMEOUT(text->property("text").toString(), typed, GuiSite::WaitMs);
+    QQuickItem *ok = child(host, "positiveButton");
+    QVERIFY(ok);
+    m_site->click(ok);
+    TARVIK_STEP(refusalOf(host));
+    QCOMPARE(host->property("item").value<QObject *>(), form);
+    QCOMPARE(text->property("text").toString(), typed);
+    QCOMPARE(listing(resource).value(uid).value(key).toString(), stored);
+    if (QByteArray(QTest::currentDataTag()) == "button") {
+        QVERIFY(waitForStillPicture(*m_site));
+        QVERIFY(!m_site->screenshot(u"plan-form-refused"_s).isEmpty());
+    }
+
+    QVERIFY(refused.lift());
+    m_site->click(ok);
+    QVERIFY(QTest::qWaitFor([host] { return !host->property("visible").toBool(); }, GuiSite::WaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return listing(resource).value(uid).value(key).toString() == typed; },
+                            GuiSite::WaitMs));
+
+    form = openForm(dialogName.constData(), uid);
+    QVERIFY(form);
+    text = child(form, field.toLatin1().constData());
+    reveal(host, text);
+    QVERIFY(typeInto(*m_site, text, stored));
+    TARVIK_STEP(save(host));
+    QVERIFY(QTest::qWaitFor([&] { return listing(resource).value(uid).value(key).toString() == stored; },
+                            GuiSite::WaitMs));
 }
 
 TARVIK_GUI_TEST_MAIN(tst_PlanItemFormsOnSite)

@@ -1811,6 +1811,14 @@ void tst_ServerSettingsOnSite::deviceSettingsBesideAnotherStation()
                                                                       scheduled(key).toString())));
     }
     QTRY_COMPARE_WITH_TIMEOUT(m_peer->heldCount(), 1, GuiSite::WaitMs);
+    // A save over B's change is told with the device's answer, not while it waits.
+    const auto savedOver = [this, before] {
+        const QStringList told = m_snacks->texts.mid(before);
+        return std::any_of(told.cbegin(), told.cend(), [](const QString &text) {
+            return text.contains(u"сохранено вместо изменений другой станции"_s);
+        });
+    };
+    QVERIFY2(!savedOver(), qPrintable(m_snacks->texts.mid(before).join(u" | "_s)));
     document.insert(u"dns"_s, sameField ? QStringList{u"10.0.0.53"_s, typed} : servers);
     if (network)
         m_peer->setDocument(u"/api/ru_RU/network"_s, documentText());
@@ -1824,6 +1832,8 @@ void tst_ServerSettingsOnSite::deviceSettingsBesideAnotherStation()
     QCOMPARE(m_peer->releaseHeld(), 1);
     QVERIFY(m_snacks->waitFor(before, network ? u"Настройки DNS сохранены"_s
                                               : u"Настройки автоматических резервных копий сохранены"_s));
+    if (sameField)
+        QVERIFY2(QTest::qWaitFor(savedOver, GuiSite::WaitMs), qPrintable(m_snacks->texts.mid(before).join(u" | "_s)));
     if (sameField)
         QVERIFY(pictureOfClashNotice(*m_site, *m_snacks, before, m_site->object(u"snackbar"_s), nullptr,
                                      u"device "_s + editor));

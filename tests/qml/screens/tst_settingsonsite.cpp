@@ -5,6 +5,7 @@
 // (a backup file written, the size texts, the automatic backups of a configurator service).
 // Every effect is read back from the server, or from the configurator's test peer.
 #include "settingspagestest.h"
+#include "refusedchanges.h"
 #include "sqlitefile.h"
 
 #include "configuratorpeer.h"
@@ -115,6 +116,7 @@ private slots:
     void usersListed();
     void userAddedWithTwoZones();
     void userEditedKeepsItsPassword();
+    void refusedAccountChangeKeepsTheForm();
     void typedPasswordReplacesTheMarker_data();
     void typedPasswordReplacesTheMarker();
     void userRemovedOnceConfirmed();
@@ -138,6 +140,14 @@ private slots:
     void gatewayDialogEditsTheGatewayItWasOpenedOn();
 
 private:
+    // Whether a notice from the `from`th on says that a save went over another station's change.
+    bool toldSavedOver(qsizetype from) const
+    {
+        const QStringList told = snacks().mid(from);
+        return std::any_of(told.cbegin(), told.cend(), [](const QString &text) {
+            return text.contains(u"сохранено вместо изменений другой станции"_s);
+        });
+    }
     // Station B, the server's API client beside this window: changes the server's settings
     // record as another station's save does; true once the server took it.
     bool otherStationSaves(const std::function<void(QVariantMap &attributes)> &change)
@@ -644,6 +654,40 @@ void tst_SettingsOnSite::userEditedKeepsItsPassword()
             GuiSite::WaitMs);
     QCOMPARE(users().value(u"operator"_s).value(u"group"_s).toString(), u"user"_s);
     QVERIFY(logsIn(u"operator"_s, u"op-pass"_s));
+}
+
+// The server's store refuses every change of the accounts, as a full disk would: OK leaves
+// the account's form open with the typed password and the server's reason, and the account
+// keeps its password. Closed then, the form stores nothing.
+void tst_SettingsOnSite::refusedAccountChangeKeepsTheForm()
+{
+    m_window->setProperty("page", u"users"_s);
+    TARVIK_STEP(addOperator());
+    const QString typed = u"refused-pass"_s;
+    RefusedChanges refused(*m_site, u"Users"_s, u"db/users.sqlite"_s);
+    QVERIFY(refused.active());
+
+    clickInPage(u"userRow operator"_s);
+    QObject *dialog = userDialog();
+    QVERIFY(QTest::qWaitFor([&] { return dialog->property("opened").toBool() && content(dialog); },
+                            GuiSite::WaitMs));
+    QQuickItem *form = content(dialog);
+    QQuickItem *password = findIn(form, u"passwordField"_s);
+    QVERIFY(password);
+    QVERIFY(typeInto(password, typed));
+    QVERIFY(QTest::qWaitFor([&] { return password->property("text").toString() == typed; }, GuiSite::WaitMs));
+    QVERIFY(positive(dialog)->isEnabled());
+    m_site->click(positive(dialog));
+    TARVIK_STEP(refusalOf(dialog));
+    QCOMPARE(content(dialog), form);
+    QCOMPARE(password->property("text").toString(), typed);
+    QVERIFY(!logsIn(u"operator"_s, typed));
+    QVERIFY(!m_site->screenshot(u"account-form-refused"_s).isEmpty());
+
+    QVERIFY(refused.lift());
+    m_site->pressKey(Qt::Key_Escape);
+    QVERIFY(QTest::qWaitFor([dialog] { return !dialog->property("visible").toBool(); }, GuiSite::WaitMs));
+    QVERIFY(!logsIn(u"operator"_s, typed));
 }
 
 void tst_SettingsOnSite::typedPasswordReplacesTheMarker_data()
@@ -1400,6 +1444,17 @@ void tst_SettingsOnSite::pwmSaveToldByTheServersAnswer()
     QVERIFY(::typeInto(*m_site, findIn(page, u"pwm byteFor20Power"_s), QString::number(typed)));
     QTRY_COMPARE(fieldValue(page, u"pwm byteFor20Power"_s), typed);
     QTRY_VERIFY_WITH_TIMEOUT(page->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
+    // Station B stores another byte there meanwhile: the save goes over B's change, and says
+    // so only once the server took it.
+    const int elsewhere = typed == 35 ? 36 : 35;
+    const qsizetype beforeB = snacks().size();
+    QVERIFY(otherStationSaves([&](QVariantMap &attributes) {
+        QVariantMap pwm = attributes.value(u"pwm"_s).toMap();
+        pwm.insert(u"20"_s, elsewhere);
+        attributes.insert(u"pwm"_s, pwm);
+        attributes.remove(u"radio"_s);
+    }));
+    QVERIFY(QTest::qWaitFor([&] { return tellsOfClash(snacks().mid(beforeB)); }, GuiSite::WaitMs));
 
     const SqliteFile store = serverStore();
     QVERIFY(refuseSettingsWrites(store));
@@ -1409,7 +1464,8 @@ void tst_SettingsOnSite::pwmSaveToldByTheServersAnswer()
     const QString refusal = u"Не сохранено: Не удалось сохранить изменения"_s;
     QVERIFY(QTest::qWaitFor([&] { return snacks().mid(before).contains(refusal); }, GuiSite::WaitMs));
     QVERIFY2(!snacks().mid(before).contains(u"Сохранено"_s), qPrintable(snacks().mid(before).join(u" | ")));
-    QCOMPARE(storedByte(u"20"_s), held);
+    QVERIFY2(!toldSavedOver(before), qPrintable(snacks().mid(before).join(u" | ")));
+    QCOMPARE(storedByte(u"20"_s), elsewhere);
     QCOMPARE(fieldValue(page, u"pwm byteFor20Power"_s), typed);
     QVERIFY(page->property("hasUnsavedEdits").toBool());
     QVERIFY(waitForStillPicture(*m_site));
@@ -1422,6 +1478,8 @@ void tst_SettingsOnSite::pwmSaveToldByTheServersAnswer()
     QVERIFY(m_site->click(m_site->item(u"settingsSaveButton"_s)));
     QVERIFY(QTest::qWaitFor([&] { return snacks().mid(before).contains(u"Сохранено"_s); }, GuiSite::WaitMs));
     QCOMPARE(storedByte(u"20"_s), typed);
+    QVERIFY2(QTest::qWaitFor([&] { return toldSavedOver(before); }, GuiSite::WaitMs),
+             qPrintable(snacks().mid(before).join(u" | ")));
     QVERIFY(!snacks().mid(before).contains(refusal));
     QTRY_VERIFY_WITH_TIMEOUT(!page->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
     QCOMPARE(fieldValue(page, u"pwm byteFor20Power"_s), typed);
@@ -1443,6 +1501,19 @@ void tst_SettingsOnSite::gatewayChangeToldByTheServersAnswer()
     QVERIFY(openRow(u"rs485"_s, bus, rs485));
     QVERIFY(typeInto(findIn(content(rs485), u"rs485Address"_s), QString::number(typed)));
     QTRY_VERIFY(positive(rs485)->isEnabled());
+    // Station B stores another address there meanwhile: a save over B's change says so only
+    // once the server took it, never with the refusal.
+    const int elsewhere = typed == 43 ? 44 : 43;
+    const qsizetype beforeB = snacks().size();
+    QVERIFY(otherStationSaves([&](QVariantMap &attributes) {
+        QVariantList buses = attributes.value(u"rs485"_s).toList();
+        QVariantMap row = buses.value(bus).toMap();
+        row.insert(u"address"_s, elsewhere);
+        buses[bus] = row;
+        attributes.insert(u"rs485"_s, buses);
+        attributes.remove(u"radio"_s);
+    }));
+    QVERIFY(QTest::qWaitFor([&] { return tellsOfClash(snacks().mid(beforeB)); }, GuiSite::WaitMs));
 
     const SqliteFile store = serverStore();
     QVERIFY(refuseSettingsWrites(store));
@@ -1453,7 +1524,8 @@ void tst_SettingsOnSite::gatewayChangeToldByTheServersAnswer()
     const QString refusal = u"Не сохранено: Не удалось сохранить изменения"_s;
     QVERIFY(QTest::qWaitFor([&] { return snacks().mid(before).contains(refusal); }, GuiSite::WaitMs));
     QVERIFY(!snacks().mid(before).contains(u"Сохранено"_s));
-    QCOMPARE(rows(u"rs485"_s).value(bus).toMap().value(u"address"_s).toInt(), held);
+    QVERIFY2(!toldSavedOver(before), qPrintable(snacks().mid(before).join(u" | "_s)));
+    QCOMPARE(rows(u"rs485"_s).value(bus).toMap().value(u"address"_s).toInt(), elsewhere);
     // The dialog again, the address typed kept and counted as an edit.
     QVERIFY(QTest::qWaitFor([&] { return rs485->property("opened").toBool() && content(rs485); },
                             GuiSite::WaitMs));

@@ -31,11 +31,18 @@ TestCase {
 
         TimeDateSettingsComponent {
             property var sent: null
+            // The answers of the last save, which the machine gives when the case says.
+            property var taken: null
+            property var refused: null
 
             width: 760
             timeInfo: ({ "timezone": "Europe/Berlin", "ntp": false,
                          "timezonesList": ["Europe/Berlin", "Europe/Moscow", "Asia/Omsk"] })
-            onTimeSet: (date, timezone, ntp, callback) => sent = { "timezone": timezone, "ntp": ntp }
+            onTimeSet: (date, timezone, ntp, callback, refusal) => {
+                sent = { "timezone": timezone, "ntp": ntp }
+                taken = callback
+                refused = refusal
+            }
         }
     }
 
@@ -58,7 +65,13 @@ TestCase {
         compare(page.sent, { "timezone": "Europe/Moscow", "ntp": true })
     }
 
-    function test_editKeptAndTold() {
+    // The save over another station's change says so once the machine took it, never with a
+    // refusal.
+    function test_editKeptAndTold_data() {
+        return [{ tag: "taken", taken: true }, { tag: "refused", taken: false }]
+    }
+
+    function test_editKeptAndTold(data) {
         const page = createTemporaryObject(pageComponent, testCase)
         page.zoneField.selectedIndex = 2
         page.zoneField.itemSelected(2)
@@ -68,7 +81,14 @@ TestCase {
         compare(snackbar.texts, ["Время и дата: другая станция изменила то, что вы правите (Часовой пояс). Ваши изменения остались; сохранение запишет их вместо изменений другой станции."])
         verify(page.onSave())
         compare(page.sent, { "timezone": "Asia/Omsk", "ntp": true })
-        compare(snackbar.texts[1], "Время и дата: сохранено вместо изменений другой станции (Часовой пояс)")
+        compare(snackbar.texts.length, 1)
+        if (data.taken) {
+            page.taken()
+            compare(snackbar.texts[1], "Время и дата: сохранено вместо изменений другой станции (Часовой пояс)")
+        } else {
+            page.refused()
+            compare(snackbar.texts.length, 1)
+        }
     }
 
     // The machine's time information holding the page's record `record` (its merge's form).
@@ -210,6 +230,7 @@ TestCase {
             picture(page, "time-beside-another-station-clash-" + key)
             verify(page.onSave())
             compare(key === "zone" ? page.sent.timezone : page.sent.ntp, mine, key + ": the save")
+            page.taken()
             compare(snackbar.texts[1], "Время и дата: сохранено вместо изменений другой станции (%1)".arg(label))
             dispose(page)
         }

@@ -10,6 +10,7 @@
 
 #include "apitestsupport.h"
 #include "eachfield.h"
+#include "serverhold.h"
 #include "sitesteps.h"
 #include "conversion/jsonapiblueprint.h"
 #include "conversion/jsonapiuserinfo.h"
@@ -25,6 +26,7 @@
 #include "models/actionblueprintlistmodel.h"
 #include "models/enddeviceslistmodel.h"
 #include "models/fieldmerge.h"
+#include "qml/controls/fieldmergestate.h"
 #include "models/modbusmappinglistmodel.h"
 #include "models/bacnetmappinglistmodel.h"
 #include "conversion/jsonapimodbusmapping.h"
@@ -152,6 +154,7 @@ class tst_TwoStationsOnSite : public SettingsPagesTest
 
 private slots:
     void initTestCase();
+    void everyEditorIsTaken();
     void savedBesideAnotherStation_data();
     void savedBesideAnotherStation();
     void cleanup();
@@ -1916,15 +1919,56 @@ void tst_TwoStationsOnSite::takesEachSetting(const Editor &driver, const QString
     QVERIFY(!m_site->screenshot(u"two-stations-%1-every-field"_s.arg(picture)).isEmpty());
 }
 
+namespace {
+
+// The editors on the client's list of editors that the table leaves to a case of their own,
+// which takes each beside another station: where it is, and why there.
+const std::map<QString, QString> &takenElsewhere()
+{
+    static const std::map<QString, QString> editors{
+            {u"blueprint"_s, u"blueprintBesideAnotherStation below: its fields are nodes by uid"_s},
+            {u"blueprint field properties"_s, u"propertyDialogBesideAnotherStation below: a dialog of the blueprint editor's node"_s},
+            {u"blueprint field list"_s, u"listDialogBesideAnotherStation below: a dialog of the blueprint editor's node"_s},
+            {u"3D item"_s, u"tst_view3dinputonsite: the scene's page and its bundle"_s},
+            {u"camera point"_s, u"tst_cameraeditdraweronsite: the scene's page"_s},
+            {u"PWM table"_s, u"tst_settingsonsite::pwmTableBesideAnotherStation"_s},
+            {u"MRF gateway"_s, u"tst_settingsonsite::gatewayDialogBesideAnotherStation"_s},
+            {u"LoRa gateway"_s, u"tst_settingsonsite::gatewayDialogBesideAnotherStation"_s},
+            {u"RS485 gateway"_s, u"tst_settingsonsite::gatewayDialogBesideAnotherStation"_s},
+            {u"network settings"_s, u"tst_serversettingsonsite::deviceSettingsBesideAnotherStation"_s},
+            {u"backup settings"_s, u"tst_serversettingsonsite::deviceSettingsBesideAnotherStation"_s},
+            {u"time and date"_s, u"tst_timedatemerge (TimeDateMerge::test_eachFieldBesideAnotherStation): the machine's clock is not the test's to set"_s},
+    };
+    return editors;
+}
+
+} // namespace
+
+// Every editor on the client's list is in the table below or left to a case named above, and
+// the table and that list name no editor the client does not have: an editor added to the
+// client is driven here, or its rows fail for want of a driver.
+void tst_TwoStationsOnSite::everyEditorIsTaken()
+{
+    const QStringList &editors = FieldMergeState::editors();
+    QVERIFY(!editors.isEmpty());
+    for (const auto &[name, editor] : m_editors)
+        QVERIFY2(editors.contains(name), qPrintable(name + u": a driver of no editor on the list"_s));
+    for (const auto &[name, where] : takenElsewhere()) {
+        QVERIFY2(editors.contains(name), qPrintable(name + u": left to a case, but on no list"_s));
+        QVERIFY2(!m_editors.count(name), qPrintable(name + u": driven here and left to "_s + where));
+    }
+}
+
 void tst_TwoStationsOnSite::savedBesideAnotherStation_data()
 {
     QTest::addColumn<QString>("editor");
     QTest::addColumn<bool>("sameField");
-    for (const char *editor : {"Modbus map", "BACnet settings", "device form", "gateway form", "zone presentation",
-                               "zone name", "button form", "indicator form", "picture form",
-                               "account form"}) {
-        QTest::addRow("%s, another field", editor) << QString::fromUtf8(editor) << false;
-        QTest::addRow("%s, the same field", editor) << QString::fromUtf8(editor) << true;
+    for (const QString &editor : FieldMergeState::editors()) {
+        if (takenElsewhere().count(editor))
+            continue;
+        const QByteArray name = editor.toUtf8();
+        QTest::addRow("%s, another field", name.constData()) << editor << false;
+        QTest::addRow("%s, the same field", name.constData()) << editor << true;
     }
 }
 
@@ -1932,9 +1976,12 @@ void tst_TwoStationsOnSite::savedBesideAnotherStation()
 {
     QFETCH(QString, editor);
     QFETCH(bool, sameField);
-    QVERIFY(m_editors.count(editor));
+    QVERIFY2(m_editors.count(editor), "an editor on the client's list that this table has no driver for");
     const Editor &driver = m_editors.at(editor);
     QVERIFY2(driver.open(), "the editor did not open");
+    // The driver opened the editor it is named for.
+    if (QObject *merge = driver.merge ? driver.merge() : nullptr)
+        QCOMPARE(merge->property("editor").toString(), editor);
     // Opening is no edit: a field the editor shows as the server holds it follows the server.
     if (QObject *merge = driver.merge ? driver.merge() : nullptr) {
         QVariant edited;
@@ -2585,8 +2632,25 @@ void tst_TwoStationsOnSite::blueprintBesideAnotherStation()
     QVERIFY(m_site->click(m_site->item<QQuickItem>(u"saveFab"_s)));
     QObject *saveDialog = blueprintDisplay()->property("saveDialog").value<QObject *>();
     QTRY_VERIFY_WITH_TIMEOUT(saveDialog->property("opened").toBool(), GuiSite::WaitMs);
-    QVERIFY(m_site->click(saveDialog->property("positiveButton").value<QQuickItem *>()));
-    QTRY_VERIFY_WITH_TIMEOUT(!saveDialog->property("visible").toBool(), GuiSite::WaitMs);
+    // The server holds the save's answer back: a save over B's change is told with the answer,
+    // not while it waits.
+    const qsizetype beforeSave = told().size();
+    const auto savedOver = [this, beforeSave] {
+        const QStringList messages = told().mid(beforeSave);
+        return std::any_of(messages.cbegin(), messages.cend(), [](const QString &text) {
+            return text.contains(u"сохранено вместо изменений другой станции"_s);
+        });
+    };
+    {
+        ServerHold hold(*m_site);
+        QVERIFY2(hold.held(), "the server was not held");
+        QVERIFY(m_site->click(saveDialog->property("positiveButton").value<QQuickItem *>()));
+        QTRY_VERIFY_WITH_TIMEOUT(!saveDialog->property("visible").toBool(), GuiSite::WaitMs);
+        QVERIFY(m_site->waitForFrame());
+        QVERIFY2(!savedOver(), qPrintable(told().mid(beforeSave).join(u" | "_s)));
+    }
+    if (sameNode)
+        QVERIFY2(QTest::qWaitFor(savedOver, GuiSite::WaitMs), qPrintable(told().mid(beforeSave).join(u" | "_s)));
 
     // At the server: A's time, and B's where A left the node alone.
     QTRY_COMPARE_WITH_TIMEOUT(storedTimes(uid).value(first), u"11:11:11"_s, GuiSite::WaitMs);

@@ -57,6 +57,8 @@ Flow {
     }
     // The settings sent and not answered yet, in the form of the fields; null while none are.
     property var pendingAutobackup: null
+    // The notice of that save over another station's change, told once the device kept it.
+    property string pendingNotice: ""
     // A save waits for the settings read anew.
     readonly property bool savePending: pendingAutobackup !== null || readTimer.running
     // The step a save of unsaved edits calls once the device answered it (see saveEdits).
@@ -179,10 +181,11 @@ Flow {
             return
         }
         // The report has been taken in: the merge's server is the device's latest.
-        merge.noteSaving(d.deviceRecord)
+        const notice = merge.savingNotice(d.deviceRecord)
         const record = merge.record()
         configurator.saveAutobackupSettings(record)
         pendingAutobackup = record
+        pendingNotice = notice
     }
 
     function refuseSave(reason) {
@@ -270,6 +273,7 @@ Flow {
 
     FieldMerge {
         id: merge
+        editor: "backup settings"
 
         server: d.deviceRecord
         fields: () => root.autobackupForm()
@@ -330,6 +334,9 @@ Flow {
             root.pendingAutobackup = null
             const message = qsTr("Настройки автоматических резервных копий сохранены")
             root.showMessage(message)
+            if (root.pendingNotice !== "")
+                merge.tell(root.pendingNotice, 4000)
+            root.pendingNotice = ""
             root.saveAnswered(true, message)
             root.refresh()
             const done = root.pendingSave
@@ -339,6 +346,7 @@ Flow {
         }
         function onAutobackupsSettingsSaveFailed(reason) {
             root.pendingAutobackup = null
+            root.pendingNotice = ""
             root.refuseSave(reason)
         }
         function onAutobackupsRemoveFinished() {

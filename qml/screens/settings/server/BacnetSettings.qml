@@ -212,6 +212,7 @@ Column {
     // Names the fields of a clash as every editor does.
     FieldMerge {
         id: fieldNames
+        editor: "BACnet settings"
 
         active: false
         labels: ({ "enabled": qsTr("BACnet включен"), "deviceName": qsTr("Название устройства"),

@@ -33,8 +33,9 @@ ColumnLayout {
     readonly property alias rs485Dialog: rs485Dialog
     // Counts the list's changes, so that the open dialog reads its gateway's row anew.
     property int rowsRevision: 0
-    // The dialog's change that waits for the server's answer: its kind, index and the fields
-    // sent; null when none does.
+    // The dialog's change that waits for the server's answer: its kind, index, the fields
+    // sent and the notice of a save over another station's change, told once the server took
+    // it; null when none does.
     property var pendingChange: null
 
     function showMessage(text) {
@@ -42,8 +43,9 @@ ColumnLayout {
             snackbar.open(text);
     }
 
-    function sendConfig(deviceType, deviceIndex, record) {
-        page.pendingChange = { "deviceType": deviceType, "deviceIndex": deviceIndex, "record": copyOf(record) };
+    function sendConfig(deviceType, deviceIndex, record, notice) {
+        page.pendingChange = { "deviceType": deviceType, "deviceIndex": deviceIndex, "record": copyOf(record),
+                               "notice": notice || "" };
         radioDevicesListModel.setDeviceConfig(deviceType, deviceIndex, record);
     }
 
@@ -132,8 +134,8 @@ ColumnLayout {
             showMessage(qsTr("Другая станция удалила %1: изменения не сохранены").arg(merge.subject));
             return;
         }
-        merge.noteSaving(merge.server);
-        sendConfig(deviceType, dialog.deviceIndex, merge.record());
+        // The notice of a save over another station's change comes with the server's answer.
+        sendConfig(deviceType, dialog.deviceIndex, merge.record(), merge.savingNotice(merge.server));
     }
 
     // A row in the form of its dialog's fields: each field's value as the field shows it,
@@ -232,8 +234,11 @@ ColumnLayout {
         function onDataChanged() { page.followRows(); }
         function onModelReset() { page.followRows(); }
         function onSaved() {
+            const change = page.pendingChange;
             page.pendingChange = null;
             page.showMessage(qsTr("Сохранено"));
+            if (change && change.notice !== "" && typeof snackbar !== "undefined" && snackbar)
+                snackbar.open(change.notice, 4000);
         }
         function onSaveRefused(message) {
             const change = page.pendingChange;
@@ -416,6 +421,7 @@ ColumnLayout {
 
             FieldMerge {
                 id: mrfMerge
+                editor: "MRF gateway"
 
                 server: page.mrfRecord(mrfDialog.live)
                 fields: mrfForm.shown
@@ -551,6 +557,7 @@ ColumnLayout {
 
             FieldMerge {
                 id: loraMerge
+                editor: "LoRa gateway"
 
                 server: page.loraRecord(loraDialog.live)
                 fields: loraForm.shown
@@ -745,6 +752,7 @@ ColumnLayout {
 
             FieldMerge {
                 id: rs485Merge
+                editor: "RS485 gateway"
 
                 server: page.rs485Record(rs485Dialog.live)
                 fields: rs485Form.shown

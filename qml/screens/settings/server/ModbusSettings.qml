@@ -233,6 +233,7 @@ Column {
     // Names the fields of a clash as every editor does.
     FieldMerge {
         id: fieldNames
+        editor: "Modbus map"
 
         active: false
         labels: ({ "enabled": qsTr("Modbus включен"), "bindAddress": qsTr("IP-адрес"), "port": qsTr("TCP порт"),

@@ -39,6 +39,8 @@ Column {
     readonly property alias merge: merge
     // The bytes of the save that waits for the server's answer; null when none does.
     property var pendingSave: null
+    // The notice of that save over another station's change, told once the server took it.
+    property string pendingNotice: ""
 
     signal saved()
     signal failed(string message)
@@ -101,7 +103,7 @@ Column {
         if (!settingsController.backendSettingsReceived || !merge.begun || fieldsInError > 0)
             return false
         const latest = Clone.clone(settingsController.backendSettings)
-        merge.noteSaving(tableOf(latest))
+        const notice = merge.savingNotice(tableOf(latest))
         const sent = merge.changes()
         const table = merge.merged(tableOf(latest), shownTable())
         if (!latest.pwm)
@@ -109,6 +111,7 @@ Column {
         for (const key in table)
             latest.pwm[key] = table[key]
         page.pendingSave = sent
+        page.pendingNotice = notice
         settingsController.backendSettings = latest
         return true
     }
@@ -123,10 +126,14 @@ Column {
             // What was sent stands as the server's: leaving asks no more, and the server's
             // record with it is no change of another station.
             merge.settle(sent)
+            if (page.pendingNotice !== "")
+                merge.tell(page.pendingNotice, 4000)
+            page.pendingNotice = ""
             page.saved()
         }
         function onBackendSettingsRefused(message) {
             page.pendingSave = null
+            page.pendingNotice = ""
             page.failed(message)
         }
     }
@@ -147,6 +154,7 @@ Column {
 
     FieldMerge {
         id: merge
+        editor: "PWM table"
 
         server: page.serverTable
         fields: page.shownTable

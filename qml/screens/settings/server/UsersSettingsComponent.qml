@@ -84,7 +84,8 @@ ListView {
     }
 
     // Sends the edited account once the list read anew has come (`save`: the login, the
-    // password or null, the fields shown, and the merge's records).
+    // password or null, the fields shown, the merge's records, and the function that hears
+    // the answer).
     function saveAccount(save) {
         pendingSave = save
         pendingTimer.restart()
@@ -101,11 +102,11 @@ ListView {
         pendingMerge.begin(save.server, save.began)
         pendingMerge.fields = () => save.shown
         const latest = recordOf(accountOf(save.login))
-        pendingMerge.noteSaving(latest)
+        const answered = pendingMerge.answering(save.answer, latest)
         const account = pendingMerge.merged(latest, save.shown)
         pendingMerge.end()
         const whitelist = account.restricted ? Object.keys(account.whitelist || {}) : null
-        usersController.changeUser(save.login, save.password, account.group, whitelist, null)
+        usersController.changeUser(save.login, save.password, account.group, whitelist, null, answered)
     }
 
     // An account whose save waits for the list.
@@ -139,6 +140,7 @@ ListView {
 
     FieldMerge {
         id: pendingMerge
+        editor: "account form"
 
         active: false
         labels: ({ "group": qsTr("Уровень доступа"), "restricted": qsTr("Ограниченный доступ к объектам"),
@@ -153,7 +155,9 @@ ListView {
         onTriggered: {
             const save = usersView.pendingSave
             usersView.pendingSave = null
-            if (save && typeof snackbar !== "undefined" && snackbar)
+            if (save && typeof save.answer === "function")
+                save.answer(qsTr("Не сохранено: сервер не прислал список пользователей"))
+            else if (save && typeof snackbar !== "undefined" && snackbar)
                 snackbar.open(qsTr("Пользователь «%1» не сохранён: сервер не прислал список пользователей").arg(save.login))
         }
     }
@@ -270,6 +274,8 @@ ListView {
         // The content takes the dialog's width, so the dialog cannot size itself from it.
         width: parent ? Math.min(implicitWidth, parent.width - FluidCore.Device.gridUnit) : implicitWidth
         positiveButton.enabled: item !== null && !item.hasError
+        // A changed account closes once the server took it; a new one at once.
+        closesOnAnswer: true
 
         Column {
             id: form
@@ -293,7 +299,8 @@ ListView {
                     Qt.callLater(merge.start)
             }
 
-            function accept() {
+            // True once a change is sent, whose answer `answer` then hears ("" once taken).
+            function accept(answer) {
                 let whitelist = null
                 if (restrictionBox.checked) {
                     whitelist = []
@@ -302,13 +309,18 @@ ListView {
                 }
                 const password = passwordField.text === userEditDialog.fakePassword ? null : passwordField.text
                 const group = accessLevelField.selectedItem ? String(accessLevelField.selectedItem.role) : userEditDialog.role
-                if (userEditDialog.existingUser && merge.begun)
+                if (userEditDialog.existingUser && merge.begun) {
                     usersView.saveAccount({ "login": loginField.text, "password": password, "shown": shownFields(),
-                                            "server": merge.serverRecord(), "began": merge.beganRecord() })
-                else if (userEditDialog.existingUser)
-                    usersController.changeUser(loginField.text, password, group, whitelist, null)
-                else
-                    usersController.addUser(loginField.text, password, group, whitelist, null)
+                                            "server": merge.serverRecord(), "began": merge.beganRecord(),
+                                            "answer": answer })
+                    return true
+                }
+                if (userEditDialog.existingUser) {
+                    usersController.changeUser(loginField.text, password, group, whitelist, null, answer)
+                    return true
+                }
+                usersController.addUser(loginField.text, password, group, whitelist, null)
+                return false
             }
 
             function shownFields() {
@@ -337,6 +349,7 @@ ListView {
 
             FieldMerge {
                 id: merge
+                editor: "account form"
 
                 server: usersView.recordOf(liveAccount.item)
                 fields: form.shownFields
@@ -397,7 +410,7 @@ ListView {
                 // Enter stands for the positive button, and is refused as it is.
                 onAccepted: {
                     if (userEditDialog.positiveButton.enabled)
-                        userEditDialog.accept()
+                        userEditDialog.positiveButton.clicked()
                 }
 
                 // The marker of an unchanged password goes with the first edit, wherever the

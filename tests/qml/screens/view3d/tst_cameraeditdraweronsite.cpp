@@ -13,6 +13,7 @@
 #include "eachfield.h"
 #include "guisite.h"
 #include "quickitems.h"
+#include "refusedchanges.h"
 #include "sitesteps.h"
 #include "view3dscreentest.h"
 
@@ -80,6 +81,7 @@ private slots:
     void parentListLeavesOutTheFamily();
     void listsAreSavedAndReachThePanels();
     void closingWithoutSaveLeavesNothing();
+    void refusedSaveKeepsTheDrawer();
     void numberPastItsLimitHoldsSave_data();
     void numberPastItsLimitHoldsSave();
     void savedBesideAnotherStation_data();
@@ -946,6 +948,80 @@ void tst_CameraEditDrawerOnSite::closingWithoutSaveLeavesNothing()
     QCOMPARE(drawer()->property("zones").toList().size(), zonesBefore);
     QCOMPARE(drawer()->property("buttons").toList().size(), buttonsBefore);
     QVERIFY(closeByEscape());
+}
+
+// Station B renames the point while its name is typed here; then the scene's store refuses
+// every change of the camera points, as a full disk would: "Сохранить" leaves the drawer open
+// with the typed name and the server's reason, the server keeps B's name, and no notice says
+// that the save went over B's change. Once the store takes writes again, "Сохранить" saves the
+// same edit, closes the drawer, and that notice comes.
+void tst_CameraEditDrawerOnSite::refusedSaveKeepsTheDrawer()
+{
+    SnackRecorder snacks(m_site->object(u"snackbar"_s));
+    QVERIFY(snacks.valid());
+    const QVariantMap stored = serverPoint(m_detail);
+    QVERIFY(!stored.isEmpty());
+    const QString typed = stored.value(u"name"_s).toString() + u" отказ"_s;
+    const QString other = stored.value(u"name"_s).toString() + u" B"_s;
+    const auto restore = qScopeGuard([&] {
+        if (drawer()->property("visible").toBool())
+            closeByEscape();
+        if (!postPoint(stored)
+            || !QTest::qWaitFor(
+                    [&] { return serverPoint(m_detail).value(u"name"_s) == stored.value(u"name"_s); },
+                    GuiSite::WaitMs))
+            qWarning("the detail point did not come back as it was");
+    });
+    QVERIFY(openFor(m_detail));
+    QObject *merge = column()->findChild<QObject *>(u"fieldMerge"_s);
+    QVERIFY(merge);
+    QQuickItem *name = columnItem(u"nameField"_s);
+    QVERIFY(name);
+    TARVIK_STEP(typeInto(name, typed));
+    QCOMPARE(name->property("text").toString(), typed);
+    QVariantMap renamed = stored;
+    renamed.insert(u"name"_s, other);
+    QVERIFY(postPoint(renamed));
+    QVERIFY2(QTest::qWaitFor([merge] { return !merge->property("clashes").toStringList().isEmpty(); },
+                             GuiSite::WaitMs),
+             "station B's name never reached the drawer");
+
+    RefusedChanges refused(*m_site, u"View3DCameraPoints"_s, u"backend/view3ditems_storage.sqlite"_s);
+    QVERIFY(refused.active());
+    const qsizetype beforeSave = snacks.texts.size();
+    auto *save = qobject_cast<QQuickItem *>(drawer()->property("saveButton").value<QObject *>());
+    QVERIFY(save && save->isEnabled());
+    m_site->click(save);
+    QVERIFY2(QTest::qWaitFor([this] { return !drawer()->property("refusal").toString().isEmpty(); },
+                             GuiSite::WaitMs),
+             "the drawer did not say that its save was refused");
+    const QString refusal = drawer()->property("refusal").toString();
+    QVERIFY2(refusal.startsWith(u"Не сохранено: "_s), qPrintable(refusal));
+    QQuickItem *shown = m_site->item<QQuickItem>(u"cameraEditRefusal"_s);
+    QVERIFY(shown && shown->isVisible());
+    QCOMPARE(shown->property("text").toString(), refusal);
+    QVERIFY(drawer()->property("visible").toBool());
+    QCOMPARE(columnItem(u"nameField"_s), name);
+    QCOMPARE(name->property("text").toString(), typed);
+    QCOMPARE(serverPoint(m_detail).value(u"name"_s).toString(), other);
+    const auto savedOver = [&] {
+        const QStringList told = snacks.texts.mid(beforeSave);
+        return std::any_of(told.cbegin(), told.cend(), [](const QString &text) {
+            return text.contains(u"сохранено вместо изменений другой станции"_s);
+        });
+    };
+    QVERIFY2(!savedOver(), qPrintable(snacks.texts.mid(beforeSave).join(u" | "_s)));
+    // The central report says it over the drawer too; the drawer stays once it is read.
+    QVERIFY(closeCentralReport(*m_site));
+    QVERIFY(drawer()->property("visible").toBool());
+    m_site->waitForFrame();
+    QVERIFY(!m_site->screenshot(u"CameraEditDrawerRefused"_s).isEmpty());
+
+    QVERIFY(refused.lift());
+    m_site->click(save);
+    QVERIFY(QTest::qWaitFor([this] { return !drawer()->property("visible").toBool(); }, GuiSite::WaitMs));
+    QCOMPARE(serverPoint(m_detail).value(u"name"_s).toString(), typed);
+    QVERIFY2(QTest::qWaitFor(savedOver, GuiSite::WaitMs), qPrintable(snacks.texts.mid(beforeSave).join(u" | "_s)));
 }
 
 void tst_CameraEditDrawerOnSite::numberPastItsLimitHoldsSave_data()

@@ -12,6 +12,7 @@
 #include "eachfield.h"
 #include "guisite.h"
 #include "quickitems.h"
+#include "refusedchanges.h"
 #include "sitesteps.h"
 #include "sqlitefile.h"
 #include "view3dscreentest.h"
@@ -77,6 +78,7 @@ private slots:
     void addModelsFromTheFileDialog();
     void removeAsksThenRemovesZoneAndModel();
     void itemEditKeepsTheRotation();
+    void refusedItemEditKeepsTheDialog();
     void proxyZoneMenuHeadsZonesWithTheirParts();
     void itemEditBesideAnotherStation_data();
     void itemEditBesideAnotherStation();
@@ -959,6 +961,77 @@ void tst_View3DInputOnSite::itemEditKeepsTheRotation()
             m_secondBox, before.value(u"name"_s).toString()));
     QTRY_COMPARE_WITH_TIMEOUT(serverItem(m_secondBox).value(u"name"_s).toString(),
                               before.value(u"name"_s).toString(), GuiSite::WaitMs);
+}
+
+// Station B renames the item while its name is typed here; then the scene's store refuses
+// every change of the items, as a full disk would: "Ок" leaves the dialog open with the typed
+// name and the server's reason, the server keeps B's name, and no notice says that the save
+// went over B's change. Once the store takes writes again, "Ок" saves the same edit, closes
+// the dialog, and that notice comes.
+void tst_View3DInputOnSite::refusedItemEditKeepsTheDialog()
+{
+    SnackRecorder snacks(m_site->object(u"snackbar"_s));
+    QVERIFY(snacks.valid());
+    const QString stored = serverItem(m_secondBox).value(u"name"_s).toString();
+    QVERIFY(!stored.isEmpty());
+    const QString typed = stored + u" отказ"_s;
+    const QString elsewhere = stored + u" B"_s;
+    const auto restore = qScopeGuard([&] {
+        QMetaObject::invokeMethod(screenObject(u"view3DItemEdit"_s), "close");
+        inScreen(u"view3DItemsListModel.change(\"%1\", { name: \"%2\" })"_s.arg(m_secondBox, stored));
+        if (!QTest::qWaitFor([&] { return serverItem(m_secondBox).value(u"name"_s).toString() == stored; },
+                             GuiSite::WaitMs))
+            qWarning("the second box did not get its name back");
+    });
+    QObject *content = openItemEdit(m_secondBox);
+    QVERIFY(content);
+    QObject *dialog = screenObject(u"view3DItemEdit"_s);
+    auto *name = content->property("nameField").value<QQuickItem *>();
+    QVERIFY(name);
+    m_site->click(name);
+    QTRY_VERIFY_WITH_TIMEOUT(name->hasActiveFocus(), GuiSite::WaitMs);
+    m_site->pressKey(Qt::Key_A, Qt::ControlModifier);
+    m_site->typeText(typed);
+    QCOMPARE(name->property("text").toString(), typed);
+    QVariantMap entry = serverEntry(m_secondBox);
+    QVariantMap attributes = entry.value(u"attributes"_s).toMap();
+    attributes.insert(u"name"_s, elsewhere);
+    entry.insert(u"attributes"_s, attributes);
+    QVERIFY(m_site->api(u"POST"_s, u"view_3d_items"_s, QJsonDocument::fromVariant(entry).toVariant()));
+    QObject *merge = content->findChild<QObject *>(u"fieldMerge"_s);
+    QVERIFY(merge);
+    QVERIFY2(QTest::qWaitFor([merge] { return !merge->property("clashes").toStringList().isEmpty(); },
+                             GuiSite::WaitMs),
+             "station B's name never reached the dialog");
+
+    RefusedChanges refused(*m_site, u"ViewItems3D"_s, u"backend/view3ditems_storage.sqlite"_s);
+    QVERIFY(refused.active());
+    const qsizetype beforeSave = snacks.texts.size();
+    QQuickItem *ok = dialog->property("positiveButton").value<QQuickItem *>();
+    QVERIFY(ok && ok->isEnabled());
+    m_site->click(ok);
+    TARVIK_STEP(refusalOf(dialog));
+    QCOMPARE(dialog->property("item").value<QObject *>(), content);
+    QCOMPARE(name->property("text").toString(), typed);
+    QCOMPARE(serverItem(m_secondBox).value(u"name"_s).toString(), elsewhere);
+    const auto savedOver = [&] {
+        const QStringList told = snacks.texts.mid(beforeSave);
+        return std::any_of(told.cbegin(), told.cend(), [](const QString &text) {
+            return text.contains(u"сохранено вместо изменений другой станции"_s);
+        });
+    };
+    QVERIFY2(!savedOver(), qPrintable(snacks.texts.mid(beforeSave).join(u" | "_s)));
+    // The central report says it over the dialog too; the dialog stays once it is read.
+    QVERIFY(closeCentralReport(*m_site));
+    QVERIFY(dialog->property("opened").toBool());
+    m_site->waitForFrame();
+    QVERIFY(!m_site->screenshot(u"View3DItemEditRefused"_s).isEmpty());
+
+    QVERIFY(refused.lift());
+    m_site->click(ok);
+    QVERIFY(QTest::qWaitFor([dialog] { return !dialog->property("opened").toBool(); }, GuiSite::WaitMs));
+    QCOMPARE(serverItem(m_secondBox).value(u"name"_s).toString(), typed);
+    QVERIFY2(QTest::qWaitFor(savedOver, GuiSite::WaitMs), qPrintable(snacks.texts.mid(beforeSave).join(u" | "_s)));
 }
 
 void tst_View3DInputOnSite::itemEditBesideAnotherStation_data()

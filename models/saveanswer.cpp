@@ -1,0 +1,54 @@
+#include "models/saveanswer.h"
+
+#include "communicator/clientcontext.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QQmlEngine>
+
+namespace SaveAnswer {
+
+QString notYetReceived()
+{
+    return QCoreApplication::translate("SaveAnswer", "Не сохранено: настройки сервера ещё не получены");
+}
+
+QString refusal(bool sameConnection, const std::vector<Model::Result::Error> &errors)
+{
+    if (!sameConnection)
+        return QCoreApplication::translate("SaveAnswer", "Не сохранено: соединение с сервером прервалось");
+    if (errors.empty())
+        return {};
+    return QCoreApplication::translate("SaveAnswer", "Не сохранено: %1")
+            .arg(AbstractBackendCommunicator::errorsText(errors));
+}
+
+AbstractBackendCommunicator::ErrorsCallback told(const AbstractBackendCommunicator &communicator,
+                                                 Tell tell)
+{
+    return [&communicator, tell = std::move(tell), ended = communicator.connectionsEnded()](
+                   const std::vector<Model::Result::Error> &errors) {
+        // A connection that ended tells its requests before it tells its status.
+        const bool sameConnection = communicator.connectionsEnded() == ended
+                && communicator.status() == AbstractBackendCommunicator::Connected;
+        tell(refusal(sameConnection, errors));
+    };
+}
+
+AbstractBackendCommunicator::ErrorsCallback toScript(const AbstractBackendCommunicator &communicator,
+                                                     QJSValue answer)
+{
+    if (!answer.isCallable())
+        return {};
+    return told(communicator, [answer](const QString &refusal) mutable {
+        // The engine goes before the communicator at the end: a late answer has no one to tell.
+        if (!ClientContext::qmlEngine()) {
+            qWarning().noquote() << "No QML engine to hand the answer of a change to:"
+                                 << (refusal.isEmpty() ? QStringLiteral("taken") : refusal);
+            return;
+        }
+        answer.call({refusal});
+    });
+}
+
+} // namespace SaveAnswer

@@ -1,0 +1,380 @@
+// The answer an editor hears to a change of a stored record it sent through a list model: for
+// each list whose records the editors change (zones, plan buttons, indicators, pictures, plan
+// parts, devices, gateways, the 3D scene's items and camera points, the accounts), the server
+// taking the change, refusing it with its reason, leaving it
+// unanswered past the request's limit, and the connection going before the answer, by a
+// disconnect or by a new connection; a zone's new picture likewise, and one whose file cannot
+// be read.
+#include "clientmodelfixture.h"
+#include "testwaits.h"
+
+#include "conversion/jsonapibutton.h"
+#include "conversion/jsonapicamerapoint.h"
+#include "conversion/jsonapidevice.h"
+#include "conversion/jsonapiimageitem.h"
+#include "conversion/jsonapiindicator.h"
+#include "conversion/jsonapizone.h"
+#include "model/button.h"
+#include "model/devicedescriptor.h"
+#include "model/imageitem.h"
+#include "model/indicator.h"
+#include "model/shoppart.h"
+#include "model/typedvalue.h"
+#include "model/view3dbundle.h"
+#include "model/view3dcamerapoint.h"
+#include "model/view3ditem.h"
+#include "model/zone.h"
+#include "models/buttonslistmodel.h"
+#include "models/colortheme.h"
+#include "models/enddeviceslistmodel.h"
+#include "models/hostdeviceslistmodel.h"
+#include "models/imageitemslistmodel.h"
+#include "models/indicatorslistmodel.h"
+#include "models/shoppartslistmodel.h"
+#include "models/userscontroller.h"
+#include "models/view3dcamerapointslistmodel.h"
+#include "models/view3ditemslistmodel.h"
+#include "models/zoneslistmodel.h"
+
+#include <QImage>
+#include <QJSValue>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QUuid partUid = QUuid::fromString(u"{00000001-0000-0000-0000-00000000aa01}"_s);
+const QUuid zoneUid = QUuid::fromString(u"{00000001-0000-0000-0000-00000000aa02}"_s);
+const QUuid buttonUid = QUuid::fromString(u"{00000001-0000-0000-0000-00000000aa03}"_s);
+const QUuid indicatorUid = QUuid::fromString(u"{00000001-0000-0000-0000-00000000aa04}"_s);
+const QUuid deviceUid = QUuid::fromString(u"{00000001-0000-0000-0000-00000000aa05}"_s);
+const QUuid gatewayUid = QUuid::fromString(u"{00000001-0000-0000-0000-00000000aa06}"_s);
+const QUuid pictureUid = QUuid::fromString(u"{00000001-0000-0000-0000-00000000aa07}"_s);
+const QUuid sceneItemUid = QUuid::fromString(u"{00000001-0000-0000-0000-00000000aa08}"_s);
+const QUuid cameraUid = QUuid::fromString(u"{00000001-0000-0000-0000-00000000aa09}"_s);
+
+} // namespace
+
+class tst_ChangeAnswers : public QObject, private ClientModelFixture
+{
+    Q_OBJECT
+
+public:
+    // The models an editor saves through, each with the records of the site.
+    struct Models
+    {
+        ZonesListModel *zones = nullptr;
+        ButtonsListModel *buttons = nullptr;
+        IndicatorsListModel *indicators = nullptr;
+        ImageItemsListModel *pictures = nullptr;
+        ShopPartsListModel *parts = nullptr;
+        EndDevicesListModel *devices = nullptr;
+        HostDevicesListModel *gateways = nullptr;
+        View3DItemsListModel *sceneItems = nullptr;
+        View3DCameraPointsListModel *cameras = nullptr;
+        UsersController *accounts = nullptr;
+    };
+    // Sends one change through a model with `answer`; true when the model says it went.
+    using Send = std::function<bool(tst_ChangeAnswers &test, const Models &models, const QJSValue &answer)>;
+    // Ends the change's request as the case says.
+    using End = std::function<void(FakeCommunicator &comm, const FakeCommunicator::Request &request)>;
+
+private slots:
+    void init();
+    void cleanup();
+
+    void changeAnswered_data();
+    void changeAnswered();
+    void pictureThatCannotBeReadAnswered();
+
+private:
+    // A zone's change to a picture shape with the file at `path`.
+    static QVariantMap pictureChange(const QString &path)
+    {
+        return {{u"shape"_s, int(Model::ZoneShape::Image)},
+                {u"imagePath"_s, QUrl::fromLocalFile(path).toString()}};
+    }
+
+    QJSValue recordOf(const QString &source) { return js(u"("_s + source + u")"_s); }
+    void publishRecords();
+
+    QTemporaryDir m_folder;
+    ColorTheme m_colors;
+    std::unique_ptr<HostDevicesListModel> m_gateways;
+    std::unique_ptr<EndDevicesListModel> m_devices;
+    std::unique_ptr<ZonesListModel> m_zones;
+    std::unique_ptr<ButtonsListModel> m_buttons;
+    std::unique_ptr<IndicatorsListModel> m_indicators;
+    std::unique_ptr<ImageItemsListModel> m_pictures;
+    std::unique_ptr<ShopPartsListModel> m_parts;
+    std::unique_ptr<View3DItemsListModel> m_sceneItems;
+    std::unique_ptr<View3DCameraPointsListModel> m_cameras;
+    std::unique_ptr<UsersController> m_accounts;
+};
+
+void tst_ChangeAnswers::init()
+{
+    startClient();
+    m_gateways = std::make_unique<HostDevicesListModel>(m_comm.get());
+    m_devices = std::make_unique<EndDevicesListModel>(m_comm.get(), m_gateways.get());
+    m_zones = std::make_unique<ZonesListModel>(m_comm.get(), m_devices.get(), m_users.get(),
+                                               &m_colors);
+    m_buttons = std::make_unique<ButtonsListModel>(m_comm.get(), m_users.get());
+    m_indicators = std::make_unique<IndicatorsListModel>(m_comm.get(), m_users.get());
+    m_pictures = std::make_unique<ImageItemsListModel>(m_comm.get(), m_users.get());
+    m_parts = std::make_unique<ShopPartsListModel>(m_comm.get(), m_users.get());
+    m_sceneItems = std::make_unique<View3DItemsListModel>(m_comm.get(), m_users.get());
+    m_cameras = std::make_unique<View3DCameraPointsListModel>(m_comm.get(), m_users.get());
+    m_accounts = std::make_unique<UsersController>(m_comm.get());
+    connectClient();
+    publishRecords();
+    m_comm->requests.clear();
+}
+
+void tst_ChangeAnswers::cleanup()
+{
+    m_accounts.reset();
+    m_cameras.reset();
+    m_sceneItems.reset();
+    m_parts.reset();
+    m_pictures.reset();
+    m_indicators.reset();
+    m_buttons.reset();
+    m_zones.reset();
+    m_devices.reset();
+    m_gateways.reset();
+    stopClient();
+}
+
+void tst_ChangeAnswers::publishRecords()
+{
+    publishParts({Model::ShopPart(partUid, u"Склад"_s)});
+    Model::Zone zone;
+    zone.uid = zoneUid;
+    zone.partUid = partUid;
+    zone.name = u"Зал"_s;
+    zone.width = 100;
+    zone.height = 100;
+    m_comm->publish("zones", entities(std::vector<Model::Zone>{zone}, JsonAPI::Zone::toVariant));
+    Model::Button button;
+    button.uid = buttonUid;
+    button.partUid = partUid;
+    button.name = u"Свет"_s;
+    m_comm->publish("buttons",
+                    entities(std::vector<Model::Button>{button}, JsonAPI::Button::toVariant));
+    Model::Indicator indicator;
+    indicator.uid = indicatorUid;
+    indicator.partUid = partUid;
+    indicator.label = u"Температура"_s;
+    m_comm->publish("indicators", entities(std::vector<Model::Indicator>{indicator},
+                                           JsonAPI::Indicator::toVariant));
+    Model::ImageItem picture;
+    picture.uid = pictureUid;
+    picture.partUid = partUid;
+    picture.name = u"Схема"_s;
+    m_comm->publish("image_items", entities(std::vector<Model::ImageItem>{picture},
+                                            JsonAPI::ImageItem::toVariant));
+    const auto devices = [](const Model::DeviceDescriptor &device) {
+        return std::vector<JsonAPI::Entity>{JsonAPI::Entity::fromVariant(
+                JsonAPI::DeviceDescriptor::toVariant(device, JsonBackendCommunicator::clientVersion()))};
+    };
+    m_comm->publish("router_devices",
+                    devices(Model::DeviceDescriptor(QUrl(u"DemoRouter.qml"_s), gatewayUid, QUuid(), 1,
+                                                    Model::TypedValue(), QVariantMap(), QUuid())));
+    m_comm->publish("devices", devices(Model::DeviceDescriptor(
+                                       QUrl(u"Lamp.qml"_s), deviceUid, zoneUid, 1,
+                                       Model::TypedValue::fromInteger(1), QVariantMap(), gatewayUid)));
+    Model::View3DBundle scene;
+    Model::View3DItem box;
+    box.uid = sceneItemUid;
+    box.partUid = partUid;
+    box.name = u"Ящик"_s;
+    scene.items.push_back(box);
+    emit m_comm->view3DBundleReceived(scene);
+    Model::View3DCameraPoint camera;
+    camera.uid = cameraUid;
+    camera.partUid = partUid;
+    camera.name = u"Обзор"_s;
+    m_comm->publish("view_3d_camera_points",
+                    {JsonAPI::Entity::fromVariant(JsonAPI::View3DCameraPoint::toVariant(camera))});
+    // The lists take what came on a later pass.
+    QCoreApplication::processEvents();
+}
+
+void tst_ChangeAnswers::changeAnswered_data()
+{
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<Send>("send");
+    QTest::addColumn<End>("end");
+    QTest::addColumn<QString>("heard");
+
+    const QString zone = zoneUid.toString();
+    const QString button = buttonUid.toString();
+    const QString indicator = indicatorUid.toString();
+    const QString device = deviceUid.toString();
+    const QString gateway = gatewayUid.toString();
+    struct Operation
+    {
+        const char *name;
+        QString resource;
+        Send send;
+    };
+    const std::vector<Operation> operations{
+            {"zone name", u"zones"_s,
+             [zone](tst_ChangeAnswers &, const Models &m, const QJSValue &answer) {
+                 return m.zones->changeZoneName(zone, u"Переговорная"_s, answer);
+             }},
+            {"zone presentation", u"zones"_s,
+             [zone](tst_ChangeAnswers &, const Models &m, const QJSValue &answer) {
+                 return m.zones->changeZone(zone, {{u"maxTextSize"_s, 20}}, answer);
+             }},
+            {"zone picture", u"zone_image"_s,
+             [zone](tst_ChangeAnswers &t, const Models &m, const QJSValue &answer) {
+                 const QString path = t.m_folder.filePath(u"plan.png"_s);
+                 QImage picture(8, 8, QImage::Format_RGB32);
+                 picture.fill(Qt::darkCyan);
+                 return picture.save(path) && m.zones->changeZone(zone, pictureChange(path), answer);
+             }},
+            {"plan button", u"buttons"_s,
+             [button](tst_ChangeAnswers &t, const Models &m, const QJSValue &answer) {
+                 return m.buttons->changeButton(
+                         t.recordOf(u"{ uid: '%1', name: 'Вход', defaultVisible: true }"_s.arg(button)),
+                         answer);
+             }},
+            {"indicator", u"indicators"_s,
+             [indicator](tst_ChangeAnswers &t, const Models &m, const QJSValue &answer) {
+                 return m.indicators->changeIndicator(
+                         t.recordOf(u"{ uid: '%1', label: 'Влажность' }"_s.arg(indicator)), answer);
+             }},
+            {"picture", u"image_items"_s,
+             [](tst_ChangeAnswers &, const Models &m, const QJSValue &answer) {
+                 return m.pictures->change(pictureUid.toString(), {{u"name"_s, u"План"_s}}, answer);
+             }},
+            {"plan part", u"shop_parts"_s,
+             [](tst_ChangeAnswers &, const Models &m, const QJSValue &answer) {
+                 return m.parts->changeShopPartName(partUid.toString(), u"Цех"_s, answer);
+             }},
+            {"device", u"devices"_s,
+             [device](tst_ChangeAnswers &t, const Models &m, const QJSValue &answer) {
+                 return m.devices->changeDevice(
+                         t.recordOf(u"[{ uid: '%1', data: { level: 2 } }]"_s.arg(device)), answer);
+             }},
+            {"gateway", u"router_devices"_s,
+             [gateway](tst_ChangeAnswers &t, const Models &m, const QJSValue &answer) {
+                 return m.gateways->changeDevice(
+                         t.recordOf(u"{ uid: '%1', data: { port: 5 } }"_s.arg(gateway)), answer);
+             }},
+            // The scene's callback hears whether the server took the item, then why not.
+            {"3D item", u"view_3d_items"_s,
+             [](tst_ChangeAnswers &t, const Models &m, const QJSValue &answer) {
+                 if (m.sceneItems->rowCount() != 1)
+                     return false;
+                 const QJSValue callback
+                         = t.js(u"(function (answer) { return function (stored, refusal) {"
+                                u" answer(stored ? '' : refusal) } })"_s)
+                                   .call({answer});
+                 m.sceneItems->change(sceneItemUid.toString(), {{u"name"_s, u"Бочка"_s}}, callback);
+                 return true;
+             }},
+            {"camera point", u"view_3d_camera_points"_s,
+             [](tst_ChangeAnswers &, const Models &m, const QJSValue &answer) {
+                 return m.cameras->change(cameraUid.toString(), {{u"name"_s, u"Вход"_s}}, answer);
+             }},
+            {"account", u"users"_s,
+             [](tst_ChangeAnswers &, const Models &m, const QJSValue &answer) {
+                 m.accounts->changeUser(u"op"_s, QVariant(), u"user"_s, QVariant(), QJSValue(), answer);
+                 return true;
+             }},
+    };
+    struct Outcome
+    {
+        const char *name;
+        End end;
+        QString heard;
+    };
+    const std::vector<Outcome> outcomes{
+            {"taken",
+             [](FakeCommunicator &c, const FakeCommunicator::Request &r) { c.replyUids(r, {}); },
+             QString()},
+            {"refused",
+             [](FakeCommunicator &c, const FakeCommunicator::Request &r) {
+                 c.replyErrors(r, {{u"store_refused"_s, u"Хранилище отказало в записи"_s, QString()}});
+             },
+             u"Не сохранено: Хранилище отказало в записи"_s},
+            {"unanswered",
+             [](FakeCommunicator &c, const FakeCommunicator::Request &) { c.expire(); },
+             u"Не сохранено: Сервер не ответил"_s},
+            {"disconnected",
+             [](FakeCommunicator &c, const FakeCommunicator::Request &) { c.disconnectFromServer(); },
+             u"Не сохранено: соединение с сервером прервалось"_s},
+            // A new connection ends the requests before it tells its status.
+            {"connected anew",
+             [](FakeCommunicator &c, const FakeCommunicator::Request &) { c.login(); },
+             u"Не сохранено: соединение с сервером прервалось"_s},
+    };
+    for (const Operation &operation : operations) {
+        for (const Outcome &outcome : outcomes) {
+            QTest::addRow("%s, %s", operation.name, outcome.name)
+                    << operation.resource << operation.send << outcome.end << outcome.heard;
+        }
+    }
+}
+
+void tst_ChangeAnswers::changeAnswered()
+{
+    QFETCH(QString, resource);
+    QFETCH(Send, send);
+    QFETCH(End, end);
+    QFETCH(QString, heard);
+
+    js(u"var heard = []"_s);
+    const QJSValue answer = js(u"(function (refusal) { heard.push(refusal) })"_s);
+    QVERIFY(answer.isCallable());
+    const Models models{m_zones.get(),   m_buttons.get(),    m_indicators.get(),
+                        m_pictures.get(), m_parts.get(),     m_devices.get(),
+                        m_gateways.get(), m_sceneItems.get(), m_cameras.get(),
+                        m_accounts.get()};
+    QVERIFY(send(*this, models, answer));
+    // A picture goes once its file is read, off the window's thread.
+    FakeCommunicator::Request request;
+    QVERIFY2(QTest::qWaitFor([&] { return !(request = m_comm->take(resource)).id.isEmpty(); },
+                             TarvikTest::DefaultWaitMs),
+             qPrintable(u"no request of "_s + resource));
+    if (!request.keyValue)
+        QCOMPARE(request.document.data.size(), std::size_t(1));
+    // Nothing is heard before the answer.
+    QCOMPARE(js(u"heard.length"_s).toInt(), 0);
+
+    end(*m_comm, request);
+    QCoreApplication::processEvents();
+    QCOMPARE(js(u"heard.length"_s).toInt(), 1);
+    QCOMPARE(js(u"heard[0]"_s).toString(), heard);
+}
+
+// A picture whose file holds nothing sends nothing, and the editor hears why.
+void tst_ChangeAnswers::pictureThatCannotBeReadAnswered()
+{
+    js(u"var heard = []"_s);
+    const QJSValue answer = js(u"(function (refusal) { heard.push(refusal) })"_s);
+    QVERIFY(m_zones->changeZone(zoneUid.toString(), pictureChange(m_folder.filePath(u"none.png"_s)),
+                                answer));
+    QVERIFY(QTest::qWaitFor([this] { return js(u"heard.length"_s).toInt() > 0; },
+                            TarvikTest::DefaultWaitMs));
+    QCOMPARE(js(u"heard"_s).toVariant().toStringList(),
+             QStringList{u"Не сохранено: Не удалось прочитать файл изображения"_s});
+    QCOMPARE(m_comm->requests.size(), 0);
+}
+
+QTEST_MAIN(tst_ChangeAnswers)
+#include "tst_changeanswers.moc"
