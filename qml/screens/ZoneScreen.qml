@@ -227,7 +227,10 @@ FocusScope {
 
     // Every touch on the screen, on a card or beside the cards, is shown to the removal guard:
     // one away from the spot of a removal aims anew, so the next tap at the spot is no second
-    // tap of a double tap. Seen before what it lands on, without taking the touch from that.
+    // tap of a double tap. The mouse is shown to it wherever it moves, too: the cards see it
+    // only over themselves, and a pointer that went off them to the free space and came back
+    // at the spot had never been seen away. Seen before what it lands on, without taking the
+    // touch or the hover from that.
     Item {
         anchors.fill: parent
         z: 100
@@ -240,6 +243,10 @@ FocusScope {
                 if (active)
                     RemovalGuard.touchAt(screen.Window.window, finger.point.scenePosition)
             }
+        }
+
+        HoverHandler {
+            onPointChanged: RemovalGuard.pointerAt(screen.Window.window, point.scenePosition)
         }
     }
 

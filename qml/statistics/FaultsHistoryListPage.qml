@@ -11,6 +11,13 @@ FluidControls.Page {
 
     required property var model
 
+    // The back action of the main window's pages, as the meter graph's page has it: without
+    // it the bar offered no way back to the tab. Loaded by URL, as the main view's module
+    // builds on this one.
+    Loader {
+        Component.onCompleted: setSource("qrc:/qt/qml/mainView/TarvikSidebarActions.qml", { "page": page })
+    }
+
     ListView {
         id: flickable
 

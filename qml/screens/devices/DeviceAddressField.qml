@@ -39,10 +39,13 @@ EM.TextField {
                                                                               : Number(value);
     }
 
-    // An empty field as a newly opened form has it.
+    // An empty field as a newly opened form has it: without the focus too, which the form
+    // would give back to it on opening, so that a pick elsewhere in the form would count as
+    // leaving the field and greet the operator with its error.
     function clear() {
         text = "";
         confirmedText = "";
+        textInput.focus = false;
         touched = false;
     }
 

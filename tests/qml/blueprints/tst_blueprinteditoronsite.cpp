@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QPointer>
@@ -41,6 +42,7 @@ class tst_BlueprintEditorOnSite : public QObject
 
 private slots:
     void initTestCase();
+    void init();
     void systemBlueprintIsReadOnlyButCopies();
     void buildWireMoveAndSave();
     void savedByKeysAlone();
@@ -127,11 +129,13 @@ private:
     // A new blueprint of the user's, shown in the editor with an empty canvas.
     void addBlueprint();
     // "Насосная станция", the blueprint that the build case wires and saves (m_savedUid), made
-    // so where a case runs without it.
+    // so where a case runs without it, and shown: a case before may have left another shown.
     void addSavedBlueprint()
     {
         if (m_savedUid.isEmpty())
             TARVIK_STEP(buildWireMoveAndSave());
+        else if (currentUid() != m_savedUid)
+            QVERIFY(selectRow(m_savedUid));
     }
     // A new blueprint of one time node (m_timeUid), shown in the editor.
     void addTimeBlueprint();
@@ -309,16 +313,35 @@ void tst_BlueprintEditorOnSite::initTestCase()
     QVERIFY2(!m_node.type.isEmpty(), "the catalogue has a node type with a plain input and output");
 }
 
+// A case that showed a window of its own, or the main window, leaves it shown: the next one
+// acts in an editor window again, a new one, as the cases that open the main window make
+// their own way there.
+void tst_BlueprintEditorOnSite::init()
+{
+    if (m_site->window()->property("editor").isValid())
+        return;
+    if (m_site->window() != m_site->shell().engine()->rootObjects().value(0))
+        m_site->window()->hide();
+    QVERIFY(m_site->showWindow(QUrl::fromLocalFile(u"" TARVIK_TEST_QML_DIR "/BlueprintEditorSite.qml"_s)));
+    QVERIFY(editor());
+    QTRY_VERIFY_WITH_TIMEOUT(sortModel()->rowCount() > 0, GuiSite::WaitMs);
+}
+
 void tst_BlueprintEditorOnSite::systemBlueprintIsReadOnlyButCopies()
 {
-    // System blueprints come first: the first row, shown at start.
+    // System blueprints come first: the first row, shown at start. A case before may have
+    // shown another and scrolled the list away from it: the first row is chosen again.
     QAbstractItemModel *rows = sortModel();
     QVERIFY(rows->data(rows->index(0, 0), rows->roleNames().key("system")).toBool());
+    const QString systemUid = rows->data(rows->index(0, 0), rows->roleNames().key("uid")).toString();
+    if (currentUid() != systemUid)
+        QVERIFY(selectRow(systemUid));
     QTRY_VERIFY(display());
-    const QString systemUid = currentUid();
+    QCOMPARE(currentUid(), systemUid);
     const QString systemName = rows->data(rows->index(0, 0), rows->roleNames().key("name")).toString();
-    QQuickItem *row = rowWith(u"blueprintRow"_s, "text", systemName);
-    QVERIFY(row);
+    QQuickItem *row = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((row = listRow(systemUid)), GuiSite::WaitMs);
+    QCOMPARE(row->property("text").toString(), systemName);
     QCOMPARE(row->property("subText").toString(), u"Системное действие"_s);
     QVERIFY(!display()->isEnabled());
     QVERIFY(!editor()->property("saveAction").value<QObject *>()->property("enabled").toBool());
@@ -345,8 +368,17 @@ void tst_BlueprintEditorOnSite::systemBlueprintIsReadOnlyButCopies()
     // Pasted back as a new blueprint of the user's, which the list selects.
     QTRY_VERIFY(m_site->item(u"clipboardButton"_s)->isVisible());
     const int before = rows->rowCount();
-    m_site->click(m_site->item(u"clipboardButton"_s));
-    QTRY_VERIFY_WITH_TIMEOUT(rows->rowCount() > before, GuiSite::WaitMs);
+    // The button follows the last row: with the blueprints of cases before, the list is
+    // scrolled down to it. One click: another would paste another copy.
+    QQuickItem *list = m_site->item(u"editorList"_s);
+    QVERIFY(list);
+    QVERIFY2(m_site->clickWhenStill(
+                     [&] {
+                         QMetaObject::invokeMethod(list, "positionViewAtEnd");
+                         return m_site->item(u"clipboardButton"_s);
+                     },
+                     [&] { return rows->rowCount() > before; }, 1, GuiSite::WaitMs),
+             "the clipboard button pasted nothing");
     const QString copyName = u"%1 (1)"_s.arg(systemName);
     QTRY_VERIFY_WITH_TIMEOUT(currentName() == copyName,
                              GuiSite::WaitMs);
@@ -360,15 +392,9 @@ void tst_BlueprintEditorOnSite::systemBlueprintIsReadOnlyButCopies()
 
 void tst_BlueprintEditorOnSite::buildWireMoveAndSave()
 {
-    const QString before = currentUid();
-    m_site->click(m_site->item(u"addButton"_s));
-    QTRY_VERIFY_WITH_TIMEOUT(currentUid() != before
-                                     && currentName()
-                                             == u"Новое действие"_s,
-                             GuiSite::WaitMs);
+    // Cases before may have added blueprints enough to push the add button out of view.
+    TARVIK_STEP(addBlueprint());
     m_savedUid = currentUid();
-    QTRY_VERIFY(display() && display()->property("nodesView").value<QObject *>()->property("loaded").toBool());
-    QCOMPARE(nodeCount(), 0);
 
     // Two nodes where the canvas was clicked.
     QQuickItem *flickable = m_site->item(u"blueprintFlickable"_s);
@@ -396,13 +422,15 @@ void tst_BlueprintEditorOnSite::buildWireMoveAndSave()
 
     // Saved under a new name.
     m_site->click(m_site->item(u"saveFab"_s));
-    QObject *saveDialog = display()->property("saveDialog").value<QObject *>();
+    // The renamed blueprint's row may move in the list, and the page that shows it with its
+    // dialog is made anew there.
+    const QPointer<QObject> saveDialog = display()->property("saveDialog").value<QObject *>();
     QTRY_VERIFY(saveDialog->property("opened").toBool());
     m_site->click(m_site->item(u"blueprintNameField"_s));
     m_site->pressKey(Qt::Key_A, Qt::ControlModifier);
     m_site->typeText(u"Насосная станция"_s);
     m_site->click(saveDialog->property("positiveButton").value<QQuickItem *>());
-    QTRY_VERIFY(!saveDialog->property("visible").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(!saveDialog || !saveDialog->property("visible").toBool(), GuiSite::WaitMs);
     // The list follows the renamed blueprint to its new place.
     QTRY_VERIFY_WITH_TIMEOUT(currentName() == u"Насосная станция"_s, GuiSite::WaitMs);
     QCOMPARE(currentUid(), m_savedUid);
@@ -905,12 +933,29 @@ void tst_BlueprintEditorOnSite::refusedToAUser()
     connections.activate(adminRow);
     QTRY_VERIFY_WITH_TIMEOUT(m_site->communicator().userGroup() == u"admin"_s, GuiSite::WaitMs);
     QVERIFY(m_site->waitConnected());
+
+    // The refused edit is dropped, as the operator drops it by leaving: kept, the next case's
+    // first step away from the blueprint would meet the question about it.
+    QTRY_VERIFY_WITH_TIMEOUT(sortModel()->rowCount() > 1, GuiSite::WaitMs);
+    QVERIFY(m_site->waitUntilSettled());
+    if (currentPage() && currentPage()->property("hasUnsavedEdits").toBool()) {
+        const QString other = sortModel()->data(sortModel()->index(0, 0), sortModel()->roleNames().key("uid")).toString();
+        QVERIFY(other != currentUid());
+        QVERIFY(leaveFor(other));
+        QVERIFY(answer("discardButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(currentUid(), other, GuiSite::WaitMs);
+    }
 }
 
 void tst_BlueprintEditorOnSite::removalReportedOnceConfirmed()
 {
     TARVIK_STEP(addSavedBlueprint());
     QVERIFY(!m_savedUid.isEmpty());
+    // Once removed, the saved blueprint is gone for the cases after this one: they make it anew.
+    const auto forgetRemoved = qScopeGuard([this] {
+        if (stored(m_savedUid).isEmpty())
+            m_savedUid.clear();
+    });
     QTRY_VERIFY_WITH_TIMEOUT(sortModel()->rowCount() > 0, GuiSite::WaitMs);
     QVERIFY(!stored(m_savedUid).isEmpty());
     const int snackCount = snacks().size();

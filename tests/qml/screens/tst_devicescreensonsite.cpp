@@ -174,6 +174,16 @@ private:
         }
         return braced(ApiTest::reportedIds(*reply, u"added"_s).value(0));
     }
+    // Stores the record's attributes as they were, for a case that changed a record the site
+    // shares with the cases after it.
+    void putBack(const QString &resource, const QString &type, const QString &uid, const QVariantMap &attributes)
+    {
+        const std::optional<QVariantMap> reply = m_site->api(
+                u"POST"_s, resource, QVariantMap{{u"type"_s, type}, {u"id"_s, bare(uid)}, {u"attributes"_s, attributes}});
+        if (!reply || reply->contains(u"errors"_s))
+            qWarning().noquote() << "putting back" << uid << "in" << resource << ":"
+                                 << (reply ? QJsonDocument::fromVariant(*reply).toJson() : "no reply");
+    }
     // A zone of the assembly zone's part, without devices; its uid, or nothing.
     QString addZone(const QString &name)
     {
@@ -442,6 +452,8 @@ void tst_DeviceScreensOnSite::initTestCase()
             m_demoGateway = uid;
     }
     QVERIFY(!m_demoGateway.isEmpty());
+    // The demonstration's assembly zone holds two devices; the cases add more to it.
+    QCOMPARE(zoneDevices(m_assembly).size(), 2);
     // Every device of the site is in the client before the cases look at zones.
     QVERIFY(GuiSite::waitForRows(m_site->shell().models()->devices, int(records(u"devices"_s).size())));
 }
@@ -450,11 +462,11 @@ void tst_DeviceScreensOnSite::zoneShowsItsDevices()
 {
     showZone(m_assembly);
     const QMap<QString, QVariantMap> devices = zoneDevices(m_assembly);
-    QCOMPARE(devices.size(), 2);
-    QTRY_COMPARE(tileCount(), 2);
+    QVERIFY(!devices.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(tileCount(), int(devices.size()), GuiSite::WaitMs);
     for (const QString &uid : devices.keys())
-        QTRY_VERIFY(tile(uid));
-    QTRY_COMPARE(screen()->property("zoneName").toString(), u"Сборочный участок"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(tile(uid), GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(screen()->property("zoneName").toString(), u"Сборочный участок"_s, GuiSite::WaitMs);
     QCOMPARE(findIn(screen(), u"zoneNameHeader"_s)->property("text").toString(), u"Сборочный участок"_s);
     QVERIFY(!findIn(screen(), u"zonePlaceholder"_s)->isVisible());
     QVERIFY(!screen()->property("hasSelected").toBool());
@@ -508,6 +520,13 @@ void tst_DeviceScreensOnSite::zoneGridSharesWidth()
 void tst_DeviceScreensOnSite::zoneRenamed()
 {
     showZone(m_assembly);
+    const QVariantMap stored = attributesOf(u"zones"_s, m_assembly);
+    QVERIFY(!stored.isEmpty());
+    const auto putBackName = qScopeGuard([&] {
+        putBack(u"zones"_s, u"zone"_s, m_assembly, stored);
+        QTRY_COMPARE_WITH_TIMEOUT(screen()->property("zoneName").toString(), stored.value(u"name"_s).toString(),
+                                  GuiSite::WaitMs);
+    });
     QObject *dialog = dialogOf(screen(), "zoneNameDialog");
     QVERIFY(openPopupBy(*m_site, [this] { return findIn(screen(), u"zoneNameHeader"_s); }, dialog));
     QCOMPARE(dialog->property("title").toString(), u"Изменить название зоны"_s);
@@ -523,7 +542,8 @@ void tst_DeviceScreensOnSite::zoneRenamed()
 void tst_DeviceScreensOnSite::devicesAddedFromTypedList()
 {
     showZone(m_assembly);
-    const int before = zoneDevices(m_assembly).size();
+    const QMap<QString, QVariantMap> existing = zoneDevices(m_assembly);
+    const int before = existing.size();
     QObject *dialog = dialogOf(screen(), "deviceAddDialog");
     QVERIFY(openPopupBy(*m_site, [this] { return findIn(screen(), u"zoneAddButton"_s); }, dialog));
     QQuickItem *form = content(dialog);
@@ -553,11 +573,10 @@ void tst_DeviceScreensOnSite::devicesAddedFromTypedList()
     QMap<QString, QVariantMap> added;
     QTRY_VERIFY_WITH_TIMEOUT((added = zoneDevices(m_assembly)).size() == before + 4, GuiSite::WaitMs);
     QList<int> addresses;
-    for (const QVariantMap &device : std::as_const(added)) {
-        const int value = device.value(u"address"_s).toMap().value(u"value"_s).toInt();
-        if (value < 20)
+    for (const auto &[uid, device] : added.asKeyValueRange()) {
+        if (existing.contains(uid))
             continue;
-        addresses.append(value);
+        addresses.append(device.value(u"address"_s).toMap().value(u"value"_s).toInt());
         QCOMPARE(device.value(u"url"_s).toString(), u"Lamp.qml"_s);
         QCOMPARE(braced(device.value(u"radio_uid"_s).toString()), m_demoGateway);
     }
@@ -630,6 +649,8 @@ void tst_DeviceScreensOnSite::lampIntervalBoundReadable()
             lamp = uid;
     }
     QVERIFY(!lamp.isEmpty());
+    const QVariantMap before = attributesOf(u"devices"_s, lamp);
+    const auto putBackLamp = qScopeGuard([&] { putBack(u"devices"_s, u"device"_s, lamp, before); });
     QTRY_VERIFY_WITH_TIMEOUT(tile(lamp), GuiSite::WaitMs);
     QObject *edit = dialogOf(screen(), "deviceEditDialog");
     QVERIFY(openPopupBy(*m_site, [&] { return cardHeader(lamp); }, edit));
@@ -749,6 +770,14 @@ void tst_DeviceScreensOnSite::removalTakesOnlyTheCardAimedAt()
     QVERIFY(order.size() == 3);
     const std::optional<QPoint> spot = m_site->stillCentre([&] { return removeButtonOf(order[0]); });
     QVERIFY(spot);
+    // The pointer comes to the spot from off the cards, as a person's does: a removal at the
+    // spot in a case before (a finger's, whose touches the guard sees as the pointer's), with
+    // no move of the mouse seen since, would keep it guarded. Two moves, as the first may go
+    // where a case before left the mouse, which the window takes as no move at all.
+    QTest::mouseMove(m_window, QPoint(m_window->width() - 2, m_window->height() / 2));
+    QVERIFY(m_site->waitForFrame());
+    QTest::mouseMove(m_window, QPoint(m_window->width() - 20, m_window->height() / 2 + 20));
+    QVERIFY(m_site->waitForFrame());
 
     // The first click of the double click.
     QElapsedTimer answered;
@@ -779,6 +808,21 @@ void tst_DeviceScreensOnSite::removalTakesOnlyTheCardAimedAt()
     QTRY_VERIFY_WITH_TIMEOUT(!zoneDevices(lamps).contains(order[1]), GuiSite::WaitMs);
     QVERIFY(zoneDevices(lamps).contains(order[2]));
     QTRY_COMPARE_WITH_TIMEOUT(tileCount(), 1, GuiSite::WaitMs);
+
+    // The pointer leaves the spot for the free space below the cards, on no card, and comes
+    // back: it aims anew at the last card, which slid there.
+    QVERIFY(m_site->stillCentre([&] { return removeButtonOf(order[2]); }) == spot);
+    QQuickItem *grid = findIn(screen(), u"zoneGrid"_s);
+    QVERIFY(grid);
+    const QPoint below = *spot + QPoint(0, int(tile(order[2])->height()) + 40);
+    QVERIFY2(grid->contains(grid->mapFromScene(QPointF(below))), "no free space below the cards");
+    QTest::mouseMove(m_window, below);
+    QVERIFY(m_site->waitForFrame());
+    QTest::mouseMove(m_window, *spot);
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(m_site->clickAt(*spot));
+    QTRY_VERIFY_WITH_TIMEOUT(!zoneDevices(lamps).contains(order[2]), GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(tileCount(), 0, GuiSite::WaitMs);
 }
 
 // On a touch display a finger rests nowhere, but a double tap lands twice at one spot: the

@@ -33,9 +33,10 @@ private slots:
     void editorSearchLeavesWithEditsAsks();
     void administrativeExitAsks();
     void lostConnectionKeepsTheTabWithItsEdits();
-    // Last: their answers close the window.
+    // Last: their answers close the window; its cleanup opens it again.
     void windowClosedWithEditsAsks_data();
     void windowClosedWithEditsAsks();
+    void cleanup();
 
 private:
     QQuickItem *serverScreen() const { return m_site->item(u"settingsEditor"_s); }
@@ -563,6 +564,21 @@ void tst_UnsavedEditsOnSite::editorSearchLeavesWithEditsAsks()
     else
         QCOMPARE(server(), held);
     QVERIFY(typeInto(*m_site, search, QString()));
+}
+
+// A case that closed the window leaves it open and active again, as the cases after it act
+// in it: keys (the platform's Back) reach only an active window's shortcuts.
+void tst_UnsavedEditsOnSite::cleanup()
+{
+    QQuickWindow *window = m_site->window();
+    if (!window->isVisible()) {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+    }
+    if (!window->isActive()) {
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window, GuiSite::WaitMs));
+    }
 }
 
 void tst_UnsavedEditsOnSite::windowClosedWithEditsAsks_data()

@@ -49,6 +49,7 @@ class tst_DeviceFaultsOnSite : public QObject
 private slots:
     void initTestCase();
     void gatewayThatCannotConnectIsListed();
+    void init();
     void historyShowsTheFaultAsABand();
     void refusedHistoryIsToldOnItsCard();
     void listButtonOpensTheRecords();
@@ -61,6 +62,12 @@ private:
     void chooseZone(const QString &name);
     // The history of the faults with the lamp's card loaded, as the first case leaves the tab;
     // shown so where a case runs without it.
+    // The back button of the bar the main window shows, the current page's; null while it
+    // shows none.
+    QQuickItem *backButton() const
+    {
+        return shownItem(m_site->window()->contentItem(), u"leftActionButton"_s);
+    }
     void showLampHistory()
     {
         QQuickItem *card = cardOf(m_lamp);
@@ -390,6 +397,17 @@ void tst_DeviceFaultsOnSite::gatewayThatCannotConnectIsListed()
     QTRY_COMPARE_WITH_TIMEOUT(placeholder->isVisible(), emptyBefore, GuiSite::WaitMs);
 }
 
+// Each case starts on the tab: a case that failed on the records' list goes back from it first.
+void tst_DeviceFaultsOnSite::init()
+{
+    const auto onTab = [this] { return m_site->evaluate(u"nav.currentLink"_s).toString() == u"statistics"_s; };
+    if (!onTab())
+        QVERIFY(m_site->clickWhenStill([this] { return backButton(); }, onTab));
+    QTRY_VERIFY_WITH_TIMEOUT(onTab(), GuiSite::WaitMs);
+    // The list's page slides away over the tab: until it has gone, a click lands on it.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_site->evaluate(u"pageStack.busy"_s).toBool(), GuiSite::WaitMs);
+}
+
 // The lamp's card draws the communication fault as a band in its kind's colour over its span and
 // nothing elsewhere, and the legend names the kind in that colour.
 void tst_DeviceFaultsOnSite::historyShowsTheFaultAsABand()
@@ -410,9 +428,8 @@ void tst_DeviceFaultsOnSite::historyShowsTheFaultAsABand()
     // The search narrows the zone's cards to the lamp's name, whatever its letters' case.
     QQuickItem *field = m_site->item(u"filterField"_s);
     QVERIFY(field);
-    m_site->click(field);
-    m_site->typeText(m_lampName.toUpper());
-    QTRY_COMPARE(field->property("text").toString(), m_lampName.toUpper());
+    QVERIFY(typeInto(*m_site, field, m_lampName.toUpper()));
+    QTRY_COMPARE_WITH_TIMEOUT(field->property("text").toString(), m_lampName.toUpper(), GuiSite::WaitMs);
 
     QQuickItem *card = nullptr;
     QTRY_VERIFY2_WITH_TIMEOUT((card = cardOf(m_lamp)) && card->property("rowLoaded").toBool()
@@ -592,6 +609,13 @@ void tst_DeviceFaultsOnSite::listButtonOpensTheRecords()
     for (int i = 1; i < records.size(); ++i)
         QVERIFY(records[i - 1].toMap().value(u"time"_s).toDateTime()
                 <= records[i].toMap().value(u"time"_s).toDateTime());
+
+    // The bar's back button leads back to the tab.
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"faults-history-list"_s).isEmpty());
+    QVERIFY(m_site->clickWhenStill(
+            [this] { return backButton(); },
+            [this] { return m_site->evaluate(u"nav.currentLink"_s).toString() == u"statistics"_s; }));
 }
 
 // Before main, so that Qt and the server read the moved clock from their start.

@@ -182,6 +182,16 @@ void tst_DevicesOnSite::initTestCase()
             rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QVERIFY(m_site->showWindow(QUrl::fromLocalFile(u"" TARVIK_TEST_QML_DIR "/DevicesSite.qml"_s)));
     QVERIFY(tab());
+    // The tab opens at the first zone in sort order; the cases choose zones from there on.
+    QQuickItem *picker = m_site->item(u"zonePicker"_s);
+    QVERIFY(picker);
+    QTRY_VERIFY_WITH_TIMEOUT(picker->isVisible(), GuiSite::WaitMs);
+    auto *zones = picker->property("model").value<QAbstractItemModel *>();
+    QVERIFY(zones);
+    QTRY_VERIFY_WITH_TIMEOUT(zones->rowCount() > 0, GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(tab()->property("zoneUid").toString(),
+                              zones->data(zones->index(0, 0), zones->roleNames().key("uid")).toString(),
+                              GuiSite::WaitMs);
 }
 
 void tst_DevicesOnSite::zoneChartsShowTheStore_data()
@@ -196,17 +206,9 @@ void tst_DevicesOnSite::zoneChartsShowTheStore()
     QFETCH(bool, zoneKept);
     const QUuid zone = zoneKept ? m_zoneKept : m_perDevice;
 
-    // The tab starts at the first zone in sort order.
     QQuickItem *picker = m_site->item(u"zonePicker"_s);
     QVERIFY(picker);
-    QTRY_VERIFY(picker->isVisible());
-    auto *zones = picker->property("model").value<QAbstractItemModel *>();
-    QVERIFY(zones);
-    QTRY_VERIFY(zones->rowCount() > 0);
-    if (!zoneKept) {
-        QTRY_COMPARE(tab()->property("zoneUid").toString(),
-                     zones->data(zones->index(0, 0), zones->roleNames().key("uid")).toString());
-    }
+    QTRY_VERIFY_WITH_TIMEOUT(picker->isVisible(), GuiSite::WaitMs);
     TARVIK_STEP(chooseZone(m_zoneNames.value(zone)));
     QTRY_COMPARE(tab()->property("zoneUid").toString(), zone.toString());
 
