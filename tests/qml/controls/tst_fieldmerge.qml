@@ -136,6 +136,7 @@ TestCase {
 
             FieldMerge {
                 id: merge
+                editor: "blueprint"
 
                 server: nested.stored
                 fields: () => ({ "nodes": nested.nodes, "links": nested.links })

@@ -33,7 +33,8 @@ bool tarvikQmlTestStart()
 
 void tarvikQmlTestEngine(QQmlEngine *engine)
 {
-    site->publishTo(engine, false);
+    // With its engine: the dialogs close on the answers of their saves, which come through it.
+    site->publishTo(engine, true);
 }
 
 void tarvikQmlTestFinish()
