@@ -1617,6 +1617,10 @@
 <context>
     <name>DeviceFaultsCurrent</name>
     <message>
+        <source>Шлюзы</source>
+        <translation>Gateways</translation>
+    </message>
+    <message>
         <source> д.</source>
         <translation> d</translation>
     </message>
