@@ -14,6 +14,7 @@
 #include <QList>
 #include <QRandomGenerator>
 #include <QStringList>
+#include <QUuid>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -316,6 +317,18 @@ inline QStringList reportedIds(const QVariantMap &document, const QString &event
     for (const QVariant &member : members)
         ids.append(member.toMap().value("id").toString());
     return ids;
+}
+
+// The uid of the record that a post of one, with these attributes, adds; null when none was
+// added (or no answer came).
+inline QUuid addedOne(Dealer &dealer, const QString &resource, const QString &type,
+                      const QVariantMap &attributes)
+{
+    const auto reply = dealer.call(request(
+            QStringLiteral("POST"), resource,
+            QVariantList{QVariantMap{{QStringLiteral("type"), type}, {QStringLiteral("id"), QString()},
+                                     {QStringLiteral("attributes"), attributes}}}));
+    return reply ? QUuid::fromString(reportedIds(*reply, QStringLiteral("added")).value(0)) : QUuid();
 }
 
 } // namespace ApiTest

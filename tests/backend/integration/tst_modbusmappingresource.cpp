@@ -69,14 +69,9 @@ void tst_ModbusMappingResource::initTestCase()
     const auto login = m_dealer->call(loginRequest(u"admin"_s, u"rpjda"_s, u"en_GB"_s));
     QVERIFY(login);
     QCOMPARE(errorCode(*login), QString());
-    // The uid of the record a post of one adds; null when none was added.
     const auto added = [this](const QString &resource, const QString &type,
                               const QVariantMap &attributes) {
-        const auto reply = m_dealer->call(request(
-                u"POST"_s, resource,
-                QVariantList{QVariantMap{{u"type"_s, type}, {u"id"_s, u""_s},
-                                         {u"attributes"_s, attributes}}}));
-        return reply ? QUuid::fromString(reportedIds(*reply, u"added"_s).value(0)) : QUuid();
+        return addedOne(*m_dealer, resource, type, attributes);
     };
     const QUuid part = added(u"shop_parts"_s, u"shop_part"_s, {{u"name"_s, u"Hall"_s}});
     QVERIFY(!part.isNull());
