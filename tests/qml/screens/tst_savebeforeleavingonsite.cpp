@@ -862,7 +862,7 @@ void tst_SaveBeforeLeavingOnSite::recordRemovedElsewhereSaysWhatWentWithIt_data(
 // A day renamed, or a blueprint's number typed, and the record then removed at another
 // station: the editor goes with it, and the operator is told what was lost, where it once went
 // without a word. Nothing is told of a record removed here, of another record, of a record
-// without edits, nor of the list emptied by a lost connection.
+// without edits, nor of the list emptied by a lost connection, which keeps the edits.
 void tst_SaveBeforeLeavingOnSite::recordRemovedElsewhereSaysWhatWentWithIt()
 {
     QFETCH(QString, editor);
@@ -945,10 +945,18 @@ void tst_SaveBeforeLeavingOnSite::recordRemovedElsewhereSaysWhatWentWithIt()
         QTest::qWait(1000);
         for (const QString &message : m_snacks->texts.mid(shown))
             QVERIFY2(!message.contains(u"на другой станции"_s), qPrintable(message));
-        if (removal == u"another"_s) {
-            QCOMPARE(edit.field->property("text").toString(), edit.typed);
+        // Another record's removal, or the lost connection, leaves the edits as they were.
+        if (removal == u"another"_s || removal == u"connection"_s) {
+            // The canvas draws its tiles anew for the reconnected client: the edit is kept in
+            // the editor's record rather than in the field it was typed in.
+            if (removal == u"another"_s)
+                QCOMPARE(edit.field->property("text").toString(), edit.typed);
             QVERIFY(edit.screen->property("hasUnsavedEdits").toBool());
             QVERIFY(removeAtTheServer(uid));
+            // The record goes, and its edits with it: the cases after leave their screens
+            // without a question about them.
+            QTRY_VERIFY_WITH_TIMEOUT(!edit.screen->property("hasUnsavedEdits").toBool(),
+                                     GuiSite::WaitMs);
         }
         return;
     }
