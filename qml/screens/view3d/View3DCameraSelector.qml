@@ -82,21 +82,20 @@ Item {
         // Later: the observer hears of an insertion or removal before the drop-down's filter
         // proxy does, which until then maps its rows onto the sorted list's new ones; an entry
         // looked up meanwhile would be made from another point's row and keep its name.
-        onCurrentIndexChanged: chipLater.restart()
+        // The fall back to the first point reads only the sorted list, which is complete.
+        onCurrentIndexChanged: {
+            if (currentIndex < 0 && sortedCamerasModel.count > 0)
+                itemIndex = 0
+            chipLater.restart()
+        }
     }
     Timer {
         id: chipLater
         interval: 0
         onTriggered: {
             const footer = parentsListView.footerItem
-            if (!footer)
-                return
-            if (modelObserver.currentIndex < 0 && sortedCamerasModel.count > 0) {
-                modelObserver.itemIndex = 0
-                footer.selectedIndex = 0
-            } else if (modelObserver.item) {
+            if (footer && modelObserver.item)
                 footer.select("uid", modelObserver.item.uid)
-            }
         }
     }
 
