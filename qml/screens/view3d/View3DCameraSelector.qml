@@ -79,16 +79,23 @@ Item {
         followItemAfterSort: true
         itemIndex: 0
 
+        // Later: the observer hears of an insertion or removal before the drop-down's filter
+        // proxy does, which until then maps its rows onto the sorted list's new ones; an entry
+        // looked up meanwhile would be made from another point's row and keep its name.
+        // The fall back to the first point reads only the sorted list, which is complete.
         onCurrentIndexChanged: {
-            const footer = parentsListView.footerItem
-            if (!footer)
-                return
-            if (currentIndex < 0 && sortedCamerasModel.count > 0) {
+            if (currentIndex < 0 && sortedCamerasModel.count > 0)
                 itemIndex = 0
-                footer.selectedIndex = 0
-            } else if (item) {
-                footer.select("uid", item.uid)
-            }
+            chipLater.restart()
+        }
+    }
+    Timer {
+        id: chipLater
+        interval: 0
+        onTriggered: {
+            const footer = parentsListView.footerItem
+            if (footer && modelObserver.item)
+                footer.select("uid", modelObserver.item.uid)
         }
     }
 
@@ -218,7 +225,7 @@ Item {
             height: currentItem.implicitHeight
             anchors.verticalCenter: parent ? parent.verticalCenter : undefined
 
-            Component.onCompleted: modelObserver.currentIndexChanged()
+            Component.onCompleted: chipLater.restart()
 
             ChipBackground {
                 anchors.fill: parent
