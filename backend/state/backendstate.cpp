@@ -691,6 +691,28 @@ ReferenceCheck zoneCheck(const QString &attribute, const QList<QUuid> &named,
             zones.isLoaded()};
 }
 
+// The buttons a record names under `attribute`.
+ReferenceCheck buttonCheck(const QString &attribute, const QList<QUuid> &named,
+                           const QList<QUuid> &kept, const ButtonsController &buttons)
+{
+    return {Model::ResultError::ReferencedButtonMissing,
+            attribute,
+            named,
+            kept,
+            [&buttons](const QUuid &uid) { return buttons.contains(uid); },
+            buttons.isLoaded()};
+}
+
+// The devices a record names under `attribute`: end devices and gateways alike.
+ReferenceCheck deviceCheck(const QString &attribute, const QList<QUuid> &named,
+                           const QList<QUuid> &kept, EndDevicesController &devices)
+{
+    return {Model::ResultError::ReferencedDeviceMissing, attribute, named, kept,
+            [&devices](const QUuid &uid) {
+                return devices.isConfigured(uid) || devices.hostDevices().isConfigured(uid);
+            }};
+}
+
 // The parent camera, the zones a point shows and its overlays and opacities: each is dropped
 // by the camera points' own clean-up once what it names is gone.
 std::optional<Model::Result> missingOfCameraPoint(
@@ -712,9 +734,8 @@ std::optional<Model::Result> missingOfCameraPoint(
               uidsIn(point.indicators, overlay), uidsIn(stored.indicators, overlay),
               [&indicators](const QUuid &uid) { return indicators.contains(uid); },
               indicators.isLoaded()},
-             {Model::ResultError::ReferencedButtonMissing, QStringLiteral("buttons"),
-              uidsIn(point.buttons, overlay), uidsIn(stored.buttons, overlay),
-              [&buttons](const QUuid &uid) { return buttons.contains(uid); }, buttons.isLoaded()},
+             buttonCheck(QStringLiteral("buttons"), uidsIn(point.buttons, overlay),
+                         uidsIn(stored.buttons, overlay), buttons),
              {Model::ResultError::ReferencedView3DItemMissing, QStringLiteral("opacity_overrides"),
               uidsIn(point.opacityOverrides, overlay), uidsIn(stored.opacityOverrides, overlay),
               [&itemUids](const QUuid &uid) { return itemUids.contains(uid); }, items.isLoaded()}});
@@ -734,13 +755,10 @@ std::optional<Model::Result> missingOfView3DItem(const Model::View3DItem &item,
         return record.proxyType == type ? unlessNull(record.proxyUid) : QList<QUuid>();
     };
     if (const auto refused = firstMissingReference(
-                {{Model::ResultError::ReferencedZoneMissing, QStringLiteral("zone_proxy"),
-                  proxyOf(item, Item::ProxyZone), proxyOf(stored, Item::ProxyZone),
-                  [&zones](const QUuid &uid) { return zones.contains(uid); }, zones.isLoaded()},
-                 {Model::ResultError::ReferencedButtonMissing, QStringLiteral("button_proxy"),
-                  proxyOf(item, Item::ProxyButton), proxyOf(stored, Item::ProxyButton),
-                  [&buttons](const QUuid &uid) { return buttons.contains(uid); },
-                  buttons.isLoaded()}}))
+                {zoneCheck(QStringLiteral("zone_proxy"), proxyOf(item, Item::ProxyZone),
+                           proxyOf(stored, Item::ProxyZone), zones),
+                 buttonCheck(QStringLiteral("button_proxy"), proxyOf(item, Item::ProxyButton),
+                             proxyOf(stored, Item::ProxyButton), buttons)}))
         return refused;
     QSet<QByteArray> models;
     for (const Item &held : scene.items)
@@ -875,11 +893,8 @@ std::optional<Model::Result> missingOfIndicator(const Model::Indicator &indicato
     const auto shown = [](const Model::Indicator &record) {
         return record.displayValue ? unlessNull(record.displayValue->device) : QList<QUuid>();
     };
-    return firstMissingReference(
-            {{Model::ResultError::ReferencedDeviceMissing, QStringLiteral("display_value_device"),
-              shown(indicator), shown(stored), [&devices](const QUuid &uid) {
-                  return devices.isConfigured(uid) || devices.hostDevices().isConfigured(uid);
-              }}});
+    return firstMissingReference({deviceCheck(QStringLiteral("display_value_device"),
+                                              shown(indicator), shown(stored), devices)});
 }
 
 // The blueprints a graph runs through its nested-action nodes.
@@ -1725,13 +1740,8 @@ std::optional<Model::Result> missingOfMap(const Mapping &mapping, const Mapping 
     const MapReferences kept = referencesOf(stored);
     return firstMissingReference(
             {zoneCheck(zonesAttribute, named.zones, kept.zones, zones),
-             {Model::ResultError::ReferencedButtonMissing, buttonsAttribute, named.buttons,
-              kept.buttons, [&buttons](const QUuid &uid) { return buttons.contains(uid); },
-              buttons.isLoaded()},
-             {Model::ResultError::ReferencedDeviceMissing, devicesAttribute, named.devices,
-              kept.devices, [&devices](const QUuid &uid) {
-                  return devices.isConfigured(uid) || devices.hostDevices().isConfigured(uid);
-              }}});
+             buttonCheck(buttonsAttribute, named.buttons, kept.buttons, buttons),
+             deviceCheck(devicesAttribute, named.devices, kept.devices, devices)});
 }
 
 } // namespace
