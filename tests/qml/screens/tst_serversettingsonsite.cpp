@@ -629,6 +629,8 @@ void tst_ServerSettingsOnSite::tabActions()
     QCOMPARE(placeholder, tab >= 5 && !save);
     if (placeholder)
         QVERIFY(findIn(frame(), u"settingsPagePlaceholder"_s)->isVisible());
+    // The screen's first tab again, as the next case finds the screen.
+    QVERIFY(openTab(0));
 }
 
 // The backup page lives while the settings page shows the screen: it hides when the
@@ -747,6 +749,10 @@ void tst_ServerSettingsOnSite::backupTimeThatIsNoTimeIsNotSaved()
 // list's first entry.
 void tst_ServerSettingsOnSite::untouchedFieldsSendTheServersNowAndZone()
 {
+    // A page of its own, opened here: one left open by another case holds what was chosen
+    // and typed there.
+    if (screen() && screen()->property("currentIndex").toInt() == 3)
+        QVERIFY(openTab(2));
     QVERIFY(openTab(3));
     QQuickItem *zones = page()->property("zoneField").value<QQuickItem *>();
     QTRY_COMPARE(zones->property("count").toInt(), 4);
@@ -812,6 +818,22 @@ void tst_ServerSettingsOnSite::timeAndZoneReachTheServersRunner()
     QVERIFY(qAbs(day.daysTo(serverTime().time().toLocalTime().date())) <= 1);
     QVERIFY(m_snacks->waitFor(snacks, u"Сохранено"_s));
     QTRY_VERIFY_WITH_TIMEOUT(runnerLines(u"timedatectl list-timezones"_s).size() == 1, GuiSite::WaitMs);
+
+    // The server's own zone and the time now put back, from the page made anew (its tab left
+    // and chosen again), which then holds no choice of this case's.
+    QVERIFY(openTab(2));
+    QVERIFY(openTab(3));
+    zones = page()->property("zoneField").value<QQuickItem *>();
+    QTRY_COMPARE_WITH_TIMEOUT(zones->property("count").toInt(), 4, GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(zones->property("selectedText").toString(), m_machineZone, GuiSite::WaitMs);
+    m_site->commands().clear();
+    const qsizetype back = m_snacks->texts.size();
+    TARVIK_STEP(clickSave());
+    QVERIFY(m_snacks->waitFor(back, u"Сохранено"_s));
+    QCOMPARE(runnerLines(u"timedatectl set-timezone"_s),
+             QStringList{u"timedatectl set-timezone "_s + m_machineZone});
+    QTRY_VERIFY_WITH_TIMEOUT(runnerLines(u"timedatectl list-timezones"_s).size() == 1, GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!timer()->property("running").toBool(), GuiSite::WaitMs);
 }
 
 // A time the server could not set is not confirmed, the error popup says in words what was
