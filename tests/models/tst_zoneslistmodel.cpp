@@ -792,6 +792,11 @@ void tst_ZonesListModel::scheduleNames()
     publishSchedules({});
     QCOMPARE(role(0, Roles::ScheduleNameRole).toStringList(), QStringList());
     QCOMPARE(role(0, Roles::SortRole).toString(), sort);
+    // The last zone alone joins a day: it alone is told.
+    log.lines.clear();
+    publishSchedules({day(QStringLiteral("Night"), {zoneUid(3)})});
+    QCOMPARE(log.lines, QStringList{"change 2 1 [259]"});
+    QCOMPARE(role(2, Roles::ScheduleNameRole).toStringList(), QStringList{"Night"});
 }
 
 void tst_ZonesListModel::power_data()
