@@ -395,17 +395,6 @@ void tst_PlanControlOnSite::initTestCase()
     // The client's request trace, which tells what it sent.
     QLoggingCategory::setFilterRules(u"zmqAComm.debug=true"_s);
     m_capture = std::make_unique<MessageCapture>();
-    // The capture keeps every message from the log, a fatal one too: the process then ends
-    // with a bare abort. That one is said before the capture takes it.
-    static QtMessageHandler captured = nullptr;
-    captured = qInstallMessageHandler(
-            [](QtMsgType type, const QMessageLogContext &context, const QString &text) {
-                if (type == QtFatalMsg) {
-                    std::fprintf(stderr, "QFATAL : %s\n", qPrintable(text));
-                    std::fflush(stderr);
-                }
-                captured(type, context, text);
-            });
     auto *zones = m_site->object<QAbstractItemModel>(u"zonesListModel"_s);
     if (!zones)
         zones = m_site->evaluate(u"zonesListModel"_s).value<QAbstractItemModel *>();
