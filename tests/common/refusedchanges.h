@@ -1,7 +1,8 @@
 // The demonstration site's store refusing every change of one table of its records, as a full
 // disk would, while the object lives: a trigger on the table in one of the server's databases
 // (`database`, by its path in the site's data folder: the storage, the scene's, the accounts'),
-// which the server answers as a write that failed. GUI thread, beside a GuiSite.
+// which the server answers as a write that failed; the changes of its records, or the records
+// added to it. GUI thread, beside a GuiSite.
 #pragma once
 
 #include "guisite.h"
@@ -18,13 +19,16 @@
 class RefusedChanges
 {
 public:
+    enum Writes { Changes, Additions };
+
     RefusedChanges(GuiSite &site, const QString &table,
-                   const QString &database = QStringLiteral("backend/storage.sqlite"))
+                   const QString &database = QStringLiteral("backend/storage.sqlite"),
+                   Writes writes = Changes)
         : m_file(databaseOf(site, database))
     {
-        m_active = m_file.exec(QStringLiteral("CREATE TRIGGER refuse_changes BEFORE UPDATE ON %1 BEGIN "
+        m_active = m_file.exec(QStringLiteral("CREATE TRIGGER refuse_changes BEFORE %1 ON %2 BEGIN "
                                               "SELECT RAISE(ABORT, 'refused'); END")
-                                       .arg(table));
+                                       .arg(writes == Additions ? u"INSERT" : u"UPDATE", table));
     }
     ~RefusedChanges() { lift(); }
 

@@ -10,6 +10,7 @@
 // kept over readings until the refresh, the dialog editing its own object after a reading
 // reordered them, the reset, and the interface and language menus.
 #include "settingspagestest.h"
+#include "testports.h"
 #include "xlsxreadback.h"
 
 #include "conversion/jsonapizone.h"
@@ -403,6 +404,25 @@ private:
         return {};
     }
     // The page's model, as the page names it.
+    // The first of two consecutive ports that the page's server could listen on, reserved
+    // against the other test programs (their servers take theirs from the same reservations);
+    // BACnet's are UDP ports, which nothing may hold either. 0 when there are none.
+    static quint16 freePortsFor(const QString &page)
+    {
+        for (int run = 0; run < 20; ++run) {
+            const quint16 first = TestPorts::freePortRun(2);
+            if (page != u"bacnet"_s)
+                return first;
+            QUdpSocket one;
+            QUdpSocket two;
+            if (one.bind(QHostAddress::AnyIPv4, first, QAbstractSocket::DontShareAddress)
+                && two.bind(QHostAddress::AnyIPv4, quint16(first + 1),
+                            QAbstractSocket::DontShareAddress))
+                return first;
+        }
+        return 0;
+    }
+
     QObject *pageModel(const QString &page) const
     {
         return m_site
@@ -544,16 +564,19 @@ private:
         QTRY_COMPARE_WITH_TIMEOUT(input->property("text").toString(), row.held.toString(),
                                   GuiSite::WaitMs);
 
-        if (row.elsewhere.isValid()) {
-            QVariantMap changed = first;
-            changed.insert(row.attribute, row.elsewhere);
-            QVERIFY(postRecord(resource, changed));
-        }
         QVERIFY(typeInto(input, row.before, false));
         QCOMPARE(input->property("text").toString(), row.before);
         const QHash<QString, QString> held = propertiesOf(*model);
         // A reading of a map with no edits here is taken whole, and tells each setting anew.
         QSignalSpy readings(model, SIGNAL(enabledChanged()));
+        // Stored only now that the field is typed into: the page reads the server now and then
+        // by itself, and a reading of it before the typing would be taken before the model's
+        // values are noted above, so that nothing would be seen to go to the other station's.
+        if (row.elsewhere.isValid()) {
+            QVariantMap changed = first;
+            changed.insert(row.attribute, row.elsewhere);
+            QVERIFY(postRecord(resource, changed));
+        }
         // The model's properties that went from the held value to the other station's.
         const auto taken = [&] {
             QStringList names;
@@ -1463,7 +1486,17 @@ void tst_FieldbusSettingsOnSite::readingLeavesEveryTypedFieldAlone()
     row.page = page;
     row.field = field;
     row.attribute = attribute;
-    if (input->property("keepsTypedText").isValid()) {
+    if (attribute == u"port"_s) {
+        // A port, which the server listens on: the other station's and the saved one are
+        // free ones, so that what other programs hold beside this one never decides how the
+        // save ends. The page says so when the server cannot listen there.
+        const quint16 free = freePortsFor(page);
+        QVERIFY2(free != 0, "no two free ports");
+        row.held = stored.value(attribute).toDouble();
+        row.elsewhere = double(free);
+        row.after = QString::number(free + 1);
+        row.saved = double(free + 1);
+    } else if (input->property("keepsTypedText").isValid()) {
         // A number: emptied, then another one typed, each within the field's own range.
         const double number = stored.value(attribute).toDouble();
         const double step

@@ -118,6 +118,7 @@ private slots:
     void userAddedWithTwoZones();
     void userEditedKeepsItsPassword();
     void refusedAccountChangeKeepsTheForm();
+    void refusedAccountAdditionKeepsTheForm();
     void typedPasswordReplacesTheMarker_data();
     void typedPasswordReplacesTheMarker();
     void userRemovedOnceConfirmed();
@@ -727,6 +728,45 @@ void tst_SettingsOnSite::refusedAccountChangeKeepsTheForm()
     m_site->pressKey(Qt::Key_Escape);
     QVERIFY(QTest::qWaitFor([dialog] { return !dialog->property("visible").toBool(); }, GuiSite::WaitMs));
     QVERIFY(!logsIn(u"operator"_s, typed));
+}
+
+// The server's store refuses every new account: OK leaves the add form open with the typed
+// login and password and the server's reason, and no account is made. Closed then, the form
+// stores nothing.
+void tst_SettingsOnSite::refusedAccountAdditionKeepsTheForm()
+{
+    m_window->setProperty("page", u"users"_s);
+    const QString login = u"night-guard"_s;
+    const QString typed = u"guard-pass"_s;
+    QVERIFY(!users().contains(login));
+    RefusedChanges refused(*m_site, u"Users"_s, u"db/users.sqlite"_s, RefusedChanges::Additions);
+    QVERIFY(refused.active());
+
+    clickInPage(u"addUserButton"_s);
+    QObject *dialog = userDialog();
+    QVERIFY(QTest::qWaitFor([&] { return dialog->property("opened").toBool() && content(dialog); },
+                            GuiSite::WaitMs));
+    QCOMPARE(dialog->property("title").toString(), u"Добавление пользователя"_s);
+    QQuickItem *form = content(dialog);
+    QQuickItem *loginField = findIn(form, u"loginField"_s);
+    QQuickItem *password = findIn(form, u"passwordField"_s);
+    QVERIFY(loginField && password);
+    QVERIFY(typeInto(loginField, login));
+    QVERIFY(typeInto(password, typed));
+    QVERIFY(QTest::qWaitFor([&] { return positive(dialog)->isEnabled(); }, GuiSite::WaitMs));
+    m_site->click(positive(dialog));
+    TARVIK_STEP(refusalOf(dialog));
+    QCOMPARE(content(dialog), form);
+    QCOMPARE(loginField->property("text").toString(), login);
+    QCOMPARE(password->property("text").toString(), typed);
+    QVERIFY(!users().contains(login));
+    QVERIFY(!m_site->screenshot(u"account-addition-refused"_s).isEmpty());
+
+    QVERIFY(refused.lift());
+    m_site->pressKey(Qt::Key_Escape);
+    QVERIFY(QTest::qWaitFor([dialog] { return !dialog->property("visible").toBool(); }, GuiSite::WaitMs));
+    QVERIFY(!users().contains(login));
+    QVERIFY(!logsIn(login, typed));
 }
 
 void tst_SettingsOnSite::typedPasswordReplacesTheMarker_data()
