@@ -107,6 +107,7 @@ class tst_SettingsOnSite : public SettingsPagesTest
 
 private slots:
     void initTestCase();
+    void init();
     void radioPageListsTheServersGateways();
     void loraGatewayAddedAndEdited();
     void loraFrequencyBand_data();
@@ -330,12 +331,35 @@ private:
                                GuiSite::WaitMs);
     }
 
-    // The account "operator" as the add case makes it (two zones, "op-pass"), made so where a
-    // case runs without that one before it.
-    void addOperator()
+    // The account "operator", made by the add case where a case runs without it; `asAdded`,
+    // also as that case makes it (two zones, "op-pass"), where a case before changed it.
+    void addOperator(bool asAdded = false)
     {
-        if (!users().contains(u"operator"_s))
-            TARVIK_STEP(userAddedWithTwoZones());
+        const QMap<QString, QVariantMap> accounts = users();
+        if (accounts.contains(u"operator"_s)
+            && (!asAdded
+                || (!accounts.value(u"operator"_s).value(u"zones_whitelist"_s).toList().isEmpty()
+                    && logsIn(u"operator"_s, u"op-pass"_s))))
+            return;
+        TARVIK_STEP(userAddedWithTwoZones());
+    }
+    // The account of that login removed at the server, as another station removes it; true
+    // when it is gone.
+    bool removeAccount(const QString &login)
+    {
+        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, u"users"_s);
+        if (!reply)
+            return false;
+        for (const QVariant &entity : reply->value(u"data"_s).toList()) {
+            const QVariantMap map = entity.toMap();
+            if (map.value(u"attributes"_s).toMap().value(u"login"_s) != login)
+                continue;
+            const std::optional<QVariantMap> removed
+                    = m_site->api(u"DELETE"_s, u"users/"_s + map.value(u"id"_s).toString());
+            if (!removed || removed->contains(u"errors"_s))
+                return false;
+        }
+        return !users().contains(login);
     }
 
     // The demonstration server's configuration store, as a test reaches it beside the server.
@@ -367,6 +391,14 @@ void tst_SettingsOnSite::initTestCase()
     m_window = m_site->showWindow(QUrl::fromLocalFile(u"" TARVIK_TEST_QML_DIR "/SettingsSite.qml"_s));
     QVERIFY(m_window);
     QVERIFY(!settings().isEmpty());
+}
+
+// Each case starts on the page the window opens with, whatever page the case before left:
+// a page a case shows is shown anew, and reads the server as it does when a person opens it.
+void tst_SettingsOnSite::init()
+{
+    m_window->setProperty("page", u"radio"_s);
+    QVERIFY(m_site->waitForFrame());
 }
 
 void tst_SettingsOnSite::radioPageListsTheServersGateways()
@@ -552,7 +584,14 @@ void tst_SettingsOnSite::usersListed()
 // two zones ticked.
 void tst_SettingsOnSite::userAddedWithTwoZones()
 {
+    // The login free, as on a site where no case made it before, and the page's list read
+    // anew without it.
     m_window->setProperty("page", u"users"_s);
+    if (users().contains(u"operator"_s)) {
+        QVERIFY(removeAccount(u"operator"_s));
+        m_site->evaluate(u"usersController.requestUserList()"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!named(u"userRow operator"_s), GuiSite::WaitMs);
+    }
     clickInPage(u"addUserButton"_s);
     QObject *dialog = userDialog();
     QTRY_VERIFY(dialog->property("opened").toBool() && content(dialog));
@@ -622,7 +661,7 @@ void tst_SettingsOnSite::userAddedWithTwoZones()
 void tst_SettingsOnSite::userEditedKeepsItsPassword()
 {
     m_window->setProperty("page", u"users"_s);
-    TARVIK_STEP(addOperator());
+    TARVIK_STEP(addOperator(true));
     QVERIFY(users().value(u"operator"_s).contains(u"zones_whitelist"_s));
     clickInPage(u"userRow operator"_s);
     QObject *dialog = userDialog();
@@ -980,6 +1019,8 @@ void tst_SettingsOnSite::humanFileSize()
 // server's SQLite databases, and the message follows the written file.
 void tst_SettingsOnSite::backupWrittenToTheChosenFile()
 {
+    // The connection as before its first backup, where a case before made one.
+    m_site->evaluate(u"ConnectionStorage.backupFolder = ''"_s);
     m_window->setProperty("page", u"backup"_s);
     QCOMPARE(m_site->evaluate(u"ConnectionStorage.backupFolder"_s).toString(), QString());
     QObject *dialog = backupPage()->property("backupDialog").value<QObject *>();
