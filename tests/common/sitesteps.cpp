@@ -574,6 +574,15 @@ QUuid addPart(GuiSite &site, const QString &name)
                    JsonAPI::ShopPart::toVariant(Model::ShopPart(QUuid(), name)).toMap());
 }
 
+bool renamePart(GuiSite &site, const QUuid &part, const QString &name)
+{
+    if (QTest::currentTestFailed())
+        return false;
+    return !postOne(site, u"shop_parts"_s,
+                    JsonAPI::ShopPart::toVariant(Model::ShopPart(part, name)).toMap())
+                    .isNull();
+}
+
 QUuid addZone(GuiSite &site, const QUuid &part, const QString &name, double x, double y)
 {
     if (QTest::currentTestFailed())
@@ -649,22 +658,17 @@ ThirdPart::ThirdPart(GuiSite &site)
                 QStringList(partUids.keyBegin(), partUids.keyEnd()).join(u", "_s)));
         return;
     }
-    // By name: Архив, Офис, Производственный цех; by position: workshop, office, the new part.
-    // Of the other four orders by uid, the uids are drawn until one comes.
-    for (int attempt = 0; attempt < 50 && part.isNull(); ++attempt) {
-        const QUuid added = AtServer::addPart(site, name);
-        if (added.isNull())
-            return;
-        const bool asByName = added < office && office < workshop;
-        const bool asByPosition = workshop < office && office < added;
-        if (!asByName && !asByPosition)
-            part = added;
-        else if (!AtServer::removeRecord(site, u"shop_parts"_s, added))
-            return;
-    }
-    if (part.isNull()) {
-        notDone(u"no uid of a new part sorted apart from its name and position"_s);
+    // The server draws the new part's uid, so the fixture orders by name instead: the new part
+    // comes last by position, so a name that sorts first ("Архив") or between the two others
+    // ("Пакгауз") never orders the parts as their positions do; "Архив" unless the uids sort
+    // Архив, Офис, Производственный цех too, then "Пакгауз".
+    part = AtServer::addPart(site, name);
+    if (part.isNull())
         return;
+    if (part < office && office < workshop) {
+        name = u"Пакгауз"_s;
+        if (!AtServer::renamePart(site, part, name))
+            return;
     }
     partUids.insert(name, part);
     for (const QString &zone : {u"Бухгалтерия"_s, u"Щитовая"_s}) {

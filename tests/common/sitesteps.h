@@ -155,6 +155,7 @@ bool pictureOfClashNotice(GuiSite &site, const SnackRecorder &snacks, qsizetype 
 namespace AtServer {
 // The new record's uid.
 QUuid addPart(GuiSite &site, const QString &name);
+bool renamePart(GuiSite &site, const QUuid &part, const QString &name);
 QUuid addZone(GuiSite &site, const QUuid &part, const QString &name, double x = 40,
               double y = 40);
 // The zone as the server holds it, with that name and in that part.
@@ -165,10 +166,11 @@ QHash<QString, QString> partsOfZones(GuiSite &site);
 } // namespace AtServer
 
 // A third plan part beside the demonstration site's "Производственный цех" and "Офис", with
-// zones of its own, so that the parts' order by name ("Архив" first), by position (it comes
-// last) and by uid all differ: a part whose uid would sort as its name or its position does
-// is taken back and added anew. Taken back with its zones when the value goes, as the
-// zones named in `restore` are (name and part as they were).
+// zones of its own, added once: the parts' order by name differs from their order by
+// position (the new part comes last) and from their order by uid, its name chosen for that
+// once the server gave its uid. The order by uid against the order by position is the
+// server's draw. Taken back with its zones when the value goes, as the zones named in `keep`
+// are (name and part as they were).
 class ThirdPart
 {
 public:
@@ -184,7 +186,8 @@ public:
     // Remembers how the zone of that name is now, to be put back at the end; its uid.
     QUuid keep(const QString &zoneName);
 
-    static inline const QString name = QStringLiteral("Архив");
+    // "Архив" or "Пакгауз", whichever keeps the orders by name and by uid apart.
+    QString name = QStringLiteral("Архив");
     QUuid part;
     // "Бухгалтерия" and "Щитовая", and those the test adds.
     std::vector<QUuid> zones;

@@ -1629,7 +1629,7 @@ void tst_SchedulesOnSite::zoneHeldByAnotherSchedule()
     QCOMPARE(zone()->property("textColor").value<QColor>(), QColor(u"#f44336"_s));
 }
 
-// A third plan part whose order by name, by position and by uid all differ from the other two:
+// A third plan part ordered by name unlike by position and by uid (see ThirdPart):
 // over every zone of the day's list stands the part that the server holds it in, as the list
 // opens and while zones are added, renamed and moved between the parts with the day open.
 void tst_SchedulesOnSite::zoneHeadingsNameTheirParts()

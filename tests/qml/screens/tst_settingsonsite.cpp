@@ -903,8 +903,8 @@ void tst_SettingsOnSite::newUserIsNoAdministratorByDefault()
     QVERIFY(logsIn(u"visitor"_s, u"visit-pass"_s));
 }
 
-// With a third plan part whose order by name, by position and by uid all differ from the other
-// two, every zone of "Доступ к зонам" stands under the part the server holds it in, while zones
+// With a third plan part ordered by name unlike by position and by uid (see ThirdPart),
+// every zone of "Доступ к зонам" stands under the part the server holds it in, while zones
 // are added, renamed and moved between the parts with the dialog open; the administrator ticks
 // the rows under "Офис", and the guard's whitelist holds exactly the office's zones.
 void tst_SettingsOnSite::guardLimitedToTheOfficeZones()
@@ -984,7 +984,7 @@ void tst_SettingsOnSite::guardLimitedToTheOfficeZones()
     }
     officeZones.sort();
     QCOMPARE(stored, officeZones);
-    QCOMPARE(AtServer::partsOfZones(*m_site).value(u"Серверная"_s), ThirdPart::name);
+    QCOMPARE(AtServer::partsOfZones(*m_site).value(u"Серверная"_s), parts.name);
 }
 
 void tst_SettingsOnSite::humanFileSize_data()

@@ -1204,7 +1204,7 @@ void tst_View3DInputOnSite::itemEditBesideAnotherStation()
 }
 
 // The zones that a model can stand for, in the item dialog's menu, grouped by plan part with a
-// third part whose order by name, by position and by uid all differ from the other two: each
+// third part ordered by name unlike by position and by uid (see ThirdPart): each
 // heading names the part the server holds the zones below it in, also while zones are added and
 // moved between the parts with the menu open.
 void tst_View3DInputOnSite::proxyZoneMenuHeadsZonesWithTheirParts()
