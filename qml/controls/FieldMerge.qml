@@ -138,13 +138,30 @@ FieldMergeState {
              : qsTr("%1: сохранено вместо изменений другой станции").arg(subjectNow())
     }
 
+    // While a record is taken in, the notice that the edits stayed waits until the editor has
+    // written it into its fields: that may leave no edit at all (a wire drawn here at a node
+    // another station removed goes with the node), and then the notice would be untrue.
+    property bool taking: false
+    property bool keptEditsToTell: false
+
     onServerChanged: takeServer()
     function takeServer() {
         if (!active || !begun)
             return
+        keptEditsToTell = false
+        taking = true
         const values = take(server, fields())
+        taking = false
         if (Object.keys(values).length > 0)
             takeIn(values, takenRecord())
+        if (keptEditsToTell) {
+            keptEditsToTell = false
+            if (hasEdits())
+                tellKeptEdits()
+        }
+    }
+    function tellKeptEdits() {
+        tell(qsTr("%1: другая станция сохранила изменения, они показаны. Ваши несохранённые изменения остались.").arg(subjectNow()), 4000)
     }
     onActiveChanged: {
         if (!active)
@@ -164,7 +181,10 @@ FieldMergeState {
     }
     onChangedElsewhere: clashes => {
         if (clashes.length === 0) {
-            tell(qsTr("%1: другая станция сохранила изменения, они показаны. Ваши несохранённые изменения остались.").arg(subjectNow()), 4000)
+            if (taking)
+                keptEditsToTell = true
+            else
+                tellKeptEdits()
             return
         }
         const names = labelsOf(clashes)

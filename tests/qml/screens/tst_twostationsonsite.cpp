@@ -2956,6 +2956,8 @@ void tst_TwoStationsOnSite::wireFromANodeRemovedThereIsNamed()
     auto *nodes = display->property("blueprintModel").value<QObject *>();
     QVERIFY2(QTest::qWaitFor([nodes] { return !nodes->property("modified").toBool(); }, GuiSite::WaitMs),
              "the dropped wire still counts as an edit");
+    // Nor does any notice tell the person that edits stayed.
+    QVERIFY2(!told().mid(from0).join(u'\n').contains(u"изменения остались"_s), qPrintable(told().mid(from0).join(u" | ")));
     QVERIFY(waitForStillPicture(*m_site));
     QVERIFY(!m_site->screenshot(u"two-stations-blueprint-wire-dropped"_s).isEmpty());
     // The server holds B's removal, and no wire into that input.
@@ -3020,6 +3022,8 @@ void tst_TwoStationsOnSite::wireIntoANodeRemovedThereIsNamed()
     auto *nodes = display->property("blueprintModel").value<QObject *>();
     QVERIFY2(QTest::qWaitFor([nodes] { return !nodes->property("modified").toBool(); }, GuiSite::WaitMs),
              "the dropped wire still counts as an edit");
+    // Nor does any notice tell the person that edits stayed.
+    QVERIFY2(!told().mid(from0).join(u'\n').contains(u"изменения остались"_s), qPrintable(told().mid(from0).join(u" | ")));
     QVERIFY(waitForStillPicture(*m_site));
     QVERIFY(!m_site->screenshot(u"two-stations-blueprint-wire-into-removed-dropped"_s).isEmpty());
     // The server holds B's removal, and no wire into that input.
