@@ -223,14 +223,15 @@ public:
     virtual void changeShopParts(const std::vector<Model::ShopPart> &parts,
                                  ErrorsCallback callback = {}) = 0;
     virtual void removeShopParts(const std::vector<Model::ShopPart> &parts) = 0;
+    // `answer` as the callback of changeZones.
     virtual void addDevices(const std::vector<Model::DeviceDescriptor> &devices,
-                            UidListCallback callback = {}) = 0;
+                            UidListCallback callback = {}, ErrorsCallback answer = {}) = 0;
     virtual void changeDevices(const std::vector<Model::DeviceDescriptor> &devices,
                                ErrorsCallback callback = {}) = 0;
     virtual void removeDevices(const std::vector<Model::DeviceDescriptor> &devices) = 0;
     virtual void callDeviceFunction(const std::vector<Model::DeviceFunctionCall> &calls) = 0;
     virtual void addRouterDevices(const std::vector<Model::DeviceDescriptor> &devices,
-                                  UidListCallback callback = {}) = 0;
+                                  UidListCallback callback = {}, ErrorsCallback answer = {}) = 0;
     virtual void changeRouterDevices(const std::vector<Model::DeviceDescriptor> &devices,
                                      ErrorsCallback callback = {}) = 0;
     virtual void removeRouterDevices(const std::vector<Model::DeviceDescriptor> &devices) = 0;

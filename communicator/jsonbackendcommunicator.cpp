@@ -660,11 +660,12 @@ void JsonBackendCommunicator::removeShopParts(const std::vector<Model::ShopPart>
 }
 
 void JsonBackendCommunicator::addDevices(const std::vector<Model::DeviceDescriptor> &devices,
-                                         UidListCallback callback)
+        UidListCallback callback, ErrorsCallback answer)
 {
-    addUidCallback(*sendVersionedRecords(JsonAPI::Request::Post, u"devices"_s, devices,
-                                         &JsonAPI::DeviceDescriptor::toVariant),
-                   std::move(callback));
+    const std::shared_ptr<BackendReplyHandler> handler = sendVersionedRecords(
+            JsonAPI::Request::Post, u"devices"_s, devices, &JsonAPI::DeviceDescriptor::toVariant);
+    addUidCallback(*handler, std::move(callback));
+    addErrorsCallback(*handler, std::move(answer), AnswerUnsent);
 }
 
 void JsonBackendCommunicator::changeDevices(const std::vector<Model::DeviceDescriptor> &devices,
@@ -688,11 +689,12 @@ void JsonBackendCommunicator::callDeviceFunction(const std::vector<Model::Device
 }
 
 void JsonBackendCommunicator::addRouterDevices(const std::vector<Model::DeviceDescriptor> &devices,
-                                               UidListCallback callback)
+        UidListCallback callback, ErrorsCallback answer)
 {
-    addUidCallback(*sendVersionedRecords(JsonAPI::Request::Post, u"router_devices"_s, devices,
-                                         &JsonAPI::DeviceDescriptor::toVariant),
-                   std::move(callback));
+    const std::shared_ptr<BackendReplyHandler> handler = sendVersionedRecords(
+            JsonAPI::Request::Post, u"router_devices"_s, devices, &JsonAPI::DeviceDescriptor::toVariant);
+    addUidCallback(*handler, std::move(callback));
+    addErrorsCallback(*handler, std::move(answer), AnswerUnsent);
 }
 
 void JsonBackendCommunicator::changeRouterDevices(

@@ -76,13 +76,13 @@ public:
                          ErrorsCallback callback = {}) override;
     void removeShopParts(const std::vector<Model::ShopPart> &parts) override;
     void addDevices(const std::vector<Model::DeviceDescriptor> &devices,
-                    UidListCallback callback = {}) override;
+                    UidListCallback callback = {}, ErrorsCallback answer = {}) override;
     void changeDevices(const std::vector<Model::DeviceDescriptor> &devices,
                        ErrorsCallback callback = {}) override;
     void removeDevices(const std::vector<Model::DeviceDescriptor> &devices) override;
     void callDeviceFunction(const std::vector<Model::DeviceFunctionCall> &calls) override;
     void addRouterDevices(const std::vector<Model::DeviceDescriptor> &devices,
-                          UidListCallback callback = {}) override;
+                          UidListCallback callback = {}, ErrorsCallback answer = {}) override;
     void changeRouterDevices(const std::vector<Model::DeviceDescriptor> &devices,
                              ErrorsCallback callback = {}) override;
     void removeRouterDevices(const std::vector<Model::DeviceDescriptor> &devices) override;

@@ -703,7 +703,8 @@ Model::DeviceDescriptor DevicesListModelBase::descriptorFromJs(const QJSValue &o
     return descriptor;
 }
 
-void DevicesListModelBase::addDevice(const QJSValue &value, const QJSValue &callback)
+void DevicesListModelBase::addDevice(const QJSValue &value, const QJSValue &callback,
+                                     const QJSValue &answer)
 {
     std::vector<Model::DeviceDescriptor> descriptors;
     if (value.isArray()) {
@@ -716,7 +717,7 @@ void DevicesListModelBase::addDevice(const QJSValue &value, const QJSValue &call
     } else if (value.isObject()) {
         descriptors.push_back(descriptorFromJs(value));
     }
-    requestAddDevices(descriptors, callback);
+    requestAddDevices(descriptors, callback, SaveAnswer::toScript(*m_communicator, answer));
 }
 
 bool DevicesListModelBase::changeDevice(const QJSValue &value, const QJSValue &answer)

@@ -107,8 +107,10 @@ public:
 
     // value: one device object or an array of them ("uid", "url", "address", "data",
     // "version", "zoneUid", "radioUid", all optional). The callback gets the new uids as
-    // soon as the server's reply arrives, before the rows may hold them.
-    Q_INVOKABLE void addDevice(const QJSValue &value, const QJSValue &callback);
+    // soon as the server's reply arrives, before the rows may hold them. A function `answer`
+    // hears the server's answer as changeDevice's does.
+    Q_INVOKABLE void addDevice(const QJSValue &value, const QJSValue &callback,
+                               const QJSValue &answer = QJSValue());
     // Each object is merged with the row of its uid: what it does not name stays. A function
     // `answer` hears the server's answer: the refusal's text, empty once it took every
     // device (SaveAnswer::toScript). True: the change went, and so will be answered.
@@ -174,7 +176,8 @@ protected:
     // What differs between end devices and gateways: the communicator operations, the
     // mode and state tables and the gateway of a device.
     virtual void requestAddDevices(const std::vector<Model::DeviceDescriptor> &descriptors,
-                                   const QJSValue &callback)
+                                   const QJSValue &callback,
+                                   AbstractBackendCommunicator::ErrorsCallback answer)
             = 0;
     virtual void requestChangeDevices(const std::vector<Model::DeviceDescriptor> &descriptors,
                                       AbstractBackendCommunicator::ErrorsCallback answer)

@@ -55,9 +55,10 @@ EndDevicesListModel::EndDevicesListModel(AbstractBackendCommunicator *communicat
 }
 
 void EndDevicesListModel::requestAddDevices(const std::vector<Model::DeviceDescriptor> &descriptors,
-                                            const QJSValue &callback)
+                                            const QJSValue &callback,
+        AbstractBackendCommunicator::ErrorsCallback answer)
 {
-    m_communicator->addDevices(descriptors, immediateUidCallback(callback));
+    m_communicator->addDevices(descriptors, immediateUidCallback(callback), std::move(answer));
 }
 
 void EndDevicesListModel::requestChangeDevices(

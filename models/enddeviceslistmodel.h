@@ -20,7 +20,8 @@ public:
 
 protected:
     void requestAddDevices(const std::vector<Model::DeviceDescriptor> &descriptors,
-                           const QJSValue &callback) override;
+                           const QJSValue &callback,
+                           AbstractBackendCommunicator::ErrorsCallback answer) override;
     void requestChangeDevices(const std::vector<Model::DeviceDescriptor> &descriptors,
                               AbstractBackendCommunicator::ErrorsCallback answer) override;
     void requestRemoveDevices(const std::vector<Model::DeviceDescriptor> &descriptors) override;

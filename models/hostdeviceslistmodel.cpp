@@ -16,9 +16,10 @@ HostDevicesListModel::HostDevicesListModel(AbstractBackendCommunicator *communic
 }
 
 void HostDevicesListModel::requestAddDevices(
-        const std::vector<Model::DeviceDescriptor> &descriptors, const QJSValue &callback)
+        const std::vector<Model::DeviceDescriptor> &descriptors, const QJSValue &callback,
+        AbstractBackendCommunicator::ErrorsCallback answer)
 {
-    m_communicator->addRouterDevices(descriptors, immediateUidCallback(callback));
+    m_communicator->addRouterDevices(descriptors, immediateUidCallback(callback), std::move(answer));
 }
 
 void HostDevicesListModel::requestChangeDevices(

@@ -123,11 +123,11 @@ public:
     void addShopParts(const std::vector<Model::ShopPart> &, UidListCallback) override { }
     void changeShopParts(const std::vector<Model::ShopPart> &, ErrorsCallback) override { }
     void removeShopParts(const std::vector<Model::ShopPart> &) override { }
-    void addDevices(const std::vector<Model::DeviceDescriptor> &, UidListCallback) override { }
+    void addDevices(const std::vector<Model::DeviceDescriptor> &, UidListCallback, ErrorsCallback) override { }
     void changeDevices(const std::vector<Model::DeviceDescriptor> &, ErrorsCallback) override { }
     void removeDevices(const std::vector<Model::DeviceDescriptor> &) override { }
     void callDeviceFunction(const std::vector<Model::DeviceFunctionCall> &) override { }
-    void addRouterDevices(const std::vector<Model::DeviceDescriptor> &, UidListCallback) override { }
+    void addRouterDevices(const std::vector<Model::DeviceDescriptor> &, UidListCallback, ErrorsCallback) override { }
     void changeRouterDevices(const std::vector<Model::DeviceDescriptor> &, ErrorsCallback) override { }
     void removeRouterDevices(const std::vector<Model::DeviceDescriptor> &) override { }
     void callRouterDeviceFunction(const std::vector<Model::DeviceFunctionCall> &) override { }

@@ -1,7 +1,7 @@
 // The answer an editor hears to a change of a stored record it sent through a list model: for
 // each list whose records the editors change (zones, plan buttons, indicators, pictures, plan
 // parts, devices, gateways, the 3D scene's items and camera points, the accounts) and for a
-// new account, the server
+// new device, gateway or account, the server
 // taking the change, refusing it with its reason, leaving it
 // unanswered past the request's limit, and the connection going before the answer, by a
 // disconnect or by a new connection; a zone's new picture likewise, and one whose file cannot
@@ -295,6 +295,19 @@ void tst_ChangeAnswers::changeAnswered_data()
             {"account", u"users"_s,
              [](tst_ChangeAnswers &, const Models &m, const QJSValue &answer) {
                  m.accounts->changeUser(u"op"_s, QVariant(), u"user"_s, QVariant(), QJSValue(), answer);
+                 return true;
+             }},
+            {"new device", u"devices"_s,
+             [](tst_ChangeAnswers &t, const Models &m, const QJSValue &answer) {
+                 m.devices->addDevice(t.recordOf(u"[{ url: 'Lamp.qml', zoneUid: '%1', address: 7 }]"_s
+                                                         .arg(zoneUid.toString())),
+                                      QJSValue(), answer);
+                 return true;
+             }},
+            {"new gateway", u"router_devices"_s,
+             [](tst_ChangeAnswers &t, const Models &m, const QJSValue &answer) {
+                 m.gateways->addDevice(t.recordOf(u"{ url: 'DemoRouter.qml', address: 2 }"_s), QJSValue(),
+                                       answer);
                  return true;
              }},
             {"new account", u"users"_s,

@@ -16,7 +16,8 @@ EM.Dialog {
     // through.
     property var requiredByType: ({})
 
-    signal devicesAdded(var devices, string zoneUid)
+    // `answer` hears the server's answer to the addition ("" once it took the devices).
+    signal devicesAdded(var devices, string zoneUid, var answer)
 
     function openDialog(zoneUid) {
         uid = zoneUid;
@@ -33,7 +34,10 @@ EM.Dialog {
     positiveButton.enabled: !item || !item.hasErrors
     positiveButton.objectName: "deviceAddButton"
 
-    onDevicesAdded: (devices, zoneUid) => devicesModel.addDevice(devices, function(uids) {})
+    // What was typed stays until the server took the devices, and with its reason otherwise.
+    closesOnAnswer: true
+
+    onDevicesAdded: (devices, zoneUid, answer) => devicesModel.addDevice(devices, function(uids) {}, answer)
 
     DeviceAddScreen {
         objectName: "deviceAddScreen"
@@ -41,6 +45,6 @@ EM.Dialog {
         zoneUid: dialog.uid
         requiredByType: dialog.requiredByType
         typesModel: dialog.typesModel
-        onDevicesAdded: (devices, zoneUid) => dialog.devicesAdded(devices, zoneUid)
+        onDevicesAdded: (devices, zoneUid, answer) => dialog.devicesAdded(devices, zoneUid, answer)
     }
 }

@@ -28,7 +28,7 @@ Column {
     readonly property bool typeHasRadio: !!(model && model.hasRadio)
     readonly property var selectedRadio: radioPicker.selectedItem
 
-    signal devicesAdded(var devices, string zoneUid)
+    signal devicesAdded(var devices, string zoneUid, var answer)
 
     function getDeviceObject(address) {
         const radio = typeHasRadio && selectedRadio ? String(selectedRadio.uid) : "";
@@ -42,7 +42,8 @@ Column {
         };
     }
 
-    function accept() {
+    // True once devices are sent, whose answer `answer` then hears ("" once taken).
+    function accept(answer) {
         const devices = [];
         if (model) {
             if (addressField.visible) {
@@ -53,7 +54,10 @@ Column {
                 devices.push(getDeviceObject(null));
             }
         }
-        devicesAdded(devices, zoneUid);
+        if (devices.length === 0)
+            return false;
+        devicesAdded(devices, zoneUid, answer);
+        return true;
     }
 
     function aboutToShow() {

@@ -25,9 +25,9 @@ TestCase {
 
         property var added: []
 
-        function addDevice(devices, callback) {
+        function addDevice(devices, callback, answer) {
             added.push(Clone.clone(devices));
-            devicesListModel.addDevice(devices, callback);
+            devicesListModel.addDevice(devices, callback, answer);
         }
     }
 

@@ -96,6 +96,7 @@ private slots:
     void gatewayEditShowsStoredPort();
     void refusedSaveKeepsTheForm_data();
     void refusedSaveKeepsTheForm();
+    void refusedAdditionKeepsTheForm();
 
 private:
     QVariantList records(const QString &resource)
@@ -1776,6 +1777,56 @@ void tst_DeviceScreensOnSite::refusedSaveKeepsTheForm()
     QVERIFY(m_site->click(button(edit, "positiveButton")));
     QVERIFY(QTest::qWaitFor([edit] { return !isShown(edit); }, GuiSite::WaitMs));
     QVERIFY(QTest::qWaitFor([&] { return storedName() == typed; }, GuiSite::WaitMs));
+}
+
+// The server's store refuses every new device: "Добавить" leaves the add form open with the
+// typed addresses and the server's reason, and the zone gets no device. Once the store takes
+// devices again, the same form adds them and closes.
+void tst_DeviceScreensOnSite::refusedAdditionKeepsTheForm()
+{
+    const QString zone = m_assembly;
+    const QMap<QString, QVariantMap> existing = zoneDevices(zone);
+    const auto added = [&] {
+        QStringList uids;
+        for (const QString &uid : zoneDevices(zone).keys()) {
+            if (!existing.contains(uid))
+                uids.append(uid);
+        }
+        return uids;
+    };
+    const auto removeAdded = qScopeGuard([&] {
+        for (const QString &uid : added())
+            m_site->api(u"DELETE"_s, u"devices/"_s + bare(uid));
+    });
+    showZone(zone);
+    QObject *dialog = dialogOf(screen(), "deviceAddDialog");
+    QVERIFY(openPopupBy(*m_site, [this] { return findIn(screen(), u"zoneAddButton"_s); }, dialog));
+    const auto closing = closedAtEnd(dialog);
+    QQuickItem *form = content(dialog);
+    QVERIFY(form);
+    QVERIFY(pickInMenu(*m_site, findIn(form, u"radioPicker"_s), u"Демо-шлюз цеха"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(form->property("model").toMap().value(u"url"_s).toString(), u"Lamp.qml"_s,
+                              GuiSite::WaitMs);
+    QQuickItem *address = findIn(form, u"addressField"_s);
+    QVERIFY(address);
+    const QString typed = u"31-32"_s;
+
+    RefusedChanges refused(*m_site, u"Devices"_s, u"backend/storage.sqlite"_s, RefusedChanges::Additions);
+    QVERIFY(refused.active());
+    QVERIFY(typeInto(*m_site, address, typed));
+    QVERIFY(QTest::qWaitFor([&] { return button(dialog, "positiveButton")->isEnabled(); }, GuiSite::WaitMs));
+    QVERIFY(m_site->click(button(dialog, "positiveButton")));
+    TARVIK_STEP(refusalOf(dialog));
+    QCOMPARE(content(dialog), form);
+    QCOMPARE(address->property("text").toString(), typed);
+    QVERIFY(added().isEmpty());
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"refused-device-addition"_s).isEmpty());
+
+    QVERIFY(refused.lift());
+    QVERIFY(m_site->click(button(dialog, "positiveButton")));
+    QVERIFY(QTest::qWaitFor([dialog] { return !isShown(dialog); }, GuiSite::WaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return added().size() == 2; }, GuiSite::WaitMs));
 }
 
 TARVIK_GUI_TEST_MAIN(tst_DeviceScreensOnSite)
