@@ -230,6 +230,7 @@ void tst_ClientSettingsOnSite::pageListFollowsTheConnection()
 {
     const QStringList admin{u"Интерфейс"_s, u"PIN-код"_s, u"Время и дата"_s, u"Демо-режим"_s};
     QCOMPARE(pageNames(), admin);
+    const QString shownBefore = screen()->property("currentName").toString();
 
     screen()->setProperty("displayAvailable", true);
     QCOMPARE(pageNames(), (QStringList{u"Интерфейс"_s, u"PIN-код"_s, u"Время и дата"_s,
@@ -265,6 +266,9 @@ void tst_ClientSettingsOnSite::pageListFollowsTheConnection()
     QVERIFY(m_site->waitConnected());
     QVERIFY(openClientTab());
     QTRY_COMPARE(pageNames(), admin);
+    // The user's list left the demonstration page chosen: the page shown before comes back.
+    QVERIFY(choosePage(shownBefore));
+    QCOMPARE(screen()->property("currentName").toString(), shownBefore);
 }
 
 // "English" and Save store the locale and turn the interface English (the server is asked
