@@ -56,6 +56,12 @@ Item {
                 if (!page)
                     return null
                 page.objectName = name
+                // The size the stack gave the page when it was shown last counts as the page's
+                // own once it was taken off: the stack would leave it at that width, although
+                // the window changed since. Without one the stack sizes it and follows the
+                // window's changes.
+                page.width = undefined
+                page.height = undefined
                 // No enter transition runs for an immediate operation or the first page.
                 if (nav.disableTransitions || view.depth === 0) {
                     page.opacity = 1

@@ -230,6 +230,7 @@ void tst_ClientSettingsOnSite::pageListFollowsTheConnection()
 {
     const QStringList admin{u"Интерфейс"_s, u"PIN-код"_s, u"Время и дата"_s, u"Демо-режим"_s};
     QCOMPARE(pageNames(), admin);
+    const QString shownBefore = screen()->property("currentName").toString();
 
     screen()->setProperty("displayAvailable", true);
     QCOMPARE(pageNames(), (QStringList{u"Интерфейс"_s, u"PIN-код"_s, u"Время и дата"_s,
@@ -265,6 +266,9 @@ void tst_ClientSettingsOnSite::pageListFollowsTheConnection()
     QVERIFY(m_site->waitConnected());
     QVERIFY(openClientTab());
     QTRY_COMPARE(pageNames(), admin);
+    // The user's list left the demonstration page chosen: the page shown before comes back.
+    QVERIFY(choosePage(shownBefore));
+    QCOMPARE(screen()->property("currentName").toString(), shownBefore);
 }
 
 // "English" and Save store the locale and turn the interface English (the server is asked
@@ -424,6 +428,39 @@ void tst_ClientSettingsOnSite::languageSaveStaysOnThePage()
     QVERIFY(m_site->resize(GuiSite::WindowSize));
     // The cases after this one start on the client tab.
     QVERIFY(openClientTab());
+
+    // Back in the wide window the page has the window's room again, not the narrow width it
+    // was left at, its tabs' screens fill it, and what lies right of where the narrow page
+    // ended answers a click: the statistics box ticks, and a second click puts it back.
+    QTRY_COMPARE_WITH_TIMEOUT(screen()->property("mobile").toBool(), false, GuiSite::WaitMs);
+    QVERIFY(m_site->waitForFrame());
+    auto *stack = m_site->evaluate(u"mainWindow.pageStack"_s).value<QQuickItem *>();
+    auto *pageItem = qobject_cast<QQuickItem *>(settingsPage);
+    QQuickItem *swipe = named(u"settingsSwipeView"_s);
+    QQuickItem *loader = named(u"clientSettingsScreen"_s);
+    QVERIFY(stack && pageItem && swipe && loader);
+    QCOMPARE(m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QObject *>(), settingsPage);
+    QCOMPARE(pageItem->size(), stack->size());
+    QCOMPARE(swipe->size(), pageItem->size());
+    QCOMPARE(loader->size(), swipe->size());
+    QCOMPARE(screen()->size(), loader->size());
+    QVERIFY(choosePage(u"Интерфейс"_s));
+    QQuickItem *box = named(u"clientStatisticsEnabled"_s);
+    QVERIFY(box);
+    QVERIFY(m_site->waitForFrame());
+    const qreal narrowEnd = stack->mapToScene(QPointF(900, 0)).x();
+    const QRectF boxRect = box->mapRectToScene(QRectF(0, 0, box->width(), box->height()));
+    QVERIFY2(boxRect.right() > narrowEnd + 40,
+             qPrintable(u"the box ends at %1"_s.arg(boxRect.right())));
+    const QPoint at = QPointF(narrowEnd + 20, boxRect.center().y()).toPoint();
+    const bool before = box->property("checked").toBool();
+    QVERIFY(m_site->clickAt(at));
+    QTRY_COMPARE_WITH_TIMEOUT(box->property("checked").toBool(), !before, GuiSite::WaitMs);
+    QVERIFY(!m_site->screenshot(narrow ? u"client-settings-wide-after-narrow"_s
+                                       : u"client-settings-wide-after-wide"_s).isEmpty());
+    QVERIFY(m_site->clickAt(at));
+    QTRY_COMPARE_WITH_TIMEOUT(box->property("checked").toBool(), before, GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!screen()->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
 }
 
 void tst_ClientSettingsOnSite::displayIdleMinutes_data()
