@@ -114,6 +114,13 @@ private:
         QTest::mouseClick(m_site->window(), Qt::LeftButton, modifiers, point);
     }
     int mode() const { return hostObject("gizmo")->property("mode").toInt(); }
+    // A frame whose scene was taken after this call: the one being drawn now may hold the
+    // scene from before the last change, and picks see the scene of the last frame.
+    void drawnSinceNow()
+    {
+        QVERIFY(m_site->waitForFrame(GuiSite::WaitMs));
+        QVERIFY(m_site->waitForFrame(GuiSite::WaitMs));
+    }
     // A click on the first item, a Shift-click on the second: both selected.
     void clickItems()
     {
@@ -237,7 +244,9 @@ void tst_Controls3DOnSite::itemsCycleThroughAllModes()
     QVERIFY2(first >= 0 && first <= 2, qPrintable(QString::number(first)));
 
     for (const int expected : {(first + 1) % 3, (first + 2) % 3, first}) {
-        // Picks see the scene as last drawn: the ball is there once a frame shows it.
+        // Picks see the scene as last drawn: the ball is there once a frame shows it, and the
+        // pixel is one of the ball in the mode now shown, not under a handle of the mode before.
+        TARVIK_STEP(drawnSinceNow());
         QPoint centre;
         QTRY_VERIFY2_WITH_TIMEOUT((centre = pickPoint(scenePosition(gizmo), u"gizmoCenter"_s)).x()
                                           >= 0,
@@ -263,6 +272,7 @@ void tst_Controls3DOnSite::quarterTurnOnTheRingReachesTheServer()
     // To Rotate by the centre ball.
     while (mode() != 1) {
         const int before = mode();
+        TARVIK_STEP(drawnSinceNow());
         QPoint centre;
         QTRY_VERIFY_WITH_TIMEOUT((centre = pickPoint(scenePosition(gizmo), u"gizmoCenter"_s)).x()
                                          >= 0,
