@@ -1,7 +1,9 @@
 // The demonstration site's store refusing every change of one table of its records, as a full
 // disk would, while the object lives: a trigger on the table in one of the server's databases
 // (`database`, by its path in the site's data folder: the storage, the scene's, the accounts'),
-// which the server answers as a write that failed. GUI thread, beside a GuiSite.
+// which the server answers as a write that failed. `statement` is the kind of write refused: a
+// store that writes its record anew ("INSERT OR REPLACE") is refused by "INSERT". GUI thread,
+// beside a GuiSite.
 #pragma once
 
 #include "guisite.h"
@@ -19,12 +21,13 @@ class RefusedChanges
 {
 public:
     RefusedChanges(GuiSite &site, const QString &table,
-                   const QString &database = QStringLiteral("backend/storage.sqlite"))
+                   const QString &database = QStringLiteral("backend/storage.sqlite"),
+                   const QString &statement = QStringLiteral("UPDATE"))
         : m_file(databaseOf(site, database))
     {
-        m_active = m_file.exec(QStringLiteral("CREATE TRIGGER refuse_changes BEFORE UPDATE ON %1 BEGIN "
+        m_active = m_file.exec(QStringLiteral("CREATE TRIGGER refuse_changes BEFORE %2 ON %1 BEGIN "
                                               "SELECT RAISE(ABORT, 'refused'); END")
-                                       .arg(table));
+                                       .arg(table, statement));
     }
     ~RefusedChanges() { lift(); }
 
