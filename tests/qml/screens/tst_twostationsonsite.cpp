@@ -34,6 +34,10 @@
 #include "conversion/jsonapibacnetmapping.h"
 #include "model/bacnetmapping.h"
 #include "model/button.h"
+#include "model/devicedescriptor.h"
+#include "model/imageitem.h"
+#include "model/indicator.h"
+#include "model/userinfo.h"
 #include "model/zone.h"
 #include "communicator/backenddatacache.h"
 
