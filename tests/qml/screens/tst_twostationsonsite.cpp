@@ -170,6 +170,8 @@ private slots:
     // that every way out asks.
     void throughAnotherRecordsSave_data() { eventRows(); }
     void throughAnotherRecordsSave() { eventCell(AnotherSaved); }
+    void throughItsRemovalThere_data() { eventRows(); }
+    void throughItsRemovalThere() { eventCell(RemovedThere); }
     void throughALostConnection_data() { eventRows(); }
     void throughALostConnection() { eventCell(LostAndBack); }
     void throughARefusal_data() { eventRows(); }
@@ -237,6 +239,11 @@ private:
         // B's save (where the list is published). `putAnotherBack` stores it as it was.
         std::function<bool()> saveAnother;
         std::function<bool()> putAnotherBack;
+        // The editor opened on a record station B added for the case, which `removeThere`
+        // removes as station B; `saysGone` once the editor says that its record is gone.
+        std::function<bool()> openOnACopy;
+        std::function<bool()> removeThere;
+        std::function<bool()> saysGone;
     };
     // Station B's save of another record of the list (the first but `uid()`) with its text
     // `key` given a letter more, which this station holds once `held(uid)` is that text; and
@@ -260,6 +267,8 @@ public:
     enum EditorEvent {
         // Another station saves another record of the same list.
         AnotherSaved,
+        // Another station removes the record the editor is open on.
+        RemovedThere,
         // The connection goes and comes back while nothing is sent.
         LostAndBack,
         // The server's store refuses the save, as a full disk would.
@@ -283,6 +292,9 @@ private:
                            const QVariantMap &others, qsizetype before, const QString &picture);
     // Closes the central report of a save that was not kept, where one is shown.
     bool closeAnyReport();
+    // The cell of the record removed there: the editor says so and keeps the edit, OK saves
+    // nothing and says why, and no record is written.
+    void throughRemoval(const Editor &driver, const QString &picture);
     // Whether the editor is open with the edit made here counted as one: a dialog shown with
     // its merge holding an edit, a page with unsaved edits (which the question of every way
     // out reads).
@@ -812,7 +824,7 @@ void tst_TwoStationsOnSite::addPlanForm(const QString &name, const char *dialogN
             return QString();
         return (*uids)->value(0);
     };
-    anotherRecordOf(editor, resource, uid, textKey, [this, resource](const QString &other) {
+    const auto cachedText = [this, resource](const QString &other) {
         const BackendDataCache &cache = m_site->communicator().cache();
         const QUuid wanted = QUuid::fromString(u"{%1}"_s.arg(other));
         if (resource == u"buttons"_s) {
@@ -829,7 +841,47 @@ void tst_TwoStationsOnSite::addPlanForm(const QString &name, const char *dialogN
                     return picture.name;
         }
         return QString();
-    }, {}, resource == u"image_items"_s ? std::function<QString()>(addPicture) : std::function<QString()>());
+    };
+    anotherRecordOf(editor, resource, uid, textKey, cachedText, {},
+                    resource == u"image_items"_s ? std::function<QString()>(addPicture) : std::function<QString()>());
+    // A copy of the first record, added as station B adds one (a picture by this station, as
+    // above), for the form to open on and B to remove.
+    editor.openOnACopy = [this, dialog, resource, firstUid, openedOn, addPicture, cachedText] {
+        QString added;
+        if (resource == u"image_items"_s) {
+            added = addPicture();
+        } else {
+            QVariantMap copy = entity(resource, firstUid());
+            copy.insert(u"id"_s, u"new"_s);
+            QVariantMap attributes = copy.value(u"attributes"_s).toMap();
+            for (const QString &key : {u"name"_s, u"label"_s}) {
+                if (attributes.contains(key))
+                    attributes.insert(key, attributes.value(key).toString() + u" (копия)"_s);
+            }
+            copy.insert(u"attributes"_s, attributes);
+            const std::optional<QVariantMap> reply
+                    = m_site->api(u"POST"_s, resource, QJsonDocument::fromVariant(copy).toVariant());
+            added = reply && !reply->contains(u"errors"_s) ? bare(ApiTest::reportedIds(*reply, u"added"_s).value(0))
+                                                             : QString();
+        }
+        if (added.isEmpty() || !arrived([&] { return !cachedText(added).isEmpty(); }))
+            return false;
+        *openedOn = u"{%1}"_s.arg(added);
+        dialog()->setProperty("uid", *openedOn);
+        QMetaObject::invokeMethod(dialog(), "open");
+        return opened(dialog());
+    };
+    editor.removeThere = [this, resource, openedOn, cachedText] {
+        const QString removed = bare(*openedOn);
+        const std::optional<QVariantMap> reply = m_site->api(u"DELETE"_s, resource + u"/"_s + removed);
+        if (!reply || reply->contains(u"errors"_s))
+            return false;
+        return arrived([&] { return cachedText(removed).isEmpty(); });
+    };
+    editor.saysGone = [dialog] {
+        QQuickItem *label = findIn(content(dialog()), u"unknownItemLabel"_s);
+        return label && label->isVisible();
+    };
     m_editors.emplace(name, editor);
 }
 
@@ -2399,6 +2451,7 @@ namespace {
 
 using EditorEvent = tst_TwoStationsOnSite::EditorEvent;
 constexpr auto AnotherSaved = tst_TwoStationsOnSite::AnotherSaved;
+constexpr auto RemovedThere = tst_TwoStationsOnSite::RemovedThere;
 constexpr auto LostAndBack = tst_TwoStationsOnSite::LostAndBack;
 constexpr auto SaveRefused = tst_TwoStationsOnSite::SaveRefused;
 constexpr auto LostWithASaveInFlight = tst_TwoStationsOnSite::LostWithASaveInFlight;
@@ -2408,6 +2461,7 @@ const std::vector<std::pair<EditorEvent, QString>> &editorEvents()
 {
     static const std::vector<std::pair<EditorEvent, QString>> events{
             {AnotherSaved, u"another record of the list saved elsewhere"_s},
+            {RemovedThere, u"the record removed elsewhere"_s},
             {LostAndBack, u"the connection lost and back, nothing sent"_s},
             {SaveRefused, u"the server refuses the save"_s},
             {LostWithASaveInFlight, u"the connection lost with a save in flight"_s},
@@ -2427,6 +2481,16 @@ const std::map<std::pair<QString, EditorEvent>, QString> &cellsElsewhere()
               "the server answers (the blueprint's cell)"_s;
     static const QString singleton = u"does not apply: the server holds one record of it, there is no other"_s;
     static const std::map<std::pair<QString, EditorEvent>, QString> cells{
+            {{u"blueprint"_s, RemovedThere},
+             u"tst_savebeforeleavingonsite::recordRemovedElsewhereSaysWhatWentWithIt(blueprint removed elsewhere)"_s},
+            {{u"blueprint field list"_s, RemovedThere},
+             u"listDialogBesideAnotherStation(zone filter, its node removed there) below"_s},
+            {{u"Modbus map"_s, RemovedThere}, singleton},
+            {{u"BACnet settings"_s, RemovedThere}, singleton},
+            {{u"PWM table"_s, RemovedThere}, singleton},
+            {{u"backup settings"_s, RemovedThere}, singleton},
+            {{u"network settings"_s, RemovedThere}, singleton},
+            {{u"time and date"_s, RemovedThere}, singleton},
             {{u"Modbus map"_s, AnotherSaved}, singleton},
             {{u"BACnet settings"_s, AnotherSaved}, singleton},
             {{u"PWM table"_s, AnotherSaved}, singleton},
@@ -2536,6 +2600,10 @@ bool tst_TwoStationsOnSite::closeAnyReport()
 void tst_TwoStationsOnSite::throughEvent(const QString &name, const Editor &driver, EditorEvent event)
 {
     const QString picture = u"two-stations-%1-%2"_s.arg(name, editorEvents().at(event).second).replace(u' ', u'-');
+    if (event == RemovedThere) {
+        TARVIK_STEP(throughRemoval(driver, picture));
+        return;
+    }
     QVERIFY2(driver.open(), "the editor did not open");
     QVERIFY2(driver.editHere(false), "the field was not edited");
     QVERIFY2(holdsEdit(driver), "the edit made here does not count as one");
@@ -2567,6 +2635,10 @@ void tst_TwoStationsOnSite::throughEvent(const QString &name, const Editor &driv
         others = driver.others ? driver.others() : QVariantMap();
         QVERIFY(!m_site->screenshot(picture).isEmpty());
         TARVIK_STEP(throughEventSaved(name, driver, held, others, before, picture));
+        return;
+    }
+    case RemovedThere: {
+        QVERIFY2(false, "unreachable: the removal opens its editor on a record of its own");
         return;
     }
     case LostAndBack: {
@@ -2644,6 +2716,40 @@ void tst_TwoStationsOnSite::throughEventSaved(const QString &, const Editor &dri
     }
     if (driver.restore)
         QVERIFY2(driver.restore(), "the record was not stored back");
+}
+
+
+
+void tst_TwoStationsOnSite::throughRemoval(const Editor &driver, const QString &picture)
+{
+    QVERIFY2(driver.openOnACopy && driver.removeThere && driver.saysGone,
+             "the driver opens its editor on no record of the case's own");
+    QVERIFY2(driver.openOnACopy(), "the editor did not open on a record of the case's own");
+    QVERIFY2(driver.editHere(false), "the field was not edited");
+    QVERIFY2(holdsEdit(driver), "the edit made here does not count as one");
+    const QVariantMap others = driver.others ? driver.others() : QVariantMap();
+    const qsizetype before = told().size();
+    QVERIFY2(driver.removeThere(), "station B's removal did not arrive");
+    QVERIFY2(arrived(driver.saysGone), "the editor does not say that its record is gone");
+    QVERIFY2(holdsEdit(driver), "the edit went with the record");
+    QVERIFY(!m_site->screenshot(picture).isEmpty());
+    // OK saves nothing: the editor stays with the edit and says why.
+    QVERIFY2(sendSave(driver, true), "the save could not be sent");
+    TARVIK_STEP(saidNotSaved(driver, nullptr));
+    QVERIFY2(holdsEdit(driver), "the edit went with the save");
+    const QStringList messages = told().mid(before);
+    QVERIFY2(!tellsOfClash(messages), qPrintable(messages.join(u" | "_s)));
+    QVERIFY2(!messages.contains(u"Сохранено"_s), qPrintable(messages.join(u" | "_s)));
+    QVERIFY2(driver.attributes().isEmpty(), "the save wrote the removed record anew");
+    if (driver.others) {
+        const QVariantMap now = driver.others();
+        for (const QString &path : EachField::changedLeaves(others, now))
+            QFAIL(qPrintable(u"another record was written: %1 is %2, was %3"_s.arg(
+                    path, FieldMerge::valueAt(now, path).toString(), FieldMerge::valueAt(others, path).toString())));
+    }
+    // Left by its cancel, as the operator leaves it.
+    QVERIFY(m_site->click(driver.dialog()->property("negativeButton").value<QQuickItem *>()));
+    QVERIFY(closed(driver.dialog()));
 }
 
 // A case that failed may leave its editor open: the next one opens its own on a window
