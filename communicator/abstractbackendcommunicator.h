@@ -237,8 +237,9 @@ public:
     virtual void callRouterDeviceFunction(const std::vector<Model::DeviceFunctionCall> &calls) = 0;
     virtual void runOneshotBlueprint(
             const std::vector<std::vector<Model::ActionBlueprintInstance>> &instances) = 0;
+    // `answer` as the callback of changeZones.
     virtual void addUsers(const std::vector<Model::UserInfo> &users,
-                          CompletionCallback callback = {}) = 0;
+                          CompletionCallback callback = {}, ErrorsCallback answer = {}) = 0;
     virtual void removeUsers(const std::vector<Model::UserInfo> &users,
                              CompletionCallback callback = {}) = 0;
     // `callback` as for changeZones.

@@ -728,11 +728,13 @@ void JsonBackendCommunicator::runOneshotBlueprint(
 }
 
 void JsonBackendCommunicator::addUsers(const std::vector<Model::UserInfo> &users,
-                                       CompletionCallback callback)
+                                       CompletionCallback callback, ErrorsCallback answer)
 {
-    addCompletionOnSuccess(*sendRecords(JsonAPI::Request::Post, u"users"_s, users,
-                                        &JsonAPI::UserInfo::toVariantWithPassword),
-                           std::move(callback));
+    const std::shared_ptr<BackendReplyHandler> handler = sendRecords(
+            JsonAPI::Request::Post, u"users"_s, users, &JsonAPI::UserInfo::toVariantWithPassword);
+    addCompletionOnSuccess(*handler, std::move(callback));
+    // The new account's form stays open with what was typed until the answer.
+    addErrorsCallback(*handler, std::move(answer), AnswerUnsent);
 }
 
 void JsonBackendCommunicator::removeUsers(const std::vector<Model::UserInfo> &users,

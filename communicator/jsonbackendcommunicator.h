@@ -89,8 +89,8 @@ public:
     void callRouterDeviceFunction(const std::vector<Model::DeviceFunctionCall> &calls) override;
     void runOneshotBlueprint(
             const std::vector<std::vector<Model::ActionBlueprintInstance>> &instances) override;
-    void addUsers(const std::vector<Model::UserInfo> &users,
-                  CompletionCallback callback = {}) override;
+    void addUsers(const std::vector<Model::UserInfo> &users, CompletionCallback callback = {},
+                  ErrorsCallback answer = {}) override;
     void removeUsers(const std::vector<Model::UserInfo> &users,
                      CompletionCallback callback = {}) override;
     void changeUsers(const std::vector<Model::UserInfo> &users,

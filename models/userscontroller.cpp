@@ -84,14 +84,15 @@ AbstractBackendCommunicator::CompletionCallback UsersController::changeCompletio
 }
 
 void UsersController::addUser(const QString &login, const QString &password, const QString &role,
-                              QVariant whitelist, QJSValue callback)
+                              QVariant whitelist, QJSValue callback, QJSValue answer)
 {
     Model::UserInfo user;
     user.login = login;
     user.password = password;
     user.group = role;
     user.zonesWhitelist = usersArguments::whitelistFrom(whitelist);
-    m_communicator->addUsers({user}, changeCompletion(login, std::move(callback)));
+    m_communicator->addUsers({user}, changeCompletion(login, std::move(callback)),
+                             SaveAnswer::toScript(*m_communicator, std::move(answer)));
 }
 
 void UsersController::changeUser(const QString &login, QVariant password, const QString &role,

@@ -30,9 +30,10 @@ public slots:
     void requestUserList();
     // `whitelist`: null or undefined leaves the user unrestricted; a list (of uid texts)
     // restricts the user to those uids, an empty one to nothing. The role and the login
-    // are passed on as given: the server checks them.
+    // are passed on as given: the server checks them. A function `answer` hears the server's
+    // answer as changeUser's does.
     void addUser(const QString &login, const QString &password, const QString &role,
-                 QVariant whitelist, QJSValue callback);
+                 QVariant whitelist, QJSValue callback, QJSValue answer = QJSValue());
     // A function `callback` is called with the login once the server has removed the user.
     void removeUser(const QString &login, QJSValue callback = QJSValue());
     // `password`: null or undefined keeps the user's password; any text, the empty one

@@ -149,15 +149,31 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::FocusIn)
+        if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut)
             return false;
         auto *item = qobject_cast<QQuickItem *>(watched);
         if (!item)
             return false;
+        if (event->type() == QEvent::FocusOut) {
+            // Still its scope's focus: the keyboard was only taken from it (it was disabled,
+            // or its window left), and Qt Quick hands it back when it can, through the scope
+            // around it that held the keyboard meanwhile.
+            if (m_suspended && item->isAncestorOf(m_suspended))
+                return false;
+            m_suspended = item->hasFocus() ? item : nullptr;
+            return false;
+        }
+        // The keyboard falling back to a scope around the item it was taken from, and coming
+        // back to that item (a Save button disabled while its page read the device, then
+        // enabled again), is no move of the operator's or the program's: the view stays where
+        // the operator scrolled it meanwhile.
+        const bool regained = m_suspended && (item == m_suspended || item->isAncestorOf(m_suspended));
+        if (!regained || item == m_suspended)
+            m_suspended = nullptr;
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         if (byKeys(reason) && KeyboardFocus::takesRing(item))
             addRing(item);
-        if (movesView(reason)) {
+        if (movesView(reason) && !regained) {
             KeyboardFocus::bringIntoView(item);
             // Once more when the frame's layouts are done: a dialog that just opened, or a
             // row a list has just made, may not stand where it is going to.
@@ -168,6 +184,11 @@ protected:
         }
         return false;
     }
+
+private:
+    // The item the keyboard was last taken from while it stayed its scope's focus, until the
+    // keyboard comes back to it or goes to another item.
+    QPointer<QQuickItem> m_suspended;
 };
 
 // What Tab stopped at for the item: the field around a text input (a focus scope that Tab

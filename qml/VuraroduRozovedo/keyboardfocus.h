@@ -5,8 +5,10 @@
 // shows the item whole with a small margin; an item larger than the view (a plan, a canvas)
 // stays as panned while a part of it shows, and shows its start when none does. The
 // keys move the view, the mouse does not: a focus that a click, a window's activation or a
-// closing popup gives leaves the view where the operator put it. A view that places its current
-// item itself (a swipe view's strict range) is left to do so.
+// closing popup gives leaves the view where the operator put it, and so does the keyboard given
+// back to the item it was taken from while that item stayed its scope's focus (disabled, then
+// enabled again, with no other item taking the keyboard meanwhile). A view that places its
+// current item itself (a swipe view's strict range) is left to do so.
 //
 // A control that the keys reach (Tab, Backtab, a shortcut) gets a ring (FocusRing.qml) that
 // shows while it has the visual focus: Qt 6.4's Material marks that focus with a ripple too

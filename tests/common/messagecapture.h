@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <cstdio>
+
 class MessageCapture
 {
 public:
@@ -16,15 +18,39 @@ public:
     {
         clear();
         m_previous = qInstallMessageHandler(
-                [](QtMsgType type, const QMessageLogContext &, const QString &text) {
+                [](QtMsgType type, const QMessageLogContext &context, const QString &text) {
                     Store &kept = store();
-                    QMutexLocker locker(&kept.mutex);
-                    kept.messages.append(text);
-                    if (type != QtDebugMsg && type != QtInfoMsg)
-                        kept.warnings.append(text);
+                    QtMessageHandler previous = nullptr;
+                    {
+                        QMutexLocker locker(&kept.mutex);
+                        kept.messages.append(text);
+                        if (type != QtDebugMsg && type != QtInfoMsg)
+                            kept.warnings.append(text);
+                        previous = kept.previous;
+                    }
+                    // The process aborts once this returns: the handler before the capture
+                    // says why (the test framework's names the test function and closes its
+                    // log), or else it is written out here, never ending with a bare abort.
+                    if (type == QtFatalMsg) {
+                        if (previous) {
+                            previous(type, context, text);
+                        } else {
+                            std::fprintf(stderr, "QFATAL : %s\n", qPrintable(text));
+                            std::fflush(stderr);
+                        }
+                    }
                 });
+        QMutexLocker locker(&store().mutex);
+        store().previous = m_previous;
     }
-    ~MessageCapture() { qInstallMessageHandler(m_previous); }
+    ~MessageCapture()
+    {
+        {
+            QMutexLocker locker(&store().mutex);
+            store().previous = nullptr;
+        }
+        qInstallMessageHandler(m_previous);
+    }
     MessageCapture(const MessageCapture &) = delete;
     MessageCapture &operator=(const MessageCapture &) = delete;
 
@@ -74,6 +100,7 @@ private:
         QMutex mutex;
         QStringList messages;
         QStringList warnings;
+        QtMessageHandler previous = nullptr;
     };
     static Store &store()
     {

@@ -1,9 +1,9 @@
 // The demonstration site's store refusing every change of one table of its records, as a full
 // disk would, while the object lives: a trigger on the table in one of the server's databases
 // (`database`, by its path in the site's data folder: the storage, the scene's, the accounts'),
-// which the server answers as a write that failed. `statement` is the kind of write refused: a
-// store that writes its record anew ("INSERT OR REPLACE") is refused by "INSERT". GUI thread,
-// beside a GuiSite.
+// which the server answers as a write that failed; the changes of its records, or the records
+// added to it (a store that writes its record anew, "INSERT OR REPLACE", is refused by the
+// additions). GUI thread, beside a GuiSite.
 #pragma once
 
 #include "guisite.h"
@@ -20,14 +20,16 @@
 class RefusedChanges
 {
 public:
+    enum Writes { Changes, Additions };
+
     RefusedChanges(GuiSite &site, const QString &table,
                    const QString &database = QStringLiteral("backend/storage.sqlite"),
-                   const QString &statement = QStringLiteral("UPDATE"))
+                   Writes writes = Changes)
         : m_file(databaseOf(site, database))
     {
-        m_active = m_file.exec(QStringLiteral("CREATE TRIGGER refuse_changes BEFORE %2 ON %1 BEGIN "
+        m_active = m_file.exec(QStringLiteral("CREATE TRIGGER refuse_changes BEFORE %1 ON %2 BEGIN "
                                               "SELECT RAISE(ABORT, 'refused'); END")
-                                       .arg(table, statement));
+                                       .arg(writes == Additions ? u"INSERT" : u"UPDATE", table));
     }
     ~RefusedChanges() { lift(); }
 

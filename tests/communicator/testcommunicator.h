@@ -132,7 +132,7 @@ public:
     void removeRouterDevices(const std::vector<Model::DeviceDescriptor> &) override { }
     void callRouterDeviceFunction(const std::vector<Model::DeviceFunctionCall> &) override { }
     void runOneshotBlueprint(const std::vector<std::vector<Model::ActionBlueprintInstance>> &) override { }
-    void addUsers(const std::vector<Model::UserInfo> &, CompletionCallback) override { }
+    void addUsers(const std::vector<Model::UserInfo> &, CompletionCallback, ErrorsCallback) override { }
     void removeUsers(const std::vector<Model::UserInfo> &, CompletionCallback) override { }
     void changeUsers(const std::vector<Model::UserInfo> &, ErrorsCallback) override { }
     void changeUsersRoles(const std::vector<Model::UserInfo> &, CompletionCallback) override { }

@@ -158,6 +158,7 @@ private slots:
     void replaceFromClipboard_data();
     void replaceFromClipboard();
     void pasteKeepsWires();
+    void catalogueChangeKeepsEdits_data();
     void catalogueChangeKeepsEdits();
     void sameCatalogueAnnouncesNothing();
 
@@ -908,8 +909,23 @@ void tst_ActionBlueprintListModel::pasteKeepsWires()
     QCOMPARE(connectionRows(), (QList<QVariantList>{wire(1, 0, "out", "a")}));
 }
 
+void tst_ActionBlueprintListModel::catalogueChangeKeepsEdits_data()
+{
+    // What the catalogue changes of the sink's type, and the roles its row tells.
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QList<int>>("roles");
+    QTest::addRow("its name") << QStringLiteral("name") << QList<int>{Roles::NameRole};
+    QTest::addRow("its help text") << QStringLiteral("help text") << QList<int>{Roles::HelpTextRole};
+    QTest::addRow("its category") << QStringLiteral("category") << QList<int>{Roles::CategoryRole};
+    QTest::addRow("a field's description")
+            << QStringLiteral("field description") << QList<int>{Roles::FieldsRole};
+}
+
 void tst_ActionBlueprintListModel::catalogueChangeKeepsEdits()
 {
+    QFETCH(QString, change);
+    QFETCH(QList<int>, roles);
+
     apply(graph({{"test/source"}, {"test/sink"}}));
     m_model->setNodeProperty(1, "count", 42);
     m_model->makeConnection(0, "out", 1, "a");
@@ -920,8 +936,16 @@ void tst_ActionBlueprintListModel::catalogueChangeKeepsEdits()
 
     std::vector<Model::NodeDescription> renamed = graphCatalogue();
     for (Model::NodeDescription &node : renamed) {
-        if (node.type == "test/sink")
+        if (node.type != "test/sink")
+            continue;
+        if (change == u"name")
             node.name = "Новый приёмник";
+        else if (change == u"help text")
+            node.helpText = "Принимает число";
+        else if (change == u"category")
+            node.category = "Другие";
+        else if (change == u"field description")
+            node.properties.at(0).description = "Сколько раз";
     }
     m_actions->onAvailableNodesUpdated(renamed);
 
@@ -932,11 +956,12 @@ void tst_ActionBlueprintListModel::catalogueChangeKeepsEdits()
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed.at(0).at(0).value<QModelIndex>().row(), 1);
     QCOMPARE(changed.at(0).at(1).value<QModelIndex>().row(), 1);
-    QCOMPARE(changed.at(0).at(2).value<QList<int>>(), QList<int>{Roles::NameRole});
+    QCOMPARE(changed.at(0).at(2).value<QList<int>>(), roles);
     // The catalogue comes again with every blueprint saved anywhere: the edits stay edits,
     // and leaving the blueprint still asks about them.
     QCOMPARE(m_model->modified(), true);
-    QCOMPARE(role(1, Roles::NameRole).toString(), "Новый приёмник");
+    if (change == u"name")
+        QCOMPARE(role(1, Roles::NameRole).toString(), "Новый приёмник");
     QCOMPARE(value(1, 0).value("value"), QVariant(qint64(42)));
     QCOMPARE(role(1, Roles::ConnectedInputsRole).toMap(), counters({{"a", 1}}));
     QCOMPARE(role(0, Roles::ConnectedOutputsRole).toMap(), counters({{"out", 1}}));

@@ -284,6 +284,11 @@ void tst_BacnetMappingListModel::setEntryAnnouncesItsRoles_data()
                            {"instanceId", 9},
                            {"name", "ignored"}}
             << QList<int>{258, 262, 266, 259} << QList<int>{2, 3};
+    // The entry leaves the object it shared with the next for the last entry's: its own mark
+    // stays, the two others change.
+    QTest::addRow("the last entry's object: its mark told too")
+            << QVariantMap{{"objectType", uint(Mapping::ObjectAnalogValue)}, {"instanceId", 7}}
+            << QList<int>{258, 259} << QList<int>{3, 4};
 }
 
 void tst_BacnetMappingListModel::setEntryAnnouncesItsRoles()

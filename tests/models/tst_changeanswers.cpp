@@ -1,6 +1,7 @@
 // The answer an editor hears to a change of a stored record it sent through a list model: for
 // each list whose records the editors change (zones, plan buttons, indicators, pictures, plan
-// parts, devices, gateways, the 3D scene's items and camera points, the accounts), the server
+// parts, devices, gateways, the 3D scene's items and camera points, the accounts) and for a
+// new account, the server
 // taking the change, refusing it with its reason, leaving it
 // unanswered past the request's limit, and the connection going before the answer, by a
 // disconnect or by a new connection; a zone's new picture likewise, and one whose file cannot
@@ -294,6 +295,11 @@ void tst_ChangeAnswers::changeAnswered_data()
             {"account", u"users"_s,
              [](tst_ChangeAnswers &, const Models &m, const QJSValue &answer) {
                  m.accounts->changeUser(u"op"_s, QVariant(), u"user"_s, QVariant(), QJSValue(), answer);
+                 return true;
+             }},
+            {"new account", u"users"_s,
+             [](tst_ChangeAnswers &, const Models &m, const QJSValue &answer) {
+                 m.accounts->addUser(u"guard"_s, u"7781"_s, u"user"_s, QVariant(), QJSValue(), answer);
                  return true;
              }},
     };

@@ -29,7 +29,9 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
+#include <QVector3D>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -44,6 +46,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qint64 day = 24 * 60 * 60;
+// A mesh box's corner: x, y and z.
+using Corner = std::array<float, 3>;
 constexpr qint64 limit = 30 * day;
 
 QByteArray sha256(const QByteArray &bytes)
@@ -761,18 +765,17 @@ void tst_FileCache::meshBounds_data()
     QTest::addColumn<bool>("usable");
     // A part of the reason a refused file is given.
     QTest::addColumn<QString>("error");
-    QTest::addColumn<QVector3D>("minimum");
-    QTest::addColumn<QVector3D>("maximum");
-    const auto vector = [](const std::array<float, 3> &values) {
-        return QVector3D(values[0], values[1], values[2]);
-    };
-    const auto good = [&vector](const char *name, const QByteArray &bytes, const Box &box) {
-        QTest::addRow("%s", name) << bytes << true << QString() << vector(box.minimum)
-                                  << vector(box.maximum);
+    // The corners as the file holds them, not as QVector3D: a QVector3D in a QVariant needs
+    // QtGui's registration of its types, and the optimised build links QtGui into this program
+    // only where the program itself calls into it, which it does not.
+    QTest::addColumn<Corner>("minimum");
+    QTest::addColumn<Corner>("maximum");
+    const auto good = [](const char *name, const QByteArray &bytes, const Box &box) {
+        QTest::addRow("%s", name) << bytes << true << QString() << box.minimum << box.maximum;
     };
     const auto broken = [](const char *name, const QByteArray &bytes, const char *error) {
-        QTest::addRow("%s", name) << bytes << false << QString::fromLatin1(error) << QVector3D()
-                                  << QVector3D();
+        QTest::addRow("%s", name) << bytes << false << QString::fromLatin1(error) << Corner{}
+                                  << Corner{};
     };
     const Box plain{{-1, -2, 0}, {1, 2, 3}};
     const Box other{{5, 5, 5}, {6, 7, 8}};
@@ -898,7 +901,7 @@ void tst_FileCache::meshBounds_data()
         QTest::addRow("attribute of component type %u", type)
                 << damaged([type](Mesh &m) { m.attributes[1].type = type; }) << false
                 << QStringLiteral("attribute 1 has 3 components of type %1").arg(type)
-                << QVector3D() << QVector3D();
+                << Corner{} << Corner{};
     }
     for (const quint32 components : {0u, 5u, 0xffffffffu}) {
         QTest::addRow("attribute of %u components", components)
@@ -906,8 +909,8 @@ void tst_FileCache::meshBounds_data()
                        m.attributes[1].components = components;
                        m.stride = 24;
                    })
-                << false << QStringLiteral("attribute 1 has %1 components").arg(components) << QVector3D()
-                << QVector3D();
+                << false << QStringLiteral("attribute 1 has %1 components").arg(components) << Corner{}
+                << Corner{};
     }
     broken("an attribute past the vertex's end", damaged([](Mesh &m) {
                m.stride = 24;
@@ -936,7 +939,7 @@ void tst_FileCache::meshBounds_data()
     for (const quint32 type : {0u, 1u, 2u, 4u, 6u, 7u, 10u, 12u}) {
         QTest::addRow("index type %u", type) << damaged([type](Mesh &m) { m.indexType = type; })
                                              << false << QStringLiteral("index type %1").arg(type)
-                                             << QVector3D() << QVector3D();
+                                             << Corner{} << Corner{};
     }
     broken("index data of half an index", damaged([](Mesh &m) { m.statedIndexBytes = 22; }),
            "no whole number of indices");
@@ -975,12 +978,12 @@ void tst_FileCache::meshBounds_data()
     for (const quint32 mode : {0u, 8u, 0xffffffffu}) {
         QTest::addRow("draw mode %u", mode) << damaged([mode](Mesh &m) { m.drawMode = mode; })
                                             << false << QStringLiteral("draw mode %1").arg(mode)
-                                            << QVector3D() << QVector3D();
+                                            << Corner{} << Corner{};
     }
     for (const quint32 winding : {0u, 3u}) {
         QTest::addRow("winding %u", winding)
                 << damaged([winding](Mesh &m) { m.winding = winding; }) << false
-                << QStringLiteral("winding %1").arg(winding) << QVector3D() << QVector3D();
+                << QStringLiteral("winding %1").arg(winding) << Corner{} << Corner{};
     }
     broken("a subset name past the mesh", [&] {
         QByteArray bytes = Mesh().bytes();
@@ -1014,8 +1017,8 @@ void tst_FileCache::meshBounds()
     QFETCH(QByteArray, bytes);
     QFETCH(bool, usable);
     QFETCH(QString, error);
-    QFETCH(QVector3D, minimum);
-    QFETCH(QVector3D, maximum);
+    QFETCH(Corner, minimum);
+    QFETCH(Corner, maximum);
     QBuffer buffer(&bytes);
     QVERIFY(buffer.open(QIODevice::ReadOnly));
     QString reason = QStringLiteral("unset");
@@ -1026,8 +1029,8 @@ void tst_FileCache::meshBounds()
     QCOMPARE(checked.error, reason);
     if (usable) {
         QVERIFY2(reason.isEmpty(), qPrintable(reason));
-        QCOMPARE(box->minimum, minimum);
-        QCOMPARE(box->maximum, maximum);
+        QCOMPARE(box->minimum, QVector3D(minimum[0], minimum[1], minimum[2]));
+        QCOMPARE(box->maximum, QVector3D(maximum[0], maximum[1], maximum[2]));
     } else {
         QVERIFY2(!reason.isEmpty(), "a refused mesh gives its reason");
         QVERIFY2(reason.contains(error), qPrintable(reason));

@@ -591,13 +591,22 @@ void tst_ModbusMappingListModel::readKeepsEdits()
 void tst_ModbusMappingListModel::readRedrawsOnlyWhatChanged_data()
 {
     QTest::addColumn<bool>("edited");
+    QTest::addColumn<QString>("field");
     QTest::addColumn<int>("changedRow");
 
+    // Every field of an entry, each changed alone on the entry of a property.
     for (const bool edited : {false, true}) {
         const char *state = edited ? "a register edited" : "no edit";
-        QTest::addRow("%s, nothing changed", state) << edited << -1;
-        QTest::addRow("%s, the second entry changed", state) << edited << 1;
-        QTest::addRow("%s, the last entry changed", state) << edited << 2;
+        QTest::addRow("%s, nothing changed", state) << edited << QString() << -1;
+        for (const char *field :
+             {"multiplier", "cast", "array index", "property", "device"}) {
+            QTest::addRow("%s, the second entry's %s changed", state, field)
+                    << edited << QString::fromLatin1(field) << 1;
+        }
+        // The coils' entry: its move frees or takes no register of the edited entry.
+        QTest::addRow("%s, the last entry's address changed", state)
+                << edited << QStringLiteral("address") << 2;
+        QTest::addRow("%s, the last entry changed", state) << edited << QString() << 2;
     }
 }
 
@@ -606,6 +615,7 @@ void tst_ModbusMappingListModel::readRedrawsOnlyWhatChanged_data()
 void tst_ModbusMappingListModel::readRedrawsOnlyWhatChanged()
 {
     QFETCH(bool, edited);
+    QFETCH(QString, field);
     QFETCH(int, changedRow);
 
     m_model->update();
@@ -615,8 +625,19 @@ void tst_ModbusMappingListModel::readRedrawsOnlyWhatChanged()
         m_model->change(0, 5, Type::TypeZone, numberedUid(1), {});
 
     Model::ModbusMapping stored = threeItems();
-    if (changedRow == 1)
-        std::get<Model::ModbusMapping::PropertyItem>(stored.items[1].item).conversion.multiplier = 2;
+    auto &property = std::get<Model::ModbusMapping::PropertyItem>(stored.items[1].item);
+    if (field == u"multiplier")
+        property.conversion.multiplier = 2;
+    else if (field == u"cast")
+        property.conversion.cast = Model::ModbusMapping::CastToInt32;
+    else if (field == u"array index")
+        property.arrayIndex = 3;
+    else if (field == u"property")
+        property.property = QStringLiteral("currents");
+    else if (field == u"device")
+        property.uid = numberedUid(8);
+    else if (field == u"address")
+        stored.items[2].address = 4;
     else if (changedRow == 2)
         stored.items[2] = {0, Model::ModbusMapping::ButtonItem(numberedUid(7))};
 
@@ -645,9 +666,9 @@ void tst_ModbusMappingListModel::readRedrawsOnlyWhatChanged()
     QCOMPARE(m_model->hasEdits(), edited);
     QCOMPARE(m_model->index(0).data(ModbusMappingListModel::AddressRole).toInt(), edited ? 5 : 1);
     QCOMPARE(m_model->index(2).data(ModbusMappingListModel::UidRole).toString(),
-             numberedUid(changedRow == 2 ? 7 : 3).toString());
+             numberedUid(changedRow == 2 && field.isEmpty() ? 7 : 3).toString());
     QCOMPARE(m_model->index(1).data(ModbusMappingListModel::MultiplierRole).toDouble(),
-             changedRow == 1 ? 2.0 : 0.5);
+             field == u"multiplier" ? 2.0 : 0.5);
 }
 
 void tst_ModbusMappingListModel::editWhileSavingStaysAnEdit()

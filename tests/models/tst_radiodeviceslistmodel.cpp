@@ -72,6 +72,8 @@ private slots:
 
     void rowsFromSettings();
     void settingsUpdates();
+    void everyChangedGatewayTold_data();
+    void everyChangedGatewayTold();
     void statusCarriesOver();
     void latencies_data();
     void latencies();
@@ -192,6 +194,40 @@ void tst_RadioDevicesListModel::settingsUpdates()
     publish(settingsWith(0, 0, 0));
     QCOMPARE(seen.lines, QStringList());
     QCOMPARE(countChanged.size(), 5);
+}
+
+void tst_RadioDevicesListModel::everyChangedGatewayTold_data()
+{
+    // Rows of settingsWith(2, 1, 2): MRF 0, MRF 1, LoRa 0, RS-485 0, RS-485 1.
+    QTest::addColumn<QList<int>>("changedRows");
+    QTest::addRow("the first") << QList<int>{0};
+    QTest::addRow("the last") << QList<int>{4};
+    QTest::addRow("one of each kind") << QList<int>{0, 2, 3};
+    QTest::addRow("two apart, the last among them") << QList<int>{1, 4};
+}
+
+// A publication that changes several gateways tells each of them, and only them.
+void tst_RadioDevicesListModel::everyChangedGatewayTold()
+{
+    QFETCH(QList<int>, changedRows);
+
+    publish(settingsWith(2, 1, 2));
+    QCOMPARE(m_model->count(), 5);
+    ModelNotifications seen(m_model.get());
+    Model::Settings settings = settingsWith(2, 1, 2);
+    for (const int row : std::as_const(changedRows)) {
+        if (row < 2)
+            settings.mrf[std::size_t(row)].hostChannel = 20;
+        else if (row == 2)
+            settings.lora[0].spreadingFactor = 9;
+        else
+            settings.rs485[std::size_t(row - 3)].speed = 19200;
+    }
+    publish(settings);
+    QStringList expected;
+    for (const int row : std::as_const(changedRows))
+        expected << QStringLiteral("change %1 1 [257,258,259,260,261,262,263,264,265,266]").arg(row);
+    QCOMPARE(seen.lines, expected);
 }
 
 void tst_RadioDevicesListModel::statusCarriesOver()

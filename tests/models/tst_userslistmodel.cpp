@@ -203,9 +203,14 @@ void tst_UsersListModel::listPublishedAgainRedrawsOnlyWhatChanged_data()
 {
     QTest::addColumn<QStringList>("published");
     QTest::addColumn<QList<int>>("changedRows");
-    QTest::addRow("the same list") << QStringList{"anna", "op:admin", "boris"} << QList<int>();
-    QTest::addRow("the first account changed") << QStringList{"anna:admin", "op:admin", "boris"} << QList<int>{0};
-    QTest::addRow("the last account changed") << QStringList{"anna", "op:admin", "boris:admin"} << QList<int>{2};
+    QTest::addColumn<bool>("madeAnew");
+    QTest::addRow("the same list") << QStringList{"anna", "op:admin", "boris"} << QList<int>() << false;
+    QTest::addRow("the first account changed") << QStringList{"anna:admin", "op:admin", "boris"} << QList<int>{0} << false;
+    QTest::addRow("the last account changed") << QStringList{"anna", "op:admin", "boris:admin"} << QList<int>{2} << false;
+    // As many accounts, one of them another login: its row is another account's, not the
+    // same row changed, so what was open on it must not stay.
+    QTest::addRow("another account in the last one's place")
+            << QStringList{"anna", "op:admin", "vera"} << QList<int>() << true;
 }
 
 // The list published again after an account's save: no row is made anew, and only the
@@ -214,6 +219,7 @@ void tst_UsersListModel::listPublishedAgainRedrawsOnlyWhatChanged()
 {
     QFETCH(QStringList, published);
     QFETCH(QList<int>, changedRows);
+    QFETCH(bool, madeAnew);
 
     m_comm->login(QStringLiteral("user"), QStringLiteral("op"));
     publishUsers(usersFrom({"anna", "op:admin", "boris"}));
@@ -224,6 +230,11 @@ void tst_UsersListModel::listPublishedAgainRedrawsOnlyWhatChanged()
     QSignalSpy changed(m_model.get(), &QAbstractItemModel::dataChanged);
 
     publishUsers(usersFrom(published));
+    QCOMPARE(logins(), QStringList({"anna", "op", published.constLast().section(u':', 0, 0)}));
+    if (madeAnew) {
+        QCOMPARE(reset.size(), 1);
+        return;
+    }
     QCOMPARE(reset.size(), 0);
     QCOMPARE(removed.size(), 0);
     QCOMPARE(inserted.size(), 0);

@@ -117,6 +117,7 @@ private slots:
     void whitelist();
     void whitelistChangeRefilters();
     void partNames();
+    void partRenameRetitlesItsZonesOfSharedNames();
     void titlesNameThePartWhereNamesAreShared();
     void sortKeys_data();
     void sortKeys();
@@ -689,6 +690,25 @@ void tst_ZonesListModel::partNames()
     QCOMPARE(role(0, Roles::PartNameRole).toString(), QStringLiteral("New"));
 }
 
+// Two zones of one name are told apart by their parts' names: a part renamed tells its zone's
+// title too, and only that zone's.
+void tst_ZonesListModel::partRenameRetitlesItsZonesOfSharedNames()
+{
+    publishZones({zone(1, 1, QStringLiteral("Склад")), zone(2, 2, QStringLiteral("Склад")),
+                  zone(3, 2, QStringLiteral("Касса"))});
+    publishParts({{partUid(1), QStringLiteral("Hall")}, {partUid(2), QStringLiteral("Yard")}});
+    QVERIFY(role(1, Roles::TitleRole).toString().contains(QStringLiteral("Yard")));
+    ModelNotifications log(m_zones.get());
+    publishParts({{partUid(1), QStringLiteral("Hall")}, {partUid(2), QStringLiteral("Двор")}});
+    const QString title = QString::number(int(Roles::TitleRole));
+    // The zone of a name of its own keeps its title: its part name alone is told.
+    QCOMPARE(log.lines, (QStringList{QStringLiteral("change 1 1 [265,266,%1]").arg(title),
+                                     QStringLiteral("change 2 1 [265,266]")}));
+    QVERIFY2(role(1, Roles::TitleRole).toString().contains(QStringLiteral("Двор")),
+             qPrintable(role(1, Roles::TitleRole).toString()));
+    QCOMPARE(role(2, Roles::TitleRole).toString(), QStringLiteral("Касса"));
+}
+
 void tst_ZonesListModel::sortKeys_data()
 {
     QTest::addColumn<QString>("part");
@@ -772,6 +792,11 @@ void tst_ZonesListModel::scheduleNames()
     publishSchedules({});
     QCOMPARE(role(0, Roles::ScheduleNameRole).toStringList(), QStringList());
     QCOMPARE(role(0, Roles::SortRole).toString(), sort);
+    // The last zone alone joins a day: it alone is told.
+    log.lines.clear();
+    publishSchedules({day(QStringLiteral("Night"), {zoneUid(3)})});
+    QCOMPARE(log.lines, QStringList{"change 2 1 [259]"});
+    QCOMPARE(role(2, Roles::ScheduleNameRole).toStringList(), QStringList{"Night"});
 }
 
 void tst_ZonesListModel::power_data()

@@ -241,13 +241,59 @@ Flow {
             // The cards of the interfaces the device reports, with the fields the record holds.
             const shown = record.interfaces || {}
             const connections = root.network && root.network.connections ? Array.from(root.network.connections) : []
-            interfacesModel.clear()
-            for (let i = 0; i < connections.length; ++i) {
-                let row = interfaceEntry(connections[i])
+            const rows = connections.map(connection => {
+                const row = interfaceEntry(connection)
                 const fields = shown[interfaceKey(row.name)]
-                if (fields)
-                    row = typedInterface(row, fields)
+                return fields ? typedInterface(row, fields) : row
+            })
+            showCards(rows)
+        }
+    }
+
+    // The same interfaces in the same order keep their cards, and a card only hears of the
+    // values that changed: a card being edited keeps its fields, its focus and its dialogs
+    // through a report that changed another card, or nothing.
+    function showCards(rows) {
+        // A list role that an empty list made holds no list to fill: such a card is made anew.
+        const same = rows.length === interfacesModel.count
+                     && rows.every((row, i) => {
+                         const card = interfacesModel.get(i)
+                         return String(card.name) === row.name
+                                && Object.keys(row).every(role => !Array.isArray(row[role])
+                                                                  || (!!card[role] && typeof card[role].clear === "function"))
+                     })
+        if (!same) {
+            interfacesModel.clear()
+            for (const row of rows)
                 interfacesModel.append(row)
+            return
+        }
+        for (let i = 0; i < rows.length; ++i) {
+            const card = interfacesModel.get(i)
+            for (const role in rows[i]) {
+                const value = rows[i][role]
+                if (Array.isArray(value))
+                    showEntries(card[role], value)
+                else if (card[role] !== value)
+                    interfacesModel.setProperty(i, role, value)
+            }
+        }
+    }
+
+    // The same for a card's list (its addresses): the entries stay, each hears of the values
+    // that changed, and a list of another length is filled anew.
+    function showEntries(list, entries) {
+        if (list.count !== entries.length) {
+            list.clear()
+            for (const entry of entries)
+                list.append(entry)
+            return
+        }
+        for (let at = 0; at < entries.length; ++at) {
+            const held = list.get(at)
+            for (const key in entries[at]) {
+                if (held[key] !== entries[at][key])
+                    list.setProperty(at, key, entries[at][key])
             }
         }
     }

@@ -180,15 +180,36 @@ private:
     void checkFileDialogs(const FileDialogTexts &texts, const QString &screenshotFolder);
     // Opens the client settings tab's page of that name by a click on its row.
     void chooseClientPage(const QString &name);
+    // The locale the client stored, empty before any was chosen.
+    QString storedLocale() const
+    {
+        QFile stored(m_site->shell().frontendFolder().filePath(u"frontend_locale.json"_s));
+        return stored.open(QIODevice::ReadOnly)
+                ? QJsonDocument::fromJson(stored.readAll())[u"locale"_s].toString()
+                : QString();
+    }
+    // On the client settings tab's interface page, by the page's name in the language shown:
+    // `language` in the language field, and Save; until the client has stored `locale` and
+    // is connected again.
+    void chooseLanguage(const QString &page, const QString &language, const QString &locale);
     // The client in English, as the case that chooses it on the settings page leaves it;
     // chosen so where a case runs without that one before it.
     void inEnglish()
     {
-        QFile stored(m_site->shell().frontendFolder().filePath(u"frontend_locale.json"_s));
-        if (stored.open(QIODevice::ReadOnly)
-            && QJsonDocument::fromJson(stored.readAll())[u"locale"_s].toString() == u"en_GB"_s)
+        if (storedLocale() == u"en_GB"_s)
             return;
         TARVIK_STEP(englishChosenOnTheSettingsPage());
+    }
+    // The client in Russian, as it starts; chosen back on the settings page, as an operator
+    // does, where a case in English ran before.
+    void inRussian()
+    {
+        if (storedLocale() != u"en_GB"_s)
+            return;
+        TARVIK_STEP(chooseLanguage(u"Interface"_s, u"Русский"_s, u"ru_RU"_s));
+        QVERIFY(showLink(*m_site, u"settings"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(m_site->text(u"settingsTab_client"_s), u"Клиент"_s,
+                                  GuiSite::WaitMs);
     }
     // The statistics page's period, once its row shows it: the button's text, and the day it
     // begins, written as the locale of that name writes a day in full.
@@ -288,6 +309,7 @@ void tst_EnglishPages::checkFileDialogs(const FileDialogTexts &texts, const QStr
 
 void tst_EnglishPages::fileDialogsInRussian()
 {
+    TARVIK_STEP(inRussian());
     checkFileDialogs({u"Имя файла"_s, u"Фильтр"_s, u"Сохранить"_s, u"Открыть"_s, u"Отмена"_s,
                       u"Из файла..."_s},
                      QString());
@@ -328,6 +350,7 @@ bool tst_EnglishPages::statisticsPeriodReads(const QString &localeName)
 // period reads in Russian.
 void tst_EnglishPages::statisticsOpenedInRussian()
 {
+    TARVIK_STEP(inRussian());
     QVERIFY(statisticsPeriodReads(u"ru_RU"_s));
 }
 
@@ -391,25 +414,24 @@ void tst_EnglishPages::chooseClientPage(const QString &name)
     QTRY_VERIFY_WITH_TIMEOUT(screen->property("currentPage").value<QObject *>(), GuiSite::WaitMs);
 }
 
+void tst_EnglishPages::chooseLanguage(const QString &page, const QString &language,
+                                      const QString &locale)
+{
+    QVERIFY(openSettingsTab(u"settingsTab_client"_s, 2));
+    TARVIK_STEP(chooseClientPage(page));
+    QVERIFY(pickInMenu(*m_site, m_site->item(u"clientLanguageField"_s), language));
+    QVERIFY(m_site->click(m_site->item(u"clientSettingsSaveFab"_s)));
+    QTRY_COMPARE_WITH_TIMEOUT(storedLocale(), locale, GuiSite::WaitMs);
+    // The client asks the server again, in that language.
+    QVERIFY(m_site->waitConnected());
+}
+
 // The client settings tab, its interface page, "English" in the language field, and Save.
 void tst_EnglishPages::englishChosenOnTheSettingsPage()
 {
-    QVERIFY(openSettingsTab(u"settingsTab_client"_s, 2));
-    TARVIK_STEP(chooseClientPage(u"Интерфейс"_s));
-    QVERIFY(pickInMenu(*m_site, m_site->item(u"clientLanguageField"_s), u"English"_s));
-    QVERIFY(m_site->click(m_site->item(u"clientSettingsSaveFab"_s)));
-
-    const QString file = m_site->shell().frontendFolder().filePath(u"frontend_locale.json"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(
-            [&file] {
-                QFile stored(file);
-                return stored.open(QIODevice::ReadOnly)
-                               ? QJsonDocument::fromJson(stored.readAll())[u"locale"_s].toString()
-                               : QString();
-            }(),
-            u"en_GB"_s, GuiSite::WaitMs);
-    // The client asks the server again, in English; the settings page speaks English.
-    QVERIFY(m_site->waitConnected());
+    TARVIK_STEP(inRussian());
+    TARVIK_STEP(chooseLanguage(u"Интерфейс"_s, u"English"_s, u"en_GB"_s));
+    // The settings page speaks English.
     QVERIFY(showLink(*m_site, u"settings"_s));
     QTRY_COMPARE_WITH_TIMEOUT(m_site->text(u"settingsTab_client"_s), u"Client"_s, GuiSite::WaitMs);
 }

@@ -11,10 +11,12 @@
 #include "guisite.h"
 #include "messagecapture.h"
 #include "sitesteps.h"
+#include "communicator/connectionslistmodel.h"
 #include "model/shoppart.h"
 #include "model/zone.h"
 
 #include <QAbstractItemModelTester>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
@@ -27,6 +29,28 @@
 #include <functional>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Every file below `from`, at the same place below `to`.
+bool copyFolder(const QString &from, const QString &to)
+{
+    const QDir source(from);
+    QDirIterator files(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QString target = QDir(to).filePath(source.relativeFilePath(file));
+        if (!QDir().mkpath(QFileInfo(target).path()))
+            return false;
+        QFile::remove(target);
+        if (!QFile::copy(file, target))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 class tst_MainPages : public QObject
 {
@@ -1162,6 +1186,17 @@ void tst_MainPages::settingsOpensTheRequestedSchedule()
     QVERIFY(page);
     auto *tabs = m_site->item(u"settingsTabs"_s);
     QVERIFY(tabs);
+    // The page keeps its tab between visits: the one it had is chosen again after.
+    const QStringList names{u"settingsTab_schedules"_s, u"settingsTab_server"_s,
+                            u"settingsTab_client"_s, u"settingsTab_blueprints"_s};
+    QTRY_VERIFY(!m_site->evaluate(u"mainWindow.pageStack.busy"_s).toBool());
+    const int found = tabs->property("currentIndex").toInt();
+    QVERIFY(found >= 0 && found < names.size());
+    const auto chooseAgain = qScopeGuard([&] {
+        if (show(u"settings"_s) && tabs->property("currentIndex").toInt() != found)
+            QVERIFY(m_site->clickWhenStill([&] { return m_site->item(names.at(found)); },
+                                           [&] { return tabs->property("currentIndex").toInt() == found; }));
+    });
     m_site->click(m_site->item(u"settingsTab_client"_s));
     QTRY_COMPARE(tabs->property("currentIndex").toInt(), 2);
     show(u"desktop"_s);
@@ -1286,6 +1321,14 @@ void tst_MainPages::view3DFallsBackToTheFirstPart()
         };
         QTRY_VERIFY_WITH_TIMEOUT(known(), GuiSite::WaitMs);
     }
+    // A failure before the removal leaves no part of this case for the cases after it.
+    const auto removeAdded = qScopeGuard([this] {
+        if (!QTest::currentTestFailed() || m_addedPart.isEmpty())
+            return;
+        m_site->communicator().removeShopParts(
+                {Model::ShopPart(QUuid::fromString(m_addedPart), u"Яяя склад"_s)});
+        m_addedPart.clear();
+    });
     m_site->evaluate(u"ConnectionStorage.view3DEnabled = true"_s);
     QObject *page = show(u"3dview"_s);
     QVERIFY(page);
@@ -1390,12 +1433,47 @@ void tst_MainPages::view3DTabFollowsThePartChosenInTheSidebar()
     }
     TARVIK_STEP(settle());
     QVERIFY(!m_site->screenshot(u"page-3dview-sidebar-part"_s).isEmpty());
+    // The page keeps its part between visits: back on the first, where the page put itself.
+    choose(parts.first().second);
+    QTRY_COMPARE_WITH_TIMEOUT(page->property("shopPartUid").toString(), parts.first().first, GuiSite::WaitMs);
     QVERIFY(clickHeaderButton(page, u"Режим редактирования"_s));
     QTRY_VERIFY_WITH_TIMEOUT(!m_site->evaluate(u"shopController.isEditingEnabled"_s).toBool(), GuiSite::WaitMs);
 }
 
+// The covers of a site without parts and of a station without connections. The server's data
+// as it was is kept first, and it and the saved connections are put back after, so that the
+// cases after this one find the demonstration site.
 void tst_MainPages::desktopCovers()
 {
+    QTemporaryDir kept;
+    QVERIFY(kept.isValid());
+    QVERIFY(m_site->seedBeforeStart(
+            [&](const QString &folder) { return copyFolder(folder, kept.path()); }));
+    const QList<std::pair<QString, QString>> siteParts = serverParts();
+    ConnectionsListModel &model = *m_site->shell().connectionsListModel();
+    QVariantList saved;
+    for (int row = 0; row < model.count(); ++row)
+        saved.append(model.get(row));
+    const int chosen = model.currentIndex();
+    const auto putBack = qScopeGuard([&] {
+        if (model.count() == 0) {
+            for (const QVariant &row : std::as_const(saved)) {
+                const QVariantMap map = row.toMap();
+                QVERIFY2(model.add(map.value(u"name"_s).toString(),
+                                   map.value(u"address"_s).toString(),
+                                   map.value(u"login"_s).toString(),
+                                   map.value(u"password"_s).toString(), map.value(u"storage"_s)),
+                         qPrintable(map.value(u"name"_s).toString()));
+            }
+            model.activate(chosen);
+        }
+        QVERIFY(m_site->seedBeforeStart([&](const QString &folder) {
+            return QDir(folder).removeRecursively() && QDir().mkpath(folder)
+                    && copyFolder(kept.path(), folder);
+        }));
+        QTRY_COMPARE_WITH_TIMEOUT(serverParts(), siteParts, GuiSite::WaitMs);
+    });
+
     QObject *page = show(u"desktop"_s);
     QVERIFY(page);
     auto *noParts = m_site->item(u"noPartsPlaceholder"_s);
@@ -1416,8 +1494,7 @@ void tst_MainPages::desktopCovers()
     QVERIFY(noParts->property("button").value<QQuickItem *>()->isVisible());
 
     // No saved connection: the cover that creates one, above every other.
-    QObject *connections = m_site->evaluate(u"connectionsListModel"_s).value<QObject *>();
-    QVERIFY(connections);
+    QObject *connections = &model;
     for (int row = connections->property("count").toInt() - 1; row >= 0; --row) {
         bool removed = false;
         QVERIFY(QMetaObject::invokeMethod(connections, "remove", Q_RETURN_ARG(bool, removed), Q_ARG(int, row)));

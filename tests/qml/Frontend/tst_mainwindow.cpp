@@ -173,6 +173,10 @@ void tst_MainWindow::initTestCase()
     QVERIFY(m_entries);
     m_entriesTester = std::make_unique<QAbstractItemModelTester>(
             m_entries, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    // The demonstration connection of this archive has no 3D view.
+    QTRY_COMPARE_WITH_TIMEOUT(entries(), (QStringList{u"Рабочий стол"_s, u"Панель управления"_s,
+                                                      u"Статистика"_s, u"Настройки"_s}),
+                              GuiSite::WaitMs);
 }
 
 void tst_MainWindow::startsOnTheDefaultPage()
@@ -200,7 +204,9 @@ void tst_MainWindow::startsOnTheDefaultPage()
 
 void tst_MainWindow::entriesFollowTheConnectionsFlags()
 {
-    // The demonstration connection of this archive has no 3D view; the operator turns it on.
+    // The 3D view off, as the archive has it (checked at start) and a case before may have
+    // left it; the operator turns it on.
+    m_site->evaluate(u"ConnectionStorage.view3DEnabled = false"_s);
     QTRY_COMPARE(entries(), (QStringList{u"Рабочий стол"_s, u"Панель управления"_s,
                                          u"Статистика"_s, u"Настройки"_s}));
     m_site->evaluate(u"ConnectionStorage.view3DEnabled = true"_s);
@@ -570,7 +576,18 @@ void tst_MainWindow::userChangeFollowsTheGroup()
     const std::optional<QVariantMap> users = m_site->api(u"GET"_s, u"users"_s);
     QVERIFY(users);
     QVERIFY(ApiTest::json(*users).contains("\"operator\""));
-    const int saved = m_site->evaluate(u"connectionsListModel.count"_s).toInt();
+    // A failure part-way leaves the next cases the saved administrator's connection.
+    const auto restore = qScopeGuard([this] {
+        if (QTest::currentTestFailed())
+            m_site->evaluate(u"connectionsListModel.activate(0)"_s);
+    });
+    // The saved rows: a change of user before this case may have left its copy beside them.
+    auto *connections = m_site->evaluate(u"connectionsListModel"_s).value<QAbstractItemModel *>();
+    QVERIFY(connections);
+    const int temporaryRole = connections->roleNames().key("temporary");
+    int saved = 0;
+    for (int row = 0; row < connections->rowCount(); ++row)
+        saved += connections->index(row, 0).data(temporaryRole).toBool() ? 0 : 1;
 
     // A temporary copy of the connection with the operator's credentials: no settings entry
     // for a user outside the administrators, and the main page that was open comes back.

@@ -160,6 +160,34 @@ Item {
         }
     }
 
+    // A page with a button near its top and a field far below it.
+    Component {
+        id: buttonPageComponent
+
+        Flickable {
+            property alias button: button
+            property alias field: field
+
+            width: 320
+            height: 300
+            clip: true
+            contentWidth: width
+            contentHeight: pageColumn.height
+
+            Column {
+                id: pageColumn
+
+                width: parent.width
+                spacing: 8
+
+                Rectangle { width: 300; height: 100; color: "lightsteelblue" }
+                Controls.Button { id: button; text: "Save" }
+                Rectangle { width: 300; height: 800; color: "beige" }
+                EM.TextField { id: field; width: 300; label: "Below" }
+            }
+        }
+    }
+
     Component {
         id: dialogComponent
 
@@ -400,6 +428,40 @@ Item {
             view.canvas.forceActiveFocus(Qt.BacktabFocusReason);
             tryCompare(view, "contentX", 0, TestSupport.waitMs);
             compare(view.contentY, 0);
+        }
+
+        // A button clicked, the page wheeled away from it, and the button disabled and
+        // enabled again (its page busy reading a device meanwhile): the keyboard comes back to
+        // it with no move of the operator's, and the page stays where the operator left it.
+        // The program's own move back to it, after another item had the keyboard, shows it.
+        function test_keyboardGivenBackMovesNothing() {
+            const view = createTemporaryObject(buttonPageComponent, root);
+            verify(view);
+            waitForRendering(view, TestSupport.waitMs);
+            const button = view.button;
+            mouseClick(button);
+            tryVerify(() => button.activeFocus, TestSupport.waitMs);
+            for (let i = 0; i < 4 && placeIn(button, view).y + button.height > 0; ++i) {
+                mouseWheel(view, view.width / 2, view.height / 2, 0, -120);
+                tryVerify(() => !view.moving, TestSupport.waitMs);
+            }
+            verify(placeIn(button, view).y + button.height <= 0,
+                   "the wheel left the button at " + JSON.stringify(placeIn(button, view)));
+            const left = view.contentY;
+            button.enabled = false;
+            verify(!button.activeFocus);
+            button.enabled = true;
+            verify(button.activeFocus, "the keyboard did not come back to the button");
+            waitForRendering(view, TestSupport.waitMs);
+            wait(50);
+            compare(view.contentY, left);
+
+            view.field.forceActiveFocus();
+            tryVerify(() => view.field.activeFocus, TestSupport.waitMs);
+            view.contentY = left;
+            button.forceActiveFocus();
+            tryVerify(() => wholeIn(button, view), TestSupport.waitMs,
+                      "the button at " + JSON.stringify(placeIn(button, view)));
         }
 
         function test_dialogBringsTheFieldIn() {

@@ -87,6 +87,12 @@ void tst_FieldMergeState::recordsOfALostConnectionAreNoReading()
     QVERIFY(!merge.connected());
     QCOMPARE(connected.size(), 1);
     QCOMPARE(merge.take(offline, shown), QVariantMap());
+    // Connecting again, the login not yet answered: the lists hold what they held while down.
+    QVERIFY(m_comm->init(u"127.0.0.1:1"_s, u"admin"_s, u"rpjda"_s));
+    QCOMPARE(m_comm->status(), AbstractBackendCommunicator::Connecting);
+    QVERIFY(!merge.connected());
+    QCOMPARE(merge.take(offline, shown), QVariantMap());
+    QCOMPARE(elsewhere.size(), 0);
     // Again once connected, while the lists are not filled yet.
     m_comm->login();
     QVERIFY(merge.connected());

@@ -109,12 +109,18 @@ private:
     void openDrawer();
     // Clicks the drawer's row of that address and waits for the login there.
     void switchTo(const QString &address);
-    // The three connections that the switching case saves, the client on the one of that row
-    // ("Сервер" 0, "Старый сервер" 1) as the cases before leave it; saved and chosen so where
-    // a case runs without them.
+    // The three connections that the switching case saves, as it saves them.
+    QList<QVariantList> threeConnections() const
+    {
+        return {{u"Сервер"_s, u"127.0.0.1:%1"_s.arg(m_backendPort), u"admin"_s},
+                {u"Старый сервер"_s, m_olderServer.address(), u"admin"_s},
+                {u"Резерв"_s, u"127.0.0.1:1"_s, u"admin"_s}};
+    }
+    // Those three, the client on the one of that row ("Сервер" 0, "Старый сервер" 1); saved
+    // anew where a case before edited, removed or added to them, and chosen so.
     void useSavedConnection(int row)
     {
-        if (storedConnections().size() != 3)
+        if (storedConnections() != threeConnections() || connections().count() != 3)
             TARVIK_STEP(drawerSwitchesToTheClickedServer());
         if (connections().currentIndex() != row)
             TARVIK_STEP(switchTo(row == 0 ? u"127.0.0.1:%1"_s.arg(m_backendPort)
@@ -122,6 +128,9 @@ private:
     }
     int addDialogOpenings() const { return popup(u"tabAddDialog"_s)->property("openings").toInt(); }
     ConnectionsListModel &connections() { return *m_site->shell().connectionsListModel(); }
+    // Removes every saved connection, as a station that never had one: the client is then
+    // disconnected.
+    void forgetConnections();
     // The saved connections as stored: name, address and login of each, in row order.
     QList<QVariantList> storedConnections() const;
 
@@ -228,6 +237,7 @@ void tst_MainView::waitLockClosed()
 
 void tst_MainView::pinLockShowsItsText()
 {
+    const int callbacks = unlockCallbacks();
     TARVIK_STEP(openLock(false));
     QCOMPARE(m_site->text(u"pincodeText"_s),
              u"Для доступа к управлению системой необходимо ввести PIN-код"_s);
@@ -237,7 +247,7 @@ void tst_MainView::pinLockShowsItsText()
     QVERIFY(!m_site->screenshot(u"pin-lock"_s).isEmpty());
     enterPin(pin);
     TARVIK_STEP(waitLockClosed());
-    QCOMPARE(unlockCallbacks(), 1);
+    QCOMPARE(unlockCallbacks(), callbacks + 1);
 }
 
 void tst_MainView::wrongPinKeepsTheLockFor1700Ms()
@@ -407,6 +417,7 @@ void tst_MainView::dismissedLockReopensEmpty()
 
 void tst_MainView::versionDialogWithoutServer()
 {
+    TARVIK_STEP(forgetConnections());
     QCOMPARE(m_site->communicator().status(), int(AbstractBackendCommunicator::Disconnected));
     QMetaObject::invokeMethod(popup(u"versionInfoDialog"_s), "open");
     QTRY_VERIFY(isOpen(u"versionInfoDialog"_s));
@@ -548,8 +559,25 @@ void tst_MainView::switchTo(const QString &address)
                               int(AbstractBackendCommunicator::Connected), GuiSite::WaitMs);
 }
 
+void tst_MainView::forgetConnections()
+{
+    // The client's own way back to a saved connection: off a temporary copy first.
+    if (connections().count() > 0 && connections().currentIndex() >= 0
+        && connections().index(connections().currentIndex())
+                   .data(ConnectionsListModel::TemporaryRole).toBool())
+        connections().activate(0);
+    while (connections().count() > 0)
+        QVERIFY2(connections().remove(connections().count() - 1),
+                 qPrintable(connections().get(connections().count() - 1).toMap()
+                                    .value(u"name"_s).toString()));
+    QCOMPARE(storedConnections(), QList<QVariantList>());
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->communicator().status(),
+                              int(AbstractBackendCommunicator::Disconnected), GuiSite::WaitMs);
+}
+
 void tst_MainView::drawerWithoutConnections()
 {
+    TARVIK_STEP(forgetConnections());
     QCOMPARE(connections().count(), 0);
     TARVIK_STEP(openDrawer());
     QObject *drawer = popup(u"connectionsDrawer"_s);
@@ -570,11 +598,12 @@ void tst_MainView::drawerWithoutConnections()
 
 void tst_MainView::drawerSwitchesToTheClickedServer()
 {
+    TARVIK_STEP(forgetConnections());
     for (const auto &[name, address] : {std::pair{u"Сервер"_s, u"127.0.0.1:%1"_s.arg(m_backendPort)},
                                         std::pair{u"Старый сервер"_s, m_olderServer.address()},
                                         std::pair{u"Резерв"_s, u"127.0.0.1:1"_s}})
         QVERIFY(connections().add(name, address, u"admin"_s, u"rpjda"_s, {}));
-    QCOMPARE(storedConnections().size(), 3);
+    QCOMPARE(storedConnections(), threeConnections());
 
     TARVIK_STEP(openDrawer());
     QObject *drawer = popup(u"connectionsDrawer"_s);
@@ -761,7 +790,7 @@ void tst_MainView::drawerRemovesTheCurrentConnectionAndStaysOpen()
     QTest::qWait(200);
     QVERIFY(isOpen(u"connectionsDrawer"_s));
     QCOMPARE(storedConnections(), (QList<QVariantList>{before.at(0), before.at(2)}));
-    // The third, "Резерв 2" once the edit case renamed it, moves up.
+    // The third moves up.
     QCOMPARE(m_site->text(u"connectionRow1"_s), before.at(2).value(0).toString());
     QCOMPARE(popup(u"connectionsDrawer"_s)->property("height").toReal(),
              item(u"connectionsList"_s)->property("contentHeight").toReal());
@@ -813,6 +842,12 @@ void tst_MainView::editButtonsFollowTheRights()
     QFETCH(bool, lockConnections);
     QFETCH(QString, group);
     QFETCH(bool, editable);
+    // The cases after this one log into the older server as its administrator, with the
+    // connections open, also where this one failed.
+    const auto putBack = qScopeGuard([this] {
+        m_olderServerGroup = u"admin"_s;
+        QMetaObject::invokeMethod(m_host, "setLockConnections", Q_ARG(QVariant, false));
+    });
     QVERIFY(QMetaObject::invokeMethod(m_host, "setLockConnections",
                                       Q_ARG(QVariant, lockConnections)));
     m_olderServerGroup = group;
@@ -844,7 +879,6 @@ void tst_MainView::editButtonsFollowTheRights()
     QCOMPARE(connections().currentIndex(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(m_site->communicator().status(),
                               int(AbstractBackendCommunicator::Connected), GuiSite::WaitMs);
-    QVERIFY(QMetaObject::invokeMethod(m_host, "setLockConnections", Q_ARG(QVariant, false)));
 }
 
 TARVIK_GUI_TEST_MAIN_WITH(tst_MainView, siteOptions())

@@ -36,7 +36,6 @@ class tst_UnreadablePincode : public QObject
 
 private slots:
     void initTestCase();
-    // First: its five are the first refusals of the lock and of the server alike.
     void fiveRefusedLoginsHoldTheNextTry();
     void lockStaysClosedForAnyPin_data();
     void lockStaysClosedForAnyPin();
@@ -46,6 +45,12 @@ private slots:
 private:
     QObject *lock() const { return m_site->object(u"pincodeLock"_s); }
     bool lockOpen() const { return lock() && lock()->property("visible").toBool(); }
+    // The client started on the unreadable PIN, its lock open and connected to the server.
+    void startClient();
+    // The lock as the client starts with it, with at least `tries` refusals before its hold:
+    // the client is started again where a case before set a readable PIN or used up the
+    // tries, as neither comes back while it runs.
+    void lockWithTries(int tries);
     // Clears the field and types into it, as a person does.
     void typeInto(const QString &field, const QString &text);
     // Checks by the button or by Enter in the focused field and waits for the refusal to pass.
@@ -58,6 +63,12 @@ private:
 void tst_UnreadablePincode::initTestCase()
 {
     QVERIFY(m_server.start());
+    TARVIK_STEP(startClient());
+}
+
+void tst_UnreadablePincode::startClient()
+{
+    m_site.reset();
     m_site = std::make_unique<GuiSite>(siteOptions());
     QVERIFY(m_site->window());
     ConnectionsListModel &connections = *m_site->shell().connectionsListModel();
@@ -67,6 +78,20 @@ void tst_UnreadablePincode::initTestCase()
     QTRY_COMPARE(m_site->communicator().status(), int(AbstractBackendCommunicator::Connected));
     QTRY_VERIFY(lock() && lock()->property("opened").toBool());
     QVERIFY(!lock()->property("canBeDismissed").toBool());
+    QVERIFY(m_site->evaluate(u"FrontendSettings.pincodeUnreadable"_s).toBool());
+}
+
+void tst_UnreadablePincode::lockWithTries(int tries)
+{
+    const bool asStarted = lockOpen()
+            && m_site->evaluate(u"FrontendSettings.pincodeUnreadable"_s).toBool()
+            && !lock()->property("waiting").toBool()
+            && !lock()->property("checkingLogin").toBool()
+            && 5 - lock()->property("wrongInRow").toInt() >= tries;
+    if (!asStarted)
+        TARVIK_STEP(startClient());
+    QVERIFY(lockOpen());
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->item(u"pincodeOkButton"_s)->isEnabled(), GuiSite::WaitMs);
 }
 
 void tst_UnreadablePincode::typeInto(const QString &field, const QString &text)
@@ -108,7 +133,7 @@ void tst_UnreadablePincode::lockStaysClosedForAnyPin_data()
 void tst_UnreadablePincode::lockStaysClosedForAnyPin()
 {
     QFETCH(QString, pin);
-    QVERIFY(lockOpen());
+    TARVIK_STEP(lockWithTries(1));
     QVERIFY(m_site->text(u"pincodeText"_s).startsWith(u"Сохранённый PIN-код не удаётся прочитать"_s));
     TARVIK_STEP(typeInto(u"pincodeField"_s, pin));
     TARVIK_STEP(checkAndWaitRefused(!pin.isEmpty()));
@@ -118,10 +143,12 @@ void tst_UnreadablePincode::lockStaysClosedForAnyPin()
 // Each try is a login at the server, and a refused one is a wrong try like a wrong PIN: five
 // in a row hold the next for 30 s, so a server password is not tried as fast as the server
 // answers. The server holds back its own logins only after its fifth failure, so each of the
-// five is a password it checked and refused; the hold over, a right login at the server ends
-// its run of failures for the cases after this one.
+// five is a password it checked and refused: a right login at the server first ends any run of
+// failures before, and the hold over, another ends this one's for the cases after it.
 void tst_UnreadablePincode::fiveRefusedLoginsHoldTheNextTry()
 {
+    TARVIK_STEP(lockWithTries(5));
+    QVERIFY(m_server.connect());
     const QDateTime from = QDateTime::currentDateTimeUtc().addSecs(-1);
     QVERIFY(lockOpen());
     TARVIK_STEP(typeInto(u"pincodeAdminLogin"_s, u"admin"_s));
@@ -178,7 +205,7 @@ void tst_UnreadablePincode::fiveRefusedLoginsHoldTheNextTry()
 // the new PIN, which then opens it as PINs do.
 void tst_UnreadablePincode::serverAdministratorSetsANewPin()
 {
-    QVERIFY(lockOpen());
+    TARVIK_STEP(lockWithTries(2));
     TARVIK_STEP(typeInto(u"pincodeAdminLogin"_s, u"admin"_s));
     TARVIK_STEP(typeInto(u"pincodeAdminPassword"_s, u"wrong"_s));
     TARVIK_STEP(typeInto(u"pincodeField"_s, u"2468"_s));

@@ -140,17 +140,26 @@ private:
     {
         return m_screenWindow ? m_screenWindow->property("screen").value<QObject *>() : nullptr;
     }
-    // The screen alone in a window of its own, as every case after the settings page's acts on
-    // it; shown once, by whichever case comes first, so that each case also runs alone.
-    bool showScreenWindow()
+    // The screen alone in a window of its own, as every case but the settings page's acts on
+    // it; shown once, by whichever case comes first, so that each case also runs alone, and
+    // anew (the one before closed) where `fresh` asks for the screen as it opens.
+    bool showScreenWindow(bool fresh = false)
     {
-        if (!m_screenWindow) {
-            if (!showLink(*m_site, u"desktop"_s))
+        if (!m_screenWindow || fresh) {
+            if (!m_screenWindow && !showLink(*m_site, u"desktop"_s))
                 return false;
+            if (m_screenWindow)
+                m_screenWindow->close();
             m_screenWindow = m_site->showWindow(
                     QUrl::fromLocalFile(u"" TARVIK_TEST_QML_DIR "/SchedulesSite.qml"_s));
+            m_screenUsed = false;
         }
         return m_screenWindow && screen();
+    }
+    // The client's main window, whatever window the helpers act on.
+    QQuickWindow *mainWindow() const
+    {
+        return qobject_cast<QQuickWindow *>(m_site->shell().engine()->rootObjects().value(0));
     }
     QQuickItem *editorItem() const
     {
@@ -582,10 +591,14 @@ private:
 
     std::unique_ptr<GuiSite> m_site;
     QPointer<QQuickWindow> m_screenWindow;
+    // Whether a case has acted on the shown screen since it opened.
+    bool m_screenUsed = false;
     QString m_zone;
     QString m_zoneName;
     QString m_night;
     QString m_other;
+    // "Night" and "Other" as the server answered them once seeded: put back before each case.
+    std::vector<Model::ScheduleDay> m_seeded;
 };
 
 void tst_SchedulesOnSite::initTestCase()
@@ -624,36 +637,76 @@ void tst_SchedulesOnSite::initTestCase()
     other.zones = {sorted[0].uid};
     m_other = seed(other);
     QVERIFY(!m_other.isEmpty());
+    for (const QString &name : {u"Night"_s, u"Other"_s}) {
+        const std::optional<Model::ScheduleDay> held = stored(name);
+        QVERIFY(held);
+        m_seeded.push_back(*held);
+    }
 }
 
+// Each case starts on the screen (the settings page's on the main window) with no edits of
+// the case before it shown, given up as the question offers, and with "Night" and "Other" as
+// they were seeded: the cases that save or change them leave them otherwise.
 void tst_SchedulesOnSite::init()
 {
-    if (QByteArrayView(QTest::currentTestFunction()) != "settingsPageOpensTheRequestedSchedule")
+    const QByteArrayView function(QTest::currentTestFunction());
+    if (function != "settingsPageOpensTheRequestedSchedule") {
         QVERIFY(showScreenWindow());
+        QVERIFY(m_site->waitUntilSettled());
+        if (editorItem() && editorItem()->property("hasUnsavedEdits").toBool()) {
+            const QString shown = shownName();
+            QVERIFY(showDay(shown == u"Night"_s ? u"Other"_s : u"Night"_s));
+        }
+        if (function != "firstScheduleShownAndSearch")
+            m_screenUsed = true;
+    }
+    for (const Model::ScheduleDay &seeded : m_seeded) {
+        const std::optional<QVariantMap> reply = m_site->api(
+                u"GET"_s, u"schedule_days/"_s + seeded.uid.toString(QUuid::WithoutBraces));
+        QVERIFY(reply);
+        const Model::ScheduleDay held = JsonAPI::ScheduleDay::fromVariant(
+                JsonAPI::Entity::fromVariant(reply->value(u"data"_s)));
+        if (held == seeded)
+            continue;
+        QVERIFY(sendAsOtherStation(seeded));
+        QVERIFY(arrived([&](const Model::ScheduleDay &day) { return day == seeded; }));
+    }
 }
 
 // The settings page (the main window's "settings" link) holds the screen in its first tab and
 // opens the schedule it is asked for.
 void tst_SchedulesOnSite::settingsPageOpensTheRequestedSchedule()
 {
-    m_site->evaluate(u"nav.show(\"settings\", { showSchedule: \"%1\" })"_s.arg(m_other));
+    // In the main window, whichever window the cases before acted on.
+    QQuickWindow *main = mainWindow();
+    QVERIFY(main);
+    const auto inMain = [&](const QString &name) { return find(name, main->contentItem()); };
+    m_site->evaluate(u"nav.show(\"settings\", { showSchedule: \"%1\" })"_s.arg(m_other), main);
     QQuickItem *tabs = nullptr;
-    QTRY_VERIFY((tabs = m_site->item(u"settingsTabs"_s)));
-    QTRY_COMPARE(tabs->property("currentIndex").toInt(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT((tabs = inMain(u"settingsTabs"_s)), GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(tabs->property("currentIndex").toInt(), 0, GuiSite::WaitMs);
     QObject *shown = nullptr;
-    QTRY_VERIFY((shown = m_site->item(u"schedulesEditor"_s)));
-    QTRY_COMPARE(shown->property("followUid").toString(), m_other);
+    QTRY_VERIFY_WITH_TIMEOUT((shown = inMain(u"schedulesEditor"_s)), GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(shown->property("followUid").toString(), m_other, GuiSite::WaitMs);
     QObject *observer = shown->property("observer").value<QObject *>();
-    QTRY_VERIFY(observer->property("currentIndex").toInt() >= 0);
+    QTRY_VERIFY_WITH_TIMEOUT(observer->property("currentIndex").toInt() >= 0, GuiSite::WaitMs);
     QCOMPARE(shown->property("currentIndex").toInt(), observer->property("currentIndex").toInt());
-    QTRY_VERIFY(shown->property("currentItem").value<QObject *>() != nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(shown->property("currentItem").value<QObject *>() != nullptr,
+                             GuiSite::WaitMs);
 
-    // From here on the screen stands alone in a window of its own.
+    // Back to the desktop, and from here on the screen stands alone in a window of its own.
+    m_site->evaluate(u"nav.show(\"desktop\")"_s, main);
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->evaluate(u"nav.currentLink"_s, main).toString() == u"desktop"_s
+                                     && !m_site->evaluate(u"mainWindow.pageStack.busy"_s, main).toBool(),
+                             GuiSite::WaitMs);
     QVERIFY(showScreenWindow());
 }
 
 void tst_SchedulesOnSite::firstScheduleShownAndSearch()
 {
+    // The screen as it opens: what an earlier case chose goes with the screen before.
+    QVERIFY(showScreenWindow(m_screenUsed));
+    m_screenUsed = true;
     QObject *view = screen();
     auto *sortModel = view->property("sortModel").value<QAbstractItemModel *>();
     QAbstractItemModelTester tester(sortModel,
@@ -1529,33 +1582,51 @@ void tst_SchedulesOnSite::zoneHeldByAnotherSchedule()
 {
     QVERIFY(selectRow(u"Night"_s));
     QQuickItem *editor = editorItem();
-    QQuickItem *zone = nullptr;
-    QTRY_VERIFY((zone = find(u"scheduleZone "_s + m_zoneName, editor)));
+    // The zone's row as the list shows it now: the list makes its rows anew when the zones'
+    // schedule names or the zones themselves change, so a row found before a change may be
+    // gone after it.
+    const auto zone = [&] { return find(u"scheduleZone "_s + m_zoneName, editor); };
+    const auto zoneText = [&] {
+        QQuickItem *row = zone();
+        return row ? row->property("subText").toString() : u"(no row)"_s;
+    };
+    // The row brought into view, found again where that frame made it anew.
+    const auto revealedZone = [&]() -> QQuickItem * {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            QQuickItem *row = zone();
+            if (row && revealInScreen(row))
+                return zone();
+        }
+        return nullptr;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(zone(), GuiSite::WaitMs);
     QQuickItem *monday = find(u"dayBox 0"_s, editor);
     QVERIFY(monday);
     QVERIFY(monday->property("checked").toBool());
-    QCOMPARE(zone->property("subText").toString(), u"Используется: Other"_s);
-    QVERIFY(!zone->isEnabled());
-    QVERIFY(revealInScreen(zone));
+    QTRY_COMPARE_WITH_TIMEOUT(zoneText(), u"Используется: Other"_s, GuiSite::WaitMs);
+    QVERIFY(!zone()->isEnabled());
+    QQuickItem *held = revealedZone();
+    QVERIFY(held);
     QVERIFY(!m_site->screenshot(u"schedules-screen-zones"_s).isEmpty());
-    m_site->click(zone);
-    QVERIFY(!zone->property("checked").toBool());
+    m_site->click(held);
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(zone() && !zone()->property("checked").toBool());
 
     QVERIFY(revealInScreen(monday));
     m_site->click(monday);
     QTRY_VERIFY(!monday->property("checked").toBool());
-    QTRY_VERIFY(zone->isEnabled());
-    QCOMPARE(zone->property("subText").toString(), QString());
-    QVERIFY(revealInScreen(zone));
-    m_site->click(zone);
-    QTRY_VERIFY(zone->property("checked").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(zone() && zone()->isEnabled(), GuiSite::WaitMs);
+    QCOMPARE(zoneText(), QString());
+    QVERIFY(m_site->clickWhenStill(revealedZone,
+                                   [&] { return zone() && zone()->property("checked").toBool(); }));
     // Monday checked again: the zone now checked here shows the conflict in red, and stays
     // enabled so that it can be unchecked.
     QVERIFY(revealInScreen(monday));
     m_site->click(monday);
-    QTRY_COMPARE(zone->property("subText").toString(), u"Используется: Other"_s);
-    QVERIFY(zone->isEnabled());
-    QCOMPARE(zone->property("textColor").value<QColor>(), QColor(u"#f44336"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(zoneText(), u"Используется: Other"_s, GuiSite::WaitMs);
+    QVERIFY(zone()->isEnabled());
+    QVERIFY(zone()->property("checked").toBool());
+    QCOMPARE(zone()->property("textColor").value<QColor>(), QColor(u"#f44336"_s));
 }
 
 // A third plan part whose order by name, by position and by uid all differ from the other two:
@@ -1568,14 +1639,16 @@ void tst_SchedulesOnSite::zoneHeadingsNameTheirParts()
         QVERIFY(m_site->showWindow(
                 QUrl::fromLocalFile(u"" TARVIK_TEST_QML_DIR "/SchedulesSite.qml"_s)));
     }
-    ThirdPart parts(*m_site);
+    const auto partOf = [this] { return AtServer::partsOfZones(*m_site); };
+    const QStringList siteZones = partOf().keys();
+    std::optional<ThirdPart> third;
+    ThirdPart &parts = third.emplace(*m_site);
     QVERIFY(parts.valid());
     QVERIFY(parts.waitForClient());
     QVERIFY(selectRow(u"Night"_s));
     QQuickItem *list = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((list = find(u"scheduleZones"_s, editorItem())), GuiSite::WaitMs);
     const QPointer<QQuickItem> shownList(list);
-    const auto partOf = [this] { return AtServer::partsOfZones(*m_site); };
     QStringList names = partOf().keys();
     const QString heading = u"zoneSectionHeader"_s;
     QVERIFY(rowsStandUnderTheirParts(*m_site, list, heading, partOf, names, u"opened"_s));
@@ -1609,6 +1682,11 @@ void tst_SchedulesOnSite::zoneHeadingsNameTheirParts()
     QVERIFY(revealInScreen(find(u"scheduleZone Бухгалтерия"_s, list)));
     QVERIFY(waitForStillPicture(*m_site));
     QVERIFY(!m_site->screenshot(u"schedules-screen-zone-headings"_s).isEmpty());
+
+    // The part and its zones taken back: the list is the site's again before the next case
+    // clicks its rows.
+    third.reset();
+    QVERIFY(rowsStandUnderTheirParts(*m_site, list, heading, partOf, siteZones, u"put back"_s));
 }
 
 void tst_SchedulesOnSite::removedAfterConfirmation()

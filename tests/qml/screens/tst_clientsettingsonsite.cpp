@@ -160,6 +160,14 @@ private:
         return QTest::qWaitFor([this] { return page() != nullptr; }, GuiSite::WaitMs)
                || notDone(u"the page \"%1\" was not made"_s.arg(name));
     }
+    // The page of that name opened anew, as it is when an operator comes to it from another
+    // page: the one shown is left for the first page first.
+    bool choosePageAnew(const QString &name)
+    {
+        if (screen()->property("currentName").toString() == name && !choosePage(u"Интерфейс"_s))
+            return false;
+        return choosePage(name);
+    }
     QQuickItem *named(const QString &name) const { return m_site->item(name); }
     bool clickNamed(const QString &name)
     {
@@ -167,7 +175,9 @@ private:
             return false;
         if (!m_site->waitForFrame())
             return notDone(u"no frame came before \"%1\" was clicked"_s.arg(name));
-        QQuickItem *found = named(name);
+        // The one shown: a page left in a narrow window may stay behind its list, hidden, with
+        // items of the same names, where a person cannot click.
+        QQuickItem *found = shownItem(m_site->window()->contentItem(), name);
         if (!found)
             return notDone(name + u" is not shown"_s);
         return m_site->click(found);
@@ -436,6 +446,8 @@ void tst_ClientSettingsOnSite::displayIdleMinutes()
     QFETCH(QString, typed);
     QFETCH(int, shown);
     screen()->setProperty("displayAvailable", true);
+    // The computer without the display tool again for the cases after this one.
+    const auto withoutTheTool = qScopeGuard([this] { screen()->setProperty("displayAvailable", false); });
     QVERIFY(choosePage(u"Настройка дисплея"_s));
     QQuickItem *minutes = named(u"clientScreenPoweroffInterval"_s);
     QVERIFY(minutes);
@@ -873,7 +885,7 @@ void tst_ClientSettingsOnSite::clockSaveBeforeItsReadingSaysSo()
         }
         return lines;
     };
-    TARVIK_STEP(choosePage(u"Время и дата"_s));
+    TARVIK_STEP(choosePageAnew(u"Время и дата"_s));
     QTRY_VERIFY_WITH_TIMEOUT(asked->load(), GuiSite::WaitMs);
     commands.clear();
     qsizetype snacks = m_snacks->texts.size();
@@ -911,7 +923,7 @@ void tst_ClientSettingsOnSite::clockSetThroughTimedatectl()
                            });
     };
     commands.clear();
-    QVERIFY(choosePage(u"Время и дата"_s));
+    QVERIFY(choosePageAnew(u"Время и дата"_s));
     // The page reads the clock as it opens.
     QTRY_VERIFY(timedatectlRan());
     QCOMPARE(screen()->property("globalActions").toList().size(), 1);
@@ -1039,8 +1051,8 @@ void tst_ClientSettingsOnSite::narrowLayoutOpensThePageWithItsActions()
 // The window closed while a PIN prompt is open (a PIN set for one area only), with an edit on
 // the PIN page: the prompt stays on top and the question about the edit waits for it; once the
 // PIN is in the question comes, and its "Сохранить" asks for the PIN on top of it, where the
-// field takes the keys; with the PIN the edit is saved and the window closes. Last of the
-// cases: the window stays closed.
+// field takes the keys; with the PIN the edit is saved and the window closes. The window is
+// shown again for the cases after this one, as the program shows it when a person opens it.
 void tst_ClientSettingsOnSite::windowClosedWhileAPinPromptIsOpen()
 {
     QObject *settings = frontendSettings();
@@ -1095,6 +1107,9 @@ void tst_ClientSettingsOnSite::windowClosedWhileAPinPromptIsOpen()
     QTRY_COMPARE_WITH_TIMEOUT(settings->property("pincodeAreas").toStringList(),
                               QStringList{u"settings"_s}, GuiSite::WaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), GuiSite::WaitMs);
+    QVERIFY(m_site->showMainWindow());
+    // Active too: the window's shortcuts and the clicks after listen only in the focused one.
+    QVERIFY(QTest::qWaitForWindowActive(window, GuiSite::WaitMs));
 }
 
 void tst_ClientSettingsOnSite::cleanupTestCase()
@@ -1233,6 +1248,12 @@ void tst_ClientSettingsOnSite::demoExportAsksBeforeReplacingAFile()
 {
     const QDir folder(QDir(QDir::homePath()).filePath(u"новые экспорты"_s));
     QVERIFY(!folder.exists());
+    // The folder remembered before, and no stick left behind, for the cases after this one.
+    const QString remembered = m_site->evaluate(u"ConnectionStorage.backupFolder"_s).toString();
+    const auto putBack = qScopeGuard([&] {
+        m_site->evaluate(u"ConnectionStorage.backupFolder = \"%1\""_s.arg(remembered));
+        QDir(folder.absolutePath()).removeRecursively();
+    });
     m_site->evaluate(u"ConnectionStorage.backupFolder = \"%1\""_s.arg(
             QUrl::fromLocalFile(folder.absolutePath()).toString()));
     QVERIFY(choosePage(u"Демо-режим"_s));

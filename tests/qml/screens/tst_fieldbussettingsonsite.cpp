@@ -10,12 +10,14 @@
 // kept over readings until the refresh, the dialog editing its own object after a reading
 // reordered them, the reset, and the interface and language menus.
 #include "settingspagestest.h"
+#include "testports.h"
 #include "xlsxreadback.h"
 
 #include "conversion/jsonapizone.h"
 
 #include <QColor>
 #include <QHash>
+#include <QJsonDocument>
 #include <QMetaProperty>
 #include <QScopeGuard>
 #include <QDir>
@@ -25,6 +27,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUdpSocket>
+#include <QUuid>
 
 #include <algorithm>
 #include <functional>
@@ -94,6 +97,7 @@ class tst_FieldbusSettingsOnSite : public SettingsPagesTest
 
 private slots:
     void initTestCase();
+    void init();
     void modbusPropertyEntrySpansFourRegisters();
     void modbusZoneEntry();
     void modbusZoneSharingANameNamesItsPart();
@@ -261,11 +265,21 @@ private:
         }
         TARVIK_STEP(modbusSavedMappingReadBack());
     }
-    // The BACnet page, its zone power object edited and saved (m_bacnetRow).
+    // Whether the server holds the edit of the case that edits the zone power object, in the
+    // row that case took.
+    bool firstObjectHeldEdited()
+    {
+        const QVariantMap entry = m_bacnetRow >= 0 ? bacnetEntries().value(m_bacnetRow).toMap() : QVariantMap();
+        return entry.value(u"type"_s).toString() == u"zone_power"_s
+                && entry.value(u"object_type"_s).toString() == u"analog_value"_s
+                && entry.value(u"instance_id"_s).toInt() == 4242;
+    }
+    // The BACnet page, its zone power object edited and saved (m_bacnetRow): made again where
+    // a case before undid it (a reset, another id saved).
     void editFirstObject()
     {
         TARVIK_STEP(showPage(u"bacnet"_s));
-        if (m_bacnetRow < 0)
+        if (!firstObjectHeldEdited())
             TARVIK_STEP(bacnetObjectEditedAndSaved());
     }
 
@@ -390,6 +404,25 @@ private:
         return {};
     }
     // The page's model, as the page names it.
+    // The first of two consecutive ports that the page's server could listen on, reserved
+    // against the other test programs (their servers take theirs from the same reservations);
+    // BACnet's are UDP ports, which nothing may hold either. 0 when there are none.
+    static quint16 freePortsFor(const QString &page)
+    {
+        for (int run = 0; run < 20; ++run) {
+            const quint16 first = TestPorts::freePortRun(2);
+            if (page != u"bacnet"_s)
+                return first;
+            QUdpSocket one;
+            QUdpSocket two;
+            if (one.bind(QHostAddress::AnyIPv4, first, QAbstractSocket::DontShareAddress)
+                && two.bind(QHostAddress::AnyIPv4, quint16(first + 1),
+                            QAbstractSocket::DontShareAddress))
+                return first;
+        }
+        return 0;
+    }
+
     QObject *pageModel(const QString &page) const
     {
         return m_site
@@ -445,7 +478,16 @@ private:
         for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
             const int type = it.value().typeId();
             QList<QVariant> others;
-            if (type == QMetaType::QString) {
+            if (it.key() == u"interface_name"_s) {
+                // Another of the server's own addresses: one it does not have stays listed in
+                // the interface menu once it has been stored, until the page is made anew.
+                for (const QString &address : stored.value(u"available_interfaces"_s).toStringList()) {
+                    if (address != it.value().toString()) {
+                        others << address;
+                        break;
+                    }
+                }
+            } else if (type == QMetaType::QString) {
                 others << (it.value().toString() == u"127.0.0.77"_s ? u"127.0.0.78"_s
                                                                       : u"127.0.0.77"_s);
             } else if (type == QMetaType::Int || type == QMetaType::UInt
@@ -522,16 +564,19 @@ private:
         QTRY_COMPARE_WITH_TIMEOUT(input->property("text").toString(), row.held.toString(),
                                   GuiSite::WaitMs);
 
-        if (row.elsewhere.isValid()) {
-            QVariantMap changed = first;
-            changed.insert(row.attribute, row.elsewhere);
-            QVERIFY(postRecord(resource, changed));
-        }
         QVERIFY(typeInto(input, row.before, false));
         QCOMPARE(input->property("text").toString(), row.before);
         const QHash<QString, QString> held = propertiesOf(*model);
         // A reading of a map with no edits here is taken whole, and tells each setting anew.
         QSignalSpy readings(model, SIGNAL(enabledChanged()));
+        // Stored only now that the field is typed into: the page reads the server now and then
+        // by itself, and a reading of it before the typing would be taken before the model's
+        // values are noted above, so that nothing would be seen to go to the other station's.
+        if (row.elsewhere.isValid()) {
+            QVariantMap changed = first;
+            changed.insert(row.attribute, row.elsewhere);
+            QVERIFY(postRecord(resource, changed));
+        }
         // The model's properties that went from the held value to the other station's.
         const auto taken = [&] {
             QStringList names;
@@ -595,6 +640,8 @@ private:
     QString m_zoneUid;
     // The BACnet entry edited and saved, and its instance there.
     int m_bacnetRow = -1;
+    // The server's BACnet mapping as the site had it before any case.
+    QVariantMap m_bacnetFound;
     // The attribute of the server's map that each typed field of the pages shows, by the
     // field's object name, once learnt.
     QHash<QString, QString> m_shownAttribute;
@@ -612,6 +659,8 @@ void tst_FieldbusSettingsOnSite::initTestCase()
     m_parameter = deviceWith({u"int"_s, u"double"_s});
     QVERIFY2(!m_parameter.deviceUid.isEmpty(), "the site has no device with a number parameter");
 
+    m_bacnetFound = mapping(u"bacnet_mapping"_s);
+    QVERIFY(!m_bacnetFound.isEmpty());
     m_window = m_site->showWindow(
             QUrl::fromLocalFile(u"" TARVIK_TEST_QML_DIR "/FieldbusSettingsSite.qml"_s));
     QVERIFY(m_window);
@@ -621,6 +670,20 @@ void tst_FieldbusSettingsOnSite::initTestCase()
                  int(mapping(u"modbus_mapping"_s).value(u"zones"_s).toList().size()
                      + mapping(u"modbus_mapping"_s).value(u"device_properties"_s).toList().size()
                      + mapping(u"modbus_mapping"_s).value(u"buttons"_s).toList().size()));
+}
+
+// Each case starts on the page the window opens with, whatever page the case before left,
+// and on a BACnet page that holds the server's settings: what a case before left picked and
+// not saved (a language, an interface) is dropped by the page's refresh, as a person drops
+// it. The Modbus cases hand their entries on to the ones after them, which save them.
+void tst_FieldbusSettingsOnSite::init()
+{
+    if (bacnetPage()->property("hasUnsavedEdits").toBool()) {
+        TARVIK_STEP(showPage(u"bacnet"_s));
+        clickInPage(u"refreshButton"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!bacnetPage()->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
+    }
+    TARVIK_STEP(showPage(u"modbus"_s));
 }
 
 void tst_FieldbusSettingsOnSite::modbusPropertyEntrySpansFourRegisters()
@@ -1423,7 +1486,17 @@ void tst_FieldbusSettingsOnSite::readingLeavesEveryTypedFieldAlone()
     row.page = page;
     row.field = field;
     row.attribute = attribute;
-    if (input->property("keepsTypedText").isValid()) {
+    if (attribute == u"port"_s) {
+        // A port, which the server listens on: the other station's and the saved one are
+        // free ones, so that what other programs hold beside this one never decides how the
+        // save ends. The page says so when the server cannot listen there.
+        const quint16 free = freePortsFor(page);
+        QVERIFY2(free != 0, "no two free ports");
+        row.held = stored.value(attribute).toDouble();
+        row.elsewhere = double(free);
+        row.after = QString::number(free + 1);
+        row.saved = double(free + 1);
+    } else if (input->property("keepsTypedText").isValid()) {
         // A number: emptied, then another one typed, each within the field's own range.
         const double number = stored.value(attribute).toDouble();
         const double step
@@ -1686,6 +1759,20 @@ void tst_FieldbusSettingsOnSite::bacnetShowsTheServersMapping()
 void tst_FieldbusSettingsOnSite::bacnetObjectEditedAndSaved()
 {
     TARVIK_STEP(showPage(u"bacnet"_s));
+    if (firstObjectHeldEdited()) {
+        // A case before left this edit at the server: the objects as the site had them, read
+        // by the page.
+        QVERIFY(postRecord(u"bacnet_mapping"_s, m_bacnetFound));
+        clickInPage(u"refreshButton"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(m_site->item(u"bacnetRow %1"_s.arg(m_bacnetRow))
+                                         && m_site->item(u"bacnetRow %1"_s.arg(m_bacnetRow))
+                                                        ->property("subText")
+                                                        .toString()
+                                                 != u"Аналоговое значение [AV: 4242]"_s,
+                                 GuiSite::WaitMs);
+    }
+    // The row found anew: the rows before it may have changed since it was last taken.
+    m_bacnetRow = -1;
     // A zone's power: offered "Отключен" and "Аналоговое значение", no multiplier.
     const QVariantList entries = bacnetEntries();
     for (int row = 0; row < entries.size() && m_bacnetRow < 0; ++row) {
@@ -1890,9 +1977,42 @@ void tst_FieldbusSettingsOnSite::bacnetDialogEditsItsOwnEntry()
     zone.name = u"0 Тамбур"_s;
     zone.width = 40;
     zone.height = 40;
+    const QVariantMap mappingBefore = mapping(u"bacnet_mapping"_s);
     const std::optional<QVariantMap> added
             = m_site->api(u"POST"_s, u"zones"_s, JsonAPI::Zone::toVariant(zone));
     QVERIFY(added && !added->contains(u"errors"_s));
+    QUuid zoneUid;
+    {
+        const std::optional<QVariantMap> zones = m_site->api(u"GET"_s, u"zones"_s);
+        for (const QVariant &entity : zones ? zones->value(u"data"_s).toList() : QVariantList()) {
+            const QVariantMap map = entity.toMap();
+            if (map.value(u"attributes"_s).toMap().value(u"name"_s).toString() == zone.name)
+                zoneUid = QUuid::fromString(map.value(u"id"_s).toString());
+        }
+    }
+    QVERIFY(!zoneUid.isNull());
+    // The site as it was for the cases after this one: the zone gone, and with it its
+    // objects, which moved every other object one row on.
+    const auto removeZone = [this, zoneUid, mappingBefore] {
+        const std::optional<QVariantMap> removed
+                = m_site->api(u"DELETE"_s, u"zones/"_s + zoneUid.toString(QUuid::WithoutBraces));
+        if (!removed || removed->contains(u"errors"_s)) {
+            qWarning().noquote() << "the zone was not removed:"
+                                 << (removed ? QJsonDocument::fromVariant(*removed).toJson() : "no reply");
+            return false;
+        }
+        const qsizetype count = mappingBefore.value(u"entries"_s).toList().size();
+        if (!QTest::qWaitFor([&] { return bacnetEntries().size() == count; }, GuiSite::WaitMs)) {
+            qWarning() << "the zone's objects stayed:" << bacnetEntries().size() << "for" << count;
+            return false;
+        }
+        if (!postRecord(u"bacnet_mapping"_s, mappingBefore)) {
+            qWarning() << "the mapping before the zone was refused";
+            return false;
+        }
+        return true;
+    };
+    auto removedOnFailure = qScopeGuard([&] { removeZone(); });
     QTRY_VERIFY_WITH_TIMEOUT(bacnetEntries().value(0).toMap().value(u"name"_s).toString()
                                      != first.value(u"name"_s).toString(),
                              GuiSite::WaitMs);
@@ -1920,6 +2040,12 @@ void tst_FieldbusSettingsOnSite::bacnetDialogEditsItsOwnEntry()
         QCOMPARE(map.value(u"description"_s).toString() == u"Opened first"_s, opened);
     }
     QCOMPARE(described, 1);
+
+    removedOnFailure.dismiss();
+    QVERIFY(removeZone());
+    clickInPage(u"refreshButton"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->item(u"bacnetRow 0"_s)->property("text").toString(),
+                              first.value(u"name"_s).toString(), GuiSite::WaitMs);
 }
 
 void tst_FieldbusSettingsOnSite::bacnetResetRegeneratesObjects()

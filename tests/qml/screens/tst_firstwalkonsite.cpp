@@ -249,6 +249,20 @@ private:
     }
     // The button's state at the server: 1 on, 0 off, -1 when it is missing.
     int toggleButtonState() { return AtServer::buttonState(*m_site, u"Автоматический режим"_s); }
+    // The download folder and the remembered backup folder as a fresh HOME has them: neither
+    // there. Cases before may have made the folder and saved into it, and each chooser
+    // remembers where it saved last.
+    void freshDownloads()
+    {
+        const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+        const QString home = QDir(m_site->home()).absolutePath();
+        QVERIFY2(QDir(downloads).absolutePath().startsWith(home + u'/'),
+                 qPrintable(downloads + u" is outside the test's own HOME"_s));
+        QVERIFY(QDir(downloads).removeRecursively());
+        QVERIFY(!QFileInfo::exists(downloads));
+        m_site->evaluate(u"ConnectionStorage.backupFolder = \"\""_s);
+        QCOMPARE(m_site->evaluate(u"ConnectionStorage.backupFolder"_s).toString(), QString());
+    }
 
     std::unique_ptr<GuiSite> m_site;
     std::unique_ptr<SnackRecorder> m_snacks;
@@ -273,7 +287,12 @@ void tst_FirstWalkOnSite::backupSavedOnAFreshHome()
     const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     const QString home = QDir::homePath();
     QCOMPARE(QDir(home).absolutePath(), QDir(m_site->home()).absolutePath());
+    TARVIK_STEP(freshDownloads());
     QVERIFY2(!QFileInfo::exists(downloads), "the HOME is not fresh");
+    // Nor the archive this case saves, which a case before may have saved through it: the
+    // dialog would ask to replace it.
+    const QString written = QDir(home).filePath(u"первая копия.tkb2"_s);
+    QVERIFY(!QFileInfo::exists(written) || QFile::remove(written));
     QVERIFY(openServerTab(0));
     QCOMPARE(serverPage()->objectName(), u"backupRestoreSettings"_s);
     QObject *dialog = serverPage()->property("backupDialog").value<QObject *>();
@@ -301,7 +320,6 @@ void tst_FirstWalkOnSite::backupSavedOnAFreshHome()
 
     const qsizetype snacks = m_snacks->texts.size();
     QVERIFY(clickInFileDialog(*m_site, dialog, u"Сохранить"_s));
-    const QString written = QDir(home).filePath(u"первая копия.tkb2"_s);
     QTRY_VERIFY2(m_snacks->texts.size() > snacks, "nothing was said after Save");
     QCOMPARE(m_snacks->texts.mid(snacks), QStringList{u"Резервная копия сохранена в '%1'"_s.arg(written)});
     QFile archive(written);
@@ -392,6 +410,9 @@ void tst_FirstWalkOnSite::saveDialogRemembersTheFolderChosen()
 void tst_FirstWalkOnSite::saveDialogShowsNameFilterAndFolder()
 {
     const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    // The folder holds what this case lists and nothing that cases before saved there.
+    TARVIK_STEP(freshDownloads());
+    const auto removeMade = qScopeGuard([downloads] { QDir(downloads).removeRecursively(); });
     QVERIFY(QDir().mkpath(downloads + u"/архив"_s));
     for (const QString &name : {u"client.log"_s, u"прошлая.tkb2"_s}) {
         QFile file(QDir(downloads).filePath(name));
@@ -785,6 +806,12 @@ void tst_FirstWalkOnSite::demoExportLeavesTheSiteRunning()
     const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     QVERIFY(QDir().mkpath(downloads));
     const QString target = QDir(downloads).filePath(name + u".tkb2"_s);
+    // The archive (or the folder in its way) goes with the case: the listings of cases after
+    // show only what they made.
+    const auto removeTarget = qScopeGuard([target] {
+        QDir(target).removeRecursively();
+        QFile::remove(target);
+    });
     if (!written)
         QVERIFY(QDir().mkpath(target));
     QVERIFY(setToggleButton(1));

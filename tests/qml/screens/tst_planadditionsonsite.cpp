@@ -14,6 +14,9 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QRectF>
+#include <QScopeGuard>
+#include <QSet>
+#include <QUuid>
 
 #include <cmath>
 #include <functional>
@@ -80,6 +83,9 @@ private:
     QHash<QString, QVariantMap> onThePart(const QString &resource);
     // The new part's name at the server.
     QString storedPartName();
+    // The records of that resource on the new part removed at the server, as a case leaves
+    // what it added; false when one stayed.
+    bool removeFromThePart(const QString &resource, const QSet<QString> &kept);
 
     std::unique_ptr<GuiSite> m_site;
     std::unique_ptr<SnackRecorder> m_snacks;
@@ -95,7 +101,18 @@ bool tst_PlanAdditionsOnSite::setEditing(bool on)
                                              [this, on] { return editing() == on; });
     if (!done)
         QTest::qFail("the edit switch did not switch", __FILE__, __LINE__);
-    return done && m_site->waitUntilSettled();
+    if (!done || !m_site->waitUntilSettled())
+        return false;
+    // The sidebar slides in over the plan's right side, and the plan's view narrows with it:
+    // what the operator sees of the plan is known once it stands at its place.
+    QObject *sidebar = m_site->object(u"shopSidebar"_s);
+    const bool placed = sidebar && QTest::qWaitFor([sidebar, on] {
+        const double margin = sidebar->property("anchors").value<QObject *>()->property("rightMargin").toDouble();
+        return on ? margin == 0 : margin == -sidebar->property("width").toDouble();
+    }, GuiSite::WaitMs);
+    if (!placed)
+        QTest::qFail("the sidebar did not come to its place", __FILE__, __LINE__);
+    return placed && m_site->waitForFrame();
 }
 
 bool tst_PlanAdditionsOnSite::showPart(const QString &uid, const QString &name)
@@ -134,6 +151,23 @@ QString tst_PlanAdditionsOnSite::storedPartName()
             return entry.toMap().value(u"attributes"_s).toMap().value(u"name"_s).toString();
     }
     return {};
+}
+
+bool tst_PlanAdditionsOnSite::removeFromThePart(const QString &resource, const QSet<QString> &kept)
+{
+    // The records by name hide those of one name but the last: each pass removes what it
+    // sees, until none is left.
+    return QTest::qWaitFor([&] {
+        bool none = true;
+        for (const QVariantMap &record : onThePart(resource)) {
+            const QString id = record.value(u"id"_s).toString();
+            if (kept.contains(id))
+                continue;
+            none = false;
+            m_site->api(u"DELETE"_s, resource + u'/' + QUuid::fromString(id).toString(QUuid::WithoutBraces));
+        }
+        return none;
+    }, GuiSite::WaitMs);
 }
 
 QHash<QString, QVariantMap> tst_PlanAdditionsOnSite::onThePart(const QString &resource)
@@ -196,6 +230,14 @@ void tst_PlanAdditionsOnSite::picturesTakeTheirSizeWhereTheOperatorSeesThem()
     QImage small(160, 120, QImage::Format_RGB32);
     small.fill(Qt::darkMagenta);
     QVERIFY(small.save(folder + u"/small-sign.png"_s));
+    // The pictures go with the case: where they lie the plan takes no click of a case after.
+    QSet<QString> picturesBefore;
+    for (const QVariantMap &record : onThePart(u"image_items"_s))
+        picturesBefore.insert(record.value(u"id"_s).toString());
+    const auto removePictures = qScopeGuard([this, picturesBefore] {
+        m_site->evaluate(u"shopCanvas.deselectAll()"_s, plan());
+        QVERIFY(removeFromThePart(u"image_items"_s, picturesBefore));
+    });
     TARVIK_STEP(QVERIFY(setEditing(true)));
     const QRectF view = viewOfPlan();
     QVERIFY2(view.width() > 200 && view.height() > 200, qPrintable(u"%1 x %2"_s.arg(view.width()).arg(view.height())));
@@ -234,8 +276,11 @@ void tst_PlanAdditionsOnSite::picturesTakeTheirSizeWhereTheOperatorSeesThem()
     QVERIFY2(inView(photo), qPrintable(u"(%1, %2) %3 x %4 is not wholly in view"_s.arg(photo.x())
                                                .arg(photo.y()).arg(photo.width()).arg(photo.height())));
     // As large as the view lets it be, its proportions kept.
-    QVERIFY(photo.width() == std::floor(view.right()) - std::ceil(view.left())
-            || photo.height() == std::floor(view.bottom()) - std::ceil(view.top()));
+    QVERIFY2(photo.width() == std::floor(view.right()) - std::ceil(view.left())
+                     || photo.height() == std::floor(view.bottom()) - std::ceil(view.top()),
+             qPrintable(u"(%1, %2) %3 x %4 in the view (%5, %6) %7 x %8"_s.arg(photo.x())
+                                .arg(photo.y()).arg(photo.width()).arg(photo.height())
+                                .arg(view.x()).arg(view.y()).arg(view.width()).arg(view.height())));
     QVERIFY2(std::abs(photo.width() / photo.height() - 2.5) < 0.01,
              qPrintable(u"%1 x %2"_s.arg(photo.width()).arg(photo.height())));
 
@@ -272,6 +317,11 @@ void tst_PlanAdditionsOnSite::picturesTakeTheirSizeWhereTheOperatorSeesThem()
 void tst_PlanAdditionsOnSite::zonesTakeTheirPlaceInView()
 {
     TARVIK_STEP(QVERIFY(setEditing(true)));
+    // The messages of cases before go first: the snack bar takes the clicks near the view's
+    // lower edge.
+    QObject *message = m_site->object(u"snackbarPopup"_s);
+    QVERIFY(message);
+    QTRY_VERIFY_WITH_TIMEOUT(!message->property("visible").toBool(), GuiSite::WaitMs);
     const QRectF view = viewOfPlan();
     QVERIFY(!view.isEmpty());
     const auto inView = [&view](const QRectF &rect) {
@@ -311,6 +361,11 @@ void tst_PlanAdditionsOnSite::zonesTakeTheirPlaceInView()
             found.insert(zone.value(u"id"_s).toString());
         return found;
     };
+    // The zones go with the case: where they lie the plan takes no click of a case after.
+    const auto removeZones = qScopeGuard([this, kept = ids()] {
+        m_site->evaluate(u"shopCanvas.deselectAll()"_s, plan());
+        QVERIFY(removeFromThePart(u"zones"_s, kept));
+    });
 
     // From the sidebar: in the middle of the view, a grid step at most away.
     TARVIK_STEP(QVERIFY(openSidebarTab(1, u"zonesListView"_s)));

@@ -31,6 +31,7 @@
 #include <QVersionNumber>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include <functional>
 
@@ -79,6 +80,8 @@ private:
     // The window point of a canvas point.
     QPoint at(double x, double y) const;
     void showPart(const QString &uid);
+    // The plan page in view with that part, whichever page and part an earlier case left.
+    void onPlan(const QString &uid);
     void setEditing(bool on);
     void settle();
     int requests(const QString &resource) const;
@@ -127,6 +130,9 @@ private:
     // zone, started by a toggle button, all through the raw API; false when the server did not
     // take them.
     bool startPropertyControls();
+    // The controls' button and blueprint removed, so that the assembly zone has its plain
+    // brightness slider again; false when the server kept them.
+    bool stopPropertyControls();
     // The server's running instance of the controls' blueprint.
     std::optional<Model::ActiveAction> propertyAction();
     // The value the server's running instance holds under a property's global name.
@@ -164,6 +170,7 @@ private:
     QString m_emptyPart;
     QString m_workshop;
     QUuid m_controlsBlueprint;
+    QUuid m_controlsButton;
 };
 
 QObject *tst_PlanControlOnSite::show(const QString &link)
@@ -208,6 +215,13 @@ void tst_PlanControlOnSite::showPart(const QString &uid)
     // The plan's corner in view.
     m_site->evaluate(u"shopFlickable.contentX = 0; shopFlickable.contentY = 0"_s, plan());
     QVERIFY(m_site->waitForFrame());
+}
+
+void tst_PlanControlOnSite::onPlan(const QString &uid)
+{
+    QVERIFY(show(u"desktop"_s));
+    QTRY_VERIFY(plan());
+    TARVIK_STEP(showPart(uid));
 }
 
 void tst_PlanControlOnSite::setEditing(bool on)
@@ -445,9 +459,13 @@ void tst_PlanControlOnSite::pressOnEmptyCanvas_data()
 
 void tst_PlanControlOnSite::pressOnEmptyCanvas()
 {
+    TARVIK_STEP(onPlan(m_part));
     QFETCH(QPoint, move);
     QFETCH(bool, opens);
     setEditing(true);
+    // With a tile selected a click on empty canvas only deselects.
+    m_site->evaluate(u"shopCanvas.deselectAll()"_s, plan());
+    QTRY_VERIFY(!m_site->evaluate(u"shopCanvas.hasSelected()"_s, plan()).toBool());
     // Locked, the flickable keeps out of the way and the canvas alone judges the move.
     m_site->evaluate(u"ConnectionStorage.shopZoomLocked = true"_s, m_site->object(u"shopScreen"_s));
     QObject *menu = plan()->property("menu").value<QObject *>();
@@ -473,6 +491,13 @@ void tst_PlanControlOnSite::pressOnEmptyCanvas()
 
 void tst_PlanControlOnSite::addZoneAtThePressPoint()
 {
+    TARVIK_STEP(onPlan(m_part));
+    // The test plan without the zones that cases before may have left on it.
+    m_site->evaluate(u"shopCanvas.deselectAll()"_s, plan());
+    for (const QString &zone : serverOfPart(u"zones"_s, m_part).keys())
+        QVERIFY(AtServer::removeRecord(*m_site, u"zones"_s, QUuid::fromString(zone)));
+    QCOMPARE(waitForItems(u"zones"_s, m_part, 0).size(), 0);
+    QTRY_VERIFY(!m_site->evaluate(u"shopCanvas.hasSelected()"_s, plan()).toBool());
     setEditing(true);
     QObject *menu = plan()->property("menu").value<QObject *>();
     m_site->clickAt(at(100, 120));
@@ -508,7 +533,13 @@ void tst_PlanControlOnSite::addZoneAtThePressPoint()
 
 void tst_PlanControlOnSite::dropSnapsToTheGrid()
 {
-    if (serverOfPart(u"zones"_s, m_part).isEmpty())
+    TARVIK_STEP(onPlan(m_part));
+    // The one zone as the case before leaves it, made so where later cases changed it.
+    const QMap<QString, QVariantMap> placed = serverOfPart(u"zones"_s, m_part);
+    if (placed.size() != 1 || placed.first().value(u"x"_s).toDouble() != 96.0
+        || placed.first().value(u"y"_s).toDouble() != 112.0
+        || placed.first().value(u"width"_s).toDouble() != 96.0
+        || placed.first().value(u"height"_s).toDouble() != 96.0)
         TARVIK_STEP(addZoneAtThePressPoint());
     setEditing(true);
     const QString zone = waitForItems(u"zones"_s, m_part, 1).value(0);
@@ -526,6 +557,7 @@ void tst_PlanControlOnSite::dropSnapsToTheGrid()
 
 void tst_PlanControlOnSite::resizeStoresTheSize()
 {
+    TARVIK_STEP(onPlan(m_part));
     TARVIK_STEP(placeFirstZone());
     setEditing(true);
     const QString zone = waitForItems(u"zones"_s, m_part, 1).value(0);
@@ -550,6 +582,7 @@ void tst_PlanControlOnSite::resizeStoresTheSize()
 
 void tst_PlanControlOnSite::removeSelectionAsksFirst()
 {
+    TARVIK_STEP(onPlan(m_part));
     TARVIK_STEP(placeFirstZone());
     setEditing(true);
     m_site->evaluate(u"shopCanvas.deselectAll()"_s, plan());
@@ -642,6 +675,7 @@ QQuickItem *tst_PlanControlOnSite::tileOf(const QString &uid,
 // one snapped to, and each shows the place the server then holds.
 void tst_PlanControlOnSite::groupDragShowsWhatTheServerHolds()
 {
+    TARVIK_STEP(onPlan(m_part));
     setEditing(true);
     m_site->evaluate(u"shopCanvas.deselectAll()"_s, plan());
     for (const int x : {64, 320}) {
@@ -700,6 +734,7 @@ void tst_PlanControlOnSite::groupDragShowsWhatTheServerHolds()
 // the pointer) stores nothing: the tile goes back to where the server has it.
 void tst_PlanControlOnSite::cancelledDragShowsWhatTheServerHolds()
 {
+    TARVIK_STEP(onPlan(m_part));
     setEditing(true);
     m_site->evaluate(u"shopCanvas.deselectAll()"_s, plan());
     m_site->evaluate(u"zonesListModel.addZone({ partUid: \"%1\", x: 64, y: 448, width: 96,"
@@ -744,6 +779,7 @@ void tst_PlanControlOnSite::cancelledDragShowsWhatTheServerHolds()
 
 void tst_PlanControlOnSite::imageFromTheFileDialog()
 {
+    TARVIK_STEP(onPlan(m_part));
     setEditing(true);
     // A picture in the downloads folder, where the dialog starts.
     const QString folder = m_site->home() + u"/Downloads"_s;
@@ -803,6 +839,7 @@ void tst_PlanControlOnSite::imageFromTheFileDialog()
 // leave it so, and moves of the selection, by another tile or by the picture, keep that.
 void tst_PlanControlOnSite::newPictureKeepsItsOwnSize()
 {
+    TARVIK_STEP(onPlan(m_part));
     setEditing(true);
     m_site->evaluate(u"shopCanvas.deselectAll()"_s, plan());
     const QString folder = m_site->home() + u"/Downloads"_s;
@@ -929,6 +966,7 @@ void tst_PlanControlOnSite::newPictureKeepsItsOwnSize()
 
 void tst_PlanControlOnSite::refusedZoomKeepsTheRealScale()
 {
+    TARVIK_STEP(onPlan(m_part));
     QObject *screen = plan();
     QObject *flickable = screen->property("shopFlickable").value<QObject *>();
     QVERIFY(flickable);
@@ -968,6 +1006,11 @@ void tst_PlanControlOnSite::refusedZoomKeepsTheRealScale()
 
 void tst_PlanControlOnSite::brightnessDrawerDrivesSelectedZones()
 {
+    // The drawer of plain zones, whose controls an earlier case may have left running, on the
+    // plan page, which an earlier case may have left for another.
+    QVERIFY(stopPropertyControls());
+    QVERIFY(show(u"desktop"_s));
+    QTRY_VERIFY(plan());
     setEditing(false);
     TARVIK_STEP(showPart(m_workshop));
     const QString assembly = zoneUid(u"Сборочный участок"_s);
@@ -1019,6 +1062,8 @@ void tst_PlanControlOnSite::brightnessDrawerDrivesSelectedZones()
 
 void tst_PlanControlOnSite::controlListRows()
 {
+    // The row's slider shows only where no controls run on the zone.
+    QVERIFY(stopPropertyControls());
     QObject *page = show(u"sliders"_s);
     QVERIFY(page);
     m_site->evaluate(u"showPart(\"%1\")"_s.arg(m_workshop), page);
@@ -1537,6 +1582,7 @@ bool tst_PlanControlOnSite::startPropertyControls()
                       : QUuid();
     if (buttonUid.isNull())
         return false;
+    m_controlsButton = buttonUid;
     m_site->api(u"POST"_s, u"button_states"_s,
                 QVariantList{JsonAPI::ButtonState::toVariant(Model::ButtonState(buttonUid, 1))});
     return QTest::qWaitFor(
@@ -1545,6 +1591,29 @@ bool tst_PlanControlOnSite::startPropertyControls()
                 return action && action->manual;
             },
             GuiSite::WaitMs);
+}
+
+bool tst_PlanControlOnSite::stopPropertyControls()
+{
+    if (m_controlsBlueprint.isNull())
+        return true;
+    if (!m_controlsButton.isNull()) {
+        // Switched off first, as the operator leaves it, then gone.
+        m_site->api(u"POST"_s, u"button_states"_s,
+                    QVariantList{JsonAPI::ButtonState::toVariant(
+                            Model::ButtonState(m_controlsButton, 0))});
+        if (!AtServer::removeRecord(*m_site, u"buttons"_s, m_controlsButton))
+            return false;
+    }
+    m_controlsButton = QUuid();
+    if (!AtServer::removeRecord(*m_site, u"blueprints"_s, m_controlsBlueprint))
+        return false;
+    if (!QTest::qWaitFor([&] { return !propertyAction(); }, GuiSite::WaitMs)) {
+        qWarning() << "The controls' blueprint still runs";
+        return false;
+    }
+    m_controlsBlueprint = QUuid();
+    return true;
 }
 
 std::optional<Model::ActiveAction> tst_PlanControlOnSite::propertyAction()

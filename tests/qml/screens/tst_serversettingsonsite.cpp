@@ -22,6 +22,7 @@
 #include <QJSValue>
 #include <QJsonDocument>
 #include <QMap>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -29,6 +30,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <atomic>
@@ -201,6 +203,9 @@ private slots:
     void firstReadingOfTheDeviceIsNoEdit();
     void networkCellWidth_data();
     void networkCellWidth();
+    void networkReadingKeepsTheFieldBeingTyped_data();
+    void networkReadingKeepsTheFieldBeingTyped();
+    void readingAfterASaveLeavesThePageWhereItWasScrolled();
     void dateAndTimeFieldsSideBySide_data();
     void dateAndTimeFieldsSideBySide();
     void bacnetInterfaceListCoversThePage();
@@ -624,6 +629,8 @@ void tst_ServerSettingsOnSite::tabActions()
     QCOMPARE(placeholder, tab >= 5 && !save);
     if (placeholder)
         QVERIFY(findIn(frame(), u"settingsPagePlaceholder"_s)->isVisible());
+    // The screen's first tab again, as the next case finds the screen.
+    QVERIFY(openTab(0));
 }
 
 // The backup page lives while the settings page shows the screen: it hides when the
@@ -742,6 +749,10 @@ void tst_ServerSettingsOnSite::backupTimeThatIsNoTimeIsNotSaved()
 // list's first entry.
 void tst_ServerSettingsOnSite::untouchedFieldsSendTheServersNowAndZone()
 {
+    // A page of its own, opened here: one left open by another case holds what was chosen
+    // and typed there.
+    if (screen() && screen()->property("currentIndex").toInt() == 3)
+        QVERIFY(openTab(2));
     QVERIFY(openTab(3));
     QQuickItem *zones = page()->property("zoneField").value<QQuickItem *>();
     QTRY_COMPARE(zones->property("count").toInt(), 4);
@@ -807,6 +818,22 @@ void tst_ServerSettingsOnSite::timeAndZoneReachTheServersRunner()
     QVERIFY(qAbs(day.daysTo(serverTime().time().toLocalTime().date())) <= 1);
     QVERIFY(m_snacks->waitFor(snacks, u"Сохранено"_s));
     QTRY_VERIFY_WITH_TIMEOUT(runnerLines(u"timedatectl list-timezones"_s).size() == 1, GuiSite::WaitMs);
+
+    // The server's own zone and the time now put back, from the page made anew (its tab left
+    // and chosen again), which then holds no choice of this case's.
+    QVERIFY(openTab(2));
+    QVERIFY(openTab(3));
+    zones = page()->property("zoneField").value<QQuickItem *>();
+    QTRY_COMPARE_WITH_TIMEOUT(zones->property("count").toInt(), 4, GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(zones->property("selectedText").toString(), m_machineZone, GuiSite::WaitMs);
+    m_site->commands().clear();
+    const qsizetype back = m_snacks->texts.size();
+    TARVIK_STEP(clickSave());
+    QVERIFY(m_snacks->waitFor(back, u"Сохранено"_s));
+    QCOMPARE(runnerLines(u"timedatectl set-timezone"_s),
+             QStringList{u"timedatectl set-timezone "_s + m_machineZone});
+    QTRY_VERIFY_WITH_TIMEOUT(runnerLines(u"timedatectl list-timezones"_s).size() == 1, GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!timer()->property("running").toBool(), GuiSite::WaitMs);
 }
 
 // A time the server could not set is not confirmed, the error popup says in words what was
@@ -1247,6 +1274,149 @@ void tst_ServerSettingsOnSite::saveStepAnswersOnceEveryGroupIs()
     QVERIFY(m_snacks->waitFor(snacks, u"answered true: "_s));
     QVERIFY(networkSettled());
     QTRY_VERIFY_WITH_TIMEOUT(!page()->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
+}
+
+void tst_ServerSettingsOnSite::networkReadingKeepsTheFieldBeingTyped_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("nothing changed") << QString();
+    QTest::newRow("another card changed") << u"eth0 netmask"_s;
+    QTest::newRow("another field of the card changed") << u"wlan0 psk"_s;
+}
+
+// The device reports its network while the operator types the Wi-Fi name: the card, its field
+// and the keyboard in it stay, the typed text with them, and the next keys go on in it; what
+// the report changed elsewhere is shown.
+void tst_ServerSettingsOnSite::networkReadingKeepsTheFieldBeingTyped()
+{
+    QFETCH(QString, change);
+
+    QVERIFY(useTestConfigurator());
+    const auto restore = qScopeGuard([this] {
+        m_peer->setDocument(u"/api/ru_RU/network"_s, networkDocument);
+        configurator().requestNetwork();
+    });
+    QVERIFY(openTab(4));
+    QVERIFY(networkSettled());
+    QPointer<QQuickItem> card;
+    QTRY_VERIFY_WITH_TIMEOUT((card = findIn(page(), u"interfaceCard wlan0"_s)), GuiSite::WaitMs);
+    QPointer<QQuickItem> ssid = findIn(card, u"ssidField"_s);
+    QVERIFY(ssid);
+    QVERIFY(typeIntoPage(ssid, u"site-2"_s));
+    QVERIFY(ssid->hasActiveFocus());
+
+    QVariantMap document = QJsonDocument::fromJson(networkDocument).toVariant().toMap();
+    if (change == u"eth0 netmask"_s) {
+        document = QJsonDocument::fromJson(withSecondNetmask(u"255.255.0.0"_s)).toVariant().toMap();
+    } else if (change == u"wlan0 psk"_s) {
+        QVariantList connections = document.value(u"connections"_s).toList();
+        QVariantMap wlan0 = connections.at(1).toMap();
+        wlan0.insert(u"psk"_s, u"7654321"_s);
+        connections[1] = wlan0;
+        document.insert(u"connections"_s, connections);
+    }
+    m_peer->setDocument(u"/api/ru_RU/network"_s, QJsonDocument::fromVariant(document).toJson(QJsonDocument::Compact));
+    const qsizetype reports = m_networkReports;
+    configurator().requestNetwork();
+    QTRY_VERIFY_WITH_TIMEOUT(m_networkReports > reports, GuiSite::WaitMs);
+    QVERIFY(m_site->waitForFrame());
+
+    QVERIFY2(card, "the card was made anew");
+    QVERIFY2(ssid, "the field was made anew");
+    QVERIFY(ssid->hasActiveFocus());
+    QCOMPARE(ssid->property("text").toString(), u"site-2"_s);
+    QVERIFY(m_site->typeText(u"x"_s));
+    QCOMPARE(ssid->property("text").toString(), u"site-2x"_s);
+    if (change == u"eth0 netmask"_s) {
+        const auto netmask = [this] {
+            QQuickItem *eth0 = findIn(page(), u"interfaceCard eth0"_s);
+            QQuickItem *row = eth0 ? findIn(eth0, u"addressRow 1"_s) : nullptr;
+            QQuickItem *field = row ? findIn(row, u"netmaskField"_s) : nullptr;
+            return field ? field->property("text").toString() : QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(netmask(), u"255.255.0.0"_s, GuiSite::WaitMs);
+    } else if (change == u"wlan0 psk"_s) {
+        QQuickItem *psk = findIn(card, u"pskField"_s);
+        QVERIFY(psk);
+        QTRY_COMPARE_WITH_TIMEOUT(psk->property("text").toString(), u"7654321"_s, GuiSite::WaitMs);
+    }
+    QVERIFY(!m_site->screenshot(u"network-settings-reading-while-typing"_s).isEmpty());
+
+    // The device as it was, the name typed back: nothing is left to save.
+    m_peer->setDocument(u"/api/ru_RU/network"_s, networkDocument);
+    const qsizetype restored = m_networkReports;
+    configurator().requestNetwork();
+    QTRY_VERIFY_WITH_TIMEOUT(m_networkReports > restored, GuiSite::WaitMs);
+    QVERIFY(typeIntoPage(ssid, u"site"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(!page()->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
+}
+
+// The operator saves an interface, wheels the page away from its card, and the device's next
+// reading (another station left the interface one address) goes through the card's fields,
+// its Save button disabled and enabled again on the way: the page stays where the operator
+// left it, the button still holding the keyboard.
+void tst_ServerSettingsOnSite::readingAfterASaveLeavesThePageWhereItWasScrolled()
+{
+    QVERIFY(useTestConfigurator());
+    const auto restore = qScopeGuard([this] {
+        m_peer->setDocument(u"/api/ru_RU/network"_s, networkDocument);
+        configurator().requestNetwork();
+        setPageWidth(-1);
+    });
+    QVERIFY(openTab(4));
+    QVERIFY(networkSettled());
+    // One card a row: the page is longer than its view.
+    setPageWidth(700);
+    QVERIFY(m_site->waitForFrame());
+    QPointer<QQuickItem> card;
+    QTRY_VERIFY_WITH_TIMEOUT((card = findIn(page(), u"interfaceCard eth0"_s)), GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(findIn(card, u"addressRow 1"_s), GuiSite::WaitMs);
+    const QPointer<QQuickItem> save = findIn(card, u"interfaceSaveButton"_s);
+    QVERIFY(save);
+    const qsizetype snacks = m_snacks->texts.size();
+    const qsizetype saved = peerBodies(u"/interfaces"_s).size();
+    TARVIK_STEP(clickInPage(u"interfaceSaveButton"_s, card));
+    QTRY_COMPARE_WITH_TIMEOUT(peerBodies(u"/interfaces"_s).size(), saved + 1, GuiSite::WaitMs);
+    QVERIFY(m_snacks->waitFor(snacks, u"Настройки сетевого интерфейса сохранены"_s));
+    QVERIFY(networkSettled());
+    QVERIFY(save && save->hasActiveFocus());
+
+    // The wheel up to the page's top, the card's button below the view.
+    QQuickItem *flick = frame()->property("flickable").value<QQuickItem *>();
+    QVERIFY(flick);
+    const auto contentY = [flick] { return flick->property("contentY").toReal(); };
+    for (int step = 0; step < 100 && contentY() > 0; ++step) {
+        const QPointF at = flick->mapToScene(QPointF(flick->width() / 2, flick->height() / 2));
+        QWheelEvent event(at, m_site->window()->mapToGlobal(at), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        event.setTimestamp(GuiSite::inputTimestamp());
+        QCoreApplication::sendEvent(m_site->window(), &event);
+        QTRY_VERIFY_WITH_TIMEOUT(!flick->property("moving").toBool(), GuiSite::WaitMs);
+    }
+    QCOMPARE(contentY(), 0.0);
+    QVERIFY2(save->mapRectToItem(flick, QRectF(0, 0, save->width(), save->height())).top()
+                     >= flick->height(),
+             "the card's button is still in view at the page's top");
+
+    QVariantMap document = QJsonDocument::fromJson(networkDocument).toVariant().toMap();
+    QVariantList connections = document.value(u"connections"_s).toList();
+    QVariantMap eth0 = connections.first().toMap();
+    QVariantMap iface = eth0.value(u"interface"_s).toMap();
+    iface.insert(u"addressEntries"_s, iface.value(u"addressEntries"_s).toList().mid(0, 1));
+    eth0.insert(u"interface"_s, iface);
+    connections[0] = eth0;
+    document.insert(u"connections"_s, connections);
+    m_peer->setDocument(u"/api/ru_RU/network"_s, QJsonDocument::fromVariant(document).toJson(QJsonDocument::Compact));
+    const qsizetype reports = m_networkReports;
+    configurator().requestNetwork();
+    QTRY_VERIFY_WITH_TIMEOUT(m_networkReports > reports, GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!card || !findIn(card, u"addressRow 1"_s), GuiSite::WaitMs);
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY2(card && save, "the card was made anew");
+    QVERIFY(save->hasActiveFocus());
+    QCOMPARE(contentY(), 0.0);
+    QVERIFY(!m_site->screenshot(u"network-settings-reading-after-save"_s).isEmpty());
 }
 
 void tst_ServerSettingsOnSite::networkCellWidth_data()

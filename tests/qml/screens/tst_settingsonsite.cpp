@@ -107,6 +107,7 @@ class tst_SettingsOnSite : public SettingsPagesTest
 
 private slots:
     void initTestCase();
+    void init();
     void radioPageListsTheServersGateways();
     void loraGatewayAddedAndEdited();
     void loraFrequencyBand_data();
@@ -117,6 +118,7 @@ private slots:
     void userAddedWithTwoZones();
     void userEditedKeepsItsPassword();
     void refusedAccountChangeKeepsTheForm();
+    void refusedAccountAdditionKeepsTheForm();
     void typedPasswordReplacesTheMarker_data();
     void typedPasswordReplacesTheMarker();
     void userRemovedOnceConfirmed();
@@ -329,12 +331,35 @@ private:
                                GuiSite::WaitMs);
     }
 
-    // The account "operator" as the add case makes it (two zones, "op-pass"), made so where a
-    // case runs without that one before it.
-    void addOperator()
+    // The account "operator", made by the add case where a case runs without it; `asAdded`,
+    // also as that case makes it (two zones, "op-pass"), where a case before changed it.
+    void addOperator(bool asAdded = false)
     {
-        if (!users().contains(u"operator"_s))
-            TARVIK_STEP(userAddedWithTwoZones());
+        const QMap<QString, QVariantMap> accounts = users();
+        if (accounts.contains(u"operator"_s)
+            && (!asAdded
+                || (!accounts.value(u"operator"_s).value(u"zones_whitelist"_s).toList().isEmpty()
+                    && logsIn(u"operator"_s, u"op-pass"_s))))
+            return;
+        TARVIK_STEP(userAddedWithTwoZones());
+    }
+    // The account of that login removed at the server, as another station removes it; true
+    // when it is gone.
+    bool removeAccount(const QString &login)
+    {
+        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, u"users"_s);
+        if (!reply)
+            return false;
+        for (const QVariant &entity : reply->value(u"data"_s).toList()) {
+            const QVariantMap map = entity.toMap();
+            if (map.value(u"attributes"_s).toMap().value(u"login"_s) != login)
+                continue;
+            const std::optional<QVariantMap> removed
+                    = m_site->api(u"DELETE"_s, u"users/"_s + map.value(u"id"_s).toString());
+            if (!removed || removed->contains(u"errors"_s))
+                return false;
+        }
+        return !users().contains(login);
     }
 
     // The demonstration server's configuration store, as a test reaches it beside the server.
@@ -366,6 +391,14 @@ void tst_SettingsOnSite::initTestCase()
     m_window = m_site->showWindow(QUrl::fromLocalFile(u"" TARVIK_TEST_QML_DIR "/SettingsSite.qml"_s));
     QVERIFY(m_window);
     QVERIFY(!settings().isEmpty());
+}
+
+// Each case starts on the page the window opens with, whatever page the case before left:
+// a page a case shows is shown anew, and reads the server as it does when a person opens it.
+void tst_SettingsOnSite::init()
+{
+    m_window->setProperty("page", u"radio"_s);
+    QVERIFY(m_site->waitForFrame());
 }
 
 void tst_SettingsOnSite::radioPageListsTheServersGateways()
@@ -551,7 +584,14 @@ void tst_SettingsOnSite::usersListed()
 // two zones ticked.
 void tst_SettingsOnSite::userAddedWithTwoZones()
 {
+    // The login free, as on a site where no case made it before, and the page's list read
+    // anew without it.
     m_window->setProperty("page", u"users"_s);
+    if (users().contains(u"operator"_s)) {
+        QVERIFY(removeAccount(u"operator"_s));
+        m_site->evaluate(u"usersController.requestUserList()"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!named(u"userRow operator"_s), GuiSite::WaitMs);
+    }
     clickInPage(u"addUserButton"_s);
     QObject *dialog = userDialog();
     QTRY_VERIFY(dialog->property("opened").toBool() && content(dialog));
@@ -621,7 +661,7 @@ void tst_SettingsOnSite::userAddedWithTwoZones()
 void tst_SettingsOnSite::userEditedKeepsItsPassword()
 {
     m_window->setProperty("page", u"users"_s);
-    TARVIK_STEP(addOperator());
+    TARVIK_STEP(addOperator(true));
     QVERIFY(users().value(u"operator"_s).contains(u"zones_whitelist"_s));
     clickInPage(u"userRow operator"_s);
     QObject *dialog = userDialog();
@@ -688,6 +728,45 @@ void tst_SettingsOnSite::refusedAccountChangeKeepsTheForm()
     m_site->pressKey(Qt::Key_Escape);
     QVERIFY(QTest::qWaitFor([dialog] { return !dialog->property("visible").toBool(); }, GuiSite::WaitMs));
     QVERIFY(!logsIn(u"operator"_s, typed));
+}
+
+// The server's store refuses every new account: OK leaves the add form open with the typed
+// login and password and the server's reason, and no account is made. Closed then, the form
+// stores nothing.
+void tst_SettingsOnSite::refusedAccountAdditionKeepsTheForm()
+{
+    m_window->setProperty("page", u"users"_s);
+    const QString login = u"night-guard"_s;
+    const QString typed = u"guard-pass"_s;
+    QVERIFY(!users().contains(login));
+    RefusedChanges refused(*m_site, u"Users"_s, u"db/users.sqlite"_s, RefusedChanges::Additions);
+    QVERIFY(refused.active());
+
+    clickInPage(u"addUserButton"_s);
+    QObject *dialog = userDialog();
+    QVERIFY(QTest::qWaitFor([&] { return dialog->property("opened").toBool() && content(dialog); },
+                            GuiSite::WaitMs));
+    QCOMPARE(dialog->property("title").toString(), u"Добавление пользователя"_s);
+    QQuickItem *form = content(dialog);
+    QQuickItem *loginField = findIn(form, u"loginField"_s);
+    QQuickItem *password = findIn(form, u"passwordField"_s);
+    QVERIFY(loginField && password);
+    QVERIFY(typeInto(loginField, login));
+    QVERIFY(typeInto(password, typed));
+    QVERIFY(QTest::qWaitFor([&] { return positive(dialog)->isEnabled(); }, GuiSite::WaitMs));
+    m_site->click(positive(dialog));
+    TARVIK_STEP(refusalOf(dialog));
+    QCOMPARE(content(dialog), form);
+    QCOMPARE(loginField->property("text").toString(), login);
+    QCOMPARE(password->property("text").toString(), typed);
+    QVERIFY(!users().contains(login));
+    QVERIFY(!m_site->screenshot(u"account-addition-refused"_s).isEmpty());
+
+    QVERIFY(refused.lift());
+    m_site->pressKey(Qt::Key_Escape);
+    QVERIFY(QTest::qWaitFor([dialog] { return !dialog->property("visible").toBool(); }, GuiSite::WaitMs));
+    QVERIFY(!users().contains(login));
+    QVERIFY(!logsIn(login, typed));
 }
 
 void tst_SettingsOnSite::typedPasswordReplacesTheMarker_data()
@@ -940,6 +1019,8 @@ void tst_SettingsOnSite::humanFileSize()
 // server's SQLite databases, and the message follows the written file.
 void tst_SettingsOnSite::backupWrittenToTheChosenFile()
 {
+    // The connection as before its first backup, where a case before made one.
+    m_site->evaluate(u"ConnectionStorage.backupFolder = ''"_s);
     m_window->setProperty("page", u"backup"_s);
     QCOMPARE(m_site->evaluate(u"ConnectionStorage.backupFolder"_s).toString(), QString());
     QObject *dialog = backupPage()->property("backupDialog").value<QObject *>();

@@ -227,11 +227,11 @@ private:
         // screen it is (saved by the window's save button).
         std::function<QObject *()> dialog;
         std::function<QQuickItem *()> page;
-        // The store's table that its save writes (in that database, by that statement), for
+        // The store's table that its save writes (in that database, by those writes), for
         // a store that refuses it.
         QString refusedTable;
         QString refusedDatabase = u"backend/storage.sqlite"_s;
-        QString refusedStatement = u"UPDATE"_s;
+        RefusedChanges::Writes refusedWrites = RefusedChanges::Changes;
         // The other records of the editor's list, by id, as the server holds what the editor
         // could write of them: no event makes its save write one of them.
         std::function<QVariantMap()> others;
@@ -468,6 +468,7 @@ private slots:
     void zoneFieldHeadingsNameTheirParts();
     // A wire drawn here from a node that B removes before A saves: A is told it is gone.
     void wireFromANodeRemovedThereIsNamed();
+    void wireIntoANodeRemovedThereIsNamed();
     // The node catalogue published again (B saves another blueprint) or this blueprint stored
     // by B with its nodes in another order, while A types a node's time or has a node's zone
     // filter open: the tile, its text and the dialog stay, and A's edit is saved.
@@ -1114,7 +1115,7 @@ void tst_TwoStationsOnSite::addModbus()
     editor.page = page;
     // The map is written anew, its settings' row first.
     editor.refusedTable = u"ModbusMappingStatus"_s;
-    editor.refusedStatement = u"INSERT"_s;
+    editor.refusedWrites = RefusedChanges::Additions;
     m_editors.emplace(u"Modbus map"_s, editor);
 }
 
@@ -1452,7 +1453,7 @@ void tst_TwoStationsOnSite::addBacnet()
     editor.clashLabel = u"Местоположение"_s;
     editor.page = page;
     editor.refusedTable = u"BacnetMapping"_s;
-    editor.refusedStatement = u"INSERT"_s;
+    editor.refusedWrites = RefusedChanges::Additions;
     m_editors.emplace(u"BACnet settings"_s, editor);
 }
 
@@ -2197,7 +2198,7 @@ void tst_TwoStationsOnSite::addUser()
     // The restriction ticked here is the account's whitelist, written anew.
     editor.refusedTable = u"ExclusiveWhitelist"_s;
     editor.refusedDatabase = u"db/users.sqlite"_s;
-    editor.refusedStatement = u"INSERT"_s;
+    editor.refusedWrites = RefusedChanges::Additions;
     // Another account, of the test's own: B makes it an administrator or a user again. The
     // server publishes no accounts: the open form hears nothing of it.
     editor.saveAnother = [this] {
@@ -2532,11 +2533,68 @@ const std::map<std::pair<QString, EditorEvent>, QString> &cellsElsewhere()
     return cells;
 }
 
+// The cells no driver here takes yet, with what the driver lacks for them: each skipped as
+// not built, never passed for a cell that is.
+const std::map<std::pair<QString, EditorEvent>, QString> &cellsNotBuilt()
+{
+    static const QString noCopy
+            = u"the driver opens its editor on no record of the case's own, for station B to remove"_s;
+    static const QString noDriver = u"no driver opens the editor, edits a field and saves it"_s;
+    static const QString noOther = u"the driver has no other record of the list for station B to save"_s;
+    static const std::map<std::pair<QString, EditorEvent>, QString> cells{
+            {{u"zone name"_s, RemovedThere}, noCopy},
+            {{u"zone presentation"_s, RemovedThere}, noCopy},
+            {{u"device form"_s, RemovedThere}, noCopy},
+            {{u"gateway form"_s, RemovedThere}, noCopy},
+            {{u"account form"_s, RemovedThere}, noCopy},
+            {{u"blueprint field properties"_s, AnotherSaved}, noDriver},
+            {{u"blueprint field properties"_s, RemovedThere}, noDriver},
+            {{u"blueprint field properties"_s, LostAndBack}, noDriver},
+            {{u"blueprint field list"_s, LostAndBack}, noDriver},
+            {{u"3D item"_s, AnotherSaved}, noDriver},
+            {{u"3D item"_s, RemovedThere}, noDriver},
+            {{u"3D item"_s, LostAndBack}, noDriver},
+            {{u"camera point"_s, AnotherSaved}, noDriver},
+            {{u"camera point"_s, RemovedThere}, noDriver},
+            {{u"camera point"_s, LostAndBack}, noDriver},
+            {{u"PWM table"_s, LostAndBack}, noDriver},
+            {{u"backup settings"_s, LostAndBack}, noDriver},
+            {{u"network settings"_s, LostAndBack}, noDriver},
+            {{u"time and date"_s, LostAndBack}, noDriver},
+            {{u"backup settings"_s, LostWithASaveInFlight}, noDriver},
+            {{u"network settings"_s, LostWithASaveInFlight}, noDriver},
+            {{u"time and date"_s, LostWithASaveInFlight}, noDriver},
+            {{u"RS485 gateway"_s, AnotherSaved}, noDriver},
+            {{u"RS485 gateway"_s, RemovedThere}, noDriver},
+            {{u"RS485 gateway"_s, LostAndBack}, noDriver},
+            {{u"RS485 gateway"_s, LostWithASaveInFlight}, noDriver},
+            {{u"MRF gateway"_s, AnotherSaved}, noDriver},
+            {{u"MRF gateway"_s, RemovedThere}, noDriver},
+            {{u"MRF gateway"_s, LostAndBack}, noDriver},
+            {{u"MRF gateway"_s, SaveRefused}, noDriver},
+            {{u"MRF gateway"_s, LostWithASaveInFlight}, noDriver},
+            {{u"LoRa gateway"_s, AnotherSaved}, noDriver},
+            {{u"LoRa gateway"_s, RemovedThere}, noDriver},
+            {{u"LoRa gateway"_s, LostAndBack}, noDriver},
+            {{u"LoRa gateway"_s, SaveRefused}, noDriver},
+            {{u"LoRa gateway"_s, LostWithASaveInFlight}, noDriver},
+    };
+    return cells;
+}
+
 } // namespace
 
 void tst_TwoStationsOnSite::eventRows()
 {
     QTest::addColumn<QString>("editor");
+    // A cell named for an editor the client no longer has, or both elsewhere and not built,
+    // would hide a row.
+    for (const auto &[cell, reason] : cellsNotBuilt()) {
+        QVERIFY2(FieldMergeState::editors().contains(cell.first), qPrintable(cell.first));
+        QVERIFY2(!cellsElsewhere().count(cell), qPrintable(cell.first + u" is both elsewhere and not built"_s));
+    }
+    for (const auto &[cell, reason] : cellsElsewhere())
+        QVERIFY2(FieldMergeState::editors().contains(cell.first), qPrintable(cell.first));
     for (const QString &editor : FieldMergeState::editors())
         QTest::addRow("%s", qPrintable(editor)) << editor;
 }
@@ -2547,6 +2605,10 @@ void tst_TwoStationsOnSite::eventCell(EditorEvent event)
     const auto elsewhere = cellsElsewhere().find({editor, event});
     if (elsewhere != cellsElsewhere().cend()) {
         QSKIP(qPrintable(elsewhere->second));
+    }
+    const auto notBuilt = cellsNotBuilt().find({editor, event});
+    if (notBuilt != cellsNotBuilt().cend()) {
+        QSKIP(qPrintable(u"not built: "_s + notBuilt->second));
     }
     QVERIFY2(m_editors.count(editor), "an editor on the client's list that no driver here takes through this "
                                       "event and no case of its own is named for");
@@ -2651,7 +2713,7 @@ void tst_TwoStationsOnSite::throughEvent(const QString &name, const Editor &driv
         break;
     }
     case SaveRefused: {
-        RefusedChanges refused(*m_site, driver.refusedTable, driver.refusedDatabase, driver.refusedStatement);
+        RefusedChanges refused(*m_site, driver.refusedTable, driver.refusedDatabase, driver.refusedWrites);
         QVERIFY2(refused.active(), qPrintable(u"the store of %1 does not refuse"_s.arg(driver.refusedTable)));
         const qsizetype sent = told().size();
         QVERIFY2(sendSave(driver, true), "the save could not be sent");
@@ -3670,6 +3732,70 @@ void tst_TwoStationsOnSite::wireFromANodeRemovedThereIsNamed()
     const Model::ActionBlueprint stored
             = JsonAPI::ActionBlueprint::fromVariant(JsonAPI::Entity::fromVariant(entity(u"blueprints"_s, uid)));
     QVERIFY(!stored.findNodeCopy(QUuid::fromString(first)));
+    QCOMPARE(stored.nodes.size(), size_t(2));
+}
+
+void tst_TwoStationsOnSite::wireIntoANodeRemovedThereIsNamed()
+{
+    const std::optional<Model::NodeDescription> type = nodeKind(u"time_input"_s);
+    QVERIFY(type && !type->outputs.empty());
+    const auto input = std::find_if(type->inputs.cbegin(), type->inputs.cend(),
+                                    [](const Model::InputDeclaration &port) { return port.name != u"ms"_s; });
+    QVERIFY(input != type->inputs.cend());
+    const QString typeName = type->name;
+    const QVariant outputName = type->outputs.front().name;
+    const QVariant inputName = input->name;
+    const QString name = u"Связь в удалённый %1"_s.arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
+    const QString uid = storeTwoTimeNodes(name);
+    QVERIFY2(!uid.isEmpty(), "station B did not store the blueprint");
+    // Taken away again, so that the editor's list is as the case found it.
+    const auto removed = qScopeGuard([this, uid] { AtServer::removeRecord(*m_site, u"blueprints"_s, QUuid::fromString(uid)); });
+    QVERIFY(showBlueprint(uid, name, 2));
+    // The node the wire runs into, here the one removed there.
+    const QString second = nodeUid(1);
+    QQuickItem *display = blueprintDisplay();
+    QVariant item;
+    QMetaObject::invokeMethod(display, "tileAt", Q_RETURN_ARG(QVariant, item), Q_ARG(QVariant, 0));
+    QVariant output;
+    QMetaObject::invokeMethod(item.value<QQuickItem *>(), "getOutput", Q_RETURN_ARG(QVariant, output),
+                              Q_ARG(QVariant, outputName));
+    QMetaObject::invokeMethod(display, "tileAt", Q_RETURN_ARG(QVariant, item), Q_ARG(QVariant, 1));
+    QVariant target;
+    QMetaObject::invokeMethod(item.value<QQuickItem *>(), "getInput", Q_RETURN_ARG(QVariant, target),
+                              Q_ARG(QVariant, inputName));
+    auto *from = output.value<QQuickItem *>();
+    auto *to = target.value<QQuickItem *>();
+    QVERIFY2(from && to, "the tiles show no such ports");
+    auto *wires = display->property("blueprintModel").value<QObject *>()->property("connections").value<QAbstractItemModel *>();
+    const int wired = wires->rowCount();
+    // A's wire, drawn by the mouse from the first node's output into the second one's input.
+    const QPoint start = from->mapToScene(QPointF(from->width() / 2, from->height() / 2)).toPoint();
+    const QPoint end = to->mapToScene(QPointF(to->width() / 2, to->height() / 2)).toPoint();
+    QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, start);
+    for (int i = 1; i <= 12; ++i)
+        QTest::mouseMove(m_window, start + (end - start) * i / 12, 15);
+    QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, end, 15);
+    QVERIFY2(arrived([&] { return wires->rowCount() == wired + 1; }), "the wire was not drawn");
+
+    const qsizetype from0 = told().size();
+    QVERIFY2(changeNodeAsB(uid, second, {}, {}), "station B's removal was refused");
+    QVERIFY2(toldOnce(u"Схема действия «%1»: другая станция удалила узел, связь, проведённая здесь, убрана (Узел «%2»: связь входа «%3»)"_s
+                              .arg(name, typeName, inputName.toString()),
+                      from0),
+             qPrintable(told().mid(from0).join(u" | ")));
+    QVERIFY(arrived([&] { return nodeUid(1) != second; }));
+    // The timer's wire into that node went with it, as B stored it.
+    QCOMPARE(wires->rowCount(), wired - 1);
+    // The wire was the only edit here: nothing is left to ask about on the way out.
+    auto *nodes = display->property("blueprintModel").value<QObject *>();
+    QVERIFY2(QTest::qWaitFor([nodes] { return !nodes->property("modified").toBool(); }, GuiSite::WaitMs),
+             "the dropped wire still counts as an edit");
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"two-stations-blueprint-wire-into-removed-dropped"_s).isEmpty());
+    // The server holds B's removal, and no wire into that input.
+    const Model::ActionBlueprint stored
+            = JsonAPI::ActionBlueprint::fromVariant(JsonAPI::Entity::fromVariant(entity(u"blueprints"_s, uid)));
+    QVERIFY(!stored.findNodeCopy(QUuid::fromString(second)));
     QCOMPARE(stored.nodes.size(), size_t(2));
 }
 

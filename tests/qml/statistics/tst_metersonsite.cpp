@@ -101,8 +101,9 @@ private:
     }
     QObject *tableProvider() const { return table()->property("provider").value<QObject *>(); }
     QObject *timeRow() const { return m_site->item(u"statisticsTimeRow"_s); }
-    // Chooses a period kind on the statistics page's row by its button; `back` steps back
-    // as many periods; then waits for the table's answer.
+    // Chooses a period kind on the statistics page's row by its button, steps on to the
+    // running period (the row keeps the day an earlier case left it on) and from there back
+    // `back` periods; then waits for the table's answer.
     void choosePeriod(const QString &kind, int back = 0);
     void waitForTable();
     // A whole past day, as the day table leaves the row (yesterday); chosen so where a case
@@ -222,6 +223,10 @@ void tst_MetersOnSite::init()
     QTRY_VERIFY_WITH_TIMEOUT(table(), GuiSite::WaitMs);
     // The graph page slides away over the tab: until it has gone, a click lands on it.
     QTRY_VERIFY_WITH_TIMEOUT(!m_site->evaluate(u"pageStack.busy"_s).toBool(), GuiSite::WaitMs);
+    // A message an earlier case caused has gone: the export cases read the message their
+    // own export brings.
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->evaluate(u"snackbar.queueTop.text"_s).toString().isEmpty(),
+                             GuiSite::WaitMs);
 }
 
 void tst_MetersOnSite::waitForTable()
@@ -239,6 +244,14 @@ void tst_MetersOnSite::choosePeriod(const QString &kind, int back)
     QSignalSpy loading(tableProvider(), SIGNAL(loadingChanged()));
     m_site->click(button);
     QTRY_COMPARE(timeRow()->property("type").toString(), kind);
+    for (int step = 0; step < 400 && timeRow()->property("to").toDateTime().date()
+                                             < QDate::currentDate(); ++step) {
+        const QDateTime from = timeRow()->property("from").toDateTime();
+        m_site->click(m_site->item(u"nextButton"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(timeRow()->property("from").toDateTime() > from, GuiSite::WaitMs);
+    }
+    QVERIFY2(timeRow()->property("to").toDateTime().date() >= QDate::currentDate(),
+             qPrintable(timeRow()->property("to").toDateTime().toString(Qt::ISODate)));
     for (int i = 0; i < back; ++i) {
         const QDateTime from = timeRow()->property("from").toDateTime();
         m_site->click(m_site->item(u"previousButton"_s));

@@ -907,8 +907,9 @@ void tst_StatisticsFilesOnSite::powerOnReport()
     });
     QCOMPARE(found, int(alike));
 
-    QQuickItem *open = snackButton();
-    QVERIFY(open);
+    // Once the message stands shown: after one of an earlier case it enters a moment later.
+    QQuickItem *open = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((open = snackButton()), GuiSite::WaitMs);
     const qsizetype openedBefore = m_site->openedFiles().size();
     m_site->click(open);
     QTRY_COMPARE_WITH_TIMEOUT(m_site->openedFiles().size(), openedBefore + 1, GuiSite::WaitMs);
@@ -920,6 +921,12 @@ void tst_StatisticsFilesOnSite::powerOnReport()
 void tst_StatisticsFilesOnSite::userCannotCorrect()
 {
     TARVIK_STEP(hoursCorrected());
+    // Back as "admin" however the case ends, and settled there (the login anew makes the
+    // client's pages afresh), as the next case expects to find the site.
+    auto backAsAdmin = qScopeGuard([this] {
+        if (m_site->loginAsAdmin())
+            (void)settledAfterRestart(*m_site);
+    });
     QVERIFY(m_site->loginAsUser());
     QVERIFY(settledAfterRestart(*m_site));
     QObject *page = showTab(3);
@@ -933,8 +940,18 @@ void tst_StatisticsFilesOnSite::userCannotCorrect()
     QTRY_VERIFY_WITH_TIMEOUT(snackText().startsWith(u"Часы наработки не установлены: "_s),
                              GuiSite::WaitMs);
     QVERIFY(snackText().size() > QStringLiteral("Часы наработки не установлены: ").size());
+    // The client's error dialog names the refused request too; closed as a person closes it,
+    // by "Ок": left open, it takes the next case's clicks.
+    QObject *errors = m_site->object(u"errorPopup"_s);
+    QVERIFY(errors);
+    if (errors->property("opened").toBool() || errors->property("visible").toBool()) {
+        QVERIFY(m_site->click(m_site->item(u"errorPopupOk"_s)));
+        QTRY_VERIFY_WITH_TIMEOUT(!errors->property("visible").toBool(), GuiSite::WaitMs);
+    }
     QCOMPARE(int(serverHours().value(m_lamps[0].first)), 321);
+    backAsAdmin.dismiss();
     QVERIFY(m_site->loginAsAdmin());
+    QVERIFY(settledAfterRestart(*m_site));
 }
 
 // Hours that an older server took from a client (1e14, more than any device has run since

@@ -274,7 +274,7 @@ ListView {
         // The content takes the dialog's width, so the dialog cannot size itself from it.
         width: parent ? Math.min(implicitWidth, parent.width - FluidCore.Device.gridUnit) : implicitWidth
         positiveButton.enabled: item !== null && !item.hasError
-        // A changed account closes once the server took it; a new one at once.
+        // A changed account, and a new one, closes once the server took it.
         closesOnAnswer: true
 
         Column {
@@ -319,8 +319,8 @@ ListView {
                     usersController.changeUser(loginField.text, password, group, whitelist, null, answer)
                     return true
                 }
-                usersController.addUser(loginField.text, password, group, whitelist, null)
-                return false
+                usersController.addUser(loginField.text, password, group, whitelist, null, answer)
+                return true
             }
 
             function shownFields() {

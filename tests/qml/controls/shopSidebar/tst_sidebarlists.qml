@@ -33,6 +33,13 @@ TestCase {
         ListElement { uid: "{m-3}"; partUid: "{other}"; name: "Котёл" }
     }
 
+    // The cameras list's source, likewise: the site has no camera points of its own.
+    property ListModel view3DCameraPointsListModel: ListModel {
+        ListElement { uid: "{m-2}"; partUid: "{part}"; name: "Насос" }
+        ListElement { uid: "{m-1}"; partUid: "{part}"; name: "Вентилятор" }
+        ListElement { uid: "{m-3}"; partUid: "{other}"; name: "Котёл" }
+    }
+
     property bool tabEnabled: true
 
     Component {
@@ -79,6 +86,10 @@ TestCase {
     Component {
         id: modelsComponent
         ModelsListView { width: 320; height: 400; editingEnabled: true }
+    }
+    Component {
+        id: camerasComponent
+        CamerasListView { width: 320; height: 400; editingEnabled: true }
     }
 
     Component {
@@ -330,25 +341,35 @@ TestCase {
     // The row menu acts on the entry it was opened on: another entry's rename taken in while the
     // menu is open re-sorts the rows under it, and the row it was opened from then shows the
     // other entry. Edit asks for the entry opened on; Delete names it.
-    function test_rowMenuKeepsTheEntryItWasOpenedOn() {
-        const list = createTemporaryObject(modelsComponent, testCase, { "partUid": "{part}" })
-        const texts = () => rows(list, "modelRow").map(row => row.text)
+    // The lists whose sources a stand-in gives here (the site has none of their entries).
+    function test_rowMenuKeepsTheEntryItWasOpenedOn_data() {
+        return [
+            { tag: "3D models", component: modelsComponent, source: view3DItemsListModel,
+              row: "modelRow", edit: "editModelClicked", question: "Удалить модель 'Насос'?" },
+            { tag: "cameras", component: camerasComponent, source: view3DCameraPointsListModel,
+              row: "cameraRow", edit: "editCameraClicked", question: "Удалить камеру 'Насос'?" }
+        ]
+    }
+
+    function test_rowMenuKeepsTheEntryItWasOpenedOn(data) {
+        const list = createTemporaryObject(data.component, testCase, { "partUid": "{part}" })
+        const texts = () => rows(list, data.row).map(row => row.text)
         compare(texts(), ["Вентилятор", "Насос"])
-        mouseClick(findChild(rowByText(list, "modelRow", "Насос"), "rowMenuButton"))
+        mouseClick(findChild(rowByText(list, data.row, "Насос"), "rowMenuButton"))
         tryCompare(list.rowMenu, "opened", true, TestSupport.waitMs)
         // "Вентилятор" ({m-1}) is renamed past "Насос" ({m-2}), as another station's save would.
-        view3DItemsListModel.setProperty(1, "name", "Циклон")
+        data.source.setProperty(1, "name", "Циклон")
         try {
             tryVerify(() => JSON.stringify(texts()) === JSON.stringify(["Насос", "Циклон"]),
                       TestSupport.waitMs)
-            spyOn(list, "editModelClicked")
+            spyOn(list, data.edit)
             findChild(list.rowMenu.contentItem, "editEntry").triggered()
             compare(calls(), [["{m-2}"]])
             findChild(list.rowMenu.contentItem, "removeEntry").triggered()
-            compare(confirmations.map(asked => asked.text), ["Удалить модель 'Насос'?"])
+            compare(confirmations.map(asked => asked.text), [data.question])
         } finally {
             list.rowMenu.close()
-            view3DItemsListModel.setProperty(1, "name", "Вентилятор")
+            data.source.setProperty(1, "name", "Вентилятор")
         }
     }
 

@@ -777,6 +777,12 @@ void tst_View3DInputOnSite::addCameraStoresTheView()
 
 void tst_View3DInputOnSite::addModelsFromTheFileDialog()
 {
+    // The dialog remembers the folder of the last file added for the screen's lifetime: the
+    // screen is made anew, as the operator first meets it.
+    m_site->evaluate(u"nav.clear()"_s);
+    QVERIFY(showPage());
+    TARVIK_STEP(init());
+    QCOMPARE(inScreen(u"meshItemDialog.lastFolder"_s).toString(), QString());
     setEditing(true);
     QStringList files;
     for (const QString &name : {u"один"_s, u"два"_s, u"три"_s}) {
@@ -1246,6 +1252,9 @@ void tst_View3DInputOnSite::proxyZoneMenuHeadsZonesWithTheirParts()
 
 void tst_View3DInputOnSite::zonePanelAndBrightnessSheet()
 {
+    // A press of the site's automatic-mode button takes the zone out of manual mode for good:
+    // it is put back in, as the first case found it.
+    QCOMPARE(lampZoneInManualMode(), m_manualZone);
     QObject *panel = screenObject(u"zoneInfoPanel"_s);
     // Only the point's zone of the shown part: not the point's zone of the other part, nor
     // the part's zone that the point does not name.
@@ -1526,7 +1535,16 @@ void tst_View3DInputOnSite::pickedZoneShowsItsName()
     QCOMPARE(row->property("subText").toString(), QString());
     QVERIFY(panel->property("visible").toBool());
     QCOMPARE(panel->property("count").toInt(), 2);
-    if (panel->property("collapsed").toBool())
+    // Unfolded here, the panel is folded again after: the client stores the fold per
+    // connection, and the cases after start from the fold they know.
+    const bool folded = panel->property("collapsed").toBool();
+    const auto refold = qScopeGuard([this, folded, panel] {
+        if (!folded || panel->property("collapsed").toBool())
+            return;
+        m_site->click(m_site->item<QQuickItem>(u"view3DZoneCollapseButton"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(panel->property("collapsed").toBool(), GuiSite::WaitMs);
+    });
+    if (folded)
         m_site->click(m_site->item<QQuickItem>(u"view3DZoneCollapseButton"_s));
     QTRY_VERIFY_WITH_TIMEOUT(inScreen(u"zoneInfoPanel.list.height"_s).toDouble() > 80,
                              GuiSite::WaitMs);

@@ -465,6 +465,9 @@ void tst_View3DOnSite::opacityOverrideHidesAndUnpicks()
 
 void tst_View3DOnSite::manualZoneShowsCheckerboard()
 {
+    // A press of the site's automatic-mode button takes the zone out of manual mode for good:
+    // it is put back in, as the first case found it.
+    QCOMPARE(lampZoneInManualMode(), m_manualZone);
     QObject *material = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((material = findObject(u"zoneMaterial"_s)), GuiSite::WaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(material->property("manual").toBool(), GuiSite::WaitMs);
@@ -928,6 +931,16 @@ void tst_View3DOnSite::buttonProxyFollowsAndSwitchesItsButton()
     QTRY_COMPARE_WITH_TIMEOUT(QColor(colour()), before ? offColour : onColour, GuiSite::WaitMs);
     // No zone is bound, so nothing was selected.
     QCOMPARE(inScreen(u"zonesView.selectedCount + items3DView.selectedCount"_s).toInt(), 0);
+
+    // A second press switches it back, and the box goes back to its first colour; the box
+    // stands for nothing again, as the other cases have it.
+    waitFrames();
+    clickScene(onBox);
+    QTRY_COMPARE_WITH_TIMEOUT(serverState(), before, GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(QColor(colour()), before ? onColour : offColour, GuiSite::WaitMs);
+    QMetaObject::invokeMethod(model, "change", Q_ARG(QString, m_hiddenBox),
+                              Q_ARG(QVariantMap, (QVariantMap{{u"proxyType"_s, QString()},
+                                                              {u"useProxyColor"_s, false}})));
 }
 
 // The selected point's drop-down lists its siblings in text a person can read on its rows:
