@@ -420,6 +420,12 @@ private:
     void addDevice();
     void addPresentation();
     void addZoneName();
+    // A copy of the test's zone added as station B adds one, its uid braced; whether this
+    // station holds a zone; the removal column's steps for a zone's editor opened by `openOn`
+    // on such a copy.
+    QString addedZoneCopy();
+    bool zoneHeld(const QString &uid);
+    void removedZone(Editor &editor, const std::shared_ptr<QString> &openedOn, const std::function<bool()> &openOn);
     void addGateway();
     void addUser();
     // A form of a plan item in its dialog: the same field is a text field (`textField`, the
@@ -1725,8 +1731,11 @@ void tst_TwoStationsOnSite::addPresentation()
     const auto zone = [this] {
         return JsonAPI::Zone::fromVariant(JsonAPI::Entity::fromVariant(entity(u"zones"_s, m_zoneUid)));
     };
+    // The zone the dialog was opened on: the test's own, or a copy station B removes.
+    auto openedOn = std::make_shared<QString>();
     Editor editor;
-    editor.open = [this, dialog, zone] {
+    editor.open = [this, dialog, zone, openedOn] {
+        openedOn->clear();
         // The texts' boxes held as the dialog shows them: a save of the dialog writes a box
         // the server holds empty at its default size, which is no change of another station's.
         Model::Zone held = zone();
@@ -1844,7 +1853,9 @@ void tst_TwoStationsOnSite::addPresentation()
         }
         return post(u"zones"_s, JsonAPI::Zone::toVariant(changed).toMap());
     };
-    editor.attributes = [this] { return entity(u"zones"_s, m_zoneUid).value(u"attributes"_s).toMap(); };
+    editor.attributes = [this, openedOn] {
+        return entity(u"zones"_s, openedOn->isEmpty() ? m_zoneUid : *openedOn).value(u"attributes"_s).toMap();
+    };
     // A save keeps only the options of the shape shown.
     editor.editedAttributes = {u"name"_s, u"shape_params.rotation"_s, u"shape_params.size"_s,
                                u"shape_params.textColor"_s, u"shape_params.hash"_s};
@@ -1852,14 +1863,68 @@ void tst_TwoStationsOnSite::addPresentation()
     editor.serverName = [names] { return names->second; };
     editor.dialog = dialog;
     editor.refusedTable = u"Zones"_s;
-    editor.others = [this] { return othersOf(u"zones"_s, m_zoneUid, zoneFields()); };
+    editor.others = [this, openedOn] {
+        return othersOf(u"zones"_s, openedOn->isEmpty() ? m_zoneUid : *openedOn, zoneFields());
+    };
     anotherRecordOf(editor, u"zones"_s, [this] { return m_zoneUid; }, u"name"_s, [this](const QString &other) {
         for (const Model::Zone &zone : m_site->communicator().cache().zones())
             if (zone.uid == QUuid::fromString(u"{%1}"_s.arg(other)))
                 return zone.name;
         return QString();
     });
+    removedZone(editor, openedOn, [this, dialog, openedOn] {
+        dialog()->setProperty("uid", *openedOn);
+        QMetaObject::invokeMethod(dialog(), "open");
+        return opened(dialog());
+    });
+    editor.saysGone = [dialog] {
+        QQuickItem *label = findIn(content(dialog()), u"unknownZoneLabel"_s);
+        return label && label->isVisible();
+    };
     m_editors.emplace(u"zone presentation"_s, editor);
+}
+
+QString tst_TwoStationsOnSite::addedZoneCopy()
+{
+    QVariantMap copy = entity(u"zones"_s, m_zoneUid);
+    copy.insert(u"id"_s, u"new"_s);
+    QVariantMap attributes = copy.value(u"attributes"_s).toMap();
+    attributes.insert(u"name"_s, attributes.value(u"name"_s).toString() + u" (копия)"_s);
+    copy.insert(u"attributes"_s, attributes);
+    const std::optional<QVariantMap> reply = m_site->api(u"POST"_s, u"zones"_s, QJsonDocument::fromVariant(copy).toVariant());
+    const QString added = reply && !reply->contains(u"errors"_s)
+                                  ? bare(ApiTest::reportedIds(*reply, u"added"_s).value(0))
+                                  : QString();
+    if (added.isEmpty()) {
+        qWarning().noquote() << "station B could not add a zone"
+                             << (reply ? QJsonDocument::fromVariant(*reply).toJson() : "no reply");
+        return QString();
+    }
+    return u"{%1}"_s.arg(added);
+}
+
+bool tst_TwoStationsOnSite::zoneHeld(const QString &uid)
+{
+    const QUuid wanted = QUuid::fromString(uid);
+    const std::vector<Model::Zone> &zones = m_site->communicator().cache().zones();
+    return std::any_of(zones.cbegin(), zones.cend(), [&](const Model::Zone &zone) { return zone.uid == wanted; });
+}
+
+void tst_TwoStationsOnSite::removedZone(Editor &editor, const std::shared_ptr<QString> &openedOn,
+                                        const std::function<bool()> &openOn)
+{
+    editor.openOnACopy = [this, openedOn, openOn] {
+        *openedOn = addedZoneCopy();
+        if (openedOn->isEmpty() || !arrived([&] { return zoneHeld(*openedOn); }))
+            return false;
+        return openOn();
+    };
+    editor.removeThere = [this, openedOn] {
+        const std::optional<QVariantMap> reply = m_site->api(u"DELETE"_s, u"zones/"_s + bare(*openedOn));
+        if (!reply || reply->contains(u"errors"_s))
+            return false;
+        return arrived([&] { return !zoneHeld(*openedOn); });
+    };
 }
 
 // The zone screen's name dialog: A types the name; B moves the zone on its plan (another
@@ -2543,7 +2608,6 @@ const std::map<std::pair<QString, EditorEvent>, QString> &cellsNotBuilt()
     static const QString noOther = u"the driver has no other record of the list for station B to save"_s;
     static const std::map<std::pair<QString, EditorEvent>, QString> cells{
             {{u"zone name"_s, RemovedThere}, noCopy},
-            {{u"zone presentation"_s, RemovedThere}, noCopy},
             {{u"device form"_s, RemovedThere}, noCopy},
             {{u"gateway form"_s, RemovedThere}, noCopy},
             {{u"account form"_s, RemovedThere}, noCopy},
