@@ -1941,12 +1941,18 @@ void tst_TwoStationsOnSite::addZoneName()
         return JsonAPI::Zone::fromVariant(JsonAPI::Entity::fromVariant(entity(u"zones"_s, m_zoneUid)));
     };
     Editor editor;
-    editor.open = [this, dialog] {
-        m_window->setProperty("zoneUid", m_zoneUid);
+    // The zone the dialog was opened on: the test's own, or a copy station B removes.
+    auto openedOn = std::make_shared<QString>();
+    const auto openOn = [this, dialog](const QString &uid) {
+        m_window->setProperty("zoneUid", uid);
         m_window->setProperty("page", u"zone"_s);
         QQuickItem *screen = m_window->property("zoneScreen").value<QQuickItem *>();
         return openPopupBy(*m_site, [screen] { return findIn(screen, u"zoneNameHeader"_s); }, dialog())
                && opened(dialog());
+    };
+    editor.open = [this, openedOn, openOn] {
+        openedOn->clear();
+        return openOn(m_zoneUid);
     };
     editor.editHere = [this, dialog, names, place, zone](bool) {
         place->reset();
@@ -1993,7 +1999,17 @@ void tst_TwoStationsOnSite::addZoneName()
     editor.serverName = [names] { return names->second; };
     editor.dialog = dialog;
     editor.refusedTable = u"Zones"_s;
-    editor.others = [this] { return othersOf(u"zones"_s, m_zoneUid, zoneFields()); };
+    editor.attributes = [this, openedOn] {
+        return entity(u"zones"_s, openedOn->isEmpty() ? m_zoneUid : *openedOn).value(u"attributes"_s).toMap();
+    };
+    editor.editedAttributes = {u"name"_s};
+    editor.others = [this, openedOn] {
+        return othersOf(u"zones"_s, openedOn->isEmpty() ? m_zoneUid : *openedOn, zoneFields());
+    };
+    removedZone(editor, openedOn, [openedOn, openOn] { return openOn(*openedOn); });
+    editor.saysGone = [dialog] {
+        return content(dialog())->property("helperText").toString().contains(u"нет на сервере"_s);
+    };
     anotherRecordOf(editor, u"zones"_s, [this] { return m_zoneUid; }, u"name"_s, [this](const QString &other) {
         for (const Model::Zone &zone : m_site->communicator().cache().zones())
             if (zone.uid == QUuid::fromString(u"{%1}"_s.arg(other)))
@@ -2607,7 +2623,6 @@ const std::map<std::pair<QString, EditorEvent>, QString> &cellsNotBuilt()
     static const QString noDriver = u"no driver opens the editor, edits a field and saves it"_s;
     static const QString noOther = u"the driver has no other record of the list for station B to save"_s;
     static const std::map<std::pair<QString, EditorEvent>, QString> cells{
-            {{u"zone name"_s, RemovedThere}, noCopy},
             {{u"device form"_s, RemovedThere}, noCopy},
             {{u"gateway form"_s, RemovedThere}, noCopy},
             {{u"account form"_s, RemovedThere}, noCopy},
