@@ -1588,6 +1588,47 @@ void tst_TwoStationsOnSite::addDevice()
                            dialog())
                && opened(dialog());
     };
+    const auto heldHere = [this](const QString &uid) {
+        const std::vector<Model::DeviceDescriptor> &held = m_site->communicator().cache().deviceDescriptors();
+        return std::any_of(held.cbegin(), held.cend(),
+                           [&](const Model::DeviceDescriptor &one) { return one.uid == QUuid::fromString(uid); });
+    };
+    // A lamp beside it, at another address of its bus, that station B adds and removes.
+    editor.openOnACopy = [this, lamp, dialog, heldHere, open = editor.open] {
+        if (!open())
+            return false;
+        // Opened on the test's lamp to find it, and left by its cancel.
+        if (!m_site->click(dialog()->property("negativeButton").value<QQuickItem *>()) || !closed(dialog()))
+            return false;
+        QVariantMap copy = entity(u"devices"_s, *lamp);
+        copy.insert(u"id"_s, u"new"_s);
+        copy.insert(u"type"_s, u"device"_s);
+        QVariantMap attributes = copy.value(u"attributes"_s).toMap();
+        attributes.insert(u"address"_s, attributes.value(u"address"_s).toInt() + 50);
+        copy.insert(u"attributes"_s, attributes);
+        const std::optional<QVariantMap> reply = m_site->api(u"POST"_s, u"devices"_s, copy);
+        if (!reply || reply->contains(u"errors"_s)) {
+            qWarning().noquote() << "station B could not add a lamp"
+                                 << (reply ? QJsonDocument::fromVariant(*reply).toJson() : "no reply");
+            return false;
+        }
+        *lamp = u"{%1}"_s.arg(bare(ApiTest::reportedIds(*reply, u"added"_s).value(0)));
+        if (lamp->size() <= 2 || !arrived([&] { return heldHere(*lamp); }))
+            return false;
+        QQuickItem *screen = m_window->property("zoneScreen").value<QQuickItem *>();
+        return openPopupBy(*m_site,
+                           [screen, lamp] { return findIn(findIn(screen, u"zoneTile "_s + *lamp), u"cardHeader"_s); },
+                           dialog())
+               && opened(dialog());
+    };
+    editor.removeThere = [this, lamp, heldHere] {
+        const std::optional<QVariantMap> reply = m_site->api(u"DELETE"_s, u"devices/"_s + bare(*lamp));
+        return reply && !reply->contains(u"errors"_s) && arrived([&] { return !heldHere(*lamp); });
+    };
+    editor.saysGone = [dialog] {
+        QQuickItem *label = findIn(content(dialog()), u"unknownDeviceLabel"_s);
+        return label && label->isVisible();
+    };
     editor.editHere = [this, parameter, polling, intervals, stored](bool sameField) {
         const QVariantMap data = stored();
         // Whole seconds, as the field is to show them, and each another than the stored one.
@@ -1694,6 +1735,8 @@ void tst_TwoStationsOnSite::addDevice()
     };
     editor.attributes = [stored, this, lamp] {
         const QVariantMap attributes = entity(u"devices"_s, *lamp).value(u"attributes"_s).toMap();
+        if (attributes.isEmpty())
+            return QVariantMap();
         return QVariantMap{{u"persistent_data"_s, stored()},
                            {u"radio_uid"_s, attributes.value(u"radio_uid"_s)},
                            {u"address"_s, attributes.value(u"address"_s)}};
@@ -2049,8 +2092,10 @@ void tst_TwoStationsOnSite::addGateway()
         QQuickItem *loader = findIn(content(dialog()), u"parameter name"_s);
         return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
     };
+    // The test's own gateway, which the form opens on but for the removal's copy.
+    const QString own = *gateway;
     Editor editor;
-    editor.open = [this, tab, gateway, dialog] {
+    const auto openCard = [this, tab, gateway, dialog] {
         m_window->setProperty("page", u"gateways"_s);
         const auto card = [tab, gateway] { return findIn(findIn(tab, u"gateway "_s + *gateway), u"cardHeader"_s); };
         if (!QTest::qWaitFor([&] { return card() != nullptr; }, GuiSite::WaitMs))
@@ -2066,6 +2111,39 @@ void tst_TwoStationsOnSite::addGateway()
             (void)QTest::qWaitFor([&] { return isShown(dialog()); }, 3000);
         }
         return opened(dialog());
+    };
+    editor.open = [gateway, own, openCard] {
+        *gateway = own;
+        return openCard();
+    };
+    const auto heldHere = [this](const QString &uid) {
+        const std::vector<Model::DeviceDescriptor> &held = m_site->communicator().cache().routerDevices();
+        return std::any_of(held.cbegin(), held.cend(),
+                           [&](const Model::DeviceDescriptor &one) { return one.uid == QUuid::fromString(uid); });
+    };
+    // A gateway of the same kind that station B adds beside it and removes.
+    editor.openOnACopy = [this, gateway, own, openCard, heldHere] {
+        QVariantMap copy = entity(u"router_devices"_s, own);
+        copy.insert(u"id"_s, u"new"_s);
+        copy.insert(u"type"_s, u"device"_s);
+        QVariantMap attributes = copy.value(u"attributes"_s).toMap();
+        QVariantMap data = attributes.value(u"persistent_data"_s).toMap();
+        data.insert(u"name"_s, data.value(u"name"_s).toString() + u" (копия)"_s);
+        attributes.insert(u"persistent_data"_s, data);
+        copy.insert(u"attributes"_s, attributes);
+        const std::optional<QVariantMap> reply = m_site->api(u"POST"_s, u"router_devices"_s, copy);
+        if (!reply || reply->contains(u"errors"_s))
+            return false;
+        *gateway = u"{%1}"_s.arg(bare(ApiTest::reportedIds(*reply, u"added"_s).value(0)));
+        return gateway->size() > 2 && arrived([&] { return heldHere(*gateway); }) && openCard();
+    };
+    editor.removeThere = [this, gateway, heldHere] {
+        const std::optional<QVariantMap> reply = m_site->api(u"DELETE"_s, u"router_devices/"_s + bare(*gateway));
+        return reply && !reply->contains(u"errors"_s) && arrived([&] { return !heldHere(*gateway); });
+    };
+    editor.saysGone = [dialog] {
+        QQuickItem *label = findIn(content(dialog()), u"unknownDeviceLabel"_s);
+        return label && label->isVisible();
     };
     editor.editHere = [this, names, stored, nameField](bool) {
         const QString held = stored().value(u"name"_s).toString();
@@ -2138,7 +2216,10 @@ void tst_TwoStationsOnSite::addGateway()
             return u"a Modbus TCP gateway has no address of its own"_s;
         return QString();
     };
-    editor.attributes = [stored] { return QVariantMap{{u"persistent_data"_s, stored()}}; };
+    editor.attributes = [stored] {
+        const QVariantMap data = stored();
+        return data.isEmpty() ? QVariantMap() : QVariantMap{{u"persistent_data"_s, data}};
+    };
     editor.editedAttributes = {u"persistent_data.name"_s};
     editor.clashLabel = u"Название"_s;
     editor.dialog = dialog;
@@ -2623,8 +2704,6 @@ const std::map<std::pair<QString, EditorEvent>, QString> &cellsNotBuilt()
     static const QString noDriver = u"no driver opens the editor, edits a field and saves it"_s;
     static const QString noOther = u"the driver has no other record of the list for station B to save"_s;
     static const std::map<std::pair<QString, EditorEvent>, QString> cells{
-            {{u"device form"_s, RemovedThere}, noCopy},
-            {{u"gateway form"_s, RemovedThere}, noCopy},
             {{u"account form"_s, RemovedThere}, noCopy},
             {{u"blueprint field properties"_s, AnotherSaved}, noDriver},
             {{u"blueprint field properties"_s, RemovedThere}, noDriver},
