@@ -729,16 +729,6 @@ bool DevicesListModelBase::changeDevice(const QJSValue &value, const QJSValue &a
     } else {
         descriptors.push_back(descriptorFromJs(value));
     }
-    // A device gone from the server's list meanwhile has no row for the change to go onto:
-    // the editor keeps its edits and says why.
-    const bool gone = std::any_of(descriptors.cbegin(), descriptors.cend(), [this](const Model::DeviceDescriptor &one) {
-        return one.uid.isNull() || !findItem(one.uid);
-    });
-    if (gone) {
-        if (answer.isCallable())
-            QJSValue(answer).call({tr("Не сохранено: устройство удалено на сервере")});
-        return false;
-    }
     requestChangeDevices(descriptors, SaveAnswer::toScript(*m_communicator, answer));
     return true;
 }

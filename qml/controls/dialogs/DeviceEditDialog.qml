@@ -160,6 +160,13 @@ EM.Dialog {
         function accept(answer) {
             if (!hasRow)
                 return false;
+            // A device gone from the server's list meanwhile has no row for the change to go
+            // onto: the form keeps its edits and says why.
+            if (dialog.uids.some(uid => !present(dialog.devicesModel.getByUid(uid)))) {
+                if (typeof answer === "function")
+                    answer(qsTr("Не сохранено: устройство удалено на сервере"));
+                return false;
+            }
             const base = merge.changes();
             if (base.radioUid !== undefined) {
                 const selected = radioPicker.selectedItem;
