@@ -244,8 +244,12 @@ bool ButtonsListModel::changeButton(const QJSValue &value, const QJSValue &answe
     if (!value.hasOwnProperty(u"uid"_s))
         return false;
     const ButtonItem *row = findRow(QUuid::fromString(value.property(u"uid"_s).toString()));
-    if (!row)
+    if (!row) {
+        // Gone from the server's list meanwhile: the editor keeps its edits and says why.
+        if (answer.isCallable())
+            QJSValue(answer).call({tr("Не сохранено: кнопка удалена на сервере")});
         return false;
+    }
     Model::Button button = row->button;
     button.name = value.property(u"name"_s).toString();
     button.toggle = value.property(u"toggle"_s).toBool();

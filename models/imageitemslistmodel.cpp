@@ -274,8 +274,12 @@ bool ImageItemsListModel::change(const QString &uid, const QVariantMap &item,
                                  const QJSValue &answer)
 {
     const Item *row = findRow(QUuid::fromString(uid));
-    if (!row)
+    if (!row) {
+        // Gone from the server's list meanwhile: the editor keeps its edits and says why.
+        if (answer.isCallable())
+            QJSValue(answer).call({tr("Не сохранено: изображение удалено на сервере")});
         return false;
+    }
     Model::ImageItem changed = row->item;
     const auto has = [&item](const char *key) { return item.contains(QLatin1String(key)); };
     const auto value = [&item](const char *key) { return item.value(QLatin1String(key)); };

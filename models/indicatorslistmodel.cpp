@@ -338,8 +338,12 @@ bool IndicatorsListModel::changeIndicator(const QJSValue &value, const QJSValue 
     if (!value.hasOwnProperty(u"uid"_s))
         return false;
     const Item *row = findRow(QUuid::fromString(value.property(u"uid"_s).toString()));
-    if (!row)
+    if (!row) {
+        // Gone from the server's list meanwhile: the editor keeps its edits and says why.
+        if (answer.isCallable())
+            QJSValue(answer).call({tr("Не сохранено: индикатор удалён на сервере")});
         return false;
+    }
     Model::Indicator indicator = row->indicator;
     const auto has = [&value](const QString &key) { return value.hasOwnProperty(key); };
     const auto get = [&value](const QString &key) { return value.property(key); };

@@ -93,8 +93,12 @@ bool ShopPartsListModel::changeShopPartName(const QString &uid, const QString &n
     const auto row
             = std::find_if(m_parts.cbegin(), m_parts.cend(),
                            [&wanted](const Model::ShopPart &part) { return part.uid == wanted; });
-    if (row == m_parts.cend())
+    if (row == m_parts.cend()) {
+        // Gone from the server's list meanwhile: the editor keeps its edits and says why.
+        if (answer.isCallable())
+            QJSValue(answer).call({tr("Не сохранено: участок удалён на сервере")});
         return false;
+    }
     Model::ShopPart part = *row;
     part.name = name;
     m_communicator->changeShopParts({part}, SaveAnswer::toScript(*m_communicator, answer));

@@ -671,8 +671,12 @@ bool ZonesListModel::changeZoneName(const QString &zoneUid, const QString &name,
                                     const QJSValue &answer)
 {
     const ZoneModelItem *row = findRow(zoneUid);
-    if (!row)
+    if (!row) {
+        // Gone from the server's list meanwhile: the editor keeps its edits and says why.
+        if (answer.isCallable())
+            QJSValue(answer).call({tr("Не сохранено: зона удалена на сервере")});
         return false;
+    }
     Model::Zone zone = row->zone;
     zone.name = name;
     m_communicator->changeZones({zone}, SaveAnswer::toScript(*m_communicator, answer));
@@ -718,8 +722,12 @@ bool ZonesListModel::changeZone(const QString &zoneUid, const QVariantMap &item,
                                 const QJSValue &answer)
 {
     const ZoneModelItem *row = findRow(zoneUid);
-    if (!row)
+    if (!row) {
+        // Gone from the server's list meanwhile: the editor keeps its edits and says why.
+        if (answer.isCallable())
+            QJSValue(answer).call({tr("Не сохранено: зона удалена на сервере")});
         return false;
+    }
     Model::Zone zone = row->zone;
     applyChanges(zone, item);
 

@@ -16,6 +16,15 @@ ColumnLayout {
     property var model: typeof imageItemsListModel !== "undefined" ? imageItemsListModel.getByUid(uid) : ({})
     // False for a uid the client does not hold: the form then says so and sends nothing.
     readonly property bool known: !!model && model.uid !== undefined
+    // Gone from the connected server's list meanwhile: another station removed it. The form
+    // says so and keeps the edits, which OK does not save.
+    readonly property bool gone: known && merge.connected && !present(liveItem.item)
+    // The picture as the server last held it, while it was there.
+    property var lastHeld: ({})
+
+    function present(item) {
+        return !!item && item.uid !== undefined;
+    }
     readonly property alias nameField: nameField
     readonly property alias onTopCheckbox: onTopCheckbox
     readonly property alias lockedCheckbox: lockedCheckbox
@@ -76,7 +85,9 @@ ColumnLayout {
         id: merge
         editor: "picture form"
 
-        server: form.recordOf(liveItem.item)
+        // A picture removed there is no change of its fields: they stay as the server last held
+        // them. While the connection is down the emptied list is handed in as it is (no reading).
+        server: form.present(liveItem.item) || !merge.connected ? form.recordOf(liveItem.item) : form.lastHeld
         fields: form.shownFields
         // By the name the server holds now: another station may have renamed the picture.
         subjectOf: record => qsTr("Изображение «%1»").arg(record.name !== undefined ? record.name
@@ -89,6 +100,10 @@ ColumnLayout {
     // The picture as the server last published it.
     EM.ModelItemObserver {
         id: liveItem
+        onItemChanged: {
+            if (form.present(item))
+                form.lastHeld = form.recordOf(item);
+        }
 
         sourceModel: form.known ? imageItemsListModel : null
         followRoleName: "uid"
@@ -106,7 +121,7 @@ ColumnLayout {
         // Wraps to the form's width instead of widening it.
         Layout.preferredWidth: 0
         Layout.bottomMargin: 16
-        visible: !form.known
+        visible: !form.known || form.gone
         wrapMode: Text.Wrap
         color: Material.color(Material.Red, Material.Shade600)
         text: qsTr("Изображения нет на сервере: оно удалено или ещё не получено. Изменения не будут сохранены.")

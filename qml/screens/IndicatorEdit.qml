@@ -20,6 +20,15 @@ ColumnLayout {
     property var model: typeof indicatorsListModel !== "undefined" ? indicatorsListModel.getByUid(uid) : ({})
     // False for a uid the client does not hold: the form then says so and sends nothing.
     readonly property bool known: !!model && model.uid !== undefined
+    // Gone from the connected server's list meanwhile: another station removed it. The form
+    // says so and keeps the edits, which OK does not save.
+    readonly property bool gone: known && merge.connected && !present(liveIndicator.item)
+    // The indicator as the server last held it, while it was there.
+    property var lastHeld: ({})
+
+    function present(item) {
+        return !!item && item.uid !== undefined;
+    }
     property string label: model.label !== undefined ? String(model.label) : ""
     property color textColor: model.textColor !== undefined ? model.textColor : "black"
     property color iconColor: model.iconColor !== undefined ? model.iconColor : "black"
@@ -131,7 +140,9 @@ ColumnLayout {
         id: merge
         editor: "indicator form"
 
-        server: form.recordOf(liveIndicator.item)
+        // A indicator removed there is no change of its fields: they stay as the server last held
+        // them. While the connection is down the emptied list is handed in as it is (no reading).
+        server: form.present(liveIndicator.item) || !merge.connected ? form.recordOf(liveIndicator.item) : form.lastHeld
         fields: form.shownFields
         // By the label the server holds now: another station may have renamed the indicator.
         subjectOf: record => qsTr("Индикатор «%1»").arg(record.label !== undefined ? record.label
@@ -146,6 +157,10 @@ ColumnLayout {
     // The indicator as the server last published it.
     EM.ModelItemObserver {
         id: liveIndicator
+        onItemChanged: {
+            if (form.present(item))
+                form.lastHeld = form.recordOf(item);
+        }
 
         sourceModel: form.known ? indicatorsListModel : null
         followRoleName: "uid"
@@ -163,7 +178,7 @@ ColumnLayout {
         Layout.fillWidth: true
         // Wraps to the form's width instead of widening it.
         Layout.preferredWidth: 0
-        visible: !form.known
+        visible: !form.known || form.gone
         wrapMode: Text.Wrap
         color: Material.color(Material.Red, Material.Shade600)
         text: qsTr("Индикатора нет на сервере: он удалён или ещё не получен. Изменения не будут сохранены.")

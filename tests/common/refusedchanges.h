@@ -2,7 +2,8 @@
 // disk would, while the object lives: a trigger on the table in one of the server's databases
 // (`database`, by its path in the site's data folder: the storage, the scene's, the accounts'),
 // which the server answers as a write that failed; the changes of its records, or the records
-// added to it. GUI thread, beside a GuiSite.
+// added to it (a store that writes its record anew, "INSERT OR REPLACE", is refused by the
+// additions). GUI thread, beside a GuiSite.
 #pragma once
 
 #include "guisite.h"

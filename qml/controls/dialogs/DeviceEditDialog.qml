@@ -60,6 +60,15 @@ EM.Dialog {
         readonly property bool connected: merge.connected
         readonly property var row: dialog.proxyData
         readonly property bool hasRow: !!row
+        // Gone from the connected server's list meanwhile: another station removed it. The
+        // form says so and keeps the edits, which OK does not save.
+        readonly property bool gone: hasRow && merge.connected && !present(rowObserver.item)
+        // The first device as the server last held it, while it was there.
+        property var lastHeld: ({})
+
+        function present(device) {
+            return !!device && device.uid !== undefined;
+        }
         readonly property var type: hasRow && dialog.typesModel ? dialog.typesModel.getByUrl(row.url) : undefined
         readonly property var typeInfo: hasRow && row.typeInfo ? row.typeInfo : ({})
         readonly property var addressDefinition: type && type.addressDefinition
@@ -151,6 +160,13 @@ EM.Dialog {
         function accept(answer) {
             if (!hasRow)
                 return false;
+            // A device gone from the server's list meanwhile has no row for the change to go
+            // onto: the form keeps its edits and says why.
+            if (dialog.uids.some(uid => !present(dialog.devicesModel.getByUid(uid)))) {
+                if (typeof answer === "function")
+                    answer(qsTr("Не сохранено: устройство удалено на сервере"));
+                return false;
+            }
             const base = merge.changes();
             if (base.radioUid !== undefined) {
                 const selected = radioPicker.selectedItem;
@@ -213,7 +229,10 @@ EM.Dialog {
             id: merge
             editor: dialog.devicesModel === hostDevicesListModel ? "gateway form" : "device form"
 
-            server: content.recordOf(rowObserver.item)
+            // A device removed there is no change of its fields: they stay as the server last
+            // held them. While the connection is down the emptied list is handed in as it is.
+            server: content.present(rowObserver.item) || !merge.connected ? content.recordOf(rowObserver.item)
+                                                                          : content.lastHeld
             fields: content.shownFields
             // One device by the name the device list holds as the notice is given: another
             // station may have renamed it in the very save that clashes here, and a binding on
@@ -241,7 +260,9 @@ EM.Dialog {
             // The title names one device as the list names it now: another station may
             // rename it while the form is open.
             onItemChanged: {
-                if (dialog.visible && content.hasRow && !content.several)
+                if (content.present(item))
+                    content.lastHeld = content.recordOf(item);
+                if (dialog.visible && content.hasRow && !content.several && content.present(item))
                     dialog.title = content.currentName()
             }
         }
@@ -254,6 +275,15 @@ EM.Dialog {
             followRoleName: "uid"
             followValue: dialog.uids.length > 0 ? dialog.uids[0] : ""
             roles: ["uid", "state"]
+        }
+
+        Label {
+            objectName: "unknownDeviceLabel"
+            width: content.width
+            visible: content.gone
+            wrapMode: Text.Wrap
+            color: Material.color(Material.Red, Material.Shade600)
+            text: qsTr("Устройства нет на сервере: оно удалено на другой станции. Изменения не будут сохранены.")
         }
 
         SortFilterProxyModel {

@@ -168,6 +168,10 @@ ApplicationWindow {
         property string uid
 
         objectName: "indicatorDialog"
+        // As the plan screen's: closed by the server's answer, and OK held back while the
+        // form has an error or no connection.
+        closesOnAnswer: true
+        positiveButton.enabled: !item || (!item.hasError && item.connected)
         title: qsTr("Индикатор")
         positiveButtonText: qsTr("Сохранить")
         width: 640
@@ -183,6 +187,10 @@ ApplicationWindow {
         property string uid
 
         objectName: "imageDialog"
+        // As the plan screen's: closed by the server's answer, and OK held back while the
+        // form has an error or no connection.
+        closesOnAnswer: true
+        positiveButton.enabled: !item || (!item.hasError && item.connected)
         title: qsTr("Изображение")
         positiveButtonText: qsTr("Сохранить")
         width: 640

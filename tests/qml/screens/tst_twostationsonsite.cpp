@@ -10,6 +10,7 @@
 
 #include "apitestsupport.h"
 #include "eachfield.h"
+#include "refusedchanges.h"
 #include "serverhold.h"
 #include "sitesteps.h"
 #include "conversion/jsonapiblueprint.h"
@@ -33,10 +34,16 @@
 #include "conversion/jsonapibacnetmapping.h"
 #include "model/bacnetmapping.h"
 #include "model/button.h"
+#include "model/devicedescriptor.h"
+#include "model/imageitem.h"
+#include "model/indicator.h"
+#include "model/userinfo.h"
 #include "model/zone.h"
 #include "communicator/backenddatacache.h"
 
+#include <QBuffer>
 #include <QDate>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
@@ -157,6 +164,20 @@ private slots:
     void everyEditorIsTaken();
     void savedBesideAnotherStation_data();
     void savedBesideAnotherStation();
+    // Every editor on the client's list through every event of the table below, a function to
+    // an event: the edit made here is kept (or its loss said), the server holds what the event
+    // leaves it, the save writes no other record, and the edit still counts for the question
+    // that every way out asks.
+    void throughAnotherRecordsSave_data() { eventRows(); }
+    void throughAnotherRecordsSave() { eventCell(AnotherSaved); }
+    void throughItsRemovalThere_data() { eventRows(); }
+    void throughItsRemovalThere() { eventCell(RemovedThere); }
+    void throughALostConnection_data() { eventRows(); }
+    void throughALostConnection() { eventCell(LostAndBack); }
+    void throughARefusal_data() { eventRows(); }
+    void throughARefusal() { eventCell(SaveRefused); }
+    void throughASaveCutByALostConnection_data() { eventRows(); }
+    void throughASaveCutByALostConnection() { eventCell(LostWithASaveInFlight); }
     void cleanup();
 
 private:
@@ -202,7 +223,37 @@ private:
         std::function<QString(const QString &path)> labelOf;
         // Stores the record as it was before the case set it up; true once the server took it.
         std::function<bool()> restore;
+        // For the table of events: the dialog the editor is, or the page of the settings
+        // screen it is (saved by the window's save button).
+        std::function<QObject *()> dialog;
+        std::function<QQuickItem *()> page;
+        // The store's table that its save writes (in that database, by those writes), for
+        // a store that refuses it.
+        QString refusedTable;
+        QString refusedDatabase = u"backend/storage.sqlite"_s;
+        RefusedChanges::Writes refusedWrites = RefusedChanges::Changes;
+        // The other records of the editor's list, by id, as the server holds what the editor
+        // could write of them: no event makes its save write one of them.
+        std::function<QVariantMap()> others;
+        // Station B saves another record of the editor's list; true once this station holds
+        // B's save (where the list is published). `putAnotherBack` stores it as it was.
+        std::function<bool()> saveAnother;
+        std::function<bool()> putAnotherBack;
+        // The editor opened on a record station B added for the case, which `removeThere`
+        // removes as station B; `saysGone` once the editor says that its record is gone.
+        std::function<bool()> openOnACopy;
+        std::function<bool()> removeThere;
+        std::function<bool()> saysGone;
     };
+    // Station B's save of another record of the list (the first but `uid()`) with its text
+    // `key` given a letter more, which this station holds once `held(uid)` is that text; and
+    // the record put back as it was.
+    // Only a record that `fits`, where given. Where the list holds no other, B adds a copy of
+    // the editor's record first (or `add` does, giving its bare uid), taken away after.
+    void anotherRecordOf(Editor &editor, const QString &resource, const std::function<QString()> &uid,
+                         const QString &key, const std::function<QString(const QString &uid)> &held,
+                         const std::function<bool(const QVariantMap &record)> &fits = {},
+                         const std::function<QString()> &add = {});
     // Station B changes each field of the editor's record alone while the edit here stays:
     // the change reaches the editor, its field shows it (no field counts as edited that was
     // not), and every field has a name for a notice.
@@ -210,6 +261,50 @@ private:
     // The same for a page of its own copy (`shown`), which reads the server again by itself:
     // once B changed a field, the page shows the server's record but for the edit here.
     void takesEachSetting(const Editor &driver, const QString &picture);
+public:
+    // The events of the table of every editor, each a column: what happens to the open editor
+    // while it holds an edit made here.
+    enum EditorEvent {
+        // Another station saves another record of the same list.
+        AnotherSaved,
+        // Another station removes the record the editor is open on.
+        RemovedThere,
+        // The connection goes and comes back while nothing is sent.
+        LostAndBack,
+        // The server's store refuses the save, as a full disk would.
+        SaveRefused,
+        // The connection goes while the save is on its way: sent once the server has stopped,
+        // before the client has heard of it.
+        LostWithASaveInFlight,
+    };
+
+private:
+    // A row for each editor of the client's list.
+    static void eventRows();
+    // The row's editor through the event: by its driver, or left to the case named for it.
+    void eventCell(EditorEvent event);
+    // One cell of the table of events: the editor of that name, by its driver, through the
+    // event.
+    void throughEvent(const QString &name, const Editor &driver, EditorEvent event);
+    // The end of a cell: the edit still held and unsaved, saved; the server then holds it
+    // alone, beside what it `held` of the record and the `others` of the list.
+    void throughEventSaved(const QString &name, const Editor &driver, const QVariantMap &held,
+                           const QVariantMap &others, qsizetype before, const QString &picture);
+    // Closes the central report of a save that was not kept, where one is shown.
+    bool closeAnyReport();
+    // The cell of the record removed there: the editor says so and keeps the edit, OK saves
+    // nothing and says why, and no record is written.
+    void throughRemoval(const Editor &driver, const QString &picture);
+    // Whether the editor is open with the edit made here counted as one: a dialog shown with
+    // its merge holding an edit, a page with unsaved edits (which the question of every way
+    // out reads).
+    bool holdsEdit(const Editor &driver);
+    // Clicks the editor's save (a dialog's OK, the page's save button) as a person would,
+    // without waiting for anything after; false where it is not there or not enabled.
+    bool sendSave(const Editor &driver, bool handleEvents);
+    // Waits until the editor says that its save was not kept: a dialog in its header, a page
+    // by its `failed` (counted by `failed`).
+    void saidNotSaved(const Editor &driver, const QSignalSpy *failed);
     static QVariantList listOf(const QVariant &value)
     {
         return value.metaType() == QMetaType::fromType<QJSValue>() ? value.value<QJSValue>().toVariant().toList()
@@ -236,6 +331,33 @@ private:
                 return found;
         }
         return {};
+    }
+    // The records of the list but the one of that uid, by id: their attributes, or of those
+    // the `fields` (all where empty).
+    QVariantMap othersOf(const QString &resource, const QString &uid, const QStringList &fields)
+    {
+        QVariantMap others;
+        for (const QVariant &record : records(resource)) {
+            const QVariantMap found = record.toMap();
+            const QString id = bare(found.value(u"id"_s).toString());
+            if (id == bare(uid))
+                continue;
+            QVariantMap attributes = found.value(u"attributes"_s).toMap();
+            if (!fields.isEmpty()) {
+                QVariantMap kept;
+                for (const QString &field : fields)
+                    kept.insert(field, attributes.value(field));
+                attributes = kept;
+            }
+            others.insert(id, attributes);
+        }
+        return others;
+    }
+    // What a zone's editors write of a zone, which its state (that the site's devices move)
+    // is not.
+    static QStringList zoneFields()
+    {
+        return {u"name"_s, u"x"_s, u"y"_s, u"shape"_s, u"shape_params"_s, u"text_shape"_s};
     }
     // Stores the entity as station B, as another client would; true once the server took it.
     bool post(const QString &resource, const QVariantMap &entity)
@@ -298,6 +420,12 @@ private:
     void addDevice();
     void addPresentation();
     void addZoneName();
+    // A copy of the test's zone added as station B adds one, its uid braced; whether this
+    // station holds a zone; the removal column's steps for a zone's editor opened by `openOn`
+    // on such a copy.
+    QString addedZoneCopy();
+    bool zoneHeld(const QString &uid);
+    void removedZone(Editor &editor, const std::shared_ptr<QString> &openedOn, const std::function<bool()> &openOn);
     void addGateway();
     void addUser();
     // A form of a plan item in its dialog: the same field is a text field (`textField`, the
@@ -601,7 +729,7 @@ tst_TwoStationsOnSite::FieldChange tst_TwoStationsOnSite::indicatorFieldChange()
 }
 
 void tst_TwoStationsOnSite::addPlanForm(const QString &name, const char *dialogName,
-                                        const QString &resource, const std::function<QString()> &uid,
+                                        const QString &resource, const std::function<QString()> &firstUid,
                                         const QString &textField, const QString &textKey,
                                         const QString &textLabel,
                                         const std::function<bool(QQuickItem *form)> &editOther,
@@ -609,6 +737,9 @@ void tst_TwoStationsOnSite::addPlanForm(const QString &name, const char *dialogN
                                         const std::function<bool(const QVariantMap &attributes)> &otherSaved,
                                         const FieldChange &changeField)
 {
+    // The record the form was opened on, whatever comes first in the list after.
+    auto openedOn = std::make_shared<QString>();
+    const std::function<QString()> uid = [openedOn, firstUid] { return openedOn->isEmpty() ? firstUid() : *openedOn; };
     auto texts = std::make_shared<std::pair<QString, QString>>();
     const QByteArray dialogProperty(dialogName);
     const auto dialog = [this, dialogProperty] { return dialogOf(dialogProperty.constData()); };
@@ -616,8 +747,9 @@ void tst_TwoStationsOnSite::addPlanForm(const QString &name, const char *dialogN
         return entity(resource, uid()).value(u"attributes"_s).toMap();
     };
     Editor editor;
-    editor.open = [this, dialog, uid] {
-        dialog()->setProperty("uid", uid());
+    editor.open = [this, dialog, openedOn, firstUid] {
+        *openedOn = firstUid();
+        dialog()->setProperty("uid", *openedOn);
         QMetaObject::invokeMethod(dialog(), "open");
         return opened(dialog());
     };
@@ -666,7 +798,192 @@ void tst_TwoStationsOnSite::addPlanForm(const QString &name, const char *dialogN
     editor.editedAttributes = {textKey, otherKey};
     editor.clashLabel = textLabel;
     editor.serverName = [texts] { return texts->second; };
+    editor.dialog = dialog;
+    editor.refusedTable = resource == u"buttons"_s      ? u"Buttons"_s
+                          : resource == u"indicators"_s ? u"Indicators"_s
+                                                        : u"ImageItems"_s;
+    editor.others = [this, resource, uid] { return othersOf(resource, uid(), {}); };
+    // A picture comes with its file, which the API client of station B does not upload: this
+    // station's connection adds it, beside the one the form edits.
+    const auto addPicture = [this, uid]() -> QString {
+        Model::ImageItem copy;
+        for (const Model::ImageItem &held : m_site->communicator().cache().imageItems()) {
+            if (held.uid == QUuid::fromString(uid()))
+                copy = held;
+        }
+        copy.uid = QUuid();
+        copy.name += u" (копия)"_s;
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        copy.image = Model::ImageItem::Image(bytes, u"png"_s);
+        auto uids = std::make_shared<std::optional<QStringList>>();
+        m_site->communicator().addImageItem(copy, [uids](const std::vector<QUuid> &added) {
+            QStringList names;
+            for (const QUuid &one : added)
+                names << bare(one.toString());
+            *uids = names;
+        });
+        if (!QTest::qWaitFor([uids] { return uids->has_value(); }, GuiSite::WaitMs))
+            return QString();
+        return (*uids)->value(0);
+    };
+    const auto cachedText = [this, resource](const QString &other) {
+        const BackendDataCache &cache = m_site->communicator().cache();
+        const QUuid wanted = QUuid::fromString(u"{%1}"_s.arg(other));
+        if (resource == u"buttons"_s) {
+            for (const Model::Button &button : cache.buttons())
+                if (button.uid == wanted)
+                    return button.name;
+        } else if (resource == u"indicators"_s) {
+            for (const Model::Indicator &indicator : cache.indicators())
+                if (indicator.uid == wanted)
+                    return indicator.label;
+        } else {
+            for (const Model::ImageItem &picture : cache.imageItems())
+                if (picture.uid == wanted)
+                    return picture.name;
+        }
+        return QString();
+    };
+    anotherRecordOf(editor, resource, uid, textKey, cachedText, {},
+                    resource == u"image_items"_s ? std::function<QString()>(addPicture) : std::function<QString()>());
+    // A copy of the first record, added as station B adds one (a picture by this station, as
+    // above), for the form to open on and B to remove.
+    editor.openOnACopy = [this, dialog, resource, firstUid, openedOn, addPicture, cachedText] {
+        QString added;
+        if (resource == u"image_items"_s) {
+            added = addPicture();
+        } else {
+            QVariantMap copy = entity(resource, firstUid());
+            copy.insert(u"id"_s, u"new"_s);
+            QVariantMap attributes = copy.value(u"attributes"_s).toMap();
+            for (const QString &key : {u"name"_s, u"label"_s}) {
+                if (attributes.contains(key))
+                    attributes.insert(key, attributes.value(key).toString() + u" (копия)"_s);
+            }
+            copy.insert(u"attributes"_s, attributes);
+            const std::optional<QVariantMap> reply
+                    = m_site->api(u"POST"_s, resource, QJsonDocument::fromVariant(copy).toVariant());
+            added = reply && !reply->contains(u"errors"_s) ? bare(ApiTest::reportedIds(*reply, u"added"_s).value(0))
+                                                             : QString();
+        }
+        if (added.isEmpty() || !arrived([&] { return !cachedText(added).isEmpty(); }))
+            return false;
+        *openedOn = u"{%1}"_s.arg(added);
+        dialog()->setProperty("uid", *openedOn);
+        QMetaObject::invokeMethod(dialog(), "open");
+        return opened(dialog());
+    };
+    editor.removeThere = [this, resource, openedOn, cachedText] {
+        const QString removed = bare(*openedOn);
+        const std::optional<QVariantMap> reply = m_site->api(u"DELETE"_s, resource + u"/"_s + removed);
+        if (!reply || reply->contains(u"errors"_s))
+            return false;
+        return arrived([&] { return cachedText(removed).isEmpty(); });
+    };
+    editor.saysGone = [dialog] {
+        QQuickItem *label = findIn(content(dialog()), u"unknownItemLabel"_s);
+        return label && label->isVisible();
+    };
     m_editors.emplace(name, editor);
+}
+
+void tst_TwoStationsOnSite::anotherRecordOf(Editor &editor, const QString &resource,
+                                            const std::function<QString()> &uid, const QString &key,
+                                            const std::function<QString(const QString &uid)> &held,
+                                            const std::function<bool(const QVariantMap &record)> &fits,
+                                            const std::function<QString()> &add)
+{
+    auto original = std::make_shared<QVariantMap>();
+    // The record B added where the list had no other, to be taken away after.
+    auto added = std::make_shared<QString>();
+    const auto other = [this, resource, uid, fits] {
+        for (const QVariant &record : records(resource)) {
+            const QVariantMap found = record.toMap();
+            if (bare(found.value(u"id"_s).toString()) != bare(uid()) && (!fits || fits(found)))
+                return found;
+        }
+        return QVariantMap();
+    };
+    editor.saveAnother = [this, resource, uid, key, held, other, original, added, add] {
+        *original = other();
+        if (original->isEmpty() && add) {
+            *added = add();
+            *original = other();
+            if (added->isEmpty() || original->isEmpty()
+                || !arrived([&] { return !held(*added).isEmpty(); })) {
+                qWarning().noquote() << "no other record of" << resource << "was added";
+                return false;
+            }
+        } else if (original->isEmpty()) {
+            // A copy of the editor's record beside it, named apart (a device at another
+            // address of its bus).
+            QVariantMap copy = entity(resource, uid());
+            copy.insert(u"id"_s, u"new"_s);
+            if (resource == u"router_devices"_s || resource == u"devices"_s)
+                copy.insert(u"type"_s, u"device"_s);
+            QVariantMap attributes = copy.value(u"attributes"_s).toMap();
+            for (const QString &name : {u"name"_s, u"label"_s}) {
+                if (attributes.contains(name))
+                    attributes.insert(name, attributes.value(name).toString() + u" (копия)"_s);
+            }
+            if (attributes.contains(u"address"_s))
+                attributes.insert(u"address"_s, attributes.value(u"address"_s).toInt() + 50);
+            copy.insert(u"attributes"_s, attributes);
+            const std::optional<QVariantMap> reply
+                    = m_site->api(u"POST"_s, resource, QJsonDocument::fromVariant(copy).toVariant());
+            *added = reply && !reply->contains(u"errors"_s) ? bare(ApiTest::reportedIds(*reply, u"added"_s).value(0))
+                                                             : QString();
+            if (added->isEmpty()) {
+                qWarning().noquote() << "station B could not add another record of" << resource
+                                     << (reply ? QJsonDocument::fromVariant(*reply).toJson() : "no reply");
+                return false;
+            }
+            *original = other();
+            if (original->isEmpty() || !arrived([&] { return !held(*added).isEmpty(); })) {
+                qWarning().noquote() << "the record station B added did not arrive";
+                return false;
+            }
+        }
+        // The field at `key` ("persistent_data.name": within a map of the attributes), its
+        // text a letter more or its number a second on.
+        QVariantMap changed = *original;
+        QVariantMap attributes = changed.value(u"attributes"_s).toMap();
+        const QString outer = key.section(u'.', 0, 0);
+        const QString inner = key.section(u'.', 1);
+        QVariantMap within = inner.isEmpty() ? attributes : attributes.value(outer).toMap();
+        const QString field = inner.isEmpty() ? outer : inner;
+        const QVariant value = within.value(field);
+        const QVariant next = value.typeId() == QMetaType::QString ? QVariant(value.toString() + u" B"_s)
+                                                                   : QVariant(value.toLongLong() + 1000);
+        within.insert(field, next);
+        if (inner.isEmpty())
+            attributes = within;
+        else
+            attributes.insert(outer, within);
+        changed.insert(u"attributes"_s, attributes);
+        if (resource == u"router_devices"_s || resource == u"devices"_s)
+            changed.insert(u"type"_s, u"device"_s);
+        const QString other = bare(original->value(u"id"_s).toString());
+        return post(resource, changed) && (!held || arrived([&] { return held(other) == next.toString(); }));
+    };
+    editor.putAnotherBack = [this, resource, original, added] {
+        if (!added->isEmpty()) {
+            const std::optional<QVariantMap> removed = m_site->api(u"DELETE"_s, resource + u"/"_s + *added);
+            added->clear();
+            return removed && !removed->contains(u"errors"_s);
+        }
+        if (original->isEmpty())
+            return true;
+        QVariantMap record = *original;
+        if (resource == u"router_devices"_s || resource == u"devices"_s)
+            record.insert(u"type"_s, u"device"_s);
+        return post(resource, record);
+    };
 }
 
 // Modbus map: A types the port; B, whose save no publication brings but the page's own
@@ -801,6 +1118,10 @@ void tst_TwoStationsOnSite::addModbus()
     };
     editor.shownAfterSave = true;
     editor.clashLabel = u"TCP порт"_s;
+    editor.page = page;
+    // The map is written anew, its settings' row first.
+    editor.refusedTable = u"ModbusMappingStatus"_s;
+    editor.refusedWrites = RefusedChanges::Additions;
     m_editors.emplace(u"Modbus map"_s, editor);
 }
 
@@ -1136,6 +1457,9 @@ void tst_TwoStationsOnSite::addBacnet()
     };
     editor.shownAfterSave = true;
     editor.clashLabel = u"Местоположение"_s;
+    editor.page = page;
+    editor.refusedTable = u"BacnetMapping"_s;
+    editor.refusedWrites = RefusedChanges::Additions;
     m_editors.emplace(u"BACnet settings"_s, editor);
 }
 
@@ -1264,6 +1588,47 @@ void tst_TwoStationsOnSite::addDevice()
                            dialog())
                && opened(dialog());
     };
+    const auto heldHere = [this](const QString &uid) {
+        const std::vector<Model::DeviceDescriptor> &held = m_site->communicator().cache().deviceDescriptors();
+        return std::any_of(held.cbegin(), held.cend(),
+                           [&](const Model::DeviceDescriptor &one) { return one.uid == QUuid::fromString(uid); });
+    };
+    // A lamp beside it, at another address of its bus, that station B adds and removes.
+    editor.openOnACopy = [this, lamp, dialog, heldHere, open = editor.open] {
+        if (!open())
+            return false;
+        // Opened on the test's lamp to find it, and left by its cancel.
+        if (!m_site->click(dialog()->property("negativeButton").value<QQuickItem *>()) || !closed(dialog()))
+            return false;
+        QVariantMap copy = entity(u"devices"_s, *lamp);
+        copy.insert(u"id"_s, u"new"_s);
+        copy.insert(u"type"_s, u"device"_s);
+        QVariantMap attributes = copy.value(u"attributes"_s).toMap();
+        attributes.insert(u"address"_s, attributes.value(u"address"_s).toInt() + 50);
+        copy.insert(u"attributes"_s, attributes);
+        const std::optional<QVariantMap> reply = m_site->api(u"POST"_s, u"devices"_s, copy);
+        if (!reply || reply->contains(u"errors"_s)) {
+            qWarning().noquote() << "station B could not add a lamp"
+                                 << (reply ? QJsonDocument::fromVariant(*reply).toJson() : "no reply");
+            return false;
+        }
+        *lamp = u"{%1}"_s.arg(bare(ApiTest::reportedIds(*reply, u"added"_s).value(0)));
+        if (lamp->size() <= 2 || !arrived([&] { return heldHere(*lamp); }))
+            return false;
+        QQuickItem *screen = m_window->property("zoneScreen").value<QQuickItem *>();
+        return openPopupBy(*m_site,
+                           [screen, lamp] { return findIn(findIn(screen, u"zoneTile "_s + *lamp), u"cardHeader"_s); },
+                           dialog())
+               && opened(dialog());
+    };
+    editor.removeThere = [this, lamp, heldHere] {
+        const std::optional<QVariantMap> reply = m_site->api(u"DELETE"_s, u"devices/"_s + bare(*lamp));
+        return reply && !reply->contains(u"errors"_s) && arrived([&] { return !heldHere(*lamp); });
+    };
+    editor.saysGone = [dialog] {
+        QQuickItem *label = findIn(content(dialog()), u"unknownDeviceLabel"_s);
+        return label && label->isVisible();
+    };
     editor.editHere = [this, parameter, polling, intervals, stored](bool sameField) {
         const QVariantMap data = stored();
         // Whole seconds, as the field is to show them, and each another than the stored one.
@@ -1370,12 +1735,33 @@ void tst_TwoStationsOnSite::addDevice()
     };
     editor.attributes = [stored, this, lamp] {
         const QVariantMap attributes = entity(u"devices"_s, *lamp).value(u"attributes"_s).toMap();
+        if (attributes.isEmpty())
+            return QVariantMap();
         return QVariantMap{{u"persistent_data"_s, stored()},
                            {u"radio_uid"_s, attributes.value(u"radio_uid"_s)},
                            {u"address"_s, attributes.value(u"address"_s)}};
     };
     editor.editedAttributes = {u"persistent_data.pollingEnabled"_s, u"persistent_data.repeatInterval"_s};
     editor.clashLabel = u"Интервал повтора управления"_s;
+    editor.dialog = dialog;
+    editor.refusedTable = u"Devices"_s;
+    editor.others = [this, lamp] {
+        return othersOf(u"devices"_s, *lamp, {u"persistent_data"_s, u"radio_uid"_s, u"address"_s, u"zone_uid"_s});
+    };
+    // Another lamp's repeat interval.
+    anotherRecordOf(
+            editor, u"devices"_s, [lamp] { return *lamp; }, u"persistent_data.repeatInterval"_s,
+            [this](const QString &other) {
+                for (const Model::DeviceDescriptor &held : m_site->communicator().cache().deviceDescriptors())
+                    if (held.uid == QUuid::fromString(u"{%1}"_s.arg(other)))
+                        return held.persistentData.value(u"repeatInterval"_s).toString();
+                return QString();
+            },
+            [](const QVariantMap &record) {
+                const QVariantMap attributes = record.value(u"attributes"_s).toMap();
+                return attributes.value(u"url"_s) == u"Lamp.qml"_s
+                       && attributes.value(u"persistent_data"_s).toMap().contains(u"repeatInterval"_s);
+            });
     m_editors.emplace(u"device form"_s, editor);
 }
 
@@ -1388,8 +1774,11 @@ void tst_TwoStationsOnSite::addPresentation()
     const auto zone = [this] {
         return JsonAPI::Zone::fromVariant(JsonAPI::Entity::fromVariant(entity(u"zones"_s, m_zoneUid)));
     };
+    // The zone the dialog was opened on: the test's own, or a copy station B removes.
+    auto openedOn = std::make_shared<QString>();
     Editor editor;
-    editor.open = [this, dialog, zone] {
+    editor.open = [this, dialog, zone, openedOn] {
+        openedOn->clear();
         // The texts' boxes held as the dialog shows them: a save of the dialog writes a box
         // the server holds empty at its default size, which is no change of another station's.
         Model::Zone held = zone();
@@ -1507,13 +1896,78 @@ void tst_TwoStationsOnSite::addPresentation()
         }
         return post(u"zones"_s, JsonAPI::Zone::toVariant(changed).toMap());
     };
-    editor.attributes = [this] { return entity(u"zones"_s, m_zoneUid).value(u"attributes"_s).toMap(); };
+    editor.attributes = [this, openedOn] {
+        return entity(u"zones"_s, openedOn->isEmpty() ? m_zoneUid : *openedOn).value(u"attributes"_s).toMap();
+    };
     // A save keeps only the options of the shape shown.
     editor.editedAttributes = {u"name"_s, u"shape_params.rotation"_s, u"shape_params.size"_s,
                                u"shape_params.textColor"_s, u"shape_params.hash"_s};
     editor.clashLabel = u"Название"_s;
     editor.serverName = [names] { return names->second; };
+    editor.dialog = dialog;
+    editor.refusedTable = u"Zones"_s;
+    editor.others = [this, openedOn] {
+        return othersOf(u"zones"_s, openedOn->isEmpty() ? m_zoneUid : *openedOn, zoneFields());
+    };
+    anotherRecordOf(editor, u"zones"_s, [this] { return m_zoneUid; }, u"name"_s, [this](const QString &other) {
+        for (const Model::Zone &zone : m_site->communicator().cache().zones())
+            if (zone.uid == QUuid::fromString(u"{%1}"_s.arg(other)))
+                return zone.name;
+        return QString();
+    });
+    removedZone(editor, openedOn, [this, dialog, openedOn] {
+        dialog()->setProperty("uid", *openedOn);
+        QMetaObject::invokeMethod(dialog(), "open");
+        return opened(dialog());
+    });
+    editor.saysGone = [dialog] {
+        QQuickItem *label = findIn(content(dialog()), u"unknownZoneLabel"_s);
+        return label && label->isVisible();
+    };
     m_editors.emplace(u"zone presentation"_s, editor);
+}
+
+QString tst_TwoStationsOnSite::addedZoneCopy()
+{
+    QVariantMap copy = entity(u"zones"_s, m_zoneUid);
+    copy.insert(u"id"_s, u"new"_s);
+    QVariantMap attributes = copy.value(u"attributes"_s).toMap();
+    attributes.insert(u"name"_s, attributes.value(u"name"_s).toString() + u" (копия)"_s);
+    copy.insert(u"attributes"_s, attributes);
+    const std::optional<QVariantMap> reply = m_site->api(u"POST"_s, u"zones"_s, QJsonDocument::fromVariant(copy).toVariant());
+    const QString added = reply && !reply->contains(u"errors"_s)
+                                  ? bare(ApiTest::reportedIds(*reply, u"added"_s).value(0))
+                                  : QString();
+    if (added.isEmpty()) {
+        qWarning().noquote() << "station B could not add a zone"
+                             << (reply ? QJsonDocument::fromVariant(*reply).toJson() : "no reply");
+        return QString();
+    }
+    return u"{%1}"_s.arg(added);
+}
+
+bool tst_TwoStationsOnSite::zoneHeld(const QString &uid)
+{
+    const QUuid wanted = QUuid::fromString(uid);
+    const std::vector<Model::Zone> &zones = m_site->communicator().cache().zones();
+    return std::any_of(zones.cbegin(), zones.cend(), [&](const Model::Zone &zone) { return zone.uid == wanted; });
+}
+
+void tst_TwoStationsOnSite::removedZone(Editor &editor, const std::shared_ptr<QString> &openedOn,
+                                        const std::function<bool()> &openOn)
+{
+    editor.openOnACopy = [this, openedOn, openOn] {
+        *openedOn = addedZoneCopy();
+        if (openedOn->isEmpty() || !arrived([&] { return zoneHeld(*openedOn); }))
+            return false;
+        return openOn();
+    };
+    editor.removeThere = [this, openedOn] {
+        const std::optional<QVariantMap> reply = m_site->api(u"DELETE"_s, u"zones/"_s + bare(*openedOn));
+        if (!reply || reply->contains(u"errors"_s))
+            return false;
+        return arrived([&] { return !zoneHeld(*openedOn); });
+    };
 }
 
 // The zone screen's name dialog: A types the name; B moves the zone on its plan (another
@@ -1521,7 +1975,8 @@ void tst_TwoStationsOnSite::addPresentation()
 void tst_TwoStationsOnSite::addZoneName()
 {
     auto names = std::make_shared<std::pair<QString, QString>>();
-    auto place = std::make_shared<double>(0);
+    // Where B moved the zone, where it did.
+    auto place = std::make_shared<std::optional<double>>();
     const auto dialog = [this] {
         return m_window->property("zoneScreen").value<QObject *>()->property("zoneNameDialog").value<QObject *>();
     };
@@ -1529,14 +1984,21 @@ void tst_TwoStationsOnSite::addZoneName()
         return JsonAPI::Zone::fromVariant(JsonAPI::Entity::fromVariant(entity(u"zones"_s, m_zoneUid)));
     };
     Editor editor;
-    editor.open = [this, dialog] {
-        m_window->setProperty("zoneUid", m_zoneUid);
+    // The zone the dialog was opened on: the test's own, or a copy station B removes.
+    auto openedOn = std::make_shared<QString>();
+    const auto openOn = [this, dialog](const QString &uid) {
+        m_window->setProperty("zoneUid", uid);
         m_window->setProperty("page", u"zone"_s);
         QQuickItem *screen = m_window->property("zoneScreen").value<QQuickItem *>();
         return openPopupBy(*m_site, [screen] { return findIn(screen, u"zoneNameHeader"_s); }, dialog())
                && opened(dialog());
     };
-    editor.editHere = [this, dialog, names, zone](bool) {
+    editor.open = [this, openedOn, openOn] {
+        openedOn->clear();
+        return openOn(m_zoneUid);
+    };
+    editor.editHere = [this, dialog, names, place, zone](bool) {
+        place->reset();
         const QString stored = zone().name;
         *names = {stored + u" A"_s, stored + u" B"_s};
         return ::typeInto(*m_site, content(dialog()), names->first);
@@ -1547,7 +2009,7 @@ void tst_TwoStationsOnSite::addZoneName()
             changed.name = names->second;
         } else {
             *place = changed.x + 8;
-            changed.x = *place;
+            changed.x = **place;
         }
         return post(u"zones"_s, JsonAPI::Zone::toVariant(changed).toMap())
                && arrived([&] {
@@ -1563,8 +2025,8 @@ void tst_TwoStationsOnSite::addZoneName()
     };
     editor.check = [names, place, zone](bool sameField) {
         QTRY_COMPARE_WITH_TIMEOUT(zone().name, names->first, GuiSite::WaitMs);
-        if (!sameField)
-            QCOMPARE(zone().x, *place);
+        if (!sameField && place->has_value())
+            QCOMPARE(zone().x, **place);
     };
     // The zone's place is on no field of the dialog: the typed name stays.
     editor.showsOther = [dialog, names] {
@@ -1578,6 +2040,25 @@ void tst_TwoStationsOnSite::addZoneName()
     // station B to change beside it.
     editor.clashLabel = u"Название зоны"_s;
     editor.serverName = [names] { return names->second; };
+    editor.dialog = dialog;
+    editor.refusedTable = u"Zones"_s;
+    editor.attributes = [this, openedOn] {
+        return entity(u"zones"_s, openedOn->isEmpty() ? m_zoneUid : *openedOn).value(u"attributes"_s).toMap();
+    };
+    editor.editedAttributes = {u"name"_s};
+    editor.others = [this, openedOn] {
+        return othersOf(u"zones"_s, openedOn->isEmpty() ? m_zoneUid : *openedOn, zoneFields());
+    };
+    removedZone(editor, openedOn, [openedOn, openOn] { return openOn(*openedOn); });
+    editor.saysGone = [dialog] {
+        return content(dialog())->property("helperText").toString().contains(u"нет на сервере"_s);
+    };
+    anotherRecordOf(editor, u"zones"_s, [this] { return m_zoneUid; }, u"name"_s, [this](const QString &other) {
+        for (const Model::Zone &zone : m_site->communicator().cache().zones())
+            if (zone.uid == QUuid::fromString(u"{%1}"_s.arg(other)))
+                return zone.name;
+        return QString();
+    });
     m_editors.emplace(u"zone name"_s, editor);
 }
 
@@ -1611,8 +2092,10 @@ void tst_TwoStationsOnSite::addGateway()
         QQuickItem *loader = findIn(content(dialog()), u"parameter name"_s);
         return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
     };
+    // The test's own gateway, which the form opens on but for the removal's copy.
+    const QString own = *gateway;
     Editor editor;
-    editor.open = [this, tab, gateway, dialog] {
+    const auto openCard = [this, tab, gateway, dialog] {
         m_window->setProperty("page", u"gateways"_s);
         const auto card = [tab, gateway] { return findIn(findIn(tab, u"gateway "_s + *gateway), u"cardHeader"_s); };
         if (!QTest::qWaitFor([&] { return card() != nullptr; }, GuiSite::WaitMs))
@@ -1628,6 +2111,39 @@ void tst_TwoStationsOnSite::addGateway()
             (void)QTest::qWaitFor([&] { return isShown(dialog()); }, 3000);
         }
         return opened(dialog());
+    };
+    editor.open = [gateway, own, openCard] {
+        *gateway = own;
+        return openCard();
+    };
+    const auto heldHere = [this](const QString &uid) {
+        const std::vector<Model::DeviceDescriptor> &held = m_site->communicator().cache().routerDevices();
+        return std::any_of(held.cbegin(), held.cend(),
+                           [&](const Model::DeviceDescriptor &one) { return one.uid == QUuid::fromString(uid); });
+    };
+    // A gateway of the same kind that station B adds beside it and removes.
+    editor.openOnACopy = [this, gateway, own, openCard, heldHere] {
+        QVariantMap copy = entity(u"router_devices"_s, own);
+        copy.insert(u"id"_s, u"new"_s);
+        copy.insert(u"type"_s, u"device"_s);
+        QVariantMap attributes = copy.value(u"attributes"_s).toMap();
+        QVariantMap data = attributes.value(u"persistent_data"_s).toMap();
+        data.insert(u"name"_s, data.value(u"name"_s).toString() + u" (копия)"_s);
+        attributes.insert(u"persistent_data"_s, data);
+        copy.insert(u"attributes"_s, attributes);
+        const std::optional<QVariantMap> reply = m_site->api(u"POST"_s, u"router_devices"_s, copy);
+        if (!reply || reply->contains(u"errors"_s))
+            return false;
+        *gateway = u"{%1}"_s.arg(bare(ApiTest::reportedIds(*reply, u"added"_s).value(0)));
+        return gateway->size() > 2 && arrived([&] { return heldHere(*gateway); }) && openCard();
+    };
+    editor.removeThere = [this, gateway, heldHere] {
+        const std::optional<QVariantMap> reply = m_site->api(u"DELETE"_s, u"router_devices/"_s + bare(*gateway));
+        return reply && !reply->contains(u"errors"_s) && arrived([&] { return !heldHere(*gateway); });
+    };
+    editor.saysGone = [dialog] {
+        QQuickItem *label = findIn(content(dialog()), u"unknownDeviceLabel"_s);
+        return label && label->isVisible();
     };
     editor.editHere = [this, names, stored, nameField](bool) {
         const QString held = stored().value(u"name"_s).toString();
@@ -1700,9 +2216,22 @@ void tst_TwoStationsOnSite::addGateway()
             return u"a Modbus TCP gateway has no address of its own"_s;
         return QString();
     };
-    editor.attributes = [stored] { return QVariantMap{{u"persistent_data"_s, stored()}}; };
+    editor.attributes = [stored] {
+        const QVariantMap data = stored();
+        return data.isEmpty() ? QVariantMap() : QVariantMap{{u"persistent_data"_s, data}};
+    };
     editor.editedAttributes = {u"persistent_data.name"_s};
     editor.clashLabel = u"Название"_s;
+    editor.dialog = dialog;
+    editor.refusedTable = u"HostDevices"_s;
+    editor.others = [this, gateway] { return othersOf(u"router_devices"_s, *gateway, {u"persistent_data"_s}); };
+    anotherRecordOf(editor, u"router_devices"_s, [gateway] { return *gateway; }, u"persistent_data.name"_s,
+                    [this](const QString &other) {
+                        for (const Model::DeviceDescriptor &held : m_site->communicator().cache().routerDevices())
+                            if (held.uid == QUuid::fromString(u"{%1}"_s.arg(other)))
+                                return held.persistentData.value(u"name"_s).toString();
+                        return QString();
+                    });
     m_editors.emplace(u"gateway form"_s, editor);
 }
 
@@ -1827,6 +2356,43 @@ void tst_TwoStationsOnSite::addUser()
     editor.editedAttributes = {u"group"_s, u"zones_whitelist"_s};
     editor.merge = mergeIn(dialog);
     editor.clashes = false;
+    editor.dialog = dialog;
+    // The restriction ticked here is the account's whitelist, written anew.
+    editor.refusedTable = u"ExclusiveWhitelist"_s;
+    editor.refusedDatabase = u"db/users.sqlite"_s;
+    editor.refusedWrites = RefusedChanges::Additions;
+    // Another account, of the test's own: B makes it an administrator or a user again. The
+    // server publishes no accounts: the open form hears nothing of it.
+    editor.saveAnother = [this] {
+        Model::UserInfo other;
+        other.login = u"station-b"_s;
+        other.password = u"station-b-secret"_s;
+        other.group = u"user"_s;
+        for (const QVariant &record : records(u"users"_s)) {
+            const Model::UserInfo user = JsonAPI::UserInfo::fromVariant(JsonAPI::Entity::fromVariant(record));
+            if (user.login == other.login) {
+                other = user;
+                other.group = user.group == u"admin"_s ? u"user"_s : u"admin"_s;
+                const std::optional<QVariantMap> changed
+                        = m_site->api(u"POST"_s, u"users"_s, QVariantList{JsonAPI::UserInfo::toVariant(other)});
+                return changed && !changed->contains(u"errors"_s);
+            }
+        }
+        const std::optional<QVariantMap> added
+                = m_site->api(u"POST"_s, u"users"_s, QVariantList{JsonAPI::UserInfo::toVariantWithPassword(other)});
+        return added && !added->contains(u"errors"_s);
+    };
+    editor.others = [this] {
+        QVariantMap others;
+        for (const QVariant &record : records(u"users"_s)) {
+            const QVariantMap attributes = record.toMap().value(u"attributes"_s).toMap();
+            if (attributes.value(u"login"_s) != u"station"_s)
+                others.insert(attributes.value(u"login"_s).toString(),
+                              QVariantMap{{u"group"_s, attributes.value(u"group"_s)},
+                                          {u"zones_whitelist"_s, attributes.value(u"zones_whitelist"_s)}});
+        }
+        return others;
+    };
     m_editors.emplace(u"account form"_s, editor);
 }
 
@@ -2042,6 +2608,368 @@ void tst_TwoStationsOnSite::savedBesideAnotherStation()
     // The record as it was for the cases after this one.
     if (driver.restore)
         QVERIFY2(driver.restore(), "the record was not stored back");
+}
+
+namespace {
+
+using EditorEvent = tst_TwoStationsOnSite::EditorEvent;
+constexpr auto AnotherSaved = tst_TwoStationsOnSite::AnotherSaved;
+constexpr auto RemovedThere = tst_TwoStationsOnSite::RemovedThere;
+constexpr auto LostAndBack = tst_TwoStationsOnSite::LostAndBack;
+constexpr auto SaveRefused = tst_TwoStationsOnSite::SaveRefused;
+constexpr auto LostWithASaveInFlight = tst_TwoStationsOnSite::LostWithASaveInFlight;
+
+// The table's columns, by the name their pictures take.
+const std::vector<std::pair<EditorEvent, QString>> &editorEvents()
+{
+    static const std::vector<std::pair<EditorEvent, QString>> events{
+            {AnotherSaved, u"another record of the list saved elsewhere"_s},
+            {RemovedThere, u"the record removed elsewhere"_s},
+            {LostAndBack, u"the connection lost and back, nothing sent"_s},
+            {SaveRefused, u"the server refuses the save"_s},
+            {LostWithASaveInFlight, u"the connection lost with a save in flight"_s},
+    };
+    return events;
+}
+
+// The cells of the table that no driver here takes: by editor and event, the case of its own
+// that takes the editor through the event, or why the event does not apply to it. A cell of
+// an editor without a driver that is not named here fails.
+const std::map<std::pair<QString, EditorEvent>, QString> &cellsElsewhere()
+{
+    // The blueprint's field dialogs write into the editor's canvas, not to the server: the
+    // blueprint's save is the one answered.
+    static const QString intoTheCanvas
+            = u"does not apply: the dialog writes into the blueprint editor's canvas, whose save is the one "
+              "the server answers (the blueprint's cell)"_s;
+    static const QString singleton = u"does not apply: the server holds one record of it, there is no other"_s;
+    static const std::map<std::pair<QString, EditorEvent>, QString> cells{
+            {{u"blueprint"_s, RemovedThere},
+             u"tst_savebeforeleavingonsite::recordRemovedElsewhereSaysWhatWentWithIt(blueprint removed elsewhere)"_s},
+            {{u"blueprint field list"_s, RemovedThere},
+             u"listDialogBesideAnotherStation(zone filter, its node removed there) below"_s},
+            {{u"Modbus map"_s, RemovedThere}, singleton},
+            {{u"BACnet settings"_s, RemovedThere}, singleton},
+            {{u"PWM table"_s, RemovedThere}, singleton},
+            {{u"backup settings"_s, RemovedThere}, singleton},
+            {{u"network settings"_s, RemovedThere}, singleton},
+            {{u"time and date"_s, RemovedThere}, singleton},
+            {{u"Modbus map"_s, AnotherSaved}, singleton},
+            {{u"BACnet settings"_s, AnotherSaved}, singleton},
+            {{u"PWM table"_s, AnotherSaved}, singleton},
+            {{u"backup settings"_s, AnotherSaved}, singleton},
+            {{u"network settings"_s, AnotherSaved}, singleton},
+            {{u"time and date"_s, AnotherSaved}, singleton},
+            {{u"blueprint"_s, AnotherSaved},
+             u"publicationKeepsWhatIsEdited below (the catalogue published again: B saves another blueprint)"_s},
+            {{u"blueprint field list"_s, AnotherSaved},
+             u"publicationKeepsWhatIsEdited below (a node's zone filter open while B saves another blueprint)"_s},
+            {{u"blueprint"_s, LostAndBack}, u"tst_blueprinteditoronsite::lostConnectionKeepsTheEdits"_s},
+            {{u"blueprint"_s, SaveRefused},
+             u"tst_blueprinteditoronsite::refusedToAUser: the server refuses a user's save, the canvas keeps its edits"_s},
+            {{u"blueprint"_s, LostWithASaveInFlight},
+             u"tst_blueprinteditoronsite::saveCutByALostConnectionKeepsTheEdits"_s},
+            {{u"blueprint field properties"_s, SaveRefused}, intoTheCanvas},
+            {{u"blueprint field properties"_s, LostWithASaveInFlight}, intoTheCanvas},
+            {{u"blueprint field list"_s, SaveRefused}, intoTheCanvas},
+            {{u"blueprint field list"_s, LostWithASaveInFlight}, intoTheCanvas},
+            {{u"3D item"_s, SaveRefused}, u"tst_view3dinputonsite::refusedItemEditKeepsTheDialog"_s},
+            {{u"3D item"_s, LostWithASaveInFlight},
+             u"tst_changeanswers::changeAnswered(3D item: disconnected, connected anew), at the model; the dialog "
+             "stays on an answer that is not \"taken\" (refusedItemEditKeepsTheDialog)"_s},
+            {{u"camera point"_s, SaveRefused}, u"tst_cameraeditdraweronsite::refusedSaveKeepsTheDrawer"_s},
+            {{u"camera point"_s, LostWithASaveInFlight},
+             u"tst_changeanswers::changeAnswered(camera point: disconnected, connected anew), at the model; the "
+             "drawer stays on an answer that is not \"taken\" (refusedSaveKeepsTheDrawer)"_s},
+            {{u"PWM table"_s, SaveRefused}, u"tst_settingsonsite::pwmSaveToldByTheServersAnswer"_s},
+            {{u"PWM table"_s, LostWithASaveInFlight},
+             u"tst_settingsmodel::writeAnswered(cut off, connected anew), at the model; the table keeps its edit on "
+             "an answer that is not \"taken\" (pwmSaveToldByTheServersAnswer)"_s},
+            {{u"RS485 gateway"_s, SaveRefused}, u"tst_settingsonsite::gatewayChangeToldByTheServersAnswer"_s},
+            {{u"network settings"_s, SaveRefused},
+             u"tst_serversettingsonsite::deviceAnswersEachSave (dns, gateway, interface; 400 and 500)"_s},
+            {{u"backup settings"_s, SaveRefused}, u"tst_serversettingsonsite::deviceAnswersEachSave (autobackup; 400 and 500)"_s},
+            {{u"time and date"_s, SaveRefused},
+             u"TimeDateMerge::test_editKeptAndTold(refused), tst_serversettingsonsite::refusedTimeIsNotConfirmed"_s},
+    };
+    return cells;
+}
+
+// The cells no driver here takes yet, with what the driver lacks for them: each skipped as
+// not built, never passed for a cell that is.
+const std::map<std::pair<QString, EditorEvent>, QString> &cellsNotBuilt()
+{
+    static const QString noCopy
+            = u"the driver opens its editor on no record of the case's own, for station B to remove"_s;
+    static const QString noDriver = u"no driver opens the editor, edits a field and saves it"_s;
+    static const QString noOther = u"the driver has no other record of the list for station B to save"_s;
+    static const std::map<std::pair<QString, EditorEvent>, QString> cells{
+            {{u"account form"_s, RemovedThere}, noCopy},
+            {{u"blueprint field properties"_s, AnotherSaved}, noDriver},
+            {{u"blueprint field properties"_s, RemovedThere}, noDriver},
+            {{u"blueprint field properties"_s, LostAndBack}, noDriver},
+            {{u"blueprint field list"_s, LostAndBack}, noDriver},
+            {{u"3D item"_s, AnotherSaved}, noDriver},
+            {{u"3D item"_s, RemovedThere}, noDriver},
+            {{u"3D item"_s, LostAndBack}, noDriver},
+            {{u"camera point"_s, AnotherSaved}, noDriver},
+            {{u"camera point"_s, RemovedThere}, noDriver},
+            {{u"camera point"_s, LostAndBack}, noDriver},
+            {{u"PWM table"_s, LostAndBack}, noDriver},
+            {{u"backup settings"_s, LostAndBack}, noDriver},
+            {{u"network settings"_s, LostAndBack}, noDriver},
+            {{u"time and date"_s, LostAndBack}, noDriver},
+            {{u"backup settings"_s, LostWithASaveInFlight}, noDriver},
+            {{u"network settings"_s, LostWithASaveInFlight}, noDriver},
+            {{u"time and date"_s, LostWithASaveInFlight}, noDriver},
+            {{u"RS485 gateway"_s, AnotherSaved}, noDriver},
+            {{u"RS485 gateway"_s, RemovedThere}, noDriver},
+            {{u"RS485 gateway"_s, LostAndBack}, noDriver},
+            {{u"RS485 gateway"_s, LostWithASaveInFlight}, noDriver},
+            {{u"MRF gateway"_s, AnotherSaved}, noDriver},
+            {{u"MRF gateway"_s, RemovedThere}, noDriver},
+            {{u"MRF gateway"_s, LostAndBack}, noDriver},
+            {{u"MRF gateway"_s, SaveRefused}, noDriver},
+            {{u"MRF gateway"_s, LostWithASaveInFlight}, noDriver},
+            {{u"LoRa gateway"_s, AnotherSaved}, noDriver},
+            {{u"LoRa gateway"_s, RemovedThere}, noDriver},
+            {{u"LoRa gateway"_s, LostAndBack}, noDriver},
+            {{u"LoRa gateway"_s, SaveRefused}, noDriver},
+            {{u"LoRa gateway"_s, LostWithASaveInFlight}, noDriver},
+    };
+    return cells;
+}
+
+} // namespace
+
+void tst_TwoStationsOnSite::eventRows()
+{
+    QTest::addColumn<QString>("editor");
+    // A cell named for an editor the client no longer has, or both elsewhere and not built,
+    // would hide a row.
+    for (const auto &[cell, reason] : cellsNotBuilt()) {
+        QVERIFY2(FieldMergeState::editors().contains(cell.first), qPrintable(cell.first));
+        QVERIFY2(!cellsElsewhere().count(cell), qPrintable(cell.first + u" is both elsewhere and not built"_s));
+    }
+    for (const auto &[cell, reason] : cellsElsewhere())
+        QVERIFY2(FieldMergeState::editors().contains(cell.first), qPrintable(cell.first));
+    for (const QString &editor : FieldMergeState::editors())
+        QTest::addRow("%s", qPrintable(editor)) << editor;
+}
+
+void tst_TwoStationsOnSite::eventCell(EditorEvent event)
+{
+    QFETCH(QString, editor);
+    const auto elsewhere = cellsElsewhere().find({editor, event});
+    if (elsewhere != cellsElsewhere().cend()) {
+        QSKIP(qPrintable(elsewhere->second));
+    }
+    const auto notBuilt = cellsNotBuilt().find({editor, event});
+    if (notBuilt != cellsNotBuilt().cend()) {
+        QSKIP(qPrintable(u"not built: "_s + notBuilt->second));
+    }
+    QVERIFY2(m_editors.count(editor), "an editor on the client's list that no driver here takes through this "
+                                      "event and no case of its own is named for");
+    const Editor &driver = m_editors.at(editor);
+    QVERIFY2(bool(driver.dialog) != bool(driver.page), "the driver does not say which dialog or page its editor is");
+    TARVIK_STEP(throughEvent(editor, driver, event));
+}
+
+bool tst_TwoStationsOnSite::holdsEdit(const Editor &driver)
+{
+    if (driver.page)
+        return driver.page()->property("hasUnsavedEdits").toBool();
+    QObject *dialog = driver.dialog();
+    QObject *merge = driver.merge ? driver.merge() : nullptr;
+    if (!dialog || !isShown(dialog) || !merge)
+        return false;
+    QVariant edited;
+    return QMetaObject::invokeMethod(merge, "hasEdits", Q_RETURN_ARG(QVariant, edited)) && edited.toBool();
+}
+
+bool tst_TwoStationsOnSite::sendSave(const Editor &driver, bool handleEvents)
+{
+    QQuickItem *button = driver.page ? m_site->item(u"saveButton"_s)
+                                     : driver.dialog()->property("positiveButton").value<QQuickItem *>();
+    if (!button || !button->isVisible() || !button->isEnabled())
+        return false;
+    if (handleEvents)
+        return m_site->click(button);
+    // Pressed and released at once: the save goes out before this thread hears of anything.
+    const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+    QTest::mouseClick(button->window(), Qt::LeftButton, {}, centre);
+    return true;
+}
+
+void tst_TwoStationsOnSite::saidNotSaved(const Editor &driver, const QSignalSpy *failed)
+{
+    if (driver.dialog) {
+        QVERIFY(!refusalOf(driver.dialog()).isEmpty());
+        return;
+    }
+    QVERIFY2(QTest::qWaitFor([failed] { return !failed->isEmpty(); }, GuiSite::WaitMs),
+             "the page did not say that its save was not kept");
+}
+
+bool tst_TwoStationsOnSite::closeAnyReport()
+{
+    QQuickItem *root = m_site->window()->contentItem();
+    return !shownItem(root, u"errorPopupOk"_s) || closeCentralReport(*m_site);
+}
+
+void tst_TwoStationsOnSite::throughEvent(const QString &name, const Editor &driver, EditorEvent event)
+{
+    const QString picture = u"two-stations-%1-%2"_s.arg(name, editorEvents().at(event).second).replace(u' ', u'-');
+    if (event == RemovedThere) {
+        TARVIK_STEP(throughRemoval(driver, picture));
+        return;
+    }
+    QVERIFY2(driver.open(), "the editor did not open");
+    QVERIFY2(driver.editHere(false), "the field was not edited");
+    QVERIFY2(holdsEdit(driver), "the edit made here does not count as one");
+    const QVariantMap held = driver.attributes ? driver.attributes() : QVariantMap();
+    const qsizetype before = told().size();
+    // The server holds its record as the editor found it: what the editor holds is no save.
+    const auto unchanged = [&] {
+        if (!driver.attributes)
+            return true;
+        const QStringList paths = EachField::changedLeaves(held, driver.attributes());
+        if (!paths.isEmpty())
+            qWarning().noquote() << "the server's record changed at" << paths.join(u", "_s);
+        return paths.isEmpty();
+    };
+    std::optional<QSignalSpy> failed;
+    if (driver.page)
+        failed.emplace(driver.page(), SIGNAL(failed(QString)));
+    QVariantMap others = driver.others ? driver.others() : QVariantMap();
+    switch (event) {
+    case AnotherSaved: {
+        QVERIFY2(driver.saveAnother, "the driver has no other record to save");
+        const auto putBack = qScopeGuard([&driver] {
+            if (driver.putAnotherBack && !driver.putAnotherBack())
+                qWarning("the other record was not put back");
+        });
+        QVERIFY2(driver.saveAnother(), "station B's save of another record did not arrive");
+        QVERIFY2(holdsEdit(driver), "the edit went with another record's save");
+        // The other record as B left it: A's save writes none of it.
+        others = driver.others ? driver.others() : QVariantMap();
+        QVERIFY(!m_site->screenshot(picture).isEmpty());
+        TARVIK_STEP(throughEventSaved(name, driver, held, others, before, picture));
+        return;
+    }
+    case RemovedThere: {
+        QVERIFY2(false, "unreachable: the removal opens its editor on a record of its own");
+        return;
+    }
+    case LostAndBack: {
+        ServerOutage outage(*m_site);
+        QVERIFY(outage.lost());
+        QVERIFY(m_site->waitForFrame());
+        QVERIFY2(holdsEdit(driver), "the edit went with the connection");
+        QVERIFY(!m_site->screenshot(picture).isEmpty());
+        QVERIFY(outage.restore());
+        break;
+    }
+    case SaveRefused: {
+        RefusedChanges refused(*m_site, driver.refusedTable, driver.refusedDatabase, driver.refusedWrites);
+        QVERIFY2(refused.active(), qPrintable(u"the store of %1 does not refuse"_s.arg(driver.refusedTable)));
+        const qsizetype sent = told().size();
+        QVERIFY2(sendSave(driver, true), "the save could not be sent");
+        TARVIK_STEP(saidNotSaved(driver, failed ? &*failed : nullptr));
+        // The central report of the refusal comes over the window beside the editor's own.
+        TARVIK_STEP(closeCentralReport(*m_site));
+        QVERIFY2(!told().mid(sent).contains(u"Сохранено"_s), qPrintable(told().mid(sent).join(u" | "_s)));
+        QVERIFY2(holdsEdit(driver), "the refused edit went");
+        QVERIFY2(unchanged(), "the server took the refused save");
+        QVERIFY(!m_site->screenshot(picture).isEmpty());
+        QVERIFY(refused.lift());
+        break;
+    }
+    case LostWithASaveInFlight: {
+        bool sent = false;
+        ServerOutage outage(*m_site, [&] { sent = sendSave(driver, false); });
+        QVERIFY2(sent, "the save could not be sent");
+        QVERIFY(outage.lost());
+        TARVIK_STEP(saidNotSaved(driver, failed ? &*failed : nullptr));
+        QVERIFY(closeAnyReport());
+        QVERIFY2(holdsEdit(driver), "the edit went with the save cut off");
+        QVERIFY(!m_site->screenshot(picture).isEmpty());
+        QVERIFY(outage.restore());
+        break;
+    }
+    }
+    TARVIK_STEP(throughEventSaved(name, driver, held, others, before, picture));
+}
+
+void tst_TwoStationsOnSite::throughEventSaved(const QString &, const Editor &driver, const QVariantMap &held,
+                                              const QVariantMap &others, qsizetype before, const QString &picture)
+{
+    // Back on line, or with the store writing again: the edit is still one, nothing was taken
+    // for another station's change, and the server holds what it held.
+    QVERIFY2(arrived([&] { return holdsEdit(driver); }), "the edit went once the server was back");
+    if (driver.attributes) {
+        const QStringList paths = EachField::changedLeaves(held, driver.attributes());
+        QVERIFY2(paths.isEmpty(), qPrintable(u"the server holds a save the editor did not make: "_s + paths.join(u", "_s)));
+    }
+    const QStringList messages = told().mid(before);
+    QVERIFY2(!tellsOfClash(messages), qPrintable(messages.join(u" | "_s)));
+    QVERIFY2(!messages.contains(u"Сохранено"_s), qPrintable(messages.join(u" | "_s)));
+    // Saved now, the edit is at the server, alone of the record and of its list.
+    if (!driver.save()) {
+        m_site->screenshot(picture + u"-save-failed"_s);
+        QFAIL("the save did not go");
+    }
+    TARVIK_STEP(driver.check(false));
+    if (driver.attributes) {
+        const QVariantMap after = driver.attributes();
+        for (const QString &path : EachField::changedLeaves(held, after))
+            QVERIFY2(driver.editedAttributes.contains(path),
+                     qPrintable(u"the save wrote %1: %2 where the server held %3"_s.arg(
+                             path, FieldMerge::valueAt(after, path).toString(),
+                             FieldMerge::valueAt(held, path).toString())));
+    }
+    if (driver.others) {
+        const QVariantMap now = driver.others();
+        for (const QString &path : EachField::changedLeaves(others, now))
+            QFAIL(qPrintable(u"another record was written: %1 is %2, was %3"_s.arg(
+                    path, FieldMerge::valueAt(now, path).toString(), FieldMerge::valueAt(others, path).toString())));
+    }
+    if (driver.restore)
+        QVERIFY2(driver.restore(), "the record was not stored back");
+}
+
+
+
+void tst_TwoStationsOnSite::throughRemoval(const Editor &driver, const QString &picture)
+{
+    QVERIFY2(driver.openOnACopy && driver.removeThere && driver.saysGone,
+             "the driver opens its editor on no record of the case's own");
+    QVERIFY2(driver.openOnACopy(), "the editor did not open on a record of the case's own");
+    QVERIFY2(driver.editHere(false), "the field was not edited");
+    QVERIFY2(holdsEdit(driver), "the edit made here does not count as one");
+    const QVariantMap others = driver.others ? driver.others() : QVariantMap();
+    const qsizetype before = told().size();
+    QVERIFY2(driver.removeThere(), "station B's removal did not arrive");
+    QVERIFY2(arrived(driver.saysGone), "the editor does not say that its record is gone");
+    QVERIFY2(holdsEdit(driver), "the edit went with the record");
+    QVERIFY(!m_site->screenshot(picture).isEmpty());
+    // OK saves nothing: the editor stays with the edit and says why.
+    QVERIFY2(sendSave(driver, true), "the save could not be sent");
+    TARVIK_STEP(saidNotSaved(driver, nullptr));
+    QVERIFY2(holdsEdit(driver), "the edit went with the save");
+    const QStringList messages = told().mid(before);
+    QVERIFY2(!tellsOfClash(messages), qPrintable(messages.join(u" | "_s)));
+    QVERIFY2(!messages.contains(u"Сохранено"_s), qPrintable(messages.join(u" | "_s)));
+    QVERIFY2(driver.attributes().isEmpty(), "the save wrote the removed record anew");
+    if (driver.others) {
+        const QVariantMap now = driver.others();
+        for (const QString &path : EachField::changedLeaves(others, now))
+            QFAIL(qPrintable(u"another record was written: %1 is %2, was %3"_s.arg(
+                    path, FieldMerge::valueAt(now, path).toString(), FieldMerge::valueAt(others, path).toString())));
+    }
+    // Left by its cancel, as the operator leaves it.
+    QVERIFY(m_site->click(driver.dialog()->property("negativeButton").value<QQuickItem *>()));
+    QVERIFY(closed(driver.dialog()));
 }
 
 // A case that failed may leave its editor open: the next one opens its own on a window
