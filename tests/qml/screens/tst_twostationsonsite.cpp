@@ -473,8 +473,8 @@ private slots:
     // in, while B adds, renames and moves zones.
     void zoneFieldHeadingsNameTheirParts();
     // A wire drawn here from a node that B removes before A saves: A is told it is gone.
-    void wireFromANodeRemovedThereIsNamed();
-    void wireIntoANodeRemovedThereIsNamed();
+    void wireAtANodeRemovedThereIsNamed_data();
+    void wireAtANodeRemovedThereIsNamed();
     // The node catalogue published again (B saves another blueprint) or this blueprint stored
     // by B with its nodes in another order, while A types a node's time or has a node's zone
     // filter open: the tile, its text and the dialog stay, and A's edit is saved.
@@ -3831,72 +3831,27 @@ void tst_TwoStationsOnSite::zoneFieldHeadingsNameTheirParts()
     QVERIFY(closed(dialog));
 }
 
-void tst_TwoStationsOnSite::wireFromANodeRemovedThereIsNamed()
+void tst_TwoStationsOnSite::wireAtANodeRemovedThereIsNamed_data()
 {
-    const std::optional<Model::NodeDescription> type = nodeKind(u"time_input"_s);
-    QVERIFY(type && !type->outputs.empty());
-    const auto input = std::find_if(type->inputs.cbegin(), type->inputs.cend(),
-                                    [](const Model::InputDeclaration &port) { return port.name != u"ms"_s; });
-    QVERIFY(input != type->inputs.cend());
-    const QString typeName = type->name;
-    const QVariant outputName = type->outputs.front().name;
-    const QVariant inputName = input->name;
-    const QString name = u"Связь к удалённому %1"_s.arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
-    const QString uid = storeTwoTimeNodes(name);
-    QVERIFY2(!uid.isEmpty(), "station B did not store the blueprint");
-    // Taken away again, so that the editor's list is as the case found it.
-    const auto removed = qScopeGuard([this, uid] { AtServer::removeRecord(*m_site, u"blueprints"_s, QUuid::fromString(uid)); });
-    QVERIFY(showBlueprint(uid, name, 2));
-    const QString first = nodeUid(0);
-    QQuickItem *display = blueprintDisplay();
-    QVariant item;
-    QMetaObject::invokeMethod(display, "tileAt", Q_RETURN_ARG(QVariant, item), Q_ARG(QVariant, 0));
-    QVariant output;
-    QMetaObject::invokeMethod(item.value<QQuickItem *>(), "getOutput", Q_RETURN_ARG(QVariant, output),
-                              Q_ARG(QVariant, outputName));
-    QMetaObject::invokeMethod(display, "tileAt", Q_RETURN_ARG(QVariant, item), Q_ARG(QVariant, 1));
-    QVariant target;
-    QMetaObject::invokeMethod(item.value<QQuickItem *>(), "getInput", Q_RETURN_ARG(QVariant, target),
-                              Q_ARG(QVariant, inputName));
-    auto *from = output.value<QQuickItem *>();
-    auto *to = target.value<QQuickItem *>();
-    QVERIFY2(from && to, "the tiles show no such ports");
-    auto *wires = display->property("blueprintModel").value<QObject *>()->property("connections").value<QAbstractItemModel *>();
-    const int wired = wires->rowCount();
-    // A's wire, drawn by the mouse from the first node's output into the second one's input.
-    const QPoint start = from->mapToScene(QPointF(from->width() / 2, from->height() / 2)).toPoint();
-    const QPoint end = to->mapToScene(QPointF(to->width() / 2, to->height() / 2)).toPoint();
-    QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, start);
-    for (int i = 1; i <= 12; ++i)
-        QTest::mouseMove(m_window, start + (end - start) * i / 12, 15);
-    QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, end, 15);
-    QVERIFY2(arrived([&] { return wires->rowCount() == wired + 1; }), "the wire was not drawn");
-
-    const qsizetype from0 = told().size();
-    QVERIFY2(changeNodeAsB(uid, first, {}, {}), "station B's removal was refused");
-    QVERIFY2(toldOnce(u"Схема действия «%1»: другая станция удалила узел, связь, проведённая здесь, убрана (Узел «%2»: связь входа «%3»)"_s
-                              .arg(name, typeName, inputName.toString()),
-                      from0),
-             qPrintable(told().mid(from0).join(u" | ")));
-    QVERIFY(arrived([&] { return nodeUid(0) != first; }));
-    QCOMPARE(wires->rowCount(), wired);
-    // The wire was the only edit here: nothing is left to ask about on the way out.
-    auto *nodes = display->property("blueprintModel").value<QObject *>();
-    QVERIFY2(QTest::qWaitFor([nodes] { return !nodes->property("modified").toBool(); }, GuiSite::WaitMs),
-             "the dropped wire still counts as an edit");
-    // Nor does any notice tell the person that edits stayed.
-    QVERIFY2(!told().mid(from0).join(u'\n').contains(u"изменения остались"_s), qPrintable(told().mid(from0).join(u" | ")));
-    QVERIFY(waitForStillPicture(*m_site));
-    QVERIFY(!m_site->screenshot(u"two-stations-blueprint-wire-dropped"_s).isEmpty());
-    // The server holds B's removal, and no wire into that input.
-    const Model::ActionBlueprint stored
-            = JsonAPI::ActionBlueprint::fromVariant(JsonAPI::Entity::fromVariant(entity(u"blueprints"_s, uid)));
-    QVERIFY(!stored.findNodeCopy(QUuid::fromString(first)));
-    QCOMPARE(stored.nodes.size(), size_t(2));
+    // Which of the two nodes station B removes: the wire's source or the node it runs into;
+    // and how many wires the editor shows after, beside those before A drew one (the timer's
+    // stored wire into the second node goes with that node, as B stored it).
+    QTest::addColumn<int>("node");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("wiresAfter");
+    QTest::addColumn<QString>("screenshot");
+    QTest::addRow("from a node removed there") << 0 << u"Связь к удалённому"_s << 0
+                                               << u"two-stations-blueprint-wire-dropped"_s;
+    QTest::addRow("into a node removed there") << 1 << u"Связь в удалённый"_s << -1
+                                               << u"two-stations-blueprint-wire-into-removed-dropped"_s;
 }
 
-void tst_TwoStationsOnSite::wireIntoANodeRemovedThereIsNamed()
+void tst_TwoStationsOnSite::wireAtANodeRemovedThereIsNamed()
 {
+    QFETCH(int, node);
+    QFETCH(QString, title);
+    QFETCH(int, wiresAfter);
+    QFETCH(QString, screenshot);
     const std::optional<Model::NodeDescription> type = nodeKind(u"time_input"_s);
     QVERIFY(type && !type->outputs.empty());
     const auto input = std::find_if(type->inputs.cbegin(), type->inputs.cend(),
@@ -3905,14 +3860,13 @@ void tst_TwoStationsOnSite::wireIntoANodeRemovedThereIsNamed()
     const QString typeName = type->name;
     const QVariant outputName = type->outputs.front().name;
     const QVariant inputName = input->name;
-    const QString name = u"Связь в удалённый %1"_s.arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
+    const QString name = u"%1 %2"_s.arg(title, QUuid::createUuid().toString(QUuid::Id128).left(8));
     const QString uid = storeTwoTimeNodes(name);
     QVERIFY2(!uid.isEmpty(), "station B did not store the blueprint");
     // Taken away again, so that the editor's list is as the case found it.
     const auto removed = qScopeGuard([this, uid] { AtServer::removeRecord(*m_site, u"blueprints"_s, QUuid::fromString(uid)); });
     QVERIFY(showBlueprint(uid, name, 2));
-    // The node the wire runs into, here the one removed there.
-    const QString second = nodeUid(1);
+    const QString gone = nodeUid(node);
     QQuickItem *display = blueprintDisplay();
     QVariant item;
     QMetaObject::invokeMethod(display, "tileAt", Q_RETURN_ARG(QVariant, item), Q_ARG(QVariant, 0));
@@ -3938,14 +3892,13 @@ void tst_TwoStationsOnSite::wireIntoANodeRemovedThereIsNamed()
     QVERIFY2(arrived([&] { return wires->rowCount() == wired + 1; }), "the wire was not drawn");
 
     const qsizetype from0 = told().size();
-    QVERIFY2(changeNodeAsB(uid, second, {}, {}), "station B's removal was refused");
+    QVERIFY2(changeNodeAsB(uid, gone, {}, {}), "station B's removal was refused");
     QVERIFY2(toldOnce(u"Схема действия «%1»: другая станция удалила узел, связь, проведённая здесь, убрана (Узел «%2»: связь входа «%3»)"_s
                               .arg(name, typeName, inputName.toString()),
                       from0),
              qPrintable(told().mid(from0).join(u" | ")));
-    QVERIFY(arrived([&] { return nodeUid(1) != second; }));
-    // The timer's wire into that node went with it, as B stored it.
-    QCOMPARE(wires->rowCount(), wired - 1);
+    QVERIFY(arrived([&] { return nodeUid(node) != gone; }));
+    QCOMPARE(wires->rowCount(), wired + wiresAfter);
     // The wire was the only edit here: nothing is left to ask about on the way out.
     auto *nodes = display->property("blueprintModel").value<QObject *>();
     QVERIFY2(QTest::qWaitFor([nodes] { return !nodes->property("modified").toBool(); }, GuiSite::WaitMs),
@@ -3953,11 +3906,11 @@ void tst_TwoStationsOnSite::wireIntoANodeRemovedThereIsNamed()
     // Nor does any notice tell the person that edits stayed.
     QVERIFY2(!told().mid(from0).join(u'\n').contains(u"изменения остались"_s), qPrintable(told().mid(from0).join(u" | ")));
     QVERIFY(waitForStillPicture(*m_site));
-    QVERIFY(!m_site->screenshot(u"two-stations-blueprint-wire-into-removed-dropped"_s).isEmpty());
+    QVERIFY(!m_site->screenshot(screenshot).isEmpty());
     // The server holds B's removal, and no wire into that input.
     const Model::ActionBlueprint stored
             = JsonAPI::ActionBlueprint::fromVariant(JsonAPI::Entity::fromVariant(entity(u"blueprints"_s, uid)));
-    QVERIFY(!stored.findNodeCopy(QUuid::fromString(second)));
+    QVERIFY(!stored.findNodeCopy(QUuid::fromString(gone)));
     QCOMPARE(stored.nodes.size(), size_t(2));
 }
 
