@@ -232,6 +232,14 @@ private:
     QObject *timer() const { return page()->property("refreshTimer").value<QObject *>(); }
     ServerTimeController &serverTime() { return *m_site->shell().serverTimeController(); }
     ConfiguratorConnection &configurator() { return *m_site->shell().remoteConfigurator(); }
+    // The device's network answered as `document` says, and the client's reading of it heard.
+    bool networkReadAs(const QByteArray &document)
+    {
+        m_peer->setDocument(u"/api/ru_RU/network"_s, document);
+        const qsizetype reports = m_networkReports;
+        configurator().requestNetwork();
+        return QTest::qWaitFor([&] { return m_networkReports > reports; }, GuiSite::WaitMs);
+    }
     // The texts of the settings page's title bar actions.
     QStringList headerActions() const
     {
@@ -1315,10 +1323,7 @@ void tst_ServerSettingsOnSite::networkReadingKeepsTheFieldBeingTyped()
         connections[1] = wlan0;
         document.insert(u"connections"_s, connections);
     }
-    m_peer->setDocument(u"/api/ru_RU/network"_s, QJsonDocument::fromVariant(document).toJson(QJsonDocument::Compact));
-    const qsizetype reports = m_networkReports;
-    configurator().requestNetwork();
-    QTRY_VERIFY_WITH_TIMEOUT(m_networkReports > reports, GuiSite::WaitMs);
+    QVERIFY(networkReadAs(QJsonDocument::fromVariant(document).toJson(QJsonDocument::Compact)));
     QVERIFY(m_site->waitForFrame());
 
     QVERIFY2(card, "the card was made anew");
@@ -1343,10 +1348,7 @@ void tst_ServerSettingsOnSite::networkReadingKeepsTheFieldBeingTyped()
     QVERIFY(!m_site->screenshot(u"network-settings-reading-while-typing"_s).isEmpty());
 
     // The device as it was, the name typed back: nothing is left to save.
-    m_peer->setDocument(u"/api/ru_RU/network"_s, networkDocument);
-    const qsizetype restored = m_networkReports;
-    configurator().requestNetwork();
-    QTRY_VERIFY_WITH_TIMEOUT(m_networkReports > restored, GuiSite::WaitMs);
+    QVERIFY(networkReadAs(networkDocument));
     QVERIFY(typeIntoPage(ssid, u"site"_s));
     QTRY_VERIFY_WITH_TIMEOUT(!page()->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
 }
@@ -1406,10 +1408,7 @@ void tst_ServerSettingsOnSite::readingAfterASaveLeavesThePageWhereItWasScrolled(
     eth0.insert(u"interface"_s, iface);
     connections[0] = eth0;
     document.insert(u"connections"_s, connections);
-    m_peer->setDocument(u"/api/ru_RU/network"_s, QJsonDocument::fromVariant(document).toJson(QJsonDocument::Compact));
-    const qsizetype reports = m_networkReports;
-    configurator().requestNetwork();
-    QTRY_VERIFY_WITH_TIMEOUT(m_networkReports > reports, GuiSite::WaitMs);
+    QVERIFY(networkReadAs(QJsonDocument::fromVariant(document).toJson(QJsonDocument::Compact)));
     QTRY_VERIFY_WITH_TIMEOUT(!card || !findIn(card, u"addressRow 1"_s), GuiSite::WaitMs);
     QVERIFY(m_site->waitForFrame());
     QVERIFY(m_site->waitForFrame());
