@@ -125,6 +125,10 @@
         <source>Кнопка «%1» ничего не изменила: зоны [%2] в автоматическом режиме, а действия кнопок меняют только зоны в ручном режиме.</source>
         <translation>Button '%1' changed nothing: zones [%2] are in automatic mode, and the actions of buttons change only zones in manual mode.</translation>
     </message>
+    <message>
+        <source>Не сохранено: кнопка удалена на сервере</source>
+        <translation>Not saved: the button was removed at the server</translation>
+    </message>
 </context>
 <context>
     <name>CsvStatisticsTable</name>
@@ -241,6 +245,17 @@
     <message>
         <source>Не удалось прочитать файл изображения</source>
         <translation>Could not read the image file</translation>
+    </message>
+    <message>
+        <source>Не сохранено: изображение удалено на сервере</source>
+        <translation>Not saved: the picture was removed at the server</translation>
+    </message>
+</context>
+<context>
+    <name>IndicatorsListModel</name>
+    <message>
+        <source>Не сохранено: индикатор удалён на сервере</source>
+        <translation>Not saved: the indicator was removed at the server</translation>
     </message>
 </context>
 <context>
@@ -425,6 +440,13 @@
     </message>
 </context>
 <context>
+    <name>ShopPartsListModel</name>
+    <message>
+        <source>Не сохранено: участок удалён на сервере</source>
+        <translation>Not saved: the plan part was removed at the server</translation>
+    </message>
+</context>
+<context>
     <name>UsersListModel</name>
     <message>
         <source>Администратор</source>
@@ -462,6 +484,10 @@
     <message>
         <source>Зона удалена на сервере</source>
         <translation>The zone was removed at the server</translation>
+    </message>
+    <message>
+        <source>Не сохранено: зона удалена на сервере</source>
+        <translation>Not saved: the zone was removed at the server</translation>
     </message>
 </context>
 </TS>

@@ -1602,6 +1602,14 @@
         <source>Устройство «%1»</source>
         <translation>Device “%1”</translation>
     </message>
+    <message>
+        <source>Не сохранено: устройство удалено на сервере</source>
+        <translation>Not saved: the device was removed at the server</translation>
+    </message>
+    <message>
+        <source>Устройства нет на сервере: оно удалено на другой станции. Изменения не будут сохранены.</source>
+        <translation>The device is not on the server: another station removed it. The changes will not be saved.</translation>
+    </message>
 </context>
 <context>
     <name>DeviceFaults</name>
@@ -5680,6 +5688,10 @@
         <source>Зона «%1»</source>
         <translation>Zone “%1”</translation>
     </message>
+    <message>
+        <source>Зоны нет на сервере: она удалена на другой станции. Изменения не будут сохранены.</source>
+        <translation>The zone is not on the server: another station removed it. The changes will not be saved.</translation>
+    </message>
 </context>
 <context>
     <name>ZoneRectangleView</name>
@@ -5725,6 +5737,10 @@
     <message>
         <source>Зона «%1»</source>
         <translation>Zone “%1”</translation>
+    </message>
+    <message>
+        <source>Зоны нет на сервере: она удалена на другой станции. Изменения не будут сохранены.</source>
+        <translation>The zone is not on the server: another station removed it. The changes will not be saved.</translation>
     </message>
 </context>
 <context>
