@@ -1239,6 +1239,9 @@ void tst_FieldbusSettingsOnSite::modbusExport()
         arraySaved = arraySaved || entry.toMap().value(u"address"_s).toInt() == 40;
     if (!arraySaved || m_array.deviceUid.isEmpty())
         TARVIK_STEP(modbusMeterArrayElement());
+    // The button's coil, which the export lists first, as its own case adds it.
+    if (!modbusRow(u"000007"_s) || m_buttonName.isEmpty())
+        TARVIK_STEP(modbusButtonEntry());
     QTRY_VERIFY(modbusRow(u"300010"_s) && modbusRow(u"400012"_s));
     const qsizetype before = snacks().size();
     clickInPage(u"modbusExport"_s);
