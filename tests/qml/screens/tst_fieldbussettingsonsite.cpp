@@ -98,6 +98,7 @@ class tst_FieldbusSettingsOnSite : public SettingsPagesTest
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
     void modbusPropertyEntrySpansFourRegisters();
     void modbusZoneEntry();
     void modbusZoneSharingANameNamesItsPart();
@@ -642,6 +643,8 @@ private:
     int m_bacnetRow = -1;
     // The server's BACnet mapping as the site had it before any case.
     QVariantMap m_bacnetFound;
+    // The server's Modbus map as the site had it before any case.
+    QVariantMap m_modbusFound;
     // The attribute of the server's map that each typed field of the pages shows, by the
     // field's object name, once learnt.
     QHash<QString, QString> m_shownAttribute;
@@ -661,6 +664,8 @@ void tst_FieldbusSettingsOnSite::initTestCase()
 
     m_bacnetFound = mapping(u"bacnet_mapping"_s);
     QVERIFY(!m_bacnetFound.isEmpty());
+    m_modbusFound = mapping(u"modbus_mapping"_s);
+    QVERIFY(!m_modbusFound.isEmpty());
     m_window = m_site->showWindow(
             QUrl::fromLocalFile(u"" TARVIK_TEST_QML_DIR "/FieldbusSettingsSite.qml"_s));
     QVERIFY(m_window);
@@ -684,6 +689,42 @@ void tst_FieldbusSettingsOnSite::init()
         QTRY_VERIFY_WITH_TIMEOUT(!bacnetPage()->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
     }
     TARVIK_STEP(showPage(u"modbus"_s));
+}
+
+// The server's Modbus map as the site had it, and the page showing it without edits: a case
+// that saved entries or settings would leave them to the next, which finds its register taken
+// or its entry changed (a multiplier, the address to listen on).
+void tst_FieldbusSettingsOnSite::cleanup()
+{
+    if (m_modbusFound.isEmpty())
+        return;
+    const bool changed = mapping(u"modbus_mapping"_s) != m_modbusFound;
+    if (changed)
+        QVERIFY(postRecord(u"modbus_mapping"_s, m_modbusFound));
+    if (!changed && !modbusPage()->property("hasUnsavedEdits").toBool())
+        return;
+    QObject *dialog = entryDialog();
+    if (dialog->property("visible").toBool())
+        QVERIFY(QMetaObject::invokeMethod(dialog, "close"));
+    TARVIK_STEP(showPage(u"modbus"_s));
+    clickInPage(u"refreshButton"_s);
+    const int rows = int(m_modbusFound.value(u"zones"_s).toList().size()
+                         + m_modbusFound.value(u"device_properties"_s).toList().size()
+                         + m_modbusFound.value(u"buttons"_s).toList().size());
+    auto *address = modbusPage()->property("addressField").value<QQuickItem *>();
+    const auto shown = [&] {
+        return !modbusPage()->property("hasUnsavedEdits").toBool() && modbusRowCount() == rows
+                && address->property("text").toString()
+                           == m_modbusFound.value(u"bind_address"_s).toString();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(shown(), GuiSite::WaitMs);
+    // A reading sent before the map went back may land after the refresh with the case's
+    // map: the page shows the site's map again once a reading sent after it came.
+    auto *model = m_site->evaluate(u"ModbusMappingListModel"_s, modbusPage()).value<QObject *>();
+    QVERIFY(model);
+    QSignalSpy readings(model, SIGNAL(enabledChanged()));
+    QTRY_VERIFY_WITH_TIMEOUT(readings.size() >= 2, GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(shown(), GuiSite::WaitMs);
 }
 
 void tst_FieldbusSettingsOnSite::modbusPropertyEntrySpansFourRegisters()
@@ -1192,6 +1233,15 @@ void tst_FieldbusSettingsOnSite::modbusDialogEditsItsOwnEntry()
 void tst_FieldbusSettingsOnSite::modbusExport()
 {
     TARVIK_STEP(saveFirstEntries());
+    // The meter's array element among them, saved as its own case saves it.
+    bool arraySaved = false;
+    for (const QVariant &entry : mapping(u"modbus_mapping"_s).value(u"device_properties"_s).toList())
+        arraySaved = arraySaved || entry.toMap().value(u"address"_s).toInt() == 40;
+    if (!arraySaved || m_array.deviceUid.isEmpty())
+        TARVIK_STEP(modbusMeterArrayElement());
+    // The button's coil, which the export lists first, as its own case adds it.
+    if (!modbusRow(u"000007"_s) || m_buttonName.isEmpty())
+        TARVIK_STEP(modbusButtonEntry());
     QTRY_VERIFY(modbusRow(u"300010"_s) && modbusRow(u"400012"_s));
     const qsizetype before = snacks().size();
     clickInPage(u"modbusExport"_s);
