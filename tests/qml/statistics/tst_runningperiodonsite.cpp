@@ -300,7 +300,8 @@ void tst_RunningPeriodOnSite::exportSaysWhichPeriodIsNotOver()
         QVERIFY2(time.isValid(), qPrintable(cells.at(0).toString()));
         // No row is dated at a time still to come when the file was written.
         QVERIFY2(time <= written, qPrintable(cells.at(0).toString()));
-        const QString note = cells.last().toString();
+        // Without the note's column the last cell is a value: a "0" there is no note.
+        const QString note = noted ? cells.last().toString() : QString();
         if (note.startsWith(notePrefix)) {
             // The running window's row: dated when its value came, as its note says, and
             // the last of the file.
