@@ -246,8 +246,17 @@ void tst_ShopSidebarOnSite::zoneRowsOnlyAskForSelection()
     QTRY_VERIFY((row = shown(u"zoneRow"_s, u"Склад"_s)));
     QVERIFY(!row->property("highlighted").toBool());
 
-    m_site->click(row);
-    QTRY_VERIFY(row->property("highlighted").toBool());
+    // Clicked once it stands still: the panel and its tab may still be sliding in on a loaded
+    // machine, and a click there lands beside the row. The click toggles, so a second one
+    // comes only after the whole wait.
+    const auto storeRow = [this] { return shown(u"zoneRow"_s, u"Склад"_s); };
+    QVERIFY(m_site->clickWhenStill(storeRow,
+                                   [&] {
+                                       QQuickItem *now = storeRow();
+                                       return now && now->property("highlighted").toBool();
+                                   },
+                                   3, GuiSite::WaitMs));
+    QVERIFY((row = storeRow()));
     QCOMPARE(host()->property("selectedZones").toList().size(), 1);
     // The edit action fades in while something is selected.
     QTRY_VERIFY(shown(u"shopEditButton"_s));
