@@ -2133,12 +2133,10 @@ void tst_ServerSettingsOnSite::editKeptThroughALostConnection()
     QVERIFY(useTestConfigurator());
     // Whatever the case leaves, the next one finds the device and the server as they were.
     const auto restore = qScopeGuard([this, path] {
-        // A case that failed leaves no edit behind for the next one's tab to ask about.
-        QObject *question = screen() ? screen()->property("unsavedEditsDialog").value<QObject *>() : nullptr;
-        if (QTest::currentTestFailed() && question && page() && page()->property("hasUnsavedEdits").toBool()
-            && m_site->clickWhenStill([this] { return m_site->item(u"settingsTab 1"_s); },
-                                      [question] { return question->property("opened").toBool(); }))
-            m_site->click(question->property("discardButton").value<QQuickItem *>());
+        // A case that failed leaves no edit behind for the next one's tab to ask about: its
+        // page is made anew, as the question's discard does.
+        if (QTest::currentTestFailed() && screen() && page() && page()->property("hasUnsavedEdits").toBool())
+            m_site->evaluate(u"renewEditor()"_s, screen());
         m_peer->holdAnswers("POST", path, false);
         m_peer->releaseHeld();
         m_peer->script("POST", u"/dns"_s, {200, "{}", {}});
@@ -2289,6 +2287,10 @@ void tst_ServerSettingsOnSite::editKeptThroughALostConnection()
     // A report of the cut the window showed, read and closed.
     if (shownItem(m_site->window()->contentItem(), u"errorPopupOk"_s))
         QVERIFY(closeCentralReport(*m_site));
+    // The page is where the operator left it: the connection did not take the settings page
+    // to another tab.
+    QVERIFY2(screen()->property("active").toBool() && page()->isVisible(),
+             "the page with the edit was left when the connection went");
     QVERIFY2(page()->property("hasUnsavedEdits").toBool(), "the edit went once the server was back");
     QVERIFY2(settingsPage()->property("hasUnsavedEdits").toBool(), "leaving the page would not ask about the edit");
     QVERIFY2(holdsTyped(), qPrintable(u"the field shows "_s + shown()));
