@@ -2296,8 +2296,8 @@ void tst_ServerSettingsOnSite::editKeptThroughALostConnection()
     QVERIFY2(holdsTyped(), qPrintable(u"the field shows "_s + shown()));
     QStringList messages = m_snacks->texts.mid(before);
     QVERIFY2(!messages.contains(keptText) && !tellsOfClash(messages), qPrintable(messages.join(u" | "_s)));
-    // The server or the device holds what it held: the server ran no clock tool's change, the
-    // device kept no save (it reports what it held, and took only the save that was cut).
+    // The server or the device holds what it held: the server ran no change of its clock, and
+    // the device, which reports what it held, saw no save but the one that was cut.
     QCOMPARE(sent().size(), cutSaves);
     if (time)
         QVERIFY2(runnerLines(u"timedatectl set-"_s).isEmpty(), qPrintable(runnerLines(u"timedatectl set-"_s).join(u"; "_s)));
@@ -2310,9 +2310,7 @@ void tst_ServerSettingsOnSite::editKeptThroughALostConnection()
     const QStringList sentBack = sent();
     if (!time)
         m_peer->holdAnswers("POST", path);
-    if (backup)
-        TARVIK_STEP(clickSave());
-    else if (time)
+    if (backup || time)
         TARVIK_STEP(clickSave());
     else
         TARVIK_STEP(clickInPage(u"dnsSaveButton"_s));
