@@ -6,6 +6,7 @@
 // interfaces (the service is the test peer). Effects are read at the runner and the peer.
 #include "guisite.h"
 #include "quickitems.h"
+#include "refusedchanges.h"
 #include "sitesteps.h"
 
 #include "app/client/embedded/embeddedbackendserver.h"
@@ -35,6 +36,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -213,6 +215,8 @@ private slots:
     void gatewayRemovalNamesTheDevicesItLeaves();
     void modbusNumberThatIsNoneLeavesTheStoredOne_data();
     void modbusNumberThatIsNoneLeavesTheStoredOne();
+    void editKeptThroughALostConnection_data();
+    void editKeptThroughALostConnection();
 
 private:
     QQuickItem *screen() const { return m_site->item(u"settingsEditor"_s); }
@@ -2093,6 +2097,242 @@ void tst_ServerSettingsOnSite::firstReadingOfTheDeviceIsNoEdit()
              qPrintable(messages.join(u" | "_s)));
     if (!network)
         QVERIFY(openTab(1));
+}
+
+void tst_ServerSettingsOnSite::editKeptThroughALostConnection_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<bool>("inFlight");
+    for (const char *editor : {"backup settings", "network settings", "time and date"}) {
+        QTest::addRow("%s, lost and back", editor) << QString::fromUtf8(editor) << false;
+        QTest::addRow("%s, lost with a save in flight", editor) << QString::fromUtf8(editor) << true;
+    }
+}
+
+// The connection to the server lost while an editor of the server's settings holds an edit:
+// with nothing sent, or with the save pressed and the connection cut before its answer (the
+// controller device gone: the server stopped, and the device closes the save's connection
+// without an answer). The page keeps the edit, never says "saved" for it, and the server or
+// the device holds what it held; back on line, the save goes once and the edit is at the
+// server or the device. The time editor's save reaches the server's clock tool, which the
+// test's command runner stands in for: the machine's clock is never set.
+void tst_ServerSettingsOnSite::editKeptThroughALostConnection()
+{
+    QFETCH(QString, editor);
+    QFETCH(bool, inFlight);
+    const bool backup = editor == u"backup settings"_s;
+    const bool time = editor == u"time and date"_s;
+    const QString path = backup ? u"/autobackup_settings"_s : u"/dns"_s;
+    const QString document = backup ? u"/api/ru_RU/autobackups"_s : u"/api/ru_RU/network"_s;
+    const QString typed = backup ? u"05:45"_s : time ? u"Europe/Berlin"_s : u"10.0.0.77"_s;
+    const QString keptText = backup ? u"Настройки автоматических резервных копий сохранены"_s
+                             : time ? u"Сохранено"_s : u"Настройки DNS сохранены"_s;
+    const QString refusedText = backup ? u"Настройки автоматических резервных копий не сохранены: "_s
+                                       : u"Настройки DNS не сохранены: "_s;
+
+    QVERIFY(useTestConfigurator());
+    // Whatever the case leaves, the next one finds the device and the server as they were.
+    const auto restore = qScopeGuard([this, path] {
+        // A case that failed leaves no edit behind for the next one's tab to ask about: its
+        // page is made anew, as the question's discard does.
+        if (QTest::currentTestFailed() && screen() && page() && page()->property("hasUnsavedEdits").toBool())
+            m_site->evaluate(u"renewEditor()"_s, screen());
+        m_peer->holdAnswers("POST", path, false);
+        m_peer->releaseHeld();
+        m_peer->script("POST", u"/dns"_s, {200, "{}", {}});
+        m_peer->unscript("POST", u"/autobackup_settings"_s);
+        m_peer->setDocument(u"/api/ru_RU/network"_s, networkDocument);
+        m_peer->script("GET", u"/api/ru_RU/autobackups"_s, {404, {}, {}});
+        useTestConfigurator();
+        configurator().requestNetwork();
+        configurator().requestAutobackups();
+    });
+    // The editor on a page of its own, as the device or the server holds its record.
+    QQuickItem *zones = nullptr;
+    if (backup) {
+        m_peer->setDocument(document, autobackupsAt(u"03:30:00"_s));
+        m_peer->script("POST", path, {200, {}, {}});
+        QQuickItem *field = openAutobackups();
+        QVERIFY(field);
+        QTRY_COMPARE_WITH_TIMEOUT(field->property("text").toString(), u"03:30:00"_s, GuiSite::WaitMs);
+    } else if (time) {
+        QVERIFY(openTab(2));
+        QVERIFY(openTab(3));
+        zones = page()->property("zoneField").value<QQuickItem *>();
+        QTRY_COMPARE_WITH_TIMEOUT(zones->property("count").toInt(), 4, GuiSite::WaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(zones->property("selectedText").toString(), m_machineZone, GuiSite::WaitMs);
+    } else {
+        QVERIFY(openTab(4));
+        QVERIFY(networkSettled());
+    }
+    // Found anew at each use: a report of the device may make the fields anew.
+    const auto field = [&]() -> QQuickItem * {
+        if (time)
+            return page()->property("zoneField").value<QQuickItem *>();
+        return findIn(page(), backup ? u"autobackupTime"_s : u"dnsField 1"_s);
+    };
+    const auto shown = [&] {
+        QQuickItem *item = field();
+        return !item ? QString() : time ? item->property("selectedText").toString() : item->property("text").toString();
+    };
+    QVERIFY(field());
+    QVERIFY(!page()->property("hasUnsavedEdits").toBool());
+    if (time)
+        QVERIFY(pickInPageMenu(zones, typed));
+    else
+        QVERIFY(typeIntoPage(field(), typed));
+    // The backup time shows its seconds once the field is left.
+    const auto holdsTyped = [&] {
+        const QString text = shown();
+        return text == typed || (backup && text == typed + u":00"_s);
+    };
+    QVERIFY2(holdsTyped(), qPrintable(shown()));
+    QVERIFY(page()->property("hasUnsavedEdits").toBool());
+
+    // What reached the server's clock tool, or the device.
+    const auto sentZones = [this] { return runnerLines(u"timedatectl set-timezone"_s); };
+    const auto sentValues = [&] {
+        QStringList values;
+        for (const QString &body : peerBodies(path)) {
+            const QVariantMap sent = json(body);
+            values << (backup ? sent.value(u"backup_time"_s).toString().left(5)
+                              : sent.value(u"dns"_s).toStringList().value(1));
+        }
+        return values;
+    };
+    const auto sent = [&] { return time ? sentZones() : sentValues(); };
+    // What the device reports once it holds the typed value.
+    const QByteArray kept = backup ? autobackupsAt(u"05:45:00"_s) : withDns({u"10.0.0.53"_s, typed});
+    m_site->commands().clear();
+    const QStringList sentBefore = sent();
+    const qsizetype before = m_snacks->texts.size();
+    // The save as the operator presses it: the page's button, scrolled into view first.
+    QQuickItem *button = time || backup ? frame()->property("saveButton").value<QQuickItem *>()
+                                        : findIn(page(), u"dnsSaveButton"_s);
+    QVERIFY(button);
+    if (!time && !backup)
+        reveal(button);
+    QVERIFY(button->isVisible() && button->isEnabled());
+    const QString picture = u"server-settings-%1-%2"_s.arg(editor, inFlight ? u"save-cut"_s : u"lost"_s)
+                                    .replace(u' ', u'-');
+    // What had reached the server or the device when the connection was lost.
+    qsizetype cutSaves = sentBefore.size();
+    {
+        bool pressed = false;
+        // Pressed and released at once, before this thread hears that the server stopped.
+        const auto press = [&] {
+            const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+            QTest::mouseClick(button->window(), Qt::LeftButton, {}, centre);
+            pressed = true;
+        };
+        // The device goes with the server: the save's connection closes without an answer.
+        if (inFlight && !time)
+            m_peer->script("POST", path, {0, {}, {}});
+        // The time page tells its host of a save not taken; the device's pages say it themselves.
+        std::optional<QSignalSpy> failed;
+        if (time)
+            failed.emplace(page(), SIGNAL(failed(QString)));
+        ServerOutage outage(*m_site, inFlight ? std::function<void()>(press) : std::function<void()>());
+        QVERIFY(outage.lost());
+        QCOMPARE(pressed, inFlight);
+        // The page says that the edit stays, to be saved once connected.
+        const QString subject = backup ? u"Автоматические резервные копии"_s
+                                : time ? u"Время и дата"_s : u"Настройки сети"_s;
+        QVERIFY2(m_snacks->waitFor(before, subject + u": связи с сервером нет. Ваши изменения остались, "
+                                                     "сохранить их можно после подключения."_s),
+                 qPrintable(m_snacks->texts.mid(before).join(u" | "_s)));
+        if (inFlight) {
+            if (time) {
+                // The page hears that its save was not taken.
+                QVERIFY2(QTest::qWaitFor([&] { return !failed->isEmpty(); }, GuiSite::WaitMs),
+                         "the page did not say that its save was not kept");
+            } else {
+                QVERIFY2(QTest::qWaitFor(
+                                 [&] {
+                                     const QStringList told = m_snacks->texts.mid(before);
+                                     return std::any_of(told.cbegin(), told.cend(), [&](const QString &text) {
+                                         return text.startsWith(refusedText);
+                                     });
+                                 },
+                                 GuiSite::WaitMs),
+                         qPrintable(u"the page did not say that its save was not kept: "_s
+                                    + m_snacks->texts.mid(before).join(u" | "_s)));
+                // It did reach the device, which did not answer (the network layer may try a
+                // cut request once more on a connection of its own: the device sees it again).
+                QTRY_VERIFY_WITH_TIMEOUT(sent().size() > sentBefore.size(), GuiSite::WaitMs);
+                for (const QString &value : sent().mid(sentBefore.size()))
+                    QCOMPARE(value, typed);
+            }
+        }
+        cutSaves = sent().size();
+        QVERIFY(m_site->waitForFrame());
+        QVERIFY2(page() && page()->property("hasUnsavedEdits").toBool(), "the edit went with the connection");
+        QVERIFY2(holdsTyped(), qPrintable(u"the field shows "_s + shown()));
+        QVERIFY(!m_site->screenshot(picture).isEmpty());
+        if (!time)
+            m_peer->script("POST", path, {200, "{}", {}});
+        QVERIFY(outage.restore());
+    }
+    // Back on line: a new connection hands the device's service the server's host, which here
+    // is not the test's device.
+    if (!time)
+        QVERIFY(useTestConfigurator());
+    if (backup)
+        QTRY_VERIFY_WITH_TIMEOUT(page()->property("autobackupsVisible").toBool(), GuiSite::WaitMs);
+    else if (time)
+        QTRY_VERIFY_WITH_TIMEOUT(page()->property("saveEnabled").toBool(), GuiSite::WaitMs);
+    else
+        QVERIFY(networkSettled());
+    QVERIFY(m_site->waitUntilSettled());
+    // A report of the cut the window showed, read and closed.
+    if (shownItem(m_site->window()->contentItem(), u"errorPopupOk"_s))
+        QVERIFY(closeCentralReport(*m_site));
+    // The page is where the operator left it: the connection did not take the settings page
+    // to another tab.
+    QVERIFY2(screen()->property("active").toBool() && page()->isVisible(),
+             "the page with the edit was left when the connection went");
+    QVERIFY2(page()->property("hasUnsavedEdits").toBool(), "the edit went once the server was back");
+    QVERIFY2(settingsPage()->property("hasUnsavedEdits").toBool(), "leaving the page would not ask about the edit");
+    QVERIFY2(holdsTyped(), qPrintable(u"the field shows "_s + shown()));
+    QStringList messages = m_snacks->texts.mid(before);
+    QVERIFY2(!messages.contains(keptText) && !tellsOfClash(messages), qPrintable(messages.join(u" | "_s)));
+    // The server or the device holds what it held: the server ran no change of its clock, and
+    // the device, which reports what it held, saw no save but the one that was cut.
+    QCOMPARE(sent().size(), cutSaves);
+    if (time)
+        QVERIFY2(runnerLines(u"timedatectl set-"_s).isEmpty(), qPrintable(runnerLines(u"timedatectl set-"_s).join(u"; "_s)));
+    QVERIFY(waitForStillPicture(*m_site, time ? QList<QQuickItem *>{findIn(page(), u"currentTimeItem"_s)}
+                                              : QList<QQuickItem *>{}));
+    QVERIFY(!m_site->screenshot(picture + u"-back"_s).isEmpty());
+
+    // Saved now, once: the edit is at the server or the device.
+    const qsizetype saving = m_snacks->texts.size();
+    const QStringList sentBack = sent();
+    if (!time)
+        m_peer->holdAnswers("POST", path);
+    if (backup || time)
+        TARVIK_STEP(clickSave());
+    else
+        TARVIK_STEP(clickInPage(u"dnsSaveButton"_s));
+    if (!time) {
+        QTRY_COMPARE_WITH_TIMEOUT(m_peer->heldCount(), 1, GuiSite::WaitMs);
+        m_peer->setDocument(document, kept);
+        m_peer->holdAnswers("POST", path, false);
+        QCOMPARE(m_peer->releaseHeld(), 1);
+    }
+    QVERIFY(m_snacks->waitFor(saving, keptText));
+    QTRY_COMPARE_WITH_TIMEOUT(sent().size(), sentBack.size() + 1, GuiSite::WaitMs);
+    QCOMPARE(sent().last(), time ? u"timedatectl set-timezone "_s + typed : typed);
+    messages = m_snacks->texts.mid(before);
+    QVERIFY2(messages.count(keptText) == 1 && !tellsOfClash(messages), qPrintable(messages.join(u" | "_s)));
+    QTRY_VERIFY_WITH_TIMEOUT(!page()->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
+    if (time) {
+        // Read again after the save, and left without a question.
+        QTRY_VERIFY_WITH_TIMEOUT(!timer()->property("running").toBool(), GuiSite::WaitMs);
+        QVERIFY(openTab(2));
+    } else if (backup) {
+        QVERIFY(openTab(1));
+    }
 }
 
 TARVIK_GUI_TEST_MAIN(tst_ServerSettingsOnSite)
