@@ -71,6 +71,7 @@ void RadioDevicesListModel::onConnectionStatusChanged()
     if (m_communicator->status() == AbstractBackendCommunicator::Connected)
         return;
     // Whatever server comes next publishes its own record; until then nothing may be posted.
+    const bool wasReceived = m_settingsReceived;
     m_settingsReceived = false;
     m_settings = Model::Settings();
     if (!m_items.empty()) {
@@ -79,6 +80,8 @@ void RadioDevicesListModel::onConnectionStatusChanged()
         endResetModel();
         emit countChanged();
     }
+    if (wasReceived)
+        emit receivedChanged();
 }
 
 int RadioDevicesListModel::rowCount(const QModelIndex &parent) const
@@ -183,6 +186,7 @@ void RadioDevicesListModel::computeLatencies(Item &item)
 void RadioDevicesListModel::onSettingsChanged(const Model::Settings &settings)
 {
     m_settings = settings;
+    const bool wasReceived = m_settingsReceived;
     m_settingsReceived = true;
 
     std::vector<Item> items;
@@ -215,6 +219,8 @@ void RadioDevicesListModel::onSettingsChanged(const Model::Settings &settings)
         endResetModel();
     }
     emit countChanged();
+    if (!wasReceived)
+        emit receivedChanged();
 }
 
 void RadioDevicesListModel::onStatusChanged(const std::vector<Model::RadioStatus> &status)

@@ -22,6 +22,9 @@ class RadioDevicesListModel : public QAbstractListModel
 {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
+    // The rows are the connected server's: its settings have arrived. Rows empty while not
+    // are no reading of its gateways.
+    Q_PROPERTY(bool received READ received NOTIFY receivedChanged)
     Q_PROPERTY(
             QStringList availableComPorts READ getAvailableComPorts NOTIFY availableComPortsChanged)
 
@@ -66,6 +69,7 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     int count() const { return rowCount(); }
+    bool received() const { return m_settingsReceived; }
 
     // Append a default gateway of the kind, replace one's settings, remove one: each posts
     // the whole settings, and saved or saveRefused follows the server's answer. Out-of-range
@@ -97,6 +101,7 @@ public slots:
 
 signals:
     void countChanged();
+    void receivedChanged();
     void availableComPortsChanged();
     // The server took the settings of the last edit.
     void saved();

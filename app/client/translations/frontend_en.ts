@@ -2344,8 +2344,16 @@
 <context>
     <name>LegacyRadioSettings</name>
     <message>
-        <source>Другая станция удалила %1: изменения не сохранены</source>
-        <translation>Another station removed %1: the changes were not saved</translation>
+        <source>%1 больше нет на сервере: изменения не сохранены</source>
+        <translation>%1 is no longer on the server: the changes were not saved</translation>
+    </message>
+    <message>
+        <source>Не сохранено: %1 больше нет на сервере</source>
+        <translation>Not saved: %1 is no longer on the server</translation>
+    </message>
+    <message>
+        <source>Этого шлюза больше нет в списке сервера: его удалили на другой станции, или сервер при запуске перенёс его в свои шлюзы. Изменения не будут сохранены.</source>
+        <translation>This gateway is no longer in the server's list: another station removed it, or the server moved it among its own gateways when it started. The changes will not be saved.</translation>
     </message>
     <message>
         <source>MRF-передатчик [%1]</source>

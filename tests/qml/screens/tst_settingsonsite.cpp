@@ -140,6 +140,9 @@ private slots:
     void gatewayChangeToldByTheServersAnswer();
     void gatewayDialogEditsTheGatewayItWasOpenedOn_data();
     void gatewayDialogEditsTheGatewayItWasOpenedOn();
+    void gatewayDialogThroughEvent_data();
+    void gatewayDialogThroughEvent();
+    void pwmTableThroughALostConnection();
 
 private:
     // Whether a notice from the `from`th on says that a save went over another station's change.
@@ -374,6 +377,91 @@ private:
     {
         return store.exec(u"CREATE TRIGGER refuse_settings BEFORE INSERT ON Settings BEGIN "
                           "SELECT RAISE(ABORT, 'refused'); END"_s);
+    }
+
+    // The central report of a refusal, where one shows over the site's window, read and closed
+    // by its OK as a person would; true when none stays.
+    bool closeAnyReport()
+    {
+        QQuickItem *root = m_site->window()->contentItem();
+        return !shownItem(root, u"errorPopupOk"_s) || closeCentralReport(*m_site);
+    }
+    // Whether the open dialog's merge counts what is typed there as an edit.
+    static bool holdsEdit(QObject *dialog)
+    {
+        QQuickItem *form = dialog->property("visible").toBool() ? content(dialog) : nullptr;
+        QObject *merge = form ? form->property("merge").value<QObject *>() : nullptr;
+        QVariant edited;
+        return merge && QMetaObject::invokeMethod(merge, "hasEdits", Q_RETURN_ARG(QVariant, edited))
+               && edited.toBool();
+    }
+    // The server's gateways of every transport, and the PWM table beside them.
+    QVariantMap radioRecord()
+    {
+        const QVariantMap held = settings();
+        QVariantMap kept;
+        for (const QString &key : {u"mrf"_s, u"lora"_s, u"rs485"_s, u"pwm"_s})
+            kept.insert(key, held.value(key));
+        return kept;
+    }
+    // Where `now` differs from `then`, as "key[row]: then -> now" lines (a list by its rows);
+    // empty when they are alike.
+    static QString differences(const QVariantMap &then, const QVariantMap &now)
+    {
+        const auto text = [](const QVariant &value) {
+            return QString::fromUtf8(QJsonDocument::fromVariant(QVariantList{value}).toJson(QJsonDocument::Compact));
+        };
+        QStringList lines;
+        QStringList keys = then.keys() + now.keys();
+        keys.removeDuplicates();
+        for (const QString &key : std::as_const(keys)) {
+            const QVariant before = then.value(key);
+            const QVariant after = now.value(key);
+            if (before.typeId() != QMetaType::QVariantList || after.typeId() != QMetaType::QVariantList) {
+                if (text(before) != text(after))
+                    lines << u"%1: %2 -> %3"_s.arg(key, text(before), text(after));
+                continue;
+            }
+            const QVariantList was = before.toList();
+            const QVariantList is = after.toList();
+            for (qsizetype row = 0; row < std::max(was.size(), is.size()); ++row) {
+                const QString a = row < was.size() ? text(was.at(row)) : u"none"_s;
+                const QString b = row < is.size() ? text(is.at(row)) : u"none"_s;
+                if (a != b)
+                    lines << u"%1[%2]: %3 -> %4"_s.arg(key).arg(row).arg(a, b);
+            }
+        }
+        return lines.join(u'\n');
+    }
+
+    // The ids of the server's gateways (its router devices).
+    QStringList gatewayIds()
+    {
+        QStringList ids;
+        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, u"router_devices"_s);
+        for (const QVariant &entity : reply ? reply->value(u"data"_s).toList() : QVariantList())
+            ids << entity.toMap().value(u"id"_s).toString();
+        return ids;
+    }
+    // The server's gateways by id, each with the settings it stores for it.
+    QVariantMap gatewaysRecord()
+    {
+        QVariantMap held;
+        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, u"router_devices"_s);
+        for (const QVariant &entity : reply ? reply->value(u"data"_s).toList() : QVariantList()) {
+            const QVariantMap map = entity.toMap();
+            held.insert(map.value(u"id"_s).toString(),
+                        map.value(u"attributes"_s).toMap().value(u"persistent_data"_s));
+        }
+        return held;
+    }
+    // The gateways the server made since `kept` was read, removed as another station removes them.
+    void removeGatewaysBut(const QStringList &kept)
+    {
+        for (const QString &id : gatewayIds()) {
+            if (!kept.contains(id))
+                m_site->api(u"DELETE"_s, u"router_devices/"_s + id);
+        }
     }
 
     int m_lora = -1;
@@ -1790,14 +1878,18 @@ void tst_SettingsOnSite::gatewayDialogEditsTheGatewayItWasOpenedOn()
     // The form, and its merge with it, go with the dialog's closing.
     const QString subject = merge->property("subject").toString();
     const qsizetype told = snacks().size();
-    QVERIFY(accept(dialog));
     if (expected == changed) {
+        // The dialog stays with the edit, and says why nothing was stored.
+        QVERIFY(m_site->click(positive(dialog)));
         QTRY_VERIFY_WITH_TIMEOUT(snacks().size() > told, GuiSite::WaitMs);
-        QCOMPARE(snacks().mid(told).last(), u"Другая станция удалила %1: изменения не сохранены"_s.arg(subject));
+        QCOMPARE(snacks().mid(told).last(), u"%1 больше нет на сервере: изменения не сохранены"_s.arg(subject));
+        QCOMPARE(refusalOf(dialog), u"Не сохранено: %1 больше нет на сервере"_s.arg(subject));
+        QCOMPARE(findIn(content(dialog), fieldHere)->property("value").toInt(), typed);
         QVERIFY(m_site->waitForFrame());
         QCOMPARE(rows(transport), changed);
         return;
     }
+    QVERIFY(accept(dialog));
     QTRY_VERIFY_WITH_TIMEOUT(snacks().mid(told).contains(u"Сохранено"_s), GuiSite::WaitMs);
     const QVariantList held = rows(transport);
     QCOMPARE(held.size(), expected.size());
@@ -1806,6 +1898,349 @@ void tst_SettingsOnSite::gatewayDialogEditsTheGatewayItWasOpenedOn()
                  qPrintable(u"row %1: %2 held, %3 expected"_s.arg(at)
                                     .arg(QString::fromUtf8(QJsonDocument::fromVariant(held.at(at)).toJson(QJsonDocument::Compact)),
                                          QString::fromUtf8(QJsonDocument::fromVariant(expected.at(at)).toJson(QJsonDocument::Compact)))));
+}
+
+// A gateway's dialog open on station A, a field typed, through each event of a record editor:
+// station B saves another gateway of the same list (the dialog keeps the edit; OK writes that
+// field alone onto its own gateway); B removes the gateway (the dialog says it is gone and keeps
+// the edit; OK stores nothing, and the gateway is not made anew nor another written); the
+// server's store refusing the save (the edit stays, the dialog says it was not saved, the
+// server holds what it held, and OK saves it once the store writes again); the connection lost
+// as the server stops, with nothing sent or with the save in flight (the edit stays, a save
+// in flight is said not saved; the server, started again, has moved the list's rows among its
+// own gateways, which the dialog says as for a removal). Two gateways of the case's own, told
+// apart by one field (the mark), at the end of the transport's list.
+void tst_SettingsOnSite::gatewayDialogThroughEvent_data()
+{
+    QTest::addColumn<QString>("transport");
+    QTest::addColumn<QByteArray>("dialogName");
+    QTest::addColumn<QString>("fieldHere");
+    QTest::addColumn<QString>("keyHere");
+    QTest::addColumn<int>("typed");
+    // The key of the field that tells the gateways apart, its values (the case's gateway, the
+    // other one, the other one as B saves it), and the row's text of it.
+    QTest::addColumn<QString>("markKey");
+    QTest::addColumn<QList<int>>("marks");
+    QTest::addColumn<QString>("markText");
+    QTest::addColumn<QString>("event");
+    struct Transport
+    {
+        const char *name;
+        QString transport;
+        QByteArray dialog;
+        QString fieldHere;
+        QString keyHere;
+        int typed;
+        QString markKey;
+        QList<int> marks;
+        QString markText;
+    };
+    const Transport transports[] = {
+        {"MRF", u"mrf"_s, "mrfDialog", u"mrfPan"_s, u"pan"_s, 4321, u"channel"_s, {22, 23, 24},
+         u"Канал: %1,"_s},
+        {"LoRa", u"lora"_s, "loraDialog", u"loraAddress"_s, u"address"_s, 4321, u"power"_s, {21, 22, 23},
+         u"Мощность: %1 dBm"_s},
+        {"RS485", u"rs485"_s, "rs485Dialog", u"rs485Speed"_s, u"speed"_s, 19200, u"reply_wait_time"_s,
+         {71, 72, 73}, u"Ожидание: %1 мс"_s},
+    };
+    for (const Transport &t : transports) {
+        for (const char *event : {"another gateway saved there", "removed there", "connection lost and back",
+                                  "save refused", "connection lost with the save in flight"}) {
+            QTest::addRow("%s, %s", t.name, event)
+                    << t.transport << t.dialog << t.fieldHere << t.keyHere << t.typed << t.markKey << t.marks
+                    << t.markText << QString::fromLatin1(event);
+        }
+    }
+}
+
+void tst_SettingsOnSite::gatewayDialogThroughEvent()
+{
+    QFETCH(QString, transport);
+    QFETCH(QByteArray, dialogName);
+    QFETCH(QString, fieldHere);
+    QFETCH(QString, keyHere);
+    QFETCH(int, typed);
+    QFETCH(QString, markKey);
+    QFETCH(QList<int>, marks);
+    QFETCH(QString, markText);
+    QFETCH(QString, event);
+
+    m_window->setProperty("page", u"radio"_s);
+    for (const char *name : {"mrfDialog", "loraDialog", "rs485Dialog"}) {
+        QObject *open = dialog(name);
+        if (open->property("visible").toBool())
+            QMetaObject::invokeMethod(open, "close");
+        QTRY_VERIFY_WITH_TIMEOUT(!open->property("visible").toBool(), GuiSite::WaitMs);
+    }
+    QObject *dialog = this->dialog(dialogName.constData());
+    const int own = int(rows(transport).size());
+    // The transport's list as the case found it, whatever the case left.
+    const auto restore = qScopeGuard([&] {
+        if (dialog->property("visible").toBool())
+            QMetaObject::invokeMethod(dialog, "close");
+        m_site->waitConnected();
+        otherStationSaves([&](QVariantMap &attributes) {
+            attributes.insert(transport, attributes.value(transport).toList().mid(0, own));
+            attributes.remove(u"radio"_s);
+        });
+    });
+    QCOMPARE(addThroughPage(transport), own);
+    QCOMPARE(addThroughPage(transport), own + 1);
+    // The page's rows from the case's own on as the list's marks say.
+    const auto pageShows = [&](const QVariantList &list) {
+        const bool shown = QTest::qWaitFor(
+                [&] {
+                    for (qsizetype at = own; at <= list.size(); ++at) {
+                        QQuickItem *row = named(u"radioRow %1 %2"_s.arg(transport).arg(at));
+                        if (at == list.size()) {
+                            if (row)
+                                return false;
+                            continue;
+                        }
+                        const int mark = list.at(at).toMap().value(markKey).toInt();
+                        if (!row || !row->property("subText").toString().contains(markText.arg(mark)))
+                            return false;
+                    }
+                    return true;
+                },
+                GuiSite::WaitMs);
+        if (!shown) {
+            QStringList texts;
+            for (qsizetype at = 0; at <= list.size(); ++at) {
+                QQuickItem *row = named(u"radioRow %1 %2"_s.arg(transport).arg(at));
+                texts << (row ? row->property("subText").toString() : u"no row"_s);
+            }
+            qWarning().noquote() << "The page shows" << texts.join(u" | "_s) << "for"
+                                 << QJsonDocument::fromVariant(list).toJson(QJsonDocument::Compact)
+                                 << "; the server holds"
+                                 << QJsonDocument::fromVariant(rows(transport)).toJson(QJsonDocument::Compact);
+        }
+        return shown;
+    };
+    // B saves the list with each of the two gateways marked as `ownMark`, `otherMark` say, or
+    // without the case's own; the list as it stands at the server then.
+    const auto saveThere = [&](int ownMark, int otherMark, bool ownRemoved) {
+        QVariantList saved;
+        const bool done = otherStationSaves([&](QVariantMap &attributes) {
+            QVariantList list = attributes.value(transport).toList();
+            for (const auto &[at, mark] : {std::pair{own, ownMark}, std::pair{own + 1, otherMark}}) {
+                QVariantMap row = list.value(at).toMap();
+                row.insert(markKey, mark);
+                list[at] = row;
+            }
+            if (ownRemoved)
+                list.removeAt(own);
+            attributes.insert(transport, list);
+            attributes.remove(u"radio"_s);
+            saved = list;
+        });
+        return done && pageShows(saved) ? saved : QVariantList();
+    };
+    QVERIFY(!saveThere(marks.at(0), marks.at(1), false).isEmpty());
+    QVERIFY(rows(transport).value(own).toMap().value(keyHere).toInt() != typed);
+
+    QVERIFY(openRow(transport, own, dialog));
+    QObject *merge = content(dialog)->property("merge").value<QObject *>();
+    QVERIFY(merge);
+    QTRY_VERIFY_WITH_TIMEOUT(merge->property("begun").toBool(), GuiSite::WaitMs);
+    QVERIFY2(!holdsEdit(dialog), "the dialog counts the fields it opened with as edited");
+    QVERIFY(typeInto(findIn(content(dialog), fieldHere), QString::number(typed)));
+    QTRY_COMPARE_WITH_TIMEOUT(findIn(content(dialog), fieldHere)->property("value").toInt(), typed, GuiSite::WaitMs);
+    QVERIFY2(holdsEdit(dialog), "the typed field does not count as an edit");
+    const QString picture = u"radio-%1-%2"_s.arg(transport, event).replace(u' ', u'-');
+    const qsizetype told = snacks().size();
+    // What the server holds before A's save: A's OK is to change nothing else.
+    QVariantMap held = radioRecord();
+    const auto keepsTheEdit = [&] {
+        return dialog->property("visible").toBool() && holdsEdit(dialog)
+               && findIn(content(dialog), fieldHere)->property("value").toInt() == typed;
+    };
+    QQuickItem *ok = positive(dialog);
+
+    if (event == u"another gateway saved there") {
+        QVERIFY(!saveThere(marks.at(0), marks.at(2), false).isEmpty());
+        QVERIFY2(keepsTheEdit(), "the edit went with another gateway's save");
+        held = radioRecord();
+        QVERIFY(waitForStillPicture(*m_site));
+        QVERIFY(!m_site->screenshot(picture).isEmpty());
+    } else if (event == u"removed there") {
+        const QVariantList left = saveThere(marks.at(0), marks.at(1), true);
+        QVERIFY(!left.isEmpty());
+        const auto saysGone = [&] {
+            QQuickItem *label = content(dialog) ? findIn(content(dialog), u"gatewayGoneLabel"_s) : nullptr;
+            return label && label->isVisible();
+        };
+        QVERIFY2(QTest::qWaitFor(saysGone, GuiSite::WaitMs), "the dialog does not say that its gateway is gone");
+        QVERIFY2(keepsTheEdit(), "the edit went with the gateway");
+        QVERIFY(waitForStillPicture(*m_site));
+        QVERIFY(!m_site->screenshot(picture).isEmpty());
+        const QVariantMap gone = radioRecord();
+        // OK stores nothing: the dialog stays with the edit and says why.
+        QVERIFY(m_site->click(ok));
+        const QString refusal = refusalOf(dialog);
+        QVERIFY(!QTest::currentTestFailed());
+        QVERIFY2(refusal.contains(merge->property("subject").toString()), qPrintable(refusal));
+        QVERIFY2(keepsTheEdit(), "the edit went with the save");
+        QVERIFY(m_site->waitForFrame());
+        const QStringList messages = snacks().mid(told);
+        QVERIFY2(!messages.contains(u"Сохранено"_s) && !tellsOfClash(messages), qPrintable(messages.join(u" | "_s)));
+        const QString written = differences(gone, radioRecord());
+        QVERIFY2(written.isEmpty(), qPrintable(u"the OK on a gateway removed there wrote:\n"_s + written));
+        QCOMPARE(rows(transport), left);
+        QVERIFY(m_site->click(dialog->property("negativeButton").value<QQuickItem *>()));
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("visible").toBool(), GuiSite::WaitMs);
+        return;
+    } else if (event == u"save refused") {
+        RefusedChanges refused(*m_site, u"Settings"_s, u"backend/storage.sqlite"_s, RefusedChanges::Additions);
+        QVERIFY(refused.active());
+        QVERIFY(m_site->click(ok));
+        const QString refusal = refusalOf(dialog);
+        QVERIFY2(refusal.contains(u"Не удалось сохранить изменения"_s), qPrintable(refusal));
+        QVERIFY(closeAnyReport());
+        QVERIFY2(keepsTheEdit(), "the refused edit went");
+        QVERIFY(waitForStillPicture(*m_site));
+        QVERIFY(!m_site->screenshot(picture).isEmpty());
+        QVERIFY(refused.lift());
+    } else {
+        // The connection is lost as the server stops, with nothing sent or with the save in
+        // flight. The server, started again, moves the radio rows of its settings among its
+        // own gateways: the dialog's gateway is gone from the list, which the dialog says,
+        // keeping the edit shown; OK stores nothing, neither on the list nor on the gateway the
+        // server made of the row.
+        const bool inFlight = event == u"connection lost with the save in flight";
+        const QStringList gateways = gatewayIds();
+        const auto dropMade = qScopeGuard([&] { removeGatewaysBut(gateways); });
+        bool sent = false;
+        ServerOutage outage(*m_site, [&] {
+            if (!inFlight)
+                return;
+            // Pressed and released at once: the save goes out before this thread hears of the
+            // server's stop.
+            sent = ok->isVisible() && ok->isEnabled();
+            QTest::mouseClick(ok->window(), Qt::LeftButton, {},
+                              ok->mapToScene(QPointF(ok->width() / 2, ok->height() / 2)).toPoint());
+        });
+        QVERIFY(outage.lost());
+        if (inFlight) {
+            QVERIFY2(sent, "the save could not be sent");
+            QVERIFY2(!refusalOf(dialog).isEmpty(), "the dialog does not say that its save was cut off");
+            QVERIFY(closeAnyReport());
+        }
+        QVERIFY(m_site->waitForFrame());
+        QVERIFY2(keepsTheEdit(), "the edit went with the connection");
+        QVERIFY(waitForStillPicture(*m_site));
+        QVERIFY(!m_site->screenshot(picture).isEmpty());
+        QVERIFY(outage.restore());
+        QVERIFY(pageShows(rows(transport)));
+        QVERIFY2(rows(transport).size() <= own, "the server, started again, kept the radio rows in its settings");
+        const auto saysGone = [&] {
+            QQuickItem *label = content(dialog) ? findIn(content(dialog), u"gatewayGoneLabel"_s) : nullptr;
+            return label && label->isVisible();
+        };
+        QVERIFY2(QTest::qWaitFor(saysGone, GuiSite::WaitMs), "the dialog does not say that its gateway is gone");
+        QVERIFY2(keepsTheEdit(), "the edit went once the server was back");
+        QVERIFY(waitForStillPicture(*m_site));
+        QVERIFY(!m_site->screenshot(picture + u"-back"_s).isEmpty());
+        const QVariantMap back = radioRecord();
+        const QVariantMap made = gatewaysRecord();
+        QVERIFY(m_site->click(ok));
+        QVERIFY(QTest::qWaitFor([&] { return dialog->property("refusal").toString().contains(
+                                                     u"больше нет на сервере"_s); },
+                                GuiSite::WaitMs));
+        QVERIFY2(keepsTheEdit(), "the edit went with the save");
+        QVERIFY(m_site->waitForFrame());
+        const QStringList messages = snacks().mid(told);
+        QVERIFY2(!messages.contains(u"Сохранено"_s) && !tellsOfClash(messages), qPrintable(messages.join(u" | "_s)));
+        QString written = differences(back, radioRecord());
+        QVERIFY2(written.isEmpty(), qPrintable(u"the OK on a gateway gone wrote:\n"_s + written));
+        written = differences(made, gatewaysRecord());
+        QVERIFY2(written.isEmpty(), qPrintable(u"the OK on a gateway gone wrote onto the server's gateways:\n"_s + written));
+        QVERIFY(m_site->click(dialog->property("negativeButton").value<QQuickItem *>()));
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("visible").toBool(), GuiSite::WaitMs);
+        return;
+    }
+
+    // After another gateway's save, or with the store writing again: the list as the server
+    // holds it, the edit still one, nothing taken for another station's change, and the
+    // server as it was.
+    QVERIFY(pageShows(held.value(transport).toList()));
+    QVERIFY2(QTest::qWaitFor(keepsTheEdit, GuiSite::WaitMs), "the edit went once the server was back");
+    QString written = differences(held, radioRecord());
+    QVERIFY2(written.isEmpty(), qPrintable(u"the server holds a save the dialog did not make:\n"_s + written));
+    QStringList messages = snacks().mid(told);
+    QVERIFY2(!messages.contains(u"Сохранено"_s) && !tellsOfClash(messages), qPrintable(messages.join(u" | "_s)));
+
+    // Saved now: the typed field on the case's gateway, and nothing else anywhere.
+    const qsizetype beforeSave = snacks().size();
+    QVERIFY(accept(dialog));
+    QVERIFY(QTest::qWaitFor([&] { return snacks().mid(beforeSave).contains(u"Сохранено"_s); }, GuiSite::WaitMs));
+    QVariantMap expected = held;
+    QVariantList list = expected.value(transport).toList();
+    QVariantMap row = list.value(own).toMap();
+    row.insert(keyHere, typed);
+    list[own] = row;
+    expected.insert(transport, list);
+    written = differences(expected, radioRecord());
+    QVERIFY2(written.isEmpty(), qPrintable(u"the save did not write the typed field alone:\n"_s + written));
+    QVERIFY2(!tellsOfClash(snacks().mid(beforeSave)), qPrintable(snacks().mid(beforeSave).join(u" | "_s)));
+}
+
+// The PWM table on the settings screen, a byte typed, while the connection is lost and comes
+// back with nothing sent: the screen stays on the table with the byte typed as an edit, the
+// server holds what it held, and the save once back stores that byte alone.
+void tst_SettingsOnSite::pwmTableThroughALostConnection()
+{
+    const QPointer<QQuickItem> page = pwmScreenPage();
+    QVERIFY(page);
+    const QVariantMap held = radioRecord();
+    const QVariantMap stored = held.value(u"pwm"_s).toMap();
+    QTRY_COMPARE(fieldValue(page, u"pwm byteFor60Power"_s), stored.value(u"60"_s).toInt());
+    const int typed = stored.value(u"60"_s).toInt() == 140 ? 141 : 140;
+    // The table as the case found it, whatever the case left.
+    const auto restore = qScopeGuard([&] {
+        m_site->waitConnected();
+        otherStationSaves([&](QVariantMap &attributes) {
+            attributes.insert(u"pwm"_s, stored);
+            attributes.remove(u"radio"_s);
+        });
+    });
+    QVERIFY(::typeInto(*m_site, findIn(page, u"pwm byteFor60Power"_s), QString::number(typed)));
+    QTRY_COMPARE(fieldValue(page, u"pwm byteFor60Power"_s), typed);
+    QTRY_VERIFY_WITH_TIMEOUT(page->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
+    const qsizetype told = snacks().size();
+    const auto keepsTheEdit = [&] {
+        return page && page->isVisible() && settingsScreen()->property("currentIndex").toInt() == 0
+               && page->property("hasUnsavedEdits").toBool() && fieldValue(page, u"pwm byteFor60Power"_s) == typed;
+    };
+    {
+        ServerOutage outage(*m_site);
+        QVERIFY(outage.lost());
+        QVERIFY(m_site->waitForFrame());
+        QVERIFY2(keepsTheEdit(), "the edit went with the connection");
+        QVERIFY(waitForStillPicture(*m_site));
+        QVERIFY(!m_site->screenshot(u"pwm-connection-lost"_s).isEmpty());
+        QVERIFY(outage.restore());
+    }
+    QVERIFY(QTest::qWaitFor([&] { return m_site->evaluate(u"settingsController.backendSettingsReceived"_s).toBool(); },
+                            GuiSite::WaitMs));
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY2(keepsTheEdit(), "the edit went once the server was back");
+    QString written = differences(held, radioRecord());
+    QVERIFY2(written.isEmpty(), qPrintable(u"the server holds a save the table did not make:\n"_s + written));
+    const QStringList messages = snacks().mid(told);
+    QVERIFY2(!messages.contains(u"Сохранено"_s) && !tellsOfClash(messages), qPrintable(messages.join(u" | "_s)));
+
+    const qsizetype beforeSave = snacks().size();
+    QVERIFY(m_site->click(m_site->item(u"settingsSaveButton"_s)));
+    QVERIFY(QTest::qWaitFor([&] { return snacks().mid(beforeSave).contains(u"Сохранено"_s); }, GuiSite::WaitMs));
+    QVariantMap expected = held;
+    QVariantMap pwm = stored;
+    pwm.insert(u"60"_s, typed);
+    expected.insert(u"pwm"_s, pwm);
+    written = differences(expected, radioRecord());
+    QVERIFY2(written.isEmpty(), qPrintable(u"the save did not write the typed byte alone:\n"_s + written));
+    QVERIFY(!tellsOfClash(snacks().mid(beforeSave)));
+    QTRY_VERIFY_WITH_TIMEOUT(!page->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
 }
 
 TARVIK_GUI_TEST_MAIN(tst_SettingsOnSite)

@@ -15,9 +15,10 @@ import controls
 // dialog follows its gateway's row: what another station saved meanwhile reaches the fields
 // left alone here, never a field being edited (a field that both changed keeps the edit and
 // is named), and accepting sends the fields edited here on top of the server's latest row.
-// "Сохранено" follows the server's answer, never the sending; a refused or unanswered change
-// is named, and a dialog's edits come back in their dialog, over the server's row, to be
-// saved again or dropped.
+// A dialog closes only once the server took its change ("Сохранено"); a refused or unanswered
+// change is named, and the dialog stays open with its edits, to be saved again or dropped. A
+// gateway gone from the list meanwhile (another station removed it; the server, started again,
+// moved it among its own gateways) is said in its dialog, whose OK then stores nothing.
 ColumnLayout {
     id: page
 
@@ -33,41 +34,19 @@ ColumnLayout {
     readonly property alias rs485Dialog: rs485Dialog
     // Counts the list's changes, so that the open dialog reads its gateway's row anew.
     property int rowsRevision: 0
-    // The dialog's change that waits for the server's answer: its kind, index, the fields
-    // sent and the notice of a save over another station's change, told once the server took
-    // it; null when none does.
-    property var pendingChange: null
+    // The answer function of the dialog's change that waits for the server's answer; null
+    // when none does.
+    property var pendingAnswer: null
 
     function showMessage(text) {
         if (typeof snackbar !== "undefined" && snackbar)
             snackbar.open(text);
     }
 
-    function sendConfig(deviceType, deviceIndex, record, notice) {
-        page.pendingChange = { "deviceType": deviceType, "deviceIndex": deviceIndex, "record": copyOf(record),
-                               "notice": notice || "" };
+    // `answer` hears the server's answer: "" once it took the change, else why not.
+    function sendConfig(deviceType, deviceIndex, record, answer) {
+        page.pendingAnswer = answer;
         radioDevicesListModel.setDeviceConfig(deviceType, deviceIndex, record);
-    }
-
-    // A refused change: its dialog opens again on the gateway's row as the server holds it,
-    // with the fields sent put back as edits.
-    function reopenRefused(change) {
-        const dialog = change.deviceType === RadioDevicesListModel.MRF ? mrfDialog
-                     : change.deviceType === RadioDevicesListModel.LoRa ? loraDialog : rs485Dialog;
-        // A dialog still closing would keep its form, which the new opening must not reuse.
-        if (dialog.visible) {
-            const later = function () {
-                dialog.closed.disconnect(later);
-                page.reopenRefused(change);
-            };
-            dialog.closed.connect(later);
-            return;
-        }
-        const row = radioDevicesListModel.indexForDevice(change.deviceType, change.deviceIndex);
-        if (row < 0)
-            return;
-        dialog.restore = change.record;
-        edit(change.deviceType, change.deviceIndex, radioDevicesListModel.get(row).config);
     }
 
     // A deep copy, so that editing in a dialog never touches the row's own map.
@@ -111,9 +90,10 @@ ColumnLayout {
 
     // The open dialog's gateway found again in what the server published: its place and its
     // row follow it; a gateway gone keeps the dialog's last reading, and its accept sends
-    // nothing. An empty list is no reading (the connection lost, the list not yet published).
+    // nothing. The list of no server is no reading (the connection lost, the list not yet
+    // published); the connected server's empty list is: its last gateway was removed.
     function follow(dialog, deviceType) {
-        if (!dialog.visible || dialog.gone || radioDevicesListModel.count === 0)
+        if (!dialog.visible || dialog.gone || !radioDevicesListModel.received)
             return;
         const rows = transportRows(deviceType);
         const at = followedIndex(rows, dialog.deviceIndex, dialog.live, dialog.seenCount);
@@ -126,16 +106,19 @@ ColumnLayout {
         dialog.live = rows[at];
     }
 
-    // The accept of a dialog: its fields on its own gateway, found again as it is sent, or
-    // nothing and the operator told when the gateway has gone.
-    function acceptDialog(dialog, deviceType, merge) {
+    // The accept of a dialog (its `answer` as the dialog's confirm hands it): its fields on its
+    // own gateway, found again as it is sent, and true; or, the gateway gone, nothing sent,
+    // the operator told, and the dialog left open with its edits.
+    function acceptDialog(dialog, deviceType, merge, answer) {
         follow(dialog, deviceType);
         if (dialog.gone) {
-            showMessage(qsTr("Другая станция удалила %1: изменения не сохранены").arg(merge.subject));
-            return;
+            showMessage(qsTr("%1 больше нет на сервере: изменения не сохранены").arg(merge.subject));
+            answer(qsTr("Не сохранено: %1 больше нет на сервере").arg(merge.subject));
+            return false;
         }
         // The notice of a save over another station's change comes with the server's answer.
-        sendConfig(deviceType, dialog.deviceIndex, merge.record(), merge.savingNotice(merge.server));
+        sendConfig(deviceType, dialog.deviceIndex, merge.record(), merge.answering(answer, merge.server));
+        return true;
     }
 
     // A row in the form of its dialog's fields: each field's value as the field shows it,
@@ -233,23 +216,34 @@ ColumnLayout {
 
         function onDataChanged() { page.followRows(); }
         function onModelReset() { page.followRows(); }
+        // The connected server's list that is as empty as none was: a reading all the same.
+        function onReceivedChanged() { page.followRows(); }
         function onSaved() {
-            const change = page.pendingChange;
-            page.pendingChange = null;
+            const answer = page.pendingAnswer;
+            page.pendingAnswer = null;
             page.showMessage(qsTr("Сохранено"));
-            if (change && change.notice !== "" && typeof snackbar !== "undefined" && snackbar)
-                snackbar.open(change.notice, 4000);
+            if (answer)
+                answer("");
         }
         function onSaveRefused(message) {
-            const change = page.pendingChange;
-            page.pendingChange = null;
+            const answer = page.pendingAnswer;
+            page.pendingAnswer = null;
             page.showMessage(message);
-            if (change)
-                page.reopenRefused(change);
+            if (answer)
+                answer(message);
         }
     }
 
     spacing: 8
+
+    // Said in a dialog whose gateway left the server's list while it was open: another
+    // station removed it, or the server, started again, moved it among its own gateways.
+    component GatewayGoneLabel: Label {
+        objectName: "gatewayGoneLabel"
+        wrapMode: Text.Wrap
+        color: Material.color(Material.Red, Material.Shade600)
+        text: qsTr("Этого шлюза больше нет в списке сервера: его удалили на другой станции, или сервер при запуске перенёс его в свои шлюзы. Изменения не будут сохранены.")
+    }
 
     Timer {
         interval: 1000
@@ -370,10 +364,9 @@ ColumnLayout {
         property int deviceIndex: 0
         property int seenCount: 0
         property bool gone: false
-        // The fields of a refused save, for the form to show once it has begun.
-        property var restore: null
 
         objectName: "mrfDialog"
+        closesOnAnswer: true
         title: qsTr("Настройки MRF [%1]").arg(deviceIndex)
         implicitWidth: 420
         // The content takes the dialog's width, so the dialog cannot size itself from it.
@@ -406,17 +399,12 @@ ColumnLayout {
                     mrfDuty.show(values.dutyCycle);
             }
 
-            function accept() {
-                page.acceptDialog(mrfDialog, RadioDevicesListModel.MRF, mrfMerge);
+            function accept(answer) {
+                return page.acceptDialog(mrfDialog, RadioDevicesListModel.MRF, mrfMerge, answer);
             }
 
             Component.onCompleted: Qt.callLater(function () {
                 mrfMerge.start();
-                // The edits of a refused save stand as edits again.
-                if (mrfDialog.restore) {
-                    mrfForm.takeIn(mrfDialog.restore);
-                    mrfDialog.restore = null;
-                }
             })
 
             FieldMerge {
@@ -433,6 +421,11 @@ ColumnLayout {
 
             spacing: 16
             width: mrfDialog.availableWidth
+
+            GatewayGoneLabel {
+                width: parent.width
+                visible: mrfDialog.gone
+            }
 
             EM.Spinbox {
                 id: mrfAddress
@@ -489,10 +482,9 @@ ColumnLayout {
         property int deviceIndex: 0
         property int seenCount: 0
         property bool gone: false
-        // The fields of a refused save, for the form to show once it has begun.
-        property var restore: null
 
         objectName: "loraDialog"
+        closesOnAnswer: true
         title: qsTr("Настройки LoRa [%1]").arg(deviceIndex)
         implicitWidth: 420
         // The content takes the dialog's width, so the dialog cannot size itself from it.
@@ -542,17 +534,12 @@ ColumnLayout {
                     loraDuty.show(values.dutyCycle);
             }
 
-            function accept() {
-                page.acceptDialog(loraDialog, RadioDevicesListModel.LoRa, loraMerge);
+            function accept(answer) {
+                return page.acceptDialog(loraDialog, RadioDevicesListModel.LoRa, loraMerge, answer);
             }
 
             Component.onCompleted: Qt.callLater(function () {
                 loraMerge.start();
-                // The edits of a refused save stand as edits again.
-                if (loraDialog.restore) {
-                    loraForm.takeIn(loraDialog.restore);
-                    loraDialog.restore = null;
-                }
             })
 
             FieldMerge {
@@ -572,6 +559,11 @@ ColumnLayout {
 
             spacing: 16
             width: loraDialog.availableWidth
+
+            GatewayGoneLabel {
+                width: parent.width
+                visible: loraDialog.gone
+            }
 
             SerialPortMenu {
                 id: loraPort
@@ -683,10 +675,9 @@ ColumnLayout {
         property int deviceIndex: 0
         property int seenCount: 0
         property bool gone: false
-        // The fields of a refused save, for the form to show once it has begun.
-        property var restore: null
 
         objectName: "rs485Dialog"
+        closesOnAnswer: true
         title: qsTr("Настройки RS-485 [%1]").arg(deviceIndex)
         implicitWidth: 420
         // The content takes the dialog's width, so the dialog cannot size itself from it.
@@ -737,17 +728,12 @@ ColumnLayout {
                     rsDuty.show(values.dutyCycle);
             }
 
-            function accept() {
-                page.acceptDialog(rs485Dialog, RadioDevicesListModel.RS485, rs485Merge);
+            function accept(answer) {
+                return page.acceptDialog(rs485Dialog, RadioDevicesListModel.RS485, rs485Merge, answer);
             }
 
             Component.onCompleted: Qt.callLater(function () {
                 rs485Merge.start();
-                // The edits of a refused save stand as edits again.
-                if (rs485Dialog.restore) {
-                    rs485Form.takeIn(rs485Dialog.restore);
-                    rs485Dialog.restore = null;
-                }
             })
 
             FieldMerge {
@@ -767,6 +753,11 @@ ColumnLayout {
 
             spacing: 16
             width: rs485Dialog.availableWidth
+
+            GatewayGoneLabel {
+                width: parent.width
+                visible: rs485Dialog.gone
+            }
 
             SerialPortMenu {
                 id: rsPort
