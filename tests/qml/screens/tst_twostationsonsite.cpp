@@ -2696,7 +2696,7 @@ const std::map<std::pair<QString, EditorEvent>, QString> &cellsElsewhere()
              "dialog goes with the canvas, and the editor says its edit was not taken"_s},
             {{u"account form"_s, RemovedThere},
              u"accountRemovedThere below (the server publishes no accounts: the form hears of it when it reads the "
-             "list again; OK's answer says it too, with or without a new password typed)"_s},
+             "list again; OK's answer says it too, with or without a new password and level given)"_s},
             {{u"Modbus map"_s, RemovedThere}, singleton},
             {{u"BACnet settings"_s, RemovedThere}, singleton},
             {{u"PWM table"_s, RemovedThere}, singleton},
@@ -3968,7 +3968,7 @@ void tst_TwoStationsOnSite::accountRemovedThere_data()
 {
     QTest::addColumn<bool>("newPassword");
     QTest::addRow("account form, its account removed there") << false;
-    QTest::addRow("account form, its account removed there, a new password typed") << true;
+    QTest::addRow("account form, its account removed there, a new password and level given") << true;
 }
 
 void tst_TwoStationsOnSite::accountRemovedThere()
@@ -4026,10 +4026,13 @@ void tst_TwoStationsOnSite::accountRemovedThere()
     QVERIFY(box && m_site->click(box));
     QVERIFY(QTest::qWaitFor([box] { return box->property("checked").toBool(); }, GuiSite::WaitMs));
     const QString password = u"another-secret"_s;
+    // With a password and an access level given here, the account sent is one the server
+    // would make.
     if (newPassword) {
         QQuickItem *field = findIn(content(dialog), u"passwordField"_s);
         QVERIFY(field);
         QVERIFY(::typeInto(*m_site, field, password));
+        QVERIFY(::pickInMenu(*m_site, findIn(content(dialog), u"accessLevelField"_s), u"Администратор"_s));
     }
 
     const qsizetype from = told().size();
