@@ -5099,7 +5099,7 @@
     <name>UsersSettingsComponent</name>
     <message>
         <source>Не сохранено: пользователь «%1» удален на другой станции</source>
-        <translation>Not saved: user «%1» was removed at another station</translation>
+        <translation>Not saved: user “%1” was removed at another station</translation>
     </message>
     <message>
         <source>Пользователь &apos;%1&apos; удален</source>
