@@ -83,6 +83,17 @@ Item {
         merge.start();
     }
 
+    // The fields whose dialog is open with edits not yet written into the canvas, as the
+    // dialogs name them: they close with the canvas when the connection is lost.
+    function fieldEditsOpen() {
+        const open = [];
+        for (const dialog of [propertyDialog, listEditDialog]) {
+            if (dialog.opened && dialog.merge.begun && dialog.merge.hasEdits())
+                open.push(dialog.merge.subjectNow());
+        }
+        return open;
+    }
+
     // What the editor keeps of this canvas's edits while the connection is lost: with a save
     // unanswered, the base from before it, as the save may never have reached the server.
     function keptEdits() {
@@ -245,10 +256,13 @@ Item {
         onSave: nodeOrder => display.send(nodeOrder)
     }
 
+    // The field dialogs go with the canvas when the connection is lost: the editor says so
+    // (fieldEditsOpen), not their merges.
     TileFieldPropertySettingsDialog {
         id: propertyDialog
 
         blueprintListModel: actionBlueprintModel
+        tellsLostConnection: false
     }
 
     TileFieldIODialog {
@@ -259,6 +273,7 @@ Item {
         id: listEditDialog
 
         objectName: "listEditDialog"
+        tellsLostConnection: false
     }
 
     NodeHelpDialog {

@@ -72,7 +72,14 @@ EM.EditorView {
     // The list is emptied by a lost connection: the shown blueprint's edits wait for it.
     function keepEditsOfShown() {
         const item = currentItem;
-        if (!item || item.hasUnsavedEdits !== true)
+        if (!item)
+            return;
+        // What a field's open dialog holds is not yet the canvas's: it goes with the dialog.
+        const open = item.blueprintDisplay ? item.blueprintDisplay.fieldEditsOpen() : [];
+        if (open.length > 0 && window && window.snackbar)
+            window.snackbar.open(qsTr("Связь с сервером потеряна. Окно поля закрыто, его изменения не применены: %1.")
+                                 .arg(open.join("; ")), 15000);
+        if (item.hasUnsavedEdits !== true)
             return;
         const kept = item.blueprintDisplay.keptEdits();
         const told = editor.keptEdits !== null && editor.keptEdits.uid === kept.uid;

@@ -33,6 +33,8 @@ EM.Dialog {
     property var ownerList: []
     property string openedType: "void"
     property string fieldName: ""
+    // Off where the dialog's owner says in its own words what a lost connection does to it.
+    property bool tellsLostConnection: true
     // A range's bounds lie within ±2^53, where a double still counts by one.
     readonly property real largestRangeBound: 9007199254740992
     // The text page's last text held a range beyond the expansion bound, or a range whose
@@ -354,6 +356,7 @@ EM.Dialog {
         id: merge
         editor: "blueprint field list"
 
+        tellsLostConnection: dialog.tellsLostConnection
         active: dialog.opened && dialog.ownerGiven
         server: ({ "list": dialog.ownerList })
         fields: () => ({ "list": Array.from(dialog.list) })

@@ -32,6 +32,10 @@ EM.Dialog {
     readonly property real safeInteger: 9007199254740991
     // Counts the node model's changes: the property as the model holds it is read anew then.
     property int modelRevision: 0
+    // Another station's save removed the node while the dialog was open, and it was said.
+    property bool nodeGoneTold: false
+    // Off where the dialog's owner says in its own words what a lost connection does to it.
+    property bool tellsLostConnection: true
 
     function show(nodeUid, description, valueModel, nodeName) {
         const value = valueModel || {};
@@ -45,7 +49,21 @@ EM.Dialog {
         dialog.description = description;
         dialog.nodeUid = nodeUid;
         dialog.nodeName = nodeName === undefined ? "" : String(nodeName);
+        nodeGoneTold = false;
         open();
+    }
+
+    function nodeHeld() {
+        return !!blueprintListModel && nodeUid !== "" && blueprintListModel.rowOf(nodeUid) >= 0;
+    }
+
+    // The node gone with another station's save is said once, while the server is there to
+    // have removed it: a lost connection empties the model too, and says so itself.
+    function checkNodeHeld() {
+        if (!opened || !merge.begun || !merge.connected || nodeGoneTold || nodeHeld())
+            return;
+        nodeGoneTold = true;
+        tell(qsTr("%1: другая станция удалила узел, изменения этого окна применить некуда").arg(merge.subjectNow()));
     }
 
     // The settings in the form the merge compares: the limits as the model stores them, as one
@@ -61,9 +79,13 @@ EM.Dialog {
         };
     }
 
+    // A node no longer held stays as last read: its settings were not changed elsewhere, it
+    // went as a whole, which checkNodeHeld() says.
     function serverRecord() {
         if (modelRevision < 0 || !blueprintListModel || nodeUid === "")
             return {};
+        if (merge.begun && !nodeHeld())
+            return merge.serverRecord();
         return recordOf(blueprintListModel.fieldValueOf(nodeUid, name));
     }
 
@@ -117,6 +139,7 @@ EM.Dialog {
         id: merge
         editor: "blueprint field properties"
 
+        tellsLostConnection: dialog.tellsLostConnection
         active: dialog.opened
         server: dialog.serverRecord()
         fields: dialog.shownFields
@@ -151,9 +174,15 @@ EM.Dialog {
         ignoreUnknownSignals: true
 
         function onDataChanged() { ++dialog.modelRevision; }
-        function onRowsRemoved() { ++dialog.modelRevision; }
+        function onRowsRemoved() {
+            ++dialog.modelRevision;
+            Qt.callLater(dialog.checkNodeHeld);
+        }
         function onRowsInserted() { ++dialog.modelRevision; }
-        function onModelReset() { ++dialog.modelRevision; }
+        function onModelReset() {
+            ++dialog.modelRevision;
+            Qt.callLater(dialog.checkNodeHeld);
+        }
     }
 
     // A limit that applies only while checked: unchecked it shows its caption and a click

@@ -524,6 +524,10 @@
 <context>
     <name>BlueprintEditor</name>
     <message>
+        <source>Связь с сервером потеряна. Окно поля закрыто, его изменения не применены: %1.</source>
+        <translation>Connection to the server lost. The field window is closed, its changes were not applied: %1.</translation>
+    </message>
+    <message>
         <source>Схема действия &apos;%1&apos; удалена</source>
         <translation>Action scheme &apos;%1&apos; deleted</translation>
     </message>
@@ -4797,6 +4801,10 @@
 <context>
     <name>TileFieldPropertySettingsDialog</name>
     <message>
+        <source>%1: другая станция удалила узел, изменения этого окна применить некуда</source>
+        <translation>%1: another station removed the node, the changes of this window have nowhere to go</translation>
+    </message>
+    <message>
         <source>Узел «%1»: поле «%2»</source>
         <translation>Node “%1”: field “%2”</translation>
     </message>
@@ -5097,6 +5105,10 @@
 </context>
 <context>
     <name>UsersSettingsComponent</name>
+    <message>
+        <source>Не сохранено: пользователь «%1» удален на другой станции</source>
+        <translation>Not saved: user “%1” was removed at another station</translation>
+    </message>
     <message>
         <source>Пользователь &apos;%1&apos; удален</source>
         <translation>User &apos;%1&apos; removed</translation>

@@ -400,6 +400,27 @@ private:
                                      m_window, editor));
     }
 
+    // A screenshot of the window once its snack bar shows a notice holding `part`, and the
+    // picture is still; false, with a failure, when the bar never shows one.
+    bool pictureOfNoticeWith(const QString &part, const QString &picture)
+    {
+        auto *snackbar = m_window->property("snackbar").value<QObject *>();
+        QObject *popup = snackbar ? snackbar->findChild<QObject *>(u"snackbarPopup"_s) : nullptr;
+        const bool shown = popup && QTest::qWaitFor(
+                                            [&] {
+                                                return popup->property("opened").toBool()
+                                                       && m_site->evaluate(u"snackbar.queueTop.text"_s, m_window)
+                                                                  .toString()
+                                                                  .contains(part);
+                                            },
+                                            GuiSite::WaitMs);
+        if (!shown) {
+            QTest::qFail(qPrintable(u"the snack bar never showed a notice with: "_s + part), __FILE__, __LINE__);
+            return false;
+        }
+        return waitForStillPicture(*m_site) && !m_site->screenshot(picture).isEmpty();
+    }
+
     // The page's save button, as the settings screen's; true once "Сохранено" follows.
     bool savePage()
     {
@@ -462,13 +483,18 @@ private slots:
     void blueprintBesideAnotherStation_data();
     void blueprintBesideAnotherStation();
     // The dialogs of a node's field: its settings while B saves the blueprint with another
-    // setting of the same property changed, the same one, or a node before it removed; its
-    // list ("Фильтр зон") while B saves the list changed, another property of the node, or the
-    // list while it is left alone here.
+    // setting of the same property changed, the same one, a node before it or its own node
+    // removed, or saves another blueprint; its list ("Фильтр зон") while B saves the list
+    // changed, another property of the node, or the list while it is left alone here; either
+    // while the connection goes and comes back.
     void propertyDialogBesideAnotherStation_data();
     void propertyDialogBesideAnotherStation();
     void listDialogBesideAnotherStation_data();
     void listDialogBesideAnotherStation();
+    // The account form open with an edit while B removes its account: the form says so, and
+    // OK says the account was not saved, keeps the edit and makes no account anew.
+    void accountRemovedThere_data();
+    void accountRemovedThere();
     // The zone picker of a list element: over every zone stands the part the server holds it
     // in, while B adds, renames and moves zones.
     void zoneFieldHeadingsNameTheirParts();
@@ -516,6 +542,16 @@ private:
                                                               const QString &property);
     // The element uids of the stored list property.
     QStringList storedList(const QString &uid, const QString &node, const QString &property);
+    // The property dialog open on that node with `typed` in its description while station B
+    // removes the node: the dialog says so, OK writes onto no node left, and the canvas holds
+    // no edit.
+    void propertyDialogNodeGone(const QString &uid, const QString &node, QObject *dialog, const QString &typed,
+                                qsizetype from);
+    // A field's dialog open with an edit while the connection goes and comes back: the editor
+    // says the edit went with the dialog, and the blueprint is shown again as the server holds
+    // it.
+    void fieldDialogGoesWithTheConnection(QObject *dialog, const QString &uid, const QString &name,
+                                          const QString &field, qsizetype from, const QString &picture);
     // Opens the list dialog of the first node's zone filter by a click on its field.
     QObject *openZoneFilter();
     // Adds an element to the open list dialog and picks that zone in its picker.
@@ -2648,6 +2684,19 @@ const std::map<std::pair<QString, EditorEvent>, QString> &cellsElsewhere()
              u"tst_savebeforeleavingonsite::recordRemovedElsewhereSaysWhatWentWithIt(blueprint removed elsewhere)"_s},
             {{u"blueprint field list"_s, RemovedThere},
              u"listDialogBesideAnotherStation(zone filter, its node removed there) below"_s},
+            {{u"blueprint field list"_s, LostAndBack},
+             u"listDialogBesideAnotherStation(zone filter, the connection lost and back) below: the dialog goes "
+             "with the canvas, and the editor says its pick was not taken"_s},
+            {{u"blueprint field properties"_s, AnotherSaved},
+             u"propertyDialogBesideAnotherStation(property settings, another blueprint saved) below"_s},
+            {{u"blueprint field properties"_s, RemovedThere},
+             u"propertyDialogBesideAnotherStation(property settings, its node removed there) below"_s},
+            {{u"blueprint field properties"_s, LostAndBack},
+             u"propertyDialogBesideAnotherStation(property settings, the connection lost and back) below: the "
+             "dialog goes with the canvas, and the editor says its edit was not taken"_s},
+            {{u"account form"_s, RemovedThere},
+             u"accountRemovedThere below (the server publishes no accounts: the form hears of it when it reads the "
+             "list again; OK's answer says it too, with or without a new password and level given)"_s},
             {{u"Modbus map"_s, RemovedThere}, singleton},
             {{u"BACnet settings"_s, RemovedThere}, singleton},
             {{u"PWM table"_s, RemovedThere}, singleton},
@@ -2731,11 +2780,6 @@ const std::map<std::pair<QString, EditorEvent>, QString> &cellsNotBuilt()
     static const QString noDriver = u"no driver opens the editor, edits a field and saves it"_s;
     static const QString noOther = u"the driver has no other record of the list for station B to save"_s;
     static const std::map<std::pair<QString, EditorEvent>, QString> cells{
-            {{u"account form"_s, RemovedThere}, noCopy},
-            {{u"blueprint field properties"_s, AnotherSaved}, noDriver},
-            {{u"blueprint field properties"_s, RemovedThere}, noDriver},
-            {{u"blueprint field properties"_s, LostAndBack}, noDriver},
-            {{u"blueprint field list"_s, LostAndBack}, noDriver},
             {{u"3D item"_s, AnotherSaved}, noDriver},
             {{u"3D item"_s, RemovedThere}, noDriver},
             {{u"3D item"_s, LostAndBack}, noDriver},
@@ -3611,12 +3655,17 @@ void tst_TwoStationsOnSite::propertyDialogBesideAnotherStation_data()
     QTest::addRow("property settings, another setting") << u"exposed"_s;
     QTest::addRow("property settings, the same setting") << u"userDescription"_s;
     QTest::addRow("property settings, a node before it removed") << u"removed"_s;
+    QTest::addRow("property settings, another blueprint saved") << u"another"_s;
+    QTest::addRow("property settings, its node removed there") << u"gone"_s;
+    QTest::addRow("property settings, the connection lost and back") << u"lost"_s;
 }
 
 // A opens the settings of a time node's "time" and types its public description; B saves the
 // blueprint with the property exposed, with another description, or with the node before it
-// removed. The dialog shows B's tick beside A's text (or keeps A's text and names the clash),
-// OK writes onto the node it was opened on, and A's save stores both.
+// removed, or saves another blueprint (the node catalogue is published again), or the
+// connection goes and comes back. The dialog shows B's tick beside A's text (or keeps A's text
+// and names the clash), OK writes onto the node it was opened on, and A's save stores both.
+// Where B removes the dialog's own node, the dialog says so and OK writes onto no other node.
 void tst_TwoStationsOnSite::propertyDialogBesideAnotherStation()
 {
     QFETCH(QString, change);
@@ -3633,20 +3682,44 @@ void tst_TwoStationsOnSite::propertyDialogBesideAnotherStation()
     QQuickItem *settings = fieldRow(row, u"time"_s) ? fieldRow(row, u"time"_s)->property("settingsButton").value<QQuickItem *>()
                                                     : nullptr;
     QVERIFY2(settings, "the time field has no settings button");
-    QObject *dialog = blueprintDisplay()->property("propertyDialog").value<QObject *>();
+    const QPointer<QObject> dialog = blueprintDisplay()->property("propertyDialog").value<QObject *>();
     QVERIFY(m_site->click(settings));
     QVERIFY(opened(dialog));
-    QQuickItem *exposed = findIn(content(dialog), u"exposedBox"_s);
-    QQuickItem *description = findIn(content(dialog), u"publicDescription"_s);
+    // Guarded: a dialog that closed takes its content with it.
+    const QPointer<QQuickItem> exposed = findIn(content(dialog), u"exposedBox"_s);
+    const QPointer<QQuickItem> description = findIn(content(dialog), u"publicDescription"_s);
     QVERIFY(exposed && description);
     QVERIFY(!exposed->property("checked").toBool());
     const QString typed = u"Время включения"_s;
     QVERIFY(::typeInto(*m_site, description, typed));
 
     const qsizetype from = told().size();
+    QString other;
+    const auto otherRemoved = qScopeGuard([this, &other] {
+        if (!other.isEmpty())
+            AtServer::removeRecord(*m_site, u"blueprints"_s, QUuid::fromString(other));
+    });
     if (change == u"removed"_s) {
         QVERIFY2(changeNodeAsB(uid, first, {}, {}), "station B's change was refused");
         QVERIFY2(arrived([&] { return nodeUid(0) == node; }), "the canvas kept the node station B removed");
+    } else if (change == u"another"_s) {
+        QSignalSpy catalogue(&m_site->communicator().cache(), &BackendDataCache::actionNodesChanged);
+        other = storeOutputNode(u"Другая схема %1"_s.arg(name));
+        QVERIFY2(!other.isEmpty(), "station B did not store another blueprint");
+        QVERIFY2(arrived([&] { return catalogue.size() > 0; }), "the node catalogue was not published again");
+        QVERIFY(m_site->waitForFrame());
+        QVERIFY2(dialog->property("opened").toBool(), "the dialog closed with the publication");
+        QVERIFY(!m_site->screenshot(u"two-stations-blueprint-property-settings-another-saved"_s).isEmpty());
+    } else if (change == u"lost"_s) {
+        TARVIK_STEP(fieldDialogGoesWithTheConnection(dialog, uid, name, u"поле «Время»"_s, from,
+                                                     u"two-stations-blueprint-property-settings-lost"_s));
+        const auto stored = storedProperty(uid, node, u"time"_s);
+        QVERIFY(stored);
+        QVERIFY2(stored->userDescription != typed, "the text of a dialog gone was stored");
+        return;
+    } else if (change == u"gone"_s) {
+        TARVIK_STEP(propertyDialogNodeGone(uid, node, dialog, typed, from));
+        return;
     } else {
         QVERIFY2(changeNodeAsB(uid, node, u"time"_s,
                                [change](Model::NodePropertyInstance &property) {
@@ -3664,6 +3737,7 @@ void tst_TwoStationsOnSite::propertyDialogBesideAnotherStation()
     } else if (change == u"userDescription"_s) {
         TARVIK_STEP(pictureOfTheNotice(u"blueprint property settings"_s, from));
     }
+    QVERIFY2(description, "the dialog's content went");
     QCOMPARE(description->property("text").toString(), typed);
     QVERIFY(m_site->click(dialog->property("positiveButton").value<QQuickItem *>()));
     QVERIFY(closed(dialog));
@@ -3688,6 +3762,98 @@ void tst_TwoStationsOnSite::propertyDialogBesideAnotherStation()
              qPrintable(told().mid(from).join(u" | ")));
 }
 
+void tst_TwoStationsOnSite::propertyDialogNodeGone(const QString &uid, const QString &node, QObject *dialog,
+                                                   const QString &typed, qsizetype from)
+{
+    QVERIFY2(changeNodeAsB(uid, node, {}, {}), "station B's removal was refused");
+    QVERIFY2(arrived([&] { return nodeUid(0) != node; }), "the canvas still shows the node removed there");
+    const auto saidGone = [&] {
+        const QStringList notices = told().mid(from);
+        return std::any_of(notices.cbegin(), notices.cend(), [](const QString &text) {
+            return text.contains(u"другая станция удалила узел"_s);
+        });
+    };
+    QVERIFY2(QTest::qWaitFor(saidGone, GuiSite::WaitMs),
+             qPrintable(u"the dialog does not say that its node is gone: "_s + told().mid(from).join(u" | "_s)));
+    QVERIFY2(dialog->property("opened").toBool(), "the dialog closed without a word");
+    QQuickItem *description = findIn(content(dialog), u"publicDescription"_s);
+    QVERIFY(description);
+    QCOMPARE(description->property("text").toString(), typed);
+    QVERIFY(pictureOfNoticeWith(u"другая станция удалила узел"_s, u"two-stations-blueprint-property-settings-node-gone"_s));
+    // OK says again where the text went, and writes it onto none of the nodes left.
+    const qsizetype beforeOk = told().size();
+    QVERIFY(m_site->click(dialog->property("positiveButton").value<QQuickItem *>()));
+    QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         const QStringList notices = told().mid(beforeOk);
+                         return std::any_of(notices.cbegin(), notices.cend(), [](const QString &text) {
+                             return text.contains(u"не применено, другая станция удалила узел"_s);
+                         });
+                     },
+                     GuiSite::WaitMs),
+             qPrintable(told().mid(beforeOk).join(u" | "_s)));
+    QVERIFY(closed(dialog));
+    auto *nodes = blueprintDisplay()->property("blueprintModel").value<QAbstractItemModel *>();
+    QVERIFY(nodes);
+    for (int row = 0; row < nodes->rowCount(); ++row) {
+        const QString left = nodeUid(row);
+        QVariantMap field;
+        QVERIFY(QMetaObject::invokeMethod(nodes, "fieldValueOf", Q_RETURN_ARG(QVariantMap, field),
+                                          Q_ARG(QString, left), Q_ARG(QString, u"time"_s)));
+        QVERIFY2(field.value(u"userDescription"_s).toString() != typed,
+                 qPrintable(u"the text went onto node "_s + left));
+    }
+    // The text had nowhere to go: nothing is left to ask about, and the server holds the
+    // blueprint as station B left it.
+    QVERIFY2(QTest::qWaitFor([nodes] { return !nodes->property("modified").toBool(); }, GuiSite::WaitMs),
+             "the editor counts the text for a node gone as an edit");
+    for (const QString &left : storedTimes(uid).keys()) {
+        QVERIFY(left != QUuid::fromString(node).toString());
+        QVERIFY2(storedProperty(uid, left, u"time"_s)->userDescription != typed, qPrintable(left));
+    }
+    const QStringList messages = told().mid(from);
+    QVERIFY2(!tellsOfClash(messages), qPrintable(messages.join(u" | "_s)));
+    QVERIFY2(!messages.contains(u"Сохранено"_s), qPrintable(messages.join(u" | "_s)));
+}
+
+void tst_TwoStationsOnSite::fieldDialogGoesWithTheConnection(QObject *dialog, const QString &uid, const QString &name,
+                                                             const QString &field, qsizetype from,
+                                                             const QString &picture)
+{
+    const QPointer<QObject> guarded = dialog;
+    {
+        ServerOutage outage(*m_site);
+        QVERIFY(outage.lost());
+        // The canvas goes with the list, the dialog with it: its edit is said lost, by its
+        // field, and not said kept.
+        const auto saidLost = [&] {
+            const QStringList notices = told().mid(from);
+            return std::any_of(notices.cbegin(), notices.cend(), [&](const QString &text) {
+                return text.contains(u"Окно поля закрыто, его изменения не применены"_s) && text.contains(field);
+            });
+        };
+        QVERIFY2(QTest::qWaitFor(saidLost, GuiSite::WaitMs),
+                 qPrintable(u"the dialog's edit went without a word: "_s + told().mid(from).join(u" | "_s)));
+        QVERIFY(QTest::qWaitFor([&] { return !guarded || !guarded->property("opened").toBool(); }, GuiSite::WaitMs));
+        QVERIFY(pictureOfNoticeWith(field, picture));
+        QVERIFY(outage.restore());
+    }
+    // Back on line the blueprint is shown again as the server holds it: nothing of the
+    // dialog's was written, and nothing is left to ask about.
+    QVERIFY2(arrived([&] { return blueprintDisplay() && blueprintDisplay()->property("uid").toString() == uid; }),
+             qPrintable(u"the editor does not show "_s + name + u" again"_s));
+    auto *nodes = blueprintDisplay()->property("blueprintModel").value<QObject *>();
+    QVERIFY(nodes);
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY2(!nodes->property("modified").toBool(), "the canvas counts the dialog's edit as its own");
+    const QStringList messages = told().mid(from);
+    QVERIFY2(!tellsOfClash(messages), qPrintable(messages.join(u" | "_s)));
+    QVERIFY2(!messages.contains(u"Сохранено"_s), qPrintable(messages.join(u" | "_s)));
+    QVERIFY2(std::none_of(messages.cbegin(), messages.cend(),
+                          [](const QString &text) { return text.contains(u"Ваши изменения остались"_s); }),
+             qPrintable(messages.join(u" | "_s)));
+}
+
 void tst_TwoStationsOnSite::listDialogBesideAnotherStation_data()
 {
     QTest::addColumn<QString>("change");
@@ -3695,12 +3861,14 @@ void tst_TwoStationsOnSite::listDialogBesideAnotherStation_data()
     QTest::addRow("zone filter, another property") << u"property"_s;
     QTest::addRow("zone filter, left alone here") << u"untouched"_s;
     QTest::addRow("zone filter, its node removed there") << u"removed"_s;
+    QTest::addRow("zone filter, the connection lost and back") << u"lost"_s;
 }
 
 // A opens the zone filter of an "output" node and picks a zone (or leaves the list alone);
-// B saves the blueprint with another zone in that list, or the node's other property changed.
-// A's pick is kept and the clash named, B's other change is kept beside it, and a list left
-// alone here shows B's; A's save stores what the dialog showed.
+// B saves the blueprint with another zone in that list, or the node's other property changed,
+// or the connection goes and comes back. A's pick is kept and the clash named, B's other change
+// is kept beside it, and a list left alone here shows B's; A's save stores what the dialog
+// showed.
 void tst_TwoStationsOnSite::listDialogBesideAnotherStation()
 {
     QFETCH(QString, change);
@@ -3743,6 +3911,16 @@ void tst_TwoStationsOnSite::listDialogBesideAnotherStation()
         auto *nodes = blueprintDisplay()->property("blueprintModel").value<QObject *>();
         QVERIFY2(QTest::qWaitFor([nodes] { return !nodes->property("modified").toBool(); }, GuiSite::WaitMs),
                  "the editor counts the pick for a node gone as an edit");
+        return;
+    }
+    if (change == u"lost"_s) {
+        const QStringList held = storedList(uid, node, u"zone_filter"_s);
+        TARVIK_STEP(fieldDialogGoesWithTheConnection(dialog, uid, name, u"Поле «Фильтр зон»"_s, from,
+                                                     u"two-stations-blueprint-zone-filter-lost"_s));
+        QCOMPARE(storedList(uid, node, u"zone_filter"_s), held);
+        QQuickItem *field = fieldEditor(0, u"zone_filter"_s);
+        QVERIFY(field);
+        QVERIFY2(!field->property("text").toString().contains(zones[0].second), "the pick of a dialog gone was taken");
         return;
     }
     const QString otherValue = u"brightness"_s;
@@ -3790,6 +3968,125 @@ void tst_TwoStationsOnSite::listDialogBesideAnotherStation()
         QCOMPARE(storedProperty(uid, node, u"property"_s)->value.toString(), otherValue);
     QVERIFY2(tellsOfClash(told().mid(from)) == (change == u"zone_filter"_s),
              qPrintable(told().mid(from).join(u" | ")));
+}
+
+void tst_TwoStationsOnSite::accountRemovedThere_data()
+{
+    QTest::addColumn<bool>("newPassword");
+    QTest::addRow("account form, its account removed there") << false;
+    QTest::addRow("account form, its account removed there, a new password and level given") << true;
+}
+
+void tst_TwoStationsOnSite::accountRemovedThere()
+{
+    QFETCH(bool, newPassword);
+    const QString login = u"removed-%1"_s.arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
+    const auto held = [this, login] {
+        for (const QVariant &record : records(u"users"_s)) {
+            if (record.toMap().value(u"attributes"_s).toMap().value(u"login"_s) == login)
+                return true;
+        }
+        return false;
+    };
+    Model::UserInfo account;
+    account.login = login;
+    account.password = u"removed-secret"_s;
+    account.group = u"user"_s;
+    const std::optional<QVariantMap> added
+            = m_site->api(u"POST"_s, u"users"_s, QVariantList{JsonAPI::UserInfo::toVariantWithPassword(account)});
+    QVERIFY(added && !added->contains(u"errors"_s));
+    // Taken away again, whatever the case left.
+    const auto removed = qScopeGuard([this, login] { m_site->api(u"DELETE"_s, u"users/"_s + login); });
+    QVERIFY(held());
+    // The others, whose records B's removal and A's OK are to leave alone.
+    const auto others = [this, login] {
+        QVariantMap map;
+        for (const QVariant &record : records(u"users"_s)) {
+            const QVariantMap attributes = record.toMap().value(u"attributes"_s).toMap();
+            if (attributes.value(u"login"_s) != login)
+                map.insert(attributes.value(u"login"_s).toString(), attributes);
+        }
+        return map;
+    };
+    const QVariantMap othersBefore = others();
+
+    m_window->setProperty("page", u"users"_s);
+    UsersListModel &users = m_site->shell().models()->users;
+    const auto listed = [&users, login] {
+        for (int row = 0; row < users.rowCount(); ++row) {
+            if (users.index(row).data(users.roleNames().key("login")).toString() == login)
+                return true;
+        }
+        return false;
+    };
+    users.usersController()->requestUserList();
+    QVERIFY2(arrived(listed), "the accounts tab does not list the account");
+    QQuickItem *tab = m_window->property("usersTab").value<QQuickItem *>();
+    QVERIFY(tab);
+    QObject *dialog = tab->property("userEditDialog").value<QObject *>();
+    QVERIFY(openPopupBy(*m_site, [tab, login] { return findIn(tab, u"userRow "_s + login); }, dialog));
+    QVERIFY(opened(dialog));
+    const auto merge = mergeIn([dialog] { return dialog; });
+    QVERIFY(QTest::qWaitFor([&] { return merge() && merge()->property("begun").toBool(); }, GuiSite::WaitMs));
+    QQuickItem *box = findIn(content(dialog), u"restrictionBox"_s);
+    QVERIFY(box && m_site->click(box));
+    QVERIFY(QTest::qWaitFor([box] { return box->property("checked").toBool(); }, GuiSite::WaitMs));
+    const QString password = u"another-secret"_s;
+    // With a password and an access level given here, the account sent is one the server
+    // would make.
+    if (newPassword) {
+        QQuickItem *field = findIn(content(dialog), u"passwordField"_s);
+        QVERIFY(field);
+        QVERIFY(::typeInto(*m_site, field, password));
+        QVERIFY(::pickInMenu(*m_site, findIn(content(dialog), u"accessLevelField"_s), u"Администратор"_s));
+    }
+
+    const qsizetype from = told().size();
+    const std::optional<QVariantMap> gone = m_site->api(u"DELETE"_s, u"users/"_s + login);
+    QVERIFY2(gone && !gone->contains(u"errors"_s), "station B's removal was refused");
+    QVERIFY(!held());
+    // The server publishes no accounts: the form hears of the removal when it reads the list
+    // again, as it does while it is open.
+    QVERIFY2(arrived([&] { return !listed(); }), "the form never read the list without the account");
+    QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         const QStringList notices = told().mid(from);
+                         return std::any_of(notices.cbegin(), notices.cend(), [&](const QString &text) {
+                             return text.contains(login) && text.contains(u"удален на другой станции"_s);
+                         });
+                     },
+                     GuiSite::WaitMs),
+             qPrintable(u"the form does not say that its account is gone: "_s + told().mid(from).join(u" | "_s)));
+    QVERIFY2(dialog->property("visible").toBool(), "the form closed with the account");
+    QVERIFY2(box->property("checked").toBool(), "the edit went with the account");
+    QVERIFY(pictureOfNoticeWith(u"удален на другой станции"_s,
+                                newPassword ? u"two-stations-account-form-removed-there-password"_s
+                                            : u"two-stations-account-form-removed-there"_s));
+
+    // OK sends nothing: the form stays with the edit and says why.
+    QVERIFY(m_site->click(dialog->property("positiveButton").value<QQuickItem *>()));
+    const QString refusal = refusalOf(dialog);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(refusal.contains(login), qPrintable(refusal));
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY2(dialog->property("visible").toBool(), "the form closed on a save that was not kept");
+    QVERIFY2(box->property("checked").toBool(), "the edit went with the save");
+    if (newPassword)
+        QCOMPARE(findIn(content(dialog), u"passwordField"_s)->property("text").toString(), password);
+    QVERIFY(!m_site->screenshot(newPassword ? u"two-stations-account-form-removed-there-password-ok"_s
+                                            : u"two-stations-account-form-removed-there-ok"_s)
+                     .isEmpty());
+    QVERIFY2(!held(), "the save made the removed account anew");
+    const QStringList messages = told().mid(from);
+    QVERIFY2(!messages.contains(u"Сохранено"_s), qPrintable(messages.join(u" | "_s)));
+    QVERIFY2(!tellsOfClash(messages), qPrintable(messages.join(u" | "_s)));
+    const QVariantMap othersAfter = others();
+    for (const QString &path : EachField::changedLeaves(othersBefore, othersAfter))
+        QFAIL(qPrintable(u"another account was written: "_s + path));
+    // Left by its cancel, as the operator leaves it.
+    QVERIFY(m_site->click(dialog->property("negativeButton").value<QQuickItem *>()));
+    QVERIFY(closed(dialog));
 }
 
 void tst_TwoStationsOnSite::zoneFieldHeadingsNameTheirParts()

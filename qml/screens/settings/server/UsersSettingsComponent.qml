@@ -39,7 +39,17 @@ ListView {
         userEditDialog.zonesWhitelist = defined ? Array.from(zones, uid => String(uid)) : []
         userEditDialog.whitelistEnabled = defined
         userEditDialog.existingUser = true
+        userEditDialog.goneTold = false
         userEditDialog.open()
+    }
+
+    // The account open in the form, no longer in the list read anew: removed elsewhere.
+    function checkOpenAccount() {
+        if (!userEditDialog.visible || !userEditDialog.existingUser || userEditDialog.goneTold
+                || hasLogin(userEditDialog.username))
+            return
+        userEditDialog.goneTold = true
+        tellGone(userEditDialog.username)
     }
 
     function removeUser(login) {
@@ -98,6 +108,12 @@ ListView {
             return
         pendingSave = null
         pendingTimer.stop()
+        // POST makes an account it does not find: one removed elsewhere is not made anew.
+        if (Object.keys(accountOf(save.login)).length === 0) {
+            if (typeof save.answer === "function")
+                save.answer(qsTr("Не сохранено: пользователь «%1» удален на другой станции").arg(save.login))
+            return
+        }
         pendingMerge.subject = qsTr("Пользователь «%1»").arg(save.login)
         pendingMerge.begin(save.server, save.began)
         pendingMerge.fields = () => save.shown
@@ -135,6 +151,7 @@ ListView {
         // Later: the list model takes the rows first.
         function onUsersListUpdated() {
             Qt.callLater(usersView.sendPendingSave)
+            Qt.callLater(usersView.checkOpenAccount)
         }
     }
 
@@ -265,6 +282,8 @@ ListView {
         property bool existingUser: false
         property var zonesWhitelist: []
         property bool whitelistEnabled: false
+        // The edited account was found removed elsewhere, and that was said.
+        property bool goneTold: false
         // Stands for the unchanged password of an edited user; never sent.
         readonly property string fakePassword: "\u0003\u0004\u0005\u0006"
 
@@ -351,7 +370,12 @@ ListView {
                 id: merge
                 editor: "account form"
 
-                server: usersView.recordOf(liveAccount.item)
+                // An account gone from the list stays as last read: it was removed as a whole,
+                // which the form says, not changed field by field.
+                server: {
+                    const record = usersView.recordOf(liveAccount.item)
+                    return Object.keys(record).length > 0 ? record : merge.serverRecord()
+                }
                 fields: form.shownFields
                 subject: qsTr("Пользователь «%1»").arg(userEditDialog.username)
                 labels: ({ "group": qsTr("Уровень доступа"), "restricted": qsTr("Ограниченный доступ к объектам"),
