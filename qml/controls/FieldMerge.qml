@@ -17,7 +17,10 @@ FieldMergeState {
 
     objectName: "fieldMerge"
 
-    // The record as the server holds it now, in the form the fields show it.
+    // The record as the server holds it now, in the form the fields show it; null while the
+    // server's list holds no row of it. A record another station removed is no change of its
+    // fields: while connected the merge reads it as last held and says it is `gone`, and the
+    // editor keeps its edits, which no save of it can store.
     property var server: ({})
     // The fields as shown now, in the form of `server`.
     property var fields: function () {
@@ -47,13 +50,26 @@ FieldMergeState {
     signal takeIn(var values, var record)
 
     function start() {
-        begin(server, fields())
+        holdAnew()
+        begin(serverNow(), fields())
     }
 
     // Begins where some of the fields settle only later, on values that `shown` already
     // holds (as a rule the server's record).
     function startFrom(shown) {
-        begin(server, shown)
+        holdAnew()
+        begin(serverNow(), shown)
+    }
+
+    // The record the editor opened on: one held for another record before is no longer its.
+    function holdAnew() {
+        forget()
+        hold(server)
+    }
+
+    // The server's record as read now, the record a removal left standing in for it.
+    function serverNow() {
+        return server !== null && server !== undefined ? server : heldRecord()
     }
 
     function changes() {
@@ -61,7 +77,7 @@ FieldMergeState {
     }
 
     function record() {
-        return merged(server, fields())
+        return merged(serverNow(), fields())
     }
 
     function hasEdits() {
@@ -69,7 +85,7 @@ FieldMergeState {
     }
 
     function subjectNow() {
-        return typeof subjectOf === "function" ? String(subjectOf(server)) : subject
+        return typeof subjectOf === "function" ? String(subjectOf(serverNow())) : subject
     }
 
     function labelsOf(paths) {
@@ -144,13 +160,16 @@ FieldMergeState {
     property bool taking: false
     property bool keptEditsToTell: false
 
-    onServerChanged: takeServer()
+    onServerChanged: {
+        hold(server)
+        takeServer()
+    }
     function takeServer() {
         if (!active || !begun)
             return
         keptEditsToTell = false
         taking = true
-        const values = take(server, fields())
+        const values = take(serverNow(), fields())
         taking = false
         if (Object.keys(values).length > 0)
             takeIn(values, takenRecord())

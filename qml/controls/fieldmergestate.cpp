@@ -4,6 +4,7 @@
 #include "communicator/clientcontext.h"
 #include "models/fieldmerge.h"
 
+#include <QJSValue>
 #include <QQmlInfo>
 
 FieldMergeState::FieldMergeState(QObject *parent)
@@ -17,8 +18,11 @@ FieldMergeState::FieldMergeState(QObject *parent)
         const bool connected = connectedNow();
         if (connected == m_connected)
             return;
+        const bool wasGone = gone();
         m_connected = connected;
         emit connectedChanged();
+        if (gone() != wasGone)
+            emit goneChanged();
     });
 }
 
@@ -92,6 +96,7 @@ void FieldMergeState::begin(const QVariantMap &server, const QVariantMap &shown)
 
 void FieldMergeState::end()
 {
+    setHeld(true, std::nullopt);
     m_server.clear();
     m_began.clear();
     m_taken.clear();
@@ -231,6 +236,44 @@ QStringList FieldMergeState::clashesIn(const QVariantMap &shown, const QVariantM
             still.append(path);
     }
     return still;
+}
+
+bool FieldMergeState::gone() const
+{
+    return m_connected && !m_present && m_held.has_value();
+}
+
+void FieldMergeState::hold(const QVariant &server)
+{
+    // A record of the editor's own making comes as a script value.
+    const QVariant value = server.metaType() == QMetaType::fromType<QJSValue>()
+            ? server.value<QJSValue>().toVariant()
+            : server;
+    if (value.metaType().id() == QMetaType::QVariantMap)
+        setHeld(true, value.toMap());
+    else
+        setHeld(false, m_held);
+}
+
+void FieldMergeState::forget()
+{
+    setHeld(true, std::nullopt);
+}
+
+QVariantMap FieldMergeState::heldRecord() const
+{
+    if (m_held && (m_present || m_connected))
+        return *m_held;
+    return {};
+}
+
+void FieldMergeState::setHeld(bool present, const std::optional<QVariantMap> &held)
+{
+    const bool wasGone = gone();
+    m_present = present;
+    m_held = held;
+    if (gone() != wasGone)
+        emit goneChanged();
 }
 
 void FieldMergeState::moved()

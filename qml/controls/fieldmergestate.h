@@ -39,6 +39,10 @@ class FieldMergeState : public QObject, public QQmlParserStatus
     // connected, when the lists it empties tell nothing of the server. Without a communicator
     // (a form tested alone) the records handed in are the server's.
     Q_PROPERTY(bool connected READ connected NOTIFY connectedChanged)
+    // The record was on the server and the connected server's list holds it no more: another
+    // station removed it. An emptied list while not connected is no reading, and a record
+    // never held (a uid the client does not know) is not gone.
+    Q_PROPERTY(bool gone READ gone NOTIFY goneChanged)
 
 public:
     explicit FieldMergeState(QObject *parent = nullptr);
@@ -58,6 +62,7 @@ public:
     QStringList clashes() const { return m_clashes; }
     int revision() const { return m_revision; }
     bool connected() const { return m_connected; }
+    bool gone() const;
 
     // The editor shows `shown`, filled from the server's `server`.
     Q_INVOKABLE void begin(const QVariantMap &server, const QVariantMap &shown);
@@ -92,6 +97,14 @@ public:
     // taken in (none when `latest` is what was).
     Q_INVOKABLE QStringList clashesIn(const QVariantMap &shown,
                                       const QVariantMap &latest = {}) const;
+    // The server's record as the editor reads it now: a map while the server holds it, null
+    // (or undefined) while its list holds no such row. The last map is held on for the record
+    // a station removed; `forget` lets go of it, for an editor opened anew.
+    Q_INVOKABLE void hold(const QVariant &server);
+    Q_INVOKABLE void forget();
+    // What stands for a record the server holds no row of: while connected the record as it
+    // was last held (its removal is no change of its fields), otherwise the emptied record.
+    Q_INVOKABLE QVariantMap heldRecord() const;
 
 signals:
     void editorChanged();
@@ -102,11 +115,13 @@ signals:
     void changedElsewhere(const QStringList &clashes);
     void revisionChanged();
     void connectedChanged();
+    void goneChanged();
 
 private:
     void setClashes(const QStringList &clashes);
     bool connectedNow() const;
     void moved();
+    void setHeld(bool present, const std::optional<QVariantMap> &held);
 
     QString m_editor;
     bool m_begun = false;
@@ -119,4 +134,6 @@ private:
     bool m_connected = true;
     // The record the lists held while the connection was down, until the server's next one.
     std::optional<QVariantMap> m_offline;
+    bool m_present = true;
+    std::optional<QVariantMap> m_held;
 };

@@ -19,15 +19,6 @@ ColumnLayout {
     property var model: typeof buttonsListModel !== "undefined" ? buttonsListModel.getByUid(uid) : ({})
     // False for a uid the client does not hold: the form then says so and sends nothing.
     readonly property bool known: !!model && model.uid !== undefined
-    // Gone from the connected server's list meanwhile: another station removed it. The form
-    // says so and keeps the edits, which OK does not save.
-    readonly property bool gone: known && merge.connected && !present(liveButton.item)
-    // The button as the server last held it, while it was there.
-    property var lastHeld: ({})
-
-    function present(item) {
-        return !!item && item.uid !== undefined;
-    }
     property string name: model.name !== undefined ? String(model.name) : ""
     property bool toggle: !!model.toggle
     property string onColor: model.onColor !== undefined ? String(model.onColor) : ""
@@ -105,9 +96,12 @@ ColumnLayout {
         id: merge
         editor: "button form"
 
-        // A button removed there is no change of its fields: they stay as the server last held
-        // them. While the connection is down the emptied list is handed in as it is (no reading).
-        server: form.present(liveButton.item) || !merge.connected ? form.recordOf(liveButton.item) : form.lastHeld
+        // Null once another station removed the button: the merge then holds its fields as the
+        // server last held them, and the form says it is gone.
+        server: {
+            const item = liveButton.item;
+            return !!item && item.uid !== undefined ? form.recordOf(item) : null;
+        }
         fields: form.shownFields
         // By the name the server holds now: another station may have renamed the button.
         subjectOf: record => qsTr("Кнопка «%1»").arg(record.name !== undefined ? record.name : form.name)
@@ -120,10 +114,6 @@ ColumnLayout {
     // The button as the server last published it.
     EM.ModelItemObserver {
         id: liveButton
-        onItemChanged: {
-            if (form.present(item))
-                form.lastHeld = form.recordOf(item);
-        }
 
         sourceModel: form.known ? buttonsListModel : null
         followRoleName: "uid"
@@ -141,7 +131,7 @@ ColumnLayout {
         // Wraps to the form's width instead of widening it.
         Layout.preferredWidth: 0
         Layout.bottomMargin: 16
-        visible: !form.known || form.gone
+        visible: !form.known || merge.gone
         wrapMode: Text.Wrap
         color: Material.color(Material.Red, Material.Shade600)
         text: qsTr("Кнопки нет на сервере: она удалена или ещё не получена. Изменения не будут сохранены.")

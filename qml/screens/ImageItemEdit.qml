@@ -16,15 +16,6 @@ ColumnLayout {
     property var model: typeof imageItemsListModel !== "undefined" ? imageItemsListModel.getByUid(uid) : ({})
     // False for a uid the client does not hold: the form then says so and sends nothing.
     readonly property bool known: !!model && model.uid !== undefined
-    // Gone from the connected server's list meanwhile: another station removed it. The form
-    // says so and keeps the edits, which OK does not save.
-    readonly property bool gone: known && merge.connected && !present(liveItem.item)
-    // The picture as the server last held it, while it was there.
-    property var lastHeld: ({})
-
-    function present(item) {
-        return !!item && item.uid !== undefined;
-    }
     readonly property alias nameField: nameField
     readonly property alias onTopCheckbox: onTopCheckbox
     readonly property alias lockedCheckbox: lockedCheckbox
@@ -85,9 +76,12 @@ ColumnLayout {
         id: merge
         editor: "picture form"
 
-        // A picture removed there is no change of its fields: they stay as the server last held
-        // them. While the connection is down the emptied list is handed in as it is (no reading).
-        server: form.present(liveItem.item) || !merge.connected ? form.recordOf(liveItem.item) : form.lastHeld
+        // Null once another station removed the picture: the merge then holds its fields as the
+        // server last held them, and the form says it is gone.
+        server: {
+            const item = liveItem.item;
+            return !!item && item.uid !== undefined ? form.recordOf(item) : null;
+        }
         fields: form.shownFields
         // By the name the server holds now: another station may have renamed the picture.
         subjectOf: record => qsTr("Изображение «%1»").arg(record.name !== undefined ? record.name
@@ -100,10 +94,6 @@ ColumnLayout {
     // The picture as the server last published it.
     EM.ModelItemObserver {
         id: liveItem
-        onItemChanged: {
-            if (form.present(item))
-                form.lastHeld = form.recordOf(item);
-        }
 
         sourceModel: form.known ? imageItemsListModel : null
         followRoleName: "uid"
@@ -121,7 +111,7 @@ ColumnLayout {
         // Wraps to the form's width instead of widening it.
         Layout.preferredWidth: 0
         Layout.bottomMargin: 16
-        visible: !form.known || form.gone
+        visible: !form.known || merge.gone
         wrapMode: Text.Wrap
         color: Material.color(Material.Red, Material.Shade600)
         text: qsTr("Изображения нет на сервере: оно удалено или ещё не получено. Изменения не будут сохранены.")

@@ -20,15 +20,6 @@ ColumnLayout {
     property var model: typeof indicatorsListModel !== "undefined" ? indicatorsListModel.getByUid(uid) : ({})
     // False for a uid the client does not hold: the form then says so and sends nothing.
     readonly property bool known: !!model && model.uid !== undefined
-    // Gone from the connected server's list meanwhile: another station removed it. The form
-    // says so and keeps the edits, which OK does not save.
-    readonly property bool gone: known && merge.connected && !present(liveIndicator.item)
-    // The indicator as the server last held it, while it was there.
-    property var lastHeld: ({})
-
-    function present(item) {
-        return !!item && item.uid !== undefined;
-    }
     property string label: model.label !== undefined ? String(model.label) : ""
     property color textColor: model.textColor !== undefined ? model.textColor : "black"
     property color iconColor: model.iconColor !== undefined ? model.iconColor : "black"
@@ -140,9 +131,12 @@ ColumnLayout {
         id: merge
         editor: "indicator form"
 
-        // A indicator removed there is no change of its fields: they stay as the server last held
-        // them. While the connection is down the emptied list is handed in as it is (no reading).
-        server: form.present(liveIndicator.item) || !merge.connected ? form.recordOf(liveIndicator.item) : form.lastHeld
+        // Null once another station removed the indicator: the merge then holds its fields as the
+        // server last held them, and the form says it is gone.
+        server: {
+            const item = liveIndicator.item;
+            return !!item && item.uid !== undefined ? form.recordOf(item) : null;
+        }
         fields: form.shownFields
         // By the label the server holds now: another station may have renamed the indicator.
         subjectOf: record => qsTr("Индикатор «%1»").arg(record.label !== undefined ? record.label
@@ -157,10 +151,6 @@ ColumnLayout {
     // The indicator as the server last published it.
     EM.ModelItemObserver {
         id: liveIndicator
-        onItemChanged: {
-            if (form.present(item))
-                form.lastHeld = form.recordOf(item);
-        }
 
         sourceModel: form.known ? indicatorsListModel : null
         followRoleName: "uid"
@@ -178,7 +168,7 @@ ColumnLayout {
         Layout.fillWidth: true
         // Wraps to the form's width instead of widening it.
         Layout.preferredWidth: 0
-        visible: !form.known || form.gone
+        visible: !form.known || merge.gone
         wrapMode: Text.Wrap
         color: Material.color(Material.Red, Material.Shade600)
         text: qsTr("Индикатора нет на сервере: он удалён или ещё не получен. Изменения не будут сохранены.")

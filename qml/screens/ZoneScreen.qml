@@ -356,11 +356,6 @@ FocusScope {
             property string zoneUid: screen.uid
             // The connection is up: OK waits for it, the name kept.
             readonly property bool connected: merge.connected
-            // The name as the server last held it, while the zone was there.
-            property string lastName: ""
-            // Gone from the connected server's list meanwhile: another station removed the
-            // zone. The field says so and keeps the typed name, which OK does not save.
-            readonly property bool gone: merge.connected && !(screen.model && screen.model.uid !== undefined)
 
             function accept(answer) {
                 return ZonesListModel.changeZoneName(zoneUid, text, merge.answering(answer));
@@ -370,36 +365,27 @@ FocusScope {
             width: parent ? parent.width : implicitWidth
             onAccepted: zoneNameDialog.confirm()
             label: qsTr("Название зоны")
-            helperText: gone ? qsTr("Зоны нет на сервере: она удалена на другой станции. Изменения не будут сохранены.")
-                             : ""
+            helperText: merge.gone ? qsTr("Зоны нет на сервере: она удалена на другой станции. Изменения не будут сохранены.")
+                                   : ""
             focus: true
             EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
             Component.onCompleted: {
                 text = screen.zoneName;
-                lastName = screen.zoneName;
                 merge.start();
-            }
-
-            Connections {
-                target: screen
-                function onZoneNameChanged() {
-                    if (screen.model && screen.model.uid !== undefined)
-                        zoneNameField.lastName = screen.zoneName;
-                }
             }
 
             FieldMerge {
                 id: merge
                 editor: "zone name"
 
-                // A zone removed there is no rename: its name stays as the server last held it.
-                // While the connection is down the emptied list is handed in as it is.
-                // Read from the zone itself, whose going empties the name on the same change.
+                // Null once another station removed the zone: no rename, its name held as the
+                // server last held it. Read from the zone itself, whose going empties the name
+                // on the same change.
                 server: {
                     const zone = screen.model;
                     if (zone && zone.uid !== undefined)
                         return { "name": zone.name !== undefined ? String(zone.name) : "" };
-                    return { "name": merge.connected ? zoneNameField.lastName : "" };
+                    return null;
                 }
                 fields: () => ({ "name": zoneNameField.text })
                 subjectOf: record => qsTr("Зона «%1»").arg(record.name !== undefined ? record.name : screen.zoneName)

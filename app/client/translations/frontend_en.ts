@@ -974,6 +974,10 @@
         <source>Максимальный поворот</source>
         <translation>Maximum yaw</translation>
     </message>
+    <message>
+        <source>Камеры нет на сервере: она удалена на другой станции. Изменения не будут сохранены.</source>
+        <translation>The camera is not on the server: another station removed it. The changes will not be saved.</translation>
+    </message>
 </context>
 <context>
     <name>CamerasListView</name>
@@ -5357,6 +5361,10 @@
     <message>
         <source>Вращение</source>
         <translation>Rotation</translation>
+    </message>
+    <message>
+        <source>3D объекта нет на сервере: он удалён на другой станции. Изменения не будут сохранены.</source>
+        <translation>The 3D object is not on the server: another station removed it. The changes will not be saved.</translation>
     </message>
 </context>
 <context>

@@ -60,12 +60,6 @@ EM.Dialog {
         readonly property bool connected: merge.connected
         readonly property var row: dialog.proxyData
         readonly property bool hasRow: !!row
-        // Gone from the connected server's list meanwhile: another station removed it. The
-        // form says so and keeps the edits, which OK does not save.
-        readonly property bool gone: hasRow && merge.connected && !present(rowObserver.item)
-        // The first device as the server last held it, while it was there.
-        property var lastHeld: ({})
-
         function present(device) {
             return !!device && device.uid !== undefined;
         }
@@ -229,10 +223,9 @@ EM.Dialog {
             id: merge
             editor: dialog.devicesModel === hostDevicesListModel ? "gateway form" : "device form"
 
-            // A device removed there is no change of its fields: they stay as the server last
-            // held them. While the connection is down the emptied list is handed in as it is.
-            server: content.present(rowObserver.item) || !merge.connected ? content.recordOf(rowObserver.item)
-                                                                          : content.lastHeld
+            // Null once another station removed the (first) device: the merge then holds its
+            // fields as the server last held them, and the form says it is gone.
+            server: content.present(rowObserver.item) ? content.recordOf(rowObserver.item) : null
             fields: content.shownFields
             // One device by the name the device list holds as the notice is given: another
             // station may have renamed it in the very save that clashes here, and a binding on
@@ -260,8 +253,6 @@ EM.Dialog {
             // The title names one device as the list names it now: another station may
             // rename it while the form is open.
             onItemChanged: {
-                if (content.present(item))
-                    content.lastHeld = content.recordOf(item);
                 if (dialog.visible && content.hasRow && !content.several && content.present(item))
                     dialog.title = content.currentName()
             }
@@ -280,7 +271,7 @@ EM.Dialog {
         Label {
             objectName: "unknownDeviceLabel"
             width: content.width
-            visible: content.gone
+            visible: merge.gone
             wrapMode: Text.Wrap
             color: Material.color(Material.Red, Material.Shade600)
             text: qsTr("Устройства нет на сервере: оно удалено на другой станции. Изменения не будут сохранены.")

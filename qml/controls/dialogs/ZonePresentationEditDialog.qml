@@ -51,15 +51,6 @@ EM.Dialog {
 
         readonly property var model: ZonesListModel.getByUid(dialog.uid)
         readonly property bool known: !!model && model.uid !== undefined
-        // Gone from the connected server's list meanwhile: another station removed it. The
-        // dialog says so and keeps the edits, which OK does not save.
-        readonly property bool gone: known && merge.connected && !present(liveZone.item)
-        // The zone as the server last held it, while it was there.
-        property var lastHeld: ({})
-
-        function present(zone) {
-            return !!zone && zone.uid !== undefined;
-        }
         readonly property real zoneWidth: known ? Number(model.width) : 0
         readonly property real zoneHeight: known ? Number(model.height) : 0
         readonly property var storedParameters: known && model.shapeParameters ? model.shapeParameters : ({})
@@ -285,10 +276,12 @@ EM.Dialog {
             id: merge
             editor: "zone presentation"
 
-            // A zone removed there is no change of its fields: they stay as the server last held
-            // them. While the connection is down the emptied list is handed in as it is (no reading).
-            server: content.present(liveZone.item) || !merge.connected ? content.recordOf(liveZone.item)
-                                                                       : content.lastHeld
+            // Null once another station removed the zone: the merge then holds its fields as the
+            // server last held them, and the dialog says it is gone.
+            server: {
+                const zone = liveZone.item;
+                return !!zone && zone.uid !== undefined ? content.recordOf(zone) : null;
+            }
             fields: content.shownFields
             // By the name the server holds now: another station may have renamed the zone.
             subjectOf: record => qsTr("Зона «%1»").arg(record.name !== undefined ? record.name
@@ -305,10 +298,6 @@ EM.Dialog {
         // The zone as the server last published it.
         EM.ModelItemObserver {
             id: liveZone
-            onItemChanged: {
-                if (content.present(item))
-                    content.lastHeld = content.recordOf(item);
-            }
 
             sourceModel: ZonesListModel
             followRoleName: "uid"
@@ -326,7 +315,7 @@ EM.Dialog {
             // Wraps to the dialog's width instead of widening it.
             Layout.fillWidth: true
             Layout.preferredWidth: 0
-            visible: content.gone
+            visible: merge.gone
             wrapMode: Text.Wrap
             color: Material.color(Material.Red, Material.Shade600)
             text: qsTr("Зоны нет на сервере: она удалена на другой станции. Изменения не будут сохранены.")

@@ -689,7 +689,10 @@ Controls.Drawer {
                 id: merge
                 editor: "camera point"
 
-                server: cameraEditColumn.recordOf(drawer.model)
+                // Null once another station removed the point: the merge then holds its fields as
+                // the server last held them, and the drawer says it is gone.
+                server: drawer.model && drawer.model.uid !== undefined ? cameraEditColumn.recordOf(drawer.model)
+                                                                       : null
                 fields: cameraEditColumn.shownFields
                 subject: qsTr("Камера «%1»").arg(cameraEditColumn.record.name ?? "")
                 // The point as the server names it now: another station may have renamed it.
@@ -717,6 +720,15 @@ Controls.Drawer {
                 drawer.camera.setFov(fovRow.valueField.value)
                 // The rows clamp their values once they are complete.
                 Qt.callLater(merge.start)
+            }
+
+            Controls.Label {
+                objectName: "goneCameraLabel"
+                width: parent.width
+                visible: merge.gone
+                wrapMode: Text.Wrap
+                color: Material.color(Material.Red, Material.Shade600)
+                text: qsTr("Камеры нет на сервере: она удалена на другой станции. Изменения не будут сохранены.")
             }
 
             EM.TextField {

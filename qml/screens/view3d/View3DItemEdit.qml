@@ -203,7 +203,12 @@ EM.Dialog {
             id: merge
             editor: "3D item"
 
-            server: content.recordOf(liveItem.item)
+            // Null once another station removed the item: the merge then holds its fields as the
+            // server last held them, and the dialog says it is gone.
+            server: {
+                const item = liveItem.item
+                return !!item && item.uid !== undefined ? content.recordOf(item) : null
+            }
             fields: content.shownFields
             subject: qsTr("3D объект «%1»").arg(dialog.model.name ?? "")
             // The item as the server names it now: another station may have renamed it.
@@ -238,6 +243,15 @@ EM.Dialog {
             id: fields
             width: parent.width
             spacing: 16
+
+            Controls.Label {
+                objectName: "goneItemLabel"
+                width: parent.width
+                visible: merge.gone
+                wrapMode: Text.Wrap
+                color: Material.color(Material.Red, Material.Shade600)
+                text: qsTr("3D объекта нет на сервере: он удалён на другой станции. Изменения не будут сохранены.")
+            }
 
             EM.TextField {
                 id: nameField

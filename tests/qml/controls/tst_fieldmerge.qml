@@ -368,4 +368,78 @@ TestCase {
         compare(editor.merge.labelsOf(["data.repeat"]), "Интервал повтора")
         compare(editor.merge.labelsOf(["data.poll"]), "Параметры")
     }
+
+    // A record another station removed (the editor hands in null for it) is no change of its
+    // fields: the merge reads it as last held, says it is gone, takes nothing in and tells no
+    // change; the edits count and stay. Once the server holds it again it is no longer gone,
+    // and what the server then holds is taken in as any other record.
+    function test_recordRemovedThereIsHeld_data() {
+        return [
+            { tag: "back as it was", back: {}, taken: [] },
+            { tag: "back renamed", back: { "name": "Meeting A" }, taken: ['{"name":"Meeting A"}'] }
+        ]
+    }
+
+    function test_recordRemovedThereIsHeld(data) {
+        const editor = createTemporaryObject(editorComponent, testCase)
+        editor.merge.start()
+        verify(!editor.merge.gone)
+        publish(editor, { "name": "Meeting" })
+        editor.rotation = 15
+        const held = editor.stored
+        editor.stored = null
+        verify(editor.merge.gone)
+        compare(editor.taken, ['{"name":"Meeting"}'])
+        compare(editor.name, "Meeting")
+        compare(editor.rotation, 15)
+        verify(editor.merge.hasEdits())
+        compare(editor.merge.changes(), { "rotation": 15 })
+        const record = editor.merge.record()
+        compare(record.name, "Meeting")
+        compare(record.rotation, 15)
+        compare(record.data, held.data)
+        compare(editor.merge.heldRecord(), held)
+        compare(editor.merge.clashes, [])
+        // Named by the name it last had, not told as a change of every field.
+        editor.merge.subjectOf = record => "Зона «" + record.name + "»"
+        compare(editor.merge.subjectNow(), "Зона «Meeting»")
+        compare(snackbar.texts, [])
+        verify(!editor.merge.noteSaving())
+
+        const back = JSON.parse(JSON.stringify(held))
+        for (const key in data.back)
+            back[key] = data.back[key]
+        editor.stored = back
+        verify(!editor.merge.gone)
+        compare(editor.taken.slice(1), data.taken)
+        compare(editor.merge.changes(), { "rotation": 15 })
+        compare(editor.merge.record().name, back.name)
+    }
+
+    // A record the merge never held is not gone (a uid the client does not know: the editor
+    // says that in its own words), nor is the record of another editor opened before: the
+    // merge begins anew on each start and lets go of it at the end.
+    function test_goneOnlyForTheRecordHeld() {
+        const editor = createTemporaryObject(editorComponent, testCase)
+        editor.stored = null
+        editor.merge.start()
+        verify(!editor.merge.gone)
+        compare(editor.merge.heldRecord(), {})
+
+        editor.stored = { "name": "Другая", "rotation": 30, "data": {} }
+        verify(!editor.merge.gone)
+        editor.merge.active = false
+        editor.stored = null
+        verify(!editor.merge.gone)
+        editor.merge.active = true
+        editor.merge.start()
+        verify(!editor.merge.gone)
+        compare(editor.merge.heldRecord(), {})
+        // Opened on a record, removed there: gone with that record.
+        editor.stored = { "name": "Третья", "rotation": 45, "data": {} }
+        editor.merge.start()
+        editor.stored = null
+        verify(editor.merge.gone)
+        compare(editor.merge.heldRecord().name, "Третья")
+    }
 }

@@ -25,6 +25,7 @@ private slots:
     void withoutACommunicatorRecordsAreReadings();
     void recordsOfALostConnectionAreNoReading_data();
     void recordsOfALostConnectionAreNoReading();
+    void recordRemovedIsGoneOnlyWhileConnected();
 
 private:
     std::unique_ptr<FakeCommunicator> m_comm;
@@ -108,6 +109,49 @@ void tst_FieldMergeState::recordsOfALostConnectionAreNoReading()
     QVariantMap after = shown;
     after.insert(taken);
     QCOMPARE(merge.edits(after), (QVariantMap{{u"name"_s, u"B"_s}}));
+}
+
+// A record whose row is gone from the lists is gone only while connected: an emptied list is
+// no reading then, and the record of the lost connection is the emptied one; once the
+// connection is back and the row still is not, the record as last held stands for it, until
+// the server's lists hold it again.
+void tst_FieldMergeState::recordRemovedIsGoneOnlyWhileConnected()
+{
+    FieldMergeState merge;
+    QSignalSpy gone(&merge, &FieldMergeState::goneChanged);
+    const QVariantMap stored{{u"name"_s, u"A"_s}, {u"size"_s, 1}};
+    merge.hold(stored);
+    merge.begin(stored, stored);
+    QVERIFY(!merge.gone());
+
+    m_comm->disconnectFromServer();
+    merge.hold(QVariant::fromValue(nullptr));
+    QVERIFY(!merge.gone());
+    QCOMPARE(merge.heldRecord(), QVariantMap());
+    QCOMPARE(gone.size(), 0);
+
+    m_comm->login();
+    QVERIFY(merge.connected());
+    QVERIFY(merge.gone());
+    QCOMPARE(gone.size(), 1);
+    QCOMPARE(merge.heldRecord(), stored);
+
+    // Removed for good while connected, then the connection lost: said no more.
+    m_comm->disconnectFromServer();
+    QVERIFY(!merge.gone());
+    QCOMPARE(gone.size(), 2);
+    m_comm->login();
+    QVERIFY(merge.gone());
+
+    merge.hold(stored);
+    QVERIFY(!merge.gone());
+    QCOMPARE(gone.size(), 4);
+    // Undefined is no row either, and the end lets go of the record held.
+    merge.hold(QVariant());
+    QVERIFY(merge.gone());
+    merge.end();
+    QVERIFY(!merge.gone());
+    QCOMPARE(merge.heldRecord(), QVariantMap());
 }
 
 TARVIK_TEST_MAIN(tst_FieldMergeState)

@@ -2726,7 +2726,16 @@ const std::map<std::pair<QString, EditorEvent>, QString> &cellsElsewhere()
             {{u"3D item"_s, LostWithASaveInFlight},
              u"tst_changeanswers::changeAnswered(3D item: disconnected, connected anew), at the model; the dialog "
              "stays on an answer that is not \"taken\" (refusedItemEditKeepsTheDialog)"_s},
+            {{u"3D item"_s, AnotherSaved}, u"tst_view3dinputonsite::itemEditThroughAnEvent(another item saved)"_s},
+            {{u"3D item"_s, RemovedThere}, u"tst_view3dinputonsite::itemEditThroughAnEvent(removed there)"_s},
+            {{u"3D item"_s, LostAndBack},
+             u"tst_view3dinputonsite::itemEditThroughAnEvent(connection lost and back)"_s},
             {{u"camera point"_s, SaveRefused}, u"tst_cameraeditdraweronsite::refusedSaveKeepsTheDrawer"_s},
+            {{u"camera point"_s, AnotherSaved},
+             u"tst_cameraeditdraweronsite::editThroughAnEvent(another point saved)"_s},
+            {{u"camera point"_s, RemovedThere}, u"tst_cameraeditdraweronsite::editThroughAnEvent(removed there)"_s},
+            {{u"camera point"_s, LostAndBack},
+             u"tst_cameraeditdraweronsite::editThroughAnEvent(connection lost and back)"_s},
             {{u"camera point"_s, LostWithASaveInFlight},
              u"tst_changeanswers::changeAnswered(camera point: disconnected, connected anew), at the model; the "
              "drawer stays on an answer that is not \"taken\" (refusedSaveKeepsTheDrawer)"_s},
@@ -2771,36 +2780,12 @@ const std::map<std::pair<QString, EditorEvent>, QString> &cellsElsewhere()
     return cells;
 }
 
-// The cells no driver here takes yet, with what the driver lacks for them: each skipped as
-// not built, never passed for a cell that is.
-const std::map<std::pair<QString, EditorEvent>, QString> &cellsNotBuilt()
-{
-    static const QString noCopy
-            = u"the driver opens its editor on no record of the case's own, for station B to remove"_s;
-    static const QString noDriver = u"no driver opens the editor, edits a field and saves it"_s;
-    static const QString noOther = u"the driver has no other record of the list for station B to save"_s;
-    static const std::map<std::pair<QString, EditorEvent>, QString> cells{
-            {{u"3D item"_s, AnotherSaved}, noDriver},
-            {{u"3D item"_s, RemovedThere}, noDriver},
-            {{u"3D item"_s, LostAndBack}, noDriver},
-            {{u"camera point"_s, AnotherSaved}, noDriver},
-            {{u"camera point"_s, RemovedThere}, noDriver},
-            {{u"camera point"_s, LostAndBack}, noDriver},
-    };
-    return cells;
-}
-
 } // namespace
 
 void tst_TwoStationsOnSite::eventRows()
 {
     QTest::addColumn<QString>("editor");
-    // A cell named for an editor the client no longer has, or both elsewhere and not built,
-    // would hide a row.
-    for (const auto &[cell, reason] : cellsNotBuilt()) {
-        QVERIFY2(FieldMergeState::editors().contains(cell.first), qPrintable(cell.first));
-        QVERIFY2(!cellsElsewhere().count(cell), qPrintable(cell.first + u" is both elsewhere and not built"_s));
-    }
+    // A cell named for an editor the client no longer has would hide a row.
     for (const auto &[cell, reason] : cellsElsewhere())
         QVERIFY2(FieldMergeState::editors().contains(cell.first), qPrintable(cell.first));
     for (const QString &editor : FieldMergeState::editors())
@@ -2813,10 +2798,6 @@ void tst_TwoStationsOnSite::eventCell(EditorEvent event)
     const auto elsewhere = cellsElsewhere().find({editor, event});
     if (elsewhere != cellsElsewhere().cend()) {
         QSKIP(qPrintable(elsewhere->second));
-    }
-    const auto notBuilt = cellsNotBuilt().find({editor, event});
-    if (notBuilt != cellsNotBuilt().cend()) {
-        QSKIP(qPrintable(u"not built: "_s + notBuilt->second));
     }
     QVERIFY2(m_editors.count(editor), "an editor on the client's list that no driver here takes through this "
                                       "event and no case of its own is named for");

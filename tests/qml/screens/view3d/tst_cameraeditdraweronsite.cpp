@@ -5,10 +5,13 @@
 // "Сохранить"; a limit takes effect when its editing ends; the
 // parent list leaves out the point's own family, and "<Не выбрано>" clears the parent; the four
 // lists (zones, model opacities, indicators, buttons) are edited, saved and shown in the panels;
-// closing without "Сохранить" sends nothing. Seeded through the client's API: a bundle of our
-// own with boxes in two parts, an indicator, and a family of camera points. Screenshots
+// closing without "Сохранить" sends nothing; the drawer through another point's save, its own
+// point's removal elsewhere and a lost connection. Seeded through the client's API: a bundle of
+// our own with boxes in two parts, an indicator, and a family of camera points. Screenshots
 // "CameraEditDrawer", "CameraEditDrawerPreview", "CameraEditDrawerTwoStations",
-// "CameraEditDrawerEveryField" and "CameraEditDrawerZoneBesideEveryField".
+// "CameraEditDrawerEveryField", "CameraEditDrawerZoneBesideEveryField",
+// "CameraEditDrawerAnotherSaved", "CameraEditDrawerRemovedThere" and
+// "CameraEditDrawerLostAndBack".
 #include "bundlezip.h"
 #include "eachfield.h"
 #include "guisite.h"
@@ -88,6 +91,8 @@ private slots:
     void savedBesideAnotherStation();
     void entryDialogEditsTheEntryItWasOpenedOn_data();
     void entryDialogEditsTheEntryItWasOpenedOn();
+    void editThroughAnEvent_data();
+    void editThroughAnEvent();
 
 private:
     QObject *drawer() { return screenObject(u"cameraEditDrawer"_s); }
@@ -1457,6 +1462,170 @@ void tst_CameraEditDrawerOnSite::entryDialogEditsTheEntryItWasOpenedOn()
     }
     m_site->click(qobject_cast<QQuickItem *>(drawer()->property("saveButton").value<QObject *>()));
     QTRY_COMPARE_WITH_TIMEOUT(held(), expected, GuiSite::WaitMs);
+}
+
+void tst_CameraEditDrawerOnSite::editThroughAnEvent_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::addRow("another point saved") << u"another saved"_s;
+    QTest::addRow("removed there") << u"removed there"_s;
+    QTest::addRow("connection lost and back") << u"lost and back"_s;
+}
+
+// The drawer open on a point of the case's own, its name typed, through what comes from
+// elsewhere. Station B saves another point: the edit stays, and "Сохранить" writes the name
+// alone onto this point and nothing onto the other. B removes this point: the drawer says it
+// is gone and keeps every field as it was, the save is refused with the drawer left open, the
+// point is not made anew at the server and the other point is as B left it. The connection
+// lost and back with nothing sent: the edit stays, and once it is back the save writes the
+// name alone.
+void tst_CameraEditDrawerOnSite::editThroughAnEvent()
+{
+    QFETCH(QString, event);
+    SnackRecorder snacks(m_site->object(u"snackbar"_s));
+    QVERIFY(snacks.valid());
+    using Point = Model::View3DCameraPoint;
+    const std::vector<QUuid> added
+            = addPoint(Point(QUuid(), QUuid::fromString(m_part), u"Случай"_s, 0, 0, 0, 10, 45, 0, 1, 300, 0,
+                             89, -180, 180, 60, 1, false, {}, {}, {}, {}, QUuid()));
+    QCOMPARE(int(added.size()), 1);
+    const QString point = added.front().toString();
+    const QString barePoint = added.front().toString(QUuid::WithoutBraces);
+    const QVariantMap other = serverPoint(m_detail);
+    QVERIFY(!other.isEmpty());
+    const auto restore = qScopeGuard([&] {
+        if (drawer()->property("visible").toBool())
+            closeByEscape();
+        if (!serverPoint(point).isEmpty())
+            m_site->api(u"DELETE"_s, u"view_3d_camera_points/"_s + barePoint);
+        if (serverPoint(m_detail) != other)
+            postPoint(other);
+        if (!QTest::qWaitFor(
+                    [&] {
+                        return serverPoint(point).isEmpty()
+                               && inScreen(u"view3DCameraPointsListModel.getByUid(\"%1\").name"_s.arg(m_detail))
+                                                  .toString()
+                                          == other.value(u"name"_s).toString();
+                    },
+                    GuiSite::WaitMs))
+            qWarning("the case's point did not go, or the detail point did not come back as it was");
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(
+            inScreen(u"view3DCameraPointsListModel.getIndexByUid(\"%1\")"_s.arg(point)).toInt() >= 0,
+            GuiSite::WaitMs);
+    const QVariantMap held = serverPoint(point);
+    QVERIFY(!held.isEmpty());
+
+    QVERIFY(openFor(point));
+    QObject *merge = column()->findChild<QObject *>(u"fieldMerge"_s);
+    QVERIFY(merge);
+    QQuickItem *name = columnItem(u"nameField"_s);
+    QVERIFY(name);
+    const QString typed = u"Случай A"_s;
+    TARVIK_STEP(typeInto(name, typed));
+    QTRY_COMPARE_WITH_TIMEOUT(name->property("text").toString(), typed, GuiSite::WaitMs);
+    const QVariantMap shown = inColumn(u"shownFields()"_s).toMap();
+    const auto hasEdits = [merge] {
+        QVariant edited;
+        return QMetaObject::invokeMethod(merge, "hasEdits", Q_RETURN_ARG(QVariant, edited)) && edited.toBool();
+    };
+    QVERIFY(hasEdits());
+    const qsizetype told = snacks.texts.size();
+    auto *save = qobject_cast<QQuickItem *>(drawer()->property("saveButton").value<QObject *>());
+    QVERIFY(save);
+    const auto savedName = [&] {
+        QTRY_COMPARE_WITH_TIMEOUT(serverPoint(point).value(u"name"_s).toString(), typed, GuiSite::WaitMs);
+        const QStringList written = EachField::changedLeaves(held, serverPoint(point));
+        QVERIFY2(written == QStringList{u"name"_s}, qPrintable(written.join(u", "_s)));
+    };
+
+    if (event == u"another saved"_s) {
+        QVariantMap renamed = other;
+        const QString elsewhere = other.value(u"name"_s).toString() + u" B"_s;
+        renamed.insert(u"name"_s, elsewhere);
+        QVERIFY(postPoint(renamed));
+        QTRY_COMPARE_WITH_TIMEOUT(
+                inScreen(u"view3DCameraPointsListModel.getByUid(\"%1\").name"_s.arg(m_detail)).toString(),
+                elsewhere, GuiSite::WaitMs);
+        QVERIFY(m_site->waitForFrame());
+        QCOMPARE(name->property("text").toString(), typed);
+        QCOMPARE(inColumn(u"shownFields()"_s).toMap(), shown);
+        QVERIFY(hasEdits());
+        QVERIFY(!m_site->screenshot(u"CameraEditDrawerAnotherSaved"_s).isEmpty());
+        QVERIFY(save->isEnabled());
+        m_site->click(save);
+        QVERIFY(QTest::qWaitFor([this] { return !drawer()->property("visible").toBool(); }, GuiSite::WaitMs));
+        TARVIK_STEP(savedName());
+        QVariantMap expected = other;
+        expected.insert(u"name"_s, elsewhere);
+        QCOMPARE(serverPoint(m_detail), expected);
+    } else if (event == u"removed there"_s) {
+        QVERIFY(m_site->api(u"DELETE"_s, u"view_3d_camera_points/"_s + barePoint));
+        QTRY_VERIFY_WITH_TIMEOUT(
+                inScreen(u"view3DCameraPointsListModel.getIndexByUid(\"%1\")"_s.arg(point)).toInt() < 0,
+                GuiSite::WaitMs);
+        // Its removal is no other station's change of what is edited here.
+        const QStringList since = snacks.texts.mid(told);
+        QVERIFY2(std::none_of(since.cbegin(), since.cend(),
+                              [](const QString &text) { return text.contains(u"другая станция"_s); }),
+                 qPrintable(since.join(u" | "_s)));
+        QQuickItem *gone = findIn(qobject_cast<QQuickItem *>(column()), u"goneCameraLabel"_s);
+        QVERIFY(gone);
+        QVERIFY2(QTest::qWaitFor([gone] { return gone->isVisible(); }, GuiSite::WaitMs),
+                 "the drawer did not say that the point is gone");
+        QVERIFY(drawer()->property("visible").toBool());
+        QCOMPARE(columnItem(u"nameField"_s), name);
+        QCOMPARE(name->property("text").toString(), typed);
+        QCOMPARE(inColumn(u"shownFields()"_s).toMap(), shown);
+        QVERIFY(hasEdits());
+        reveal(gone);
+        QVERIFY(!m_site->screenshot(u"CameraEditDrawerRemovedThere"_s).isEmpty());
+        QVERIFY(save->isEnabled());
+        m_site->click(save);
+        QVERIFY2(QTest::qWaitFor([this] { return !drawer()->property("refusal").toString().isEmpty(); },
+                                 GuiSite::WaitMs),
+                 "the drawer did not say that its save was refused");
+        QCOMPARE(drawer()->property("refusal").toString(), u"Не сохранено: камера удалена на сервере"_s);
+        QQuickItem *refusal = m_site->item<QQuickItem>(u"cameraEditRefusal"_s);
+        QVERIFY(refusal && refusal->isVisible());
+        QVERIFY(drawer()->property("visible").toBool());
+        QCOMPARE(name->property("text").toString(), typed);
+        // Refused before anything went out: nothing made anew, nothing written elsewhere.
+        QVERIFY(serverPoint(point).isEmpty());
+        QCOMPARE(serverPoint(m_detail), other);
+    } else {
+        // Held from before: while the connection is down the page stack shows what it shows
+        // then, and the screen is not the page on top.
+        QObject *const openDrawer = drawer();
+        QObject *const openColumn = column();
+        {
+            ServerOutage outage(*m_site);
+            QVERIFY(outage.lost());
+            QVERIFY(m_site->waitForFrame());
+            QVERIFY(openDrawer->property("visible").toBool());
+            QCOMPARE(openDrawer->property("editColumn").value<QObject *>(), openColumn);
+            QCOMPARE(name->property("text").toString(), typed);
+            QVERIFY(hasEdits());
+            QVERIFY(!m_site->screenshot(u"CameraEditDrawerLostAndBack"_s).isEmpty());
+            QVERIFY(outage.restore());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(
+                inScreen(u"view3DCameraPointsListModel.getIndexByUid(\"%1\")"_s.arg(point)).toInt() >= 0,
+                GuiSite::WaitMs);
+        QVERIFY(m_site->waitForFrame());
+        QCOMPARE(drawer(), openDrawer);
+        QVERIFY(drawer()->property("visible").toBool());
+        QCOMPARE(column(), openColumn);
+        QCOMPARE(columnItem(u"nameField"_s), name);
+        QCOMPARE(name->property("text").toString(), typed);
+        QCOMPARE(inColumn(u"shownFields()"_s).toMap(), shown);
+        QVERIFY(hasEdits());
+        QVERIFY(save->isEnabled());
+        m_site->click(save);
+        QVERIFY(QTest::qWaitFor([this] { return !drawer()->property("visible").toBool(); }, GuiSite::WaitMs));
+        TARVIK_STEP(savedName());
+        QCOMPARE(serverPoint(m_detail), other);
+    }
 }
 
 TARVIK_GUI_TEST_MAIN(tst_CameraEditDrawerOnSite)

@@ -3,10 +3,12 @@
 // person would: orbit, pan, wheel zoom and the glide back into a point's limits; the click
 // rule; a gizmo arrow drag with its fine controls and the pointer warp at the edge; adding
 // camera points, bundles (through Qt Quick Dialogs' own file dialog) and zones; confirmed
-// removal; the model edit dialog; the zone, indicator and button panels with the brightness
+// removal; the model edit dialog, also through another item's save, its own item's removal
+// elsewhere and a lost connection; the zone, indicator and button panels with the brightness
 // sheet. Seeded through the client's API with a bundle of two boxes, two indicators and one
 // camera point in the part of a zone put in manual mode. Screenshots "View3DPanels",
-// "View3DItemEdit", "View3DItemEditTwoStations", "View3DItemEditEveryField" and
+// "View3DItemEdit", "View3DItemEditTwoStations", "View3DItemEditEveryField",
+// "View3DItemEditAnotherSaved", "View3DItemEditRemovedThere", "View3DItemEditLostAndBack" and
 // "View3DZoneInfoCollapsed".
 #include "bundlezip.h"
 #include "eachfield.h"
@@ -82,6 +84,8 @@ private slots:
     void proxyZoneMenuHeadsZonesWithTheirParts();
     void itemEditBesideAnotherStation_data();
     void itemEditBesideAnotherStation();
+    void itemEditThroughAnEvent_data();
+    void itemEditThroughAnEvent();
     void zonePanelAndBrightnessSheet();
     void indicatorsAndButtonsPanels();
     void pickedZoneShowsItsName();
@@ -1201,6 +1205,160 @@ void tst_View3DInputOnSite::itemEditBesideAnotherStation()
     const QStringList written = EachField::changedLeaves(held, serverItem(m_secondBox));
     QVERIFY2(written == QStringList{u"name"_s}, qPrintable(written.join(u", "_s)));
     QCOMPARE(snacks.texts.contains(clash), sameField);
+}
+
+void tst_View3DInputOnSite::itemEditThroughAnEvent_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::addRow("another item saved") << u"another saved"_s;
+    QTest::addRow("removed there") << u"removed there"_s;
+    QTest::addRow("connection lost and back") << u"lost and back"_s;
+}
+
+// The item dialog open on a box of the case's own, its name typed, through what comes from
+// elsewhere. Station B saves another box: the edit stays, and "Ок" writes the name alone onto
+// this box and nothing onto the other. B removes this box: the dialog says it is gone and keeps
+// every field as it was, "Ок" is refused with the dialog left open, the box is not made anew at
+// the server and no other box changes. The connection lost and back with nothing sent: the
+// edit stays, and once the connection is back "Ок" saves the name alone.
+void tst_View3DInputOnSite::itemEditThroughAnEvent()
+{
+    QFETCH(QString, event);
+    SnackRecorder snacks(m_site->object(u"snackbar"_s));
+    QVERIFY(snacks.valid());
+    QStringList added;
+    m_site->communicator().addView3DBundle(boxBundle({u"Ящик случая"_s}), QUuid::fromString(m_part),
+                                           [&added](const std::vector<QUuid> &uids) {
+                                               for (const QUuid &uid : uids)
+                                                   added << uid.toString();
+                                           });
+    QTRY_COMPARE_WITH_TIMEOUT(added.size(), 1, GuiSite::WaitMs);
+    const QString box = added.front();
+    const QString bareBox = QUuid::fromString(box).toString(QUuid::WithoutBraces);
+    const QVariantMap otherEntry = serverEntry(m_box);
+    const QVariantMap others{{m_box, otherEntry.value(u"attributes"_s)}, {m_secondBox, serverItem(m_secondBox)}};
+    const auto restore = qScopeGuard([&] {
+        QMetaObject::invokeMethod(screenObject(u"view3DItemEdit"_s), "close");
+        if (!serverEntry(box).isEmpty())
+            m_site->api(u"DELETE"_s, u"view_3d_items/"_s + bareBox);
+        if (serverItem(m_box) != others.value(m_box).toMap())
+            m_site->api(u"POST"_s, u"view_3d_items"_s, QJsonDocument::fromVariant(otherEntry).toVariant());
+        if (!QTest::qWaitFor([&] { return serverEntry(box).isEmpty() && serverItem(m_box) == others.value(m_box).toMap(); },
+                             GuiSite::WaitMs))
+            qWarning("the case's box did not go, or the first box did not come back as it was");
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(inScreen(u"view3DItemsListModel.getIndexByUid(\"%1\")"_s.arg(box)).toInt() >= 0,
+                             GuiSite::WaitMs);
+    const QVariantMap held = serverItem(box);
+    QVERIFY(!held.isEmpty());
+
+    QObject *content = openItemEdit(box);
+    QVERIFY(content);
+    QObject *dialog = screenObject(u"view3DItemEdit"_s);
+    QObject *merge = content->findChild<QObject *>(u"fieldMerge"_s);
+    QVERIFY(merge);
+    auto *name = content->property("nameField").value<QQuickItem *>();
+    QVERIFY(name);
+    m_site->click(name);
+    QTRY_VERIFY_WITH_TIMEOUT(name->hasActiveFocus(), GuiSite::WaitMs);
+    m_site->pressKey(Qt::Key_A, Qt::ControlModifier);
+    const QString typed = u"Ящик случая A"_s;
+    m_site->typeText(typed);
+    QCOMPARE(name->property("text").toString(), typed);
+    const QVariantMap shown = m_site->evaluate(u"shownFields()"_s, content).toMap();
+    const auto hasEdits = [merge] {
+        QVariant edited;
+        return QMetaObject::invokeMethod(merge, "hasEdits", Q_RETURN_ARG(QVariant, edited)) && edited.toBool();
+    };
+    QVERIFY(hasEdits());
+    const qsizetype told = snacks.texts.size();
+    QQuickItem *ok = dialog->property("positiveButton").value<QQuickItem *>();
+    QVERIFY(ok);
+    const auto othersUnchanged = [&] {
+        return serverItem(m_secondBox) == others.value(m_secondBox).toMap();
+    };
+
+    if (event == u"another saved"_s) {
+        QVariantMap renamed = otherEntry;
+        QVariantMap attributes = otherEntry.value(u"attributes"_s).toMap();
+        const QString elsewhere = attributes.value(u"name"_s).toString() + u" B"_s;
+        attributes.insert(u"name"_s, elsewhere);
+        renamed.insert(u"attributes"_s, attributes);
+        const std::optional<QVariantMap> reply
+                = m_site->api(u"POST"_s, u"view_3d_items"_s, QJsonDocument::fromVariant(renamed).toVariant());
+        QVERIFY2(reply && !reply->contains(u"errors"_s),
+                 reply ? QJsonDocument::fromVariant(*reply).toJson().constData() : "no reply");
+        QTRY_COMPARE_WITH_TIMEOUT(inScreen(u"view3DItemsListModel.getByUid(\"%1\").name"_s.arg(m_box)).toString(),
+                                  elsewhere, GuiSite::WaitMs);
+        QVERIFY(m_site->waitForFrame());
+        QCOMPARE(name->property("text").toString(), typed);
+        QCOMPARE(m_site->evaluate(u"shownFields()"_s, content).toMap(), shown);
+        QVERIFY(hasEdits());
+        QVERIFY(!m_site->screenshot(u"View3DItemEditAnotherSaved"_s).isEmpty());
+        QVERIFY(ok->isEnabled());
+        m_site->click(ok);
+        QVERIFY(QTest::qWaitFor([dialog] { return !dialog->property("opened").toBool(); }, GuiSite::WaitMs));
+        QTRY_COMPARE_WITH_TIMEOUT(serverItem(box).value(u"name"_s).toString(), typed, GuiSite::WaitMs);
+        const QStringList written = EachField::changedLeaves(held, serverItem(box));
+        QVERIFY2(written == QStringList{u"name"_s}, qPrintable(written.join(u", "_s)));
+        QCOMPARE(serverItem(m_box).value(u"name"_s).toString(), elsewhere);
+        QVERIFY(othersUnchanged());
+    } else if (event == u"removed there"_s) {
+        QVERIFY(m_site->api(u"DELETE"_s, u"view_3d_items/"_s + bareBox));
+        QTRY_VERIFY_WITH_TIMEOUT(inScreen(u"view3DItemsListModel.getIndexByUid(\"%1\")"_s.arg(box)).toInt() < 0,
+                                 GuiSite::WaitMs);
+        // Its removal is no other station's change of what is edited here.
+        const QStringList since = snacks.texts.mid(told);
+        QVERIFY2(std::none_of(since.cbegin(), since.cend(),
+                              [](const QString &text) { return text.contains(u"другая станция"_s); }),
+                 qPrintable(since.join(u" | "_s)));
+        QQuickItem *gone = findIn(qobject_cast<QQuickItem *>(content), u"goneItemLabel"_s);
+        QVERIFY(gone);
+        QVERIFY2(QTest::qWaitFor([gone] { return gone->isVisible(); }, GuiSite::WaitMs),
+                 "the dialog did not say that the item is gone");
+        QVERIFY(dialog->property("opened").toBool());
+        QCOMPARE(name->property("text").toString(), typed);
+        QCOMPARE(m_site->evaluate(u"shownFields()"_s, content).toMap(), shown);
+        QVERIFY(hasEdits());
+        QVERIFY(m_site->waitForFrame());
+        QVERIFY(!m_site->screenshot(u"View3DItemEditRemovedThere"_s).isEmpty());
+        QVERIFY(ok->isEnabled());
+        m_site->click(ok);
+        const QString refusal = refusalOf(dialog);
+        QVERIFY(!refusal.isEmpty());
+        QCOMPARE(refusal, u"Не сохранено: модель удалена на сервере"_s);
+        QVERIFY(dialog->property("opened").toBool());
+        QCOMPARE(name->property("text").toString(), typed);
+        // Refused before anything went out: nothing made anew, nothing written elsewhere.
+        QVERIFY(serverEntry(box).isEmpty());
+        QVERIFY(othersUnchanged());
+        QCOMPARE(serverItem(m_box), others.value(m_box).toMap());
+    } else {
+        {
+            ServerOutage outage(*m_site);
+            QVERIFY(outage.lost());
+            QVERIFY(m_site->waitForFrame());
+            QVERIFY(dialog->property("opened").toBool());
+            QCOMPARE(name->property("text").toString(), typed);
+            QVERIFY(hasEdits());
+            // "Ок" waits for the connection.
+            QVERIFY(!ok->isEnabled());
+            QVERIFY(!m_site->screenshot(u"View3DItemEditLostAndBack"_s).isEmpty());
+            QVERIFY(outage.restore());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(inScreen(u"view3DItemsListModel.getIndexByUid(\"%1\")"_s.arg(box)).toInt() >= 0,
+                                 GuiSite::WaitMs);
+        QVERIFY(QTest::qWaitFor([ok] { return ok->isEnabled(); }, GuiSite::WaitMs));
+        QCOMPARE(name->property("text").toString(), typed);
+        QCOMPARE(m_site->evaluate(u"shownFields()"_s, content).toMap(), shown);
+        QVERIFY(hasEdits());
+        m_site->click(ok);
+        QVERIFY(QTest::qWaitFor([dialog] { return !dialog->property("opened").toBool(); }, GuiSite::WaitMs));
+        QTRY_COMPARE_WITH_TIMEOUT(serverItem(box).value(u"name"_s).toString(), typed, GuiSite::WaitMs);
+        const QStringList written = EachField::changedLeaves(held, serverItem(box));
+        QVERIFY2(written == QStringList{u"name"_s}, qPrintable(written.join(u", "_s)));
+        QVERIFY(othersUnchanged());
+    }
 }
 
 // The zones that a model can stand for, in the item dialog's menu, grouped by plan part with a
