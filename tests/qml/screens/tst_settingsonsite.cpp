@@ -6,6 +6,7 @@
 // Every effect is read back from the server, or from the configurator's test peer.
 #include "settingspagestest.h"
 #include "refusedchanges.h"
+#include "serverhold.h"
 #include "sqlitefile.h"
 
 #include "configuratorpeer.h"
@@ -143,6 +144,9 @@ private slots:
     void gatewayDialogThroughEvent_data();
     void gatewayDialogThroughEvent();
     void pwmTableThroughALostConnection();
+
+    // The account form's save waiting for the list of accounts.
+    void accountSaveWithoutTheListKeepsTheForm();
 
 private:
     // Whether a notice from the `from`th on says that a save went over another station's change.
@@ -2241,6 +2245,44 @@ void tst_SettingsOnSite::pwmTableThroughALostConnection()
     QVERIFY2(written.isEmpty(), qPrintable(u"the save did not write the typed byte alone:\n"_s + written));
     QVERIFY(!tellsOfClash(snacks().mid(beforeSave)));
     QTRY_VERIFY_WITH_TIMEOUT(!page->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
+}
+
+// The list of accounts read anew before an edited account is saved does not come, the server
+// standing still: OK leaves the account's form open with the typed password and says why, and
+// nothing is sent. Once the server goes again, its late list sends nothing either: closed, the
+// form has stored nothing.
+void tst_SettingsOnSite::accountSaveWithoutTheListKeepsTheForm()
+{
+    m_window->setProperty("page", u"users"_s);
+    TARVIK_STEP(addOperator());
+    const QString typed = u"unread-pass"_s;
+    clickInPage(u"userRow operator"_s);
+    QObject *dialog = userDialog();
+    QVERIFY(QTest::qWaitFor([&] { return dialog->property("opened").toBool() && content(dialog); },
+                            GuiSite::WaitMs));
+    QQuickItem *form = content(dialog);
+    QQuickItem *password = findIn(form, u"passwordField"_s);
+    QVERIFY(password);
+    QVERIFY(typeInto(password, typed));
+    QVERIFY(QTest::qWaitFor([&] { return password->property("text").toString() == typed; }, GuiSite::WaitMs));
+    QVERIFY(positive(dialog)->isEnabled());
+    {
+        ServerHold hold(*m_site);
+        QVERIFY(hold.held());
+        m_site->click(positive(dialog));
+        const QString refusal = refusalOf(dialog);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(refusal, u"Не сохранено: сервер не прислал список пользователей"_s);
+        QCOMPARE(content(dialog), form);
+        QCOMPARE(password->property("text").toString(), typed);
+        QVERIFY(waitForStillPicture(*m_site));
+        QVERIFY(!m_site->screenshot(u"account-form-list-unread"_s).isEmpty());
+    }
+    m_site->pressKey(Qt::Key_Escape);
+    QVERIFY(QTest::qWaitFor([dialog] { return !dialog->property("visible").toBool(); }, GuiSite::WaitMs));
+    QVERIFY(!logsIn(u"operator"_s, typed));
+    QVERIFY(logsIn(u"operator"_s, u"op-pass"_s));
 }
 
 TARVIK_GUI_TEST_MAIN(tst_SettingsOnSite)
