@@ -473,27 +473,37 @@ TestCase {
         tryCompare(items[0], "opacity", 1, TestSupport.waitMs)
         tryCompare(items[1], "opacity", 0.3, TestSupport.waitMs)
         compare(items[2].visible, false)
-        const start = item.opacity
-        if (data.first === "hide") {
-            action.visible = false
-        } else if (data.first === "show") {
-            action.visible = true
-        } else {
+        if (data.first === "hideAndShow") {
             action.visible = false
             tryCompare(item, "visible", false, TestSupport.waitMs)
-            action.visible = true
         }
-        // Half-way: the opacity has left where it was and not yet reached its end.
-        tryVerify(() => item.opacity !== start && item.opacity > 0.02 && item.opacity < 0.98
-                        && item.opacity !== 0.3, TestSupport.waitMs)
-        if (data.then === "show")
-            action.visible = true
-        else if (data.then === "hide")
+        const start = item.opacity
+        // Half-way: at the first frame whose opacity has left where it was and not reached
+        // its end, the second change comes in the same step. Looked for at each change of the
+        // opacity, not by polling: on a loaded machine the whole 80 ms fade may pass between
+        // two looks.
+        let halfWay = -1
+        const meet = () => {
+            if (halfWay >= 0 || item.opacity === start || item.opacity <= 0.02 || item.opacity >= 0.98
+                    || item.opacity === 0.3)
+                return
+            halfWay = item.opacity
+            if (data.then === "show")
+                action.visible = true
+            else if (data.then === "hide")
+                action.visible = false
+            else if (data.then === "disable")
+                action.enabled = false
+            else
+                action.enabled = true
+        }
+        item.opacityChanged.connect(meet)
+        if (data.first === "hide")
             action.visible = false
-        else if (data.then === "disable")
-            action.enabled = false
         else
-            action.enabled = true
+            action.visible = true
+        tryVerify(() => halfWay >= 0, TestSupport.waitMs, "the fade passed no opacity between its ends")
+        item.opacityChanged.disconnect(meet)
         tryCompare(item, "opacity", data.opacity, TestSupport.waitMs)
         tryCompare(item, "visible", data.visible, TestSupport.waitMs)
         // And stays there once every fade has had its time.
