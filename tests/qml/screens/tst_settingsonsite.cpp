@@ -28,6 +28,8 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <array>
+#include <initializer_list>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -1722,19 +1724,19 @@ void tst_SettingsOnSite::gatewayChangeToldByTheServersAnswer()
     QVERIFY(!snacks().mid(before).contains(refusal));
 }
 
-// Three gateways of a transport, told apart by one field (the mark); station A opens the middle
-// one's dialog and types into another field; station B meanwhile saves the list with the one
-// before removed, one added before it, the two swapped, or the one edited removed. A's OK writes
-// the typed value onto the gateway the dialog was opened on, wherever it stands now, and onto
-// no other; with that gateway gone nothing is written and A is told.
-void tst_SettingsOnSite::gatewayDialogEditsTheGatewayItWasOpenedOn_data()
+namespace {
+
+// The rows of a gateway dialog's case: each kind of gateway (the dialog, the field typed into
+// and its key, the value typed) with the field that tells two gateways of the kind apart (its
+// key, its values `marks` gives for the kind, in the order MRF, LoRa, RS485, and the row's text
+// of it), by each event.
+void gatewayDialogRows(const std::array<QList<int>, 3> &marks, std::initializer_list<const char *> events)
 {
     QTest::addColumn<QString>("transport");
     QTest::addColumn<QByteArray>("dialogName");
     QTest::addColumn<QString>("fieldHere");
     QTest::addColumn<QString>("keyHere");
     QTest::addColumn<int>("typed");
-    // The key of the field that tells the gateways apart, its values, and the row's text of it.
     QTest::addColumn<QString>("markKey");
     QTest::addColumn<QList<int>>("marks");
     QTest::addColumn<QString>("markText");
@@ -1748,25 +1750,37 @@ void tst_SettingsOnSite::gatewayDialogEditsTheGatewayItWasOpenedOn_data()
         QString keyHere;
         int typed;
         QString markKey;
-        QList<int> marks;
         QString markText;
     };
     const Transport transports[] = {
-        {"MRF", u"mrf"_s, "mrfDialog", u"mrfPan"_s, u"pan"_s, 4321, u"channel"_s, {12, 13, 14, 15},
-         u"Канал: %1,"_s},
-        {"LoRa", u"lora"_s, "loraDialog", u"loraAddress"_s, u"address"_s, 4321, u"power"_s,
-         {11, 12, 13, 14}, u"Мощность: %1 dBm"_s},
+        {"MRF", u"mrf"_s, "mrfDialog", u"mrfPan"_s, u"pan"_s, 4321, u"channel"_s, u"Канал: %1,"_s},
+        {"LoRa", u"lora"_s, "loraDialog", u"loraAddress"_s, u"address"_s, 4321, u"power"_s, u"Мощность: %1 dBm"_s},
         {"RS485", u"rs485"_s, "rs485Dialog", u"rs485Speed"_s, u"speed"_s, 19200, u"reply_wait_time"_s,
-         {61, 62, 63, 64}, u"Ожидание: %1 мс"_s},
+         u"Ожидание: %1 мс"_s},
     };
-    for (const Transport &t : transports) {
-        for (const char *event : {"the one before removed", "one added before it",
-                                  "swapped with the one before", "itself removed"}) {
+    for (std::size_t kind = 0; kind < std::size(transports); ++kind) {
+        const Transport &t = transports[kind];
+        for (const char *event : events) {
             QTest::addRow("%s, %s", t.name, event)
                     << t.transport << t.dialog << t.fieldHere << t.keyHere << t.typed << t.markKey
-                    << t.marks << t.markText << QString::fromLatin1(event);
+                    << marks.at(kind) << t.markText << QString::fromLatin1(event);
         }
     }
+}
+
+} // namespace
+
+// Three gateways of a transport, told apart by one field (the mark); station A opens the middle
+// one's dialog and types into another field; station B meanwhile saves the list with the one
+// before removed, one added before it, the two swapped, or the one edited removed. A's OK writes
+// the typed value onto the gateway the dialog was opened on, wherever it stands now, and onto
+// no other; with that gateway gone nothing is written and A is told.
+void tst_SettingsOnSite::gatewayDialogEditsTheGatewayItWasOpenedOn_data()
+{
+    // Four gateways of each kind, so that one stands before the case's and one after it.
+    gatewayDialogRows({QList<int>{12, 13, 14, 15}, QList<int>{11, 12, 13, 14}, QList<int>{61, 62, 63, 64}},
+                      {"the one before removed", "one added before it", "swapped with the one before",
+                       "itself removed"});
 }
 
 void tst_SettingsOnSite::gatewayDialogEditsTheGatewayItWasOpenedOn()
@@ -1916,45 +1930,10 @@ void tst_SettingsOnSite::gatewayDialogEditsTheGatewayItWasOpenedOn()
 // apart by one field (the mark), at the end of the transport's list.
 void tst_SettingsOnSite::gatewayDialogThroughEvent_data()
 {
-    QTest::addColumn<QString>("transport");
-    QTest::addColumn<QByteArray>("dialogName");
-    QTest::addColumn<QString>("fieldHere");
-    QTest::addColumn<QString>("keyHere");
-    QTest::addColumn<int>("typed");
-    // The key of the field that tells the gateways apart, its values (the case's gateway, the
-    // other one, the other one as B saves it), and the row's text of it.
-    QTest::addColumn<QString>("markKey");
-    QTest::addColumn<QList<int>>("marks");
-    QTest::addColumn<QString>("markText");
-    QTest::addColumn<QString>("event");
-    struct Transport
-    {
-        const char *name;
-        QString transport;
-        QByteArray dialog;
-        QString fieldHere;
-        QString keyHere;
-        int typed;
-        QString markKey;
-        QList<int> marks;
-        QString markText;
-    };
-    const Transport transports[] = {
-        {"MRF", u"mrf"_s, "mrfDialog", u"mrfPan"_s, u"pan"_s, 4321, u"channel"_s, {22, 23, 24},
-         u"Канал: %1,"_s},
-        {"LoRa", u"lora"_s, "loraDialog", u"loraAddress"_s, u"address"_s, 4321, u"power"_s, {21, 22, 23},
-         u"Мощность: %1 dBm"_s},
-        {"RS485", u"rs485"_s, "rs485Dialog", u"rs485Speed"_s, u"speed"_s, 19200, u"reply_wait_time"_s,
-         {71, 72, 73}, u"Ожидание: %1 мс"_s},
-    };
-    for (const Transport &t : transports) {
-        for (const char *event : {"another gateway saved there", "removed there", "connection lost and back",
-                                  "save refused", "connection lost with the save in flight"}) {
-            QTest::addRow("%s, %s", t.name, event)
-                    << t.transport << t.dialog << t.fieldHere << t.keyHere << t.typed << t.markKey << t.marks
-                    << t.markText << QString::fromLatin1(event);
-        }
-    }
+    // The case's gateway, the other one, and the other one as B saves it.
+    gatewayDialogRows({QList<int>{22, 23, 24}, QList<int>{21, 22, 23}, QList<int>{71, 72, 73}},
+                      {"another gateway saved there", "removed there", "connection lost and back",
+                       "save refused", "connection lost with the save in flight"});
 }
 
 void tst_SettingsOnSite::gatewayDialogThroughEvent()
