@@ -467,6 +467,19 @@ private:
     FieldChange indicatorFieldChange() const;
 
     QStringList told() const { return m_snacks ? m_snacks->texts : QStringList(); }
+    // Whether a notice told since `from` holds every fragment, waited for.
+    bool toldWith(qsizetype from, const QStringList &fragments)
+    {
+        return QTest::qWaitFor(
+                [&] {
+                    const QStringList notices = told().mid(from);
+                    return std::any_of(notices.cbegin(), notices.cend(), [&](const QString &text) {
+                        return std::all_of(fragments.cbegin(), fragments.cend(),
+                                           [&](const QString &fragment) { return text.contains(fragment); });
+                    });
+                },
+                GuiSite::WaitMs);
+    }
     bool toldOnce(const QString &text, qsizetype from)
     {
         return QTest::qWaitFor([&] { return told().mid(from).contains(text); }, GuiSite::WaitMs);
@@ -3748,13 +3761,7 @@ void tst_TwoStationsOnSite::propertyDialogNodeGone(const QString &uid, const QSt
 {
     QVERIFY2(changeNodeAsB(uid, node, {}, {}), "station B's removal was refused");
     QVERIFY2(arrived([&] { return nodeUid(0) != node; }), "the canvas still shows the node removed there");
-    const auto saidGone = [&] {
-        const QStringList notices = told().mid(from);
-        return std::any_of(notices.cbegin(), notices.cend(), [](const QString &text) {
-            return text.contains(u"другая станция удалила узел"_s);
-        });
-    };
-    QVERIFY2(QTest::qWaitFor(saidGone, GuiSite::WaitMs),
+    QVERIFY2(toldWith(from, {u"другая станция удалила узел"_s}),
              qPrintable(u"the dialog does not say that its node is gone: "_s + told().mid(from).join(u" | "_s)));
     QVERIFY2(dialog->property("opened").toBool(), "the dialog closed without a word");
     QQuickItem *description = findIn(content(dialog), u"publicDescription"_s);
@@ -3764,14 +3771,7 @@ void tst_TwoStationsOnSite::propertyDialogNodeGone(const QString &uid, const QSt
     // OK says again where the text went, and writes it onto none of the nodes left.
     const qsizetype beforeOk = told().size();
     QVERIFY(m_site->click(dialog->property("positiveButton").value<QQuickItem *>()));
-    QVERIFY2(QTest::qWaitFor(
-                     [&] {
-                         const QStringList notices = told().mid(beforeOk);
-                         return std::any_of(notices.cbegin(), notices.cend(), [](const QString &text) {
-                             return text.contains(u"не применено, другая станция удалила узел"_s);
-                         });
-                     },
-                     GuiSite::WaitMs),
+    QVERIFY2(toldWith(beforeOk, {u"не применено, другая станция удалила узел"_s}),
              qPrintable(told().mid(beforeOk).join(u" | "_s)));
     QVERIFY(closed(dialog));
     auto *nodes = blueprintDisplay()->property("blueprintModel").value<QAbstractItemModel *>();
@@ -3807,13 +3807,7 @@ void tst_TwoStationsOnSite::fieldDialogGoesWithTheConnection(QObject *dialog, co
         QVERIFY(outage.lost());
         // The canvas goes with the list, the dialog with it: its edit is said lost, by its
         // field, and not said kept.
-        const auto saidLost = [&] {
-            const QStringList notices = told().mid(from);
-            return std::any_of(notices.cbegin(), notices.cend(), [&](const QString &text) {
-                return text.contains(u"Окно поля закрыто, его изменения не применены"_s) && text.contains(field);
-            });
-        };
-        QVERIFY2(QTest::qWaitFor(saidLost, GuiSite::WaitMs),
+        QVERIFY2(toldWith(from, {u"Окно поля закрыто, его изменения не применены"_s, field}),
                  qPrintable(u"the dialog's edit went without a word: "_s + told().mid(from).join(u" | "_s)));
         QVERIFY(QTest::qWaitFor([&] { return !guarded || !guarded->property("opened").toBool(); }, GuiSite::WaitMs));
         QVERIFY(pictureOfNoticeWith(field, picture));
@@ -3874,14 +3868,7 @@ void tst_TwoStationsOnSite::listDialogBesideAnotherStation()
         QVERIFY2(arrived([&] { return nodeUid(0) != node; }), "the canvas still shows the node removed there");
         QVERIFY2(dialog->property("opened").toBool(), "the list's dialog closed without a word");
         QVERIFY(m_site->click(dialog->property("positiveButton").value<QQuickItem *>()));
-        QVERIFY2(QTest::qWaitFor(
-                         [&] {
-                             const QStringList notices = told().mid(from);
-                             return std::any_of(notices.cbegin(), notices.cend(), [](const QString &text) {
-                                 return text.contains(u"список не сохранён, другая станция удалила узел этого поля"_s);
-                             });
-                         },
-                         GuiSite::WaitMs),
+        QVERIFY2(toldWith(from, {u"список не сохранён, другая станция удалила узел этого поля"_s}),
                  qPrintable(told().mid(from).join(u" | "_s)));
         QVERIFY(waitForStillPicture(*m_site));
         QVERIFY(!m_site->screenshot(u"two-stations-blueprint-zone-filter-removed"_s).isEmpty());
@@ -4029,14 +4016,7 @@ void tst_TwoStationsOnSite::accountRemovedThere()
     // The server publishes no accounts: the form hears of the removal when it reads the list
     // again, as it does while it is open.
     QVERIFY2(arrived([&] { return !listed(); }), "the form never read the list without the account");
-    QVERIFY2(QTest::qWaitFor(
-                     [&] {
-                         const QStringList notices = told().mid(from);
-                         return std::any_of(notices.cbegin(), notices.cend(), [&](const QString &text) {
-                             return text.contains(login) && text.contains(u"удален на другой станции"_s);
-                         });
-                     },
-                     GuiSite::WaitMs),
+    QVERIFY2(toldWith(from, {login, u"удален на другой станции"_s}),
              qPrintable(u"the form does not say that its account is gone: "_s + told().mid(from).join(u" | "_s)));
     QVERIFY2(dialog->property("visible").toBool(), "the form closed with the account");
     QVERIFY2(box->property("checked").toBool(), "the edit went with the account");
