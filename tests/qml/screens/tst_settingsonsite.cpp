@@ -319,6 +319,28 @@ private:
         return dialog->property("positiveButton").value<QQuickItem *>();
     }
     QQuickItem *named(const QString &name) { return m_site->item(name); }
+    // Whether the radio page's rows of the transport from `first` on show the list's gateways
+    // by the mark each holds (`markKey`, shown as `markText`), and no row past them, waited for.
+    bool radioRowsShow(const QString &transport, qsizetype first, const QVariantList &list,
+                       const QString &markKey, const QString &markText)
+    {
+        return QTest::qWaitFor(
+                [&] {
+                    for (qsizetype at = first; at <= list.size(); ++at) {
+                        QQuickItem *row = named(u"radioRow %1 %2"_s.arg(transport).arg(at));
+                        if (at == list.size()) {
+                            if (row)
+                                return false;
+                            continue;
+                        }
+                        const int mark = list.at(at).toMap().value(markKey).toInt();
+                        if (!row || !row->property("subText").toString().contains(markText.arg(mark)))
+                            return false;
+                    }
+                    return true;
+                },
+                GuiSite::WaitMs);
+    }
     // Adds a gateway of the transport through the page; its row of the server's list.
     int addThroughPage(const QString &transport)
     {
@@ -1813,22 +1835,7 @@ void tst_SettingsOnSite::gatewayDialogEditsTheGatewayItWasOpenedOn()
         QVERIFY(addThroughPage(transport) == first + added);
     // The page's rows from `first` on as the list's marks say; false when they do not show so.
     const auto pageShows = [&](const QVariantList &list) {
-        return QTest::qWaitFor(
-                [&] {
-                    for (qsizetype at = first; at <= list.size(); ++at) {
-                        QQuickItem *row = named(u"radioRow %1 %2"_s.arg(transport).arg(at));
-                        if (at == list.size()) {
-                            if (row)
-                                return false;
-                            continue;
-                        }
-                        const int mark = list.at(at).toMap().value(markKey).toInt();
-                        if (!row || !row->property("subText").toString().contains(markText.arg(mark)))
-                            return false;
-                    }
-                    return true;
-                },
-                GuiSite::WaitMs);
+        return radioRowsShow(transport, first, list, markKey, markText);
     };
     QVariantList marked;
     QVERIFY(otherStationSaves([&](QVariantMap &attributes) {
@@ -1971,22 +1978,7 @@ void tst_SettingsOnSite::gatewayDialogThroughEvent()
     QCOMPARE(addThroughPage(transport), own + 1);
     // The page's rows from the case's own on as the list's marks say.
     const auto pageShows = [&](const QVariantList &list) {
-        const bool shown = QTest::qWaitFor(
-                [&] {
-                    for (qsizetype at = own; at <= list.size(); ++at) {
-                        QQuickItem *row = named(u"radioRow %1 %2"_s.arg(transport).arg(at));
-                        if (at == list.size()) {
-                            if (row)
-                                return false;
-                            continue;
-                        }
-                        const int mark = list.at(at).toMap().value(markKey).toInt();
-                        if (!row || !row->property("subText").toString().contains(markText.arg(mark)))
-                            return false;
-                    }
-                    return true;
-                },
-                GuiSite::WaitMs);
+        const bool shown = radioRowsShow(transport, own, list, markKey, markText);
         if (!shown) {
             QStringList texts;
             for (qsizetype at = 0; at <= list.size(); ++at) {
