@@ -57,10 +57,10 @@ EM.Dialog {
         return !!blueprintListModel && nodeUid !== "" && blueprintListModel.rowOf(nodeUid) >= 0;
     }
 
-    // The node gone with another station's save is said once, while the server is there to
-    // have removed it: a lost connection empties the model too, and says so itself.
-    function checkNodeHeld() {
-        if (!opened || !merge.begun || !merge.connected || nodeGoneTold || nodeHeld())
+    // The node gone with another station's save is said once, on the merge's word. Later: a
+    // lost connection empties the model before the merge hears of it, and says so itself.
+    function tellNodeGone() {
+        if (!opened || !merge.begun || !merge.gone || nodeGoneTold)
             return;
         nodeGoneTold = true;
         tell(qsTr("%1: другая станция удалила узел, изменения этого окна применить некуда").arg(merge.subjectNow()));
@@ -79,14 +79,12 @@ EM.Dialog {
         };
     }
 
-    // A node no longer held stays as last read: its settings were not changed elsewhere, it
-    // went as a whole, which checkNodeHeld() says.
+    // Null while the canvas holds no such node: the merge then holds its settings as last
+    // read and says it is gone.
     function serverRecord() {
         if (modelRevision < 0 || !blueprintListModel || nodeUid === "")
             return {};
-        if (merge.begun && !nodeHeld())
-            return merge.serverRecord();
-        return recordOf(blueprintListModel.fieldValueOf(nodeUid, name));
+        return nodeHeld() ? recordOf(blueprintListModel.fieldValueOf(nodeUid, name)) : null;
     }
 
     function shownLimits() {
@@ -145,6 +143,7 @@ EM.Dialog {
         fields: dialog.shownFields
         subject: dialog.nodeName !== "" ? qsTr("Узел «%1»: поле «%2»").arg(dialog.nodeName).arg(dialog.description)
                                         : qsTr("Поле «%1»").arg(dialog.description)
+        onGoneChanged: Qt.callLater(dialog.tellNodeGone)
         labels: ({
             "exposed": qsTr("Доступно извне"),
             "userDescription": qsTr("Внешнее описание"),
@@ -174,15 +173,9 @@ EM.Dialog {
         ignoreUnknownSignals: true
 
         function onDataChanged() { ++dialog.modelRevision; }
-        function onRowsRemoved() {
-            ++dialog.modelRevision;
-            Qt.callLater(dialog.checkNodeHeld);
-        }
+        function onRowsRemoved() { ++dialog.modelRevision; }
         function onRowsInserted() { ++dialog.modelRevision; }
-        function onModelReset() {
-            ++dialog.modelRevision;
-            Qt.callLater(dialog.checkNodeHeld);
-        }
+        function onModelReset() { ++dialog.modelRevision; }
     }
 
     // A limit that applies only while checked: unchecked it shows its caption and a click
@@ -335,7 +328,7 @@ EM.Dialog {
             // added rows since the dialog opened.
             const row = dialog.blueprintListModel.rowOf(dialog.nodeUid);
             const settings = dialog.merge.record();
-            if (row < 0 || settings.exposed === undefined) {
+            if (dialog.merge.gone || row < 0 || settings.exposed === undefined) {
                 dialog.tell(qsTr("%1: не применено, другая станция удалила узел").arg(dialog.merge.subjectNow()));
                 return;
             }

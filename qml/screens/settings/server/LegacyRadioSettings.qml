@@ -89,17 +89,17 @@ ColumnLayout {
     }
 
     // The open dialog's gateway found again in what the server published: its place and its
-    // row follow it; a gateway gone keeps the dialog's last reading, and its accept sends
-    // nothing. The list of no server is no reading (the connection lost, the list not yet
-    // published); the connected server's empty list is: its last gateway was removed.
+    // row follow it; a gateway lost hands its merge no record, which says it is gone. The list
+    // of no server is no reading (the connection lost, the list not yet published); the
+    // connected server's empty list is: its last gateway was removed.
     function follow(dialog, deviceType) {
-        if (!dialog.visible || dialog.gone || !radioDevicesListModel.received)
+        if (!dialog.visible || dialog.lost || !radioDevicesListModel.received)
             return;
         const rows = transportRows(deviceType);
         const at = followedIndex(rows, dialog.deviceIndex, dialog.live, dialog.seenCount);
         dialog.seenCount = rows.length;
         if (at < 0) {
-            dialog.gone = true;
+            dialog.lost = true;
             return;
         }
         dialog.deviceIndex = at;
@@ -111,7 +111,7 @@ ColumnLayout {
     // the operator told, and the dialog left open with its edits.
     function acceptDialog(dialog, deviceType, merge, answer) {
         follow(dialog, deviceType);
-        if (dialog.gone) {
+        if (merge.gone) {
             showMessage(qsTr("%1 больше нет на сервере: изменения не сохранены").arg(merge.subject));
             answer(qsTr("Не сохранено: %1 больше нет на сервере").arg(merge.subject));
             return false;
@@ -207,7 +207,7 @@ ColumnLayout {
         dialog.live = copyOf(config);
         dialog.deviceIndex = deviceIndex;
         dialog.seenCount = transportRows(deviceType).length;
-        dialog.gone = false;
+        dialog.lost = false;
         dialog.open();
     }
 
@@ -360,10 +360,12 @@ ColumnLayout {
         property var mrf: ({})
         property var live: ({})
         // The gateway's place in its transport's list, as it follows the gateway; the
-        // length of that list when last read; whether the gateway has gone since.
+        // length of that list when last read.
         property int deviceIndex: 0
         property int seenCount: 0
-        property bool gone: false
+        // A gateway has no key but its place: once lost there it is never found again, so that
+        // another gateway come to its place is never taken for it.
+        property bool lost: false
 
         objectName: "mrfDialog"
         closesOnAnswer: true
@@ -411,7 +413,7 @@ ColumnLayout {
                 id: mrfMerge
                 editor: "MRF gateway"
 
-                server: page.mrfRecord(mrfDialog.live)
+                server: mrfDialog.lost ? null : page.mrfRecord(mrfDialog.live)
                 fields: mrfForm.shown
                 subject: qsTr("MRF-передатчик [%1]").arg(mrfDialog.deviceIndex)
                 labels: ({ "hostAddress": mrfAddress.label, "hostPan": mrfPan.label,
@@ -424,7 +426,7 @@ ColumnLayout {
 
             GatewayGoneLabel {
                 width: parent.width
-                visible: mrfDialog.gone
+                visible: mrfMerge.gone
             }
 
             EM.Spinbox {
@@ -478,10 +480,12 @@ ColumnLayout {
         property var lora: ({})
         property var live: ({})
         // The gateway's place in its transport's list, as it follows the gateway; the
-        // length of that list when last read; whether the gateway has gone since.
+        // length of that list when last read.
         property int deviceIndex: 0
         property int seenCount: 0
-        property bool gone: false
+        // A gateway has no key but its place: once lost there it is never found again, so that
+        // another gateway come to its place is never taken for it.
+        property bool lost: false
 
         objectName: "loraDialog"
         closesOnAnswer: true
@@ -546,7 +550,7 @@ ColumnLayout {
                 id: loraMerge
                 editor: "LoRa gateway"
 
-                server: page.loraRecord(loraDialog.live)
+                server: loraDialog.lost ? null : page.loraRecord(loraDialog.live)
                 fields: loraForm.shown
                 subject: qsTr("LoRa-передатчик [%1]").arg(loraDialog.deviceIndex)
                 labels: ({ "portName": loraPort.label, "address": loraAddress.label,
@@ -562,7 +566,7 @@ ColumnLayout {
 
             GatewayGoneLabel {
                 width: parent.width
-                visible: loraDialog.gone
+                visible: loraMerge.gone
             }
 
             SerialPortMenu {
@@ -671,10 +675,12 @@ ColumnLayout {
         property var rs485: ({})
         property var live: ({})
         // The gateway's place in its transport's list, as it follows the gateway; the
-        // length of that list when last read; whether the gateway has gone since.
+        // length of that list when last read.
         property int deviceIndex: 0
         property int seenCount: 0
-        property bool gone: false
+        // A gateway has no key but its place: once lost there it is never found again, so that
+        // another gateway come to its place is never taken for it.
+        property bool lost: false
 
         objectName: "rs485Dialog"
         closesOnAnswer: true
@@ -740,7 +746,7 @@ ColumnLayout {
                 id: rs485Merge
                 editor: "RS485 gateway"
 
-                server: page.rs485Record(rs485Dialog.live)
+                server: rs485Dialog.lost ? null : page.rs485Record(rs485Dialog.live)
                 fields: rs485Form.shown
                 subject: qsTr("RS485-устройство [%1]").arg(rs485Dialog.deviceIndex)
                 labels: ({ "portName": rsPort.label, "address": rsAddress.label, "speed": rsSpeed.label,
@@ -756,7 +762,7 @@ ColumnLayout {
 
             GatewayGoneLabel {
                 width: parent.width
-                visible: rs485Dialog.gone
+                visible: rs485Merge.gone
             }
 
             SerialPortMenu {

@@ -43,13 +43,16 @@ ListView {
         userEditDialog.open()
     }
 
-    // The account open in the form, no longer in the list read anew: removed elsewhere.
-    function checkOpenAccount() {
-        if (!userEditDialog.visible || !userEditDialog.existingUser || userEditDialog.goneTold
-                || hasLogin(userEditDialog.username))
+    // The account open in the form, gone by its merge's word from the list read anew: said once.
+    function tellOpenAccountGone(merge) {
+        if (!userEditDialog.visible || !userEditDialog.existingUser || userEditDialog.goneTold || !merge.gone)
             return
         userEditDialog.goneTold = true
         tellGone(userEditDialog.username)
+    }
+
+    function goneRefusal(login) {
+        return qsTr("Не сохранено: пользователь «%1» удален на другой станции").arg(login)
     }
 
     function removeUser(login) {
@@ -108,10 +111,11 @@ ListView {
             return
         pendingSave = null
         pendingTimer.stop()
-        // POST makes an account it does not find: one removed elsewhere is not made anew.
+        // POST makes an account it does not find: the list read anew for this very save may be
+        // the first to lack it (the list is never pushed), and it is not made anew.
         if (Object.keys(accountOf(save.login)).length === 0) {
             if (typeof save.answer === "function")
-                save.answer(qsTr("Не сохранено: пользователь «%1» удален на другой станции").arg(save.login))
+                save.answer(goneRefusal(save.login))
             return
         }
         pendingMerge.subject = qsTr("Пользователь «%1»").arg(save.login)
@@ -151,7 +155,6 @@ ListView {
         // Later: the list model takes the rows first.
         function onUsersListUpdated() {
             Qt.callLater(usersView.sendPendingSave)
-            Qt.callLater(usersView.checkOpenAccount)
         }
     }
 
@@ -328,6 +331,10 @@ ListView {
                 }
                 const password = passwordField.text === userEditDialog.fakePassword ? null : passwordField.text
                 const group = accessLevelField.selectedItem ? String(accessLevelField.selectedItem.role) : userEditDialog.role
+                if (userEditDialog.existingUser && merge.gone) {
+                    answer(usersView.goneRefusal(loginField.text))
+                    return false
+                }
                 if (userEditDialog.existingUser && merge.begun) {
                     usersView.saveAccount({ "login": loginField.text, "password": password, "shown": shownFields(),
                                             "server": merge.serverRecord(), "began": merge.beganRecord(),
@@ -370,17 +377,18 @@ ListView {
                 id: merge
                 editor: "account form"
 
-                // An account gone from the list stays as last read: it was removed as a whole,
-                // which the form says, not changed field by field.
+                // Null while the list read anew holds no such login: the merge then holds the
+                // account as last read and says it is gone.
                 server: {
                     const record = usersView.recordOf(liveAccount.item)
-                    return Object.keys(record).length > 0 ? record : merge.serverRecord()
+                    return Object.keys(record).length > 0 ? record : null
                 }
                 fields: form.shownFields
                 subject: qsTr("Пользователь «%1»").arg(userEditDialog.username)
                 labels: ({ "group": qsTr("Уровень доступа"), "restricted": qsTr("Ограниченный доступ к объектам"),
                            "whitelist": qsTr("Доступ к объектам") })
                 onTakeIn: (values, account) => form.takeIn(values, account)
+                onGoneChanged: usersView.tellOpenAccountGone(merge)
             }
 
             // The server publishes no accounts: while an account is open the list is read
