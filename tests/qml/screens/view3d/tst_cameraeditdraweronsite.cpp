@@ -1257,21 +1257,34 @@ void tst_CameraEditDrawerOnSite::savedBesideAnotherStation()
 void tst_CameraEditDrawerOnSite::entryDialogEditsTheEntryItWasOpenedOn_data()
 {
     QTest::addColumn<QString>("list");
+    QTest::addColumn<bool>("oneTarget");
     QTest::addColumn<QString>("event");
     for (const char *list : {"opacityOverrides", "indicators", "buttons"}) {
-        for (const char *event : {"the entry before removed", "the two swapped", "itself removed"})
-            QTest::addRow("%s, %s", list, event) << QString::fromLatin1(list) << QString::fromLatin1(event);
+        for (const bool oneTarget : {false, true}) {
+            for (const char *event : {"nothing changed there", "the entry before removed", "the two swapped",
+                                      "itself removed"}) {
+                // With both entries on one target, the one left after B removed the entry
+                // opened on cannot be told from that entry changed there; the drawer takes it
+                // for the latter.
+                if (oneTarget && qstrcmp(event, "itself removed") == 0)
+                    continue;
+                QTest::addRow("%s, %s, %s", list, oneTarget ? "one target" : "two targets", event)
+                        << QString::fromLatin1(list) << oneTarget << QString::fromLatin1(event);
+            }
+        }
     }
 }
 
-// The detail point holds two entries in one of its lists. Station A opens the second entry's
-// dialog from its row and edits it by keys; station B meanwhile saves the point with the entry
-// before removed, the two swapped, or the one edited removed, which A's drawer takes in. A's OK
-// changes the entry the dialog was opened on, wherever it stands now, and no other; one that B
-// removed comes back with A's edit, and A is told. A's save stores it so.
+// The detail point holds two entries in one of its lists, on two targets or both on one.
+// Station A opens the second entry's dialog from its row and edits it by keys; station B
+// meanwhile saves nothing, or saves the point with the entry before removed, the two swapped, or
+// the one edited removed, which A's drawer takes in. A's OK changes the entry the dialog was
+// opened on, wherever it stands now, and no other; one that B removed comes back with A's edit,
+// and A is told. A's save stores it so.
 void tst_CameraEditDrawerOnSite::entryDialogEditsTheEntryItWasOpenedOn()
 {
     QFETCH(QString, list);
+    QFETCH(bool, oneTarget);
     QFETCH(QString, event);
     SnackRecorder snacks(m_site->object(u"snackbar"_s));
     QVERIFY(snacks.valid());
@@ -1367,6 +1380,8 @@ void tst_CameraEditDrawerOnSite::entryDialogEditsTheEntryItWasOpenedOn()
         typed = u"Правка"_s;
     }
     QVERIFY2(!second.isEmpty(), "the site has a second target for the list");
+    if (oneTarget)
+        second = first;
     // The server's list as uid and value pairs, the value of the field edited.
     const auto held = [&]() {
         QStringList entries;
@@ -1424,7 +1439,10 @@ void tst_CameraEditDrawerOnSite::entryDialogEditsTheEntryItWasOpenedOn()
 
     QList<std::pair<QString, QString>> changed;
     QStringList expected;
-    if (event == u"the entry before removed") {
+    if (event == u"nothing changed there") {
+        changed = {{first, firstValue}, {second, secondValue}};
+        expected = {firstEntry, editedEntry};
+    } else if (event == u"the entry before removed") {
         changed = {{second, secondValue}};
         expected = {editedEntry};
     } else if (event == u"the two swapped") {
@@ -1437,10 +1455,11 @@ void tst_CameraEditDrawerOnSite::entryDialogEditsTheEntryItWasOpenedOn()
     QStringList changedEntries;
     for (const auto &[uid, value] : changed)
         changedEntries << QUuid::fromString(uid).toString() + u" "_s + value;
-    QVERIFY(postList(changed));
+    if (event != u"nothing changed there")
+        QVERIFY(postList(changed));
     QTRY_COMPARE_WITH_TIMEOUT(drawerList(), changedEntries, GuiSite::WaitMs);
     QVERIFY(dialog->property("opened").toBool());
-    if (event == u"the two swapped")
+    if (event == u"the two swapped" && !oneTarget)
         QVERIFY(!m_site->screenshot(u"CameraEditDrawer-%1-dialog-after-a-swap-elsewhere"_s.arg(list)).isEmpty());
 
     const qsizetype told = snacks.texts.size();
