@@ -1356,7 +1356,7 @@ void tst_CameraEditDrawerOnSite::entryDialogEditsTheEntryItWasOpenedOn()
             if (button.uid != QUuid::fromString(m_button))
                 second = button.uid.toString();
         }
-        if (second.isEmpty()) {
+        if (second.isEmpty() && !oneTarget) {
             Model::Button button;
             button.name = u"Второй свет"_s;
             button.partUid = QUuid::fromString(m_part);
@@ -1379,9 +1379,9 @@ void tst_CameraEditDrawerOnSite::entryDialogEditsTheEntryItWasOpenedOn()
         fieldName = u"textField"_s;
         typed = u"Правка"_s;
     }
-    QVERIFY2(!second.isEmpty(), "the site has a second target for the list");
     if (oneTarget)
         second = first;
+    QVERIFY2(!second.isEmpty(), "the site has a second target for the list");
     // The server's list as uid and value pairs, the value of the field edited.
     const auto held = [&]() {
         QStringList entries;
