@@ -1,6 +1,7 @@
 #include "app/client/clienttimecontroller.h"
 
 #include "app/client/guithreadrelay.h"
+#include "app/client/programpool.h"
 #include "system/processes.h"
 #include "system/timedatecontroller.h"
 
@@ -41,7 +42,7 @@ ClientTimeController::ClientTimeController(QObject *parent,
     connect(&m_tickTimer, &QTimer::timeout, this, &ClientTimeController::tick);
     m_tickTimer.start(TickIntervalMs);
 
-    QThreadPool::globalInstance()->start([host = m_host, this] {
+    pool()->start([host = m_host, this] {
         const bool available = host->processes.execute(u"which"_s, {u"timedatectl"_s}) == 0;
         host->available = available;
         host->relay.post([this, available] {
@@ -54,6 +55,12 @@ ClientTimeController::ClientTimeController(QObject *parent,
 ClientTimeController::~ClientTimeController()
 {
     m_host->relay.detach();
+}
+
+QThreadPool *ClientTimeController::pool()
+{
+    // Room for a held availability check, refresh and set at once, and one more.
+    return programPool(u"ClientTimeController"_s, 4);
 }
 
 QString ClientTimeController::timeString() const
@@ -83,7 +90,7 @@ void ClientTimeController::refreshTimeInfo()
 
 void ClientTimeController::startRefresh()
 {
-    QThreadPool::globalInstance()->start([host = m_host, this] {
+    pool()->start([host = m_host, this] {
         const QDateTime now = QDateTime::currentDateTime();
         std::optional<QVariant> map;
         if (host->available)
@@ -113,7 +120,7 @@ void ClientTimeController::setTime(const QDateTime &time, const QString &timezon
     if (callback.isCallable())
         m_callbacks.insert(key, callback);
     const Model::TimeInfo info(time, timezone, ntp);
-    QThreadPool::globalInstance()->start([host = m_host, this, info, key] {
+    pool()->start([host = m_host, this, info, key] {
         // In the order that keeps a synchronising clock from taking the new time back.
         const QStringList failed = host->timedate.setTimeDate(info);
         if (!failed.isEmpty())

@@ -1,8 +1,9 @@
 // The clock of the computer the client runs on, for the client's time screen: a clock that
 // ticks each second, whether `timedatectl` is there, the local time information gathered in
-// the background, and time, zone and NTP set through timedatectl. Programs run in tasks of
-// the global pool, so a hung one never holds the window; results are applied and signalled
-// in the GUI thread, where the object lives.
+// the background, and time, zone and NTP set through timedatectl. Programs run in tasks of a
+// pool of this class's own, never of Qt's global pool, whose threads the window's painting
+// waits for: a hung one holds neither the GUI thread nor the painting. Results are
+// applied and signalled in the GUI thread, where the object lives.
 #pragma once
 
 #include <QDateTime>
@@ -18,6 +19,7 @@
 #include <memory>
 
 class CommandRunner;
+class QThreadPool;
 
 class ClientTimeController : public QObject
 {
@@ -57,6 +59,10 @@ public:
     // The map before timedatectl has told anything: the local time, date and zone, the
     // whole-hour offset.
     static QVariantMap localTimeInfo(const QDateTime &now);
+
+    // The pool the programs run in, shared by every controller; the application object owns
+    // it, so a controller's destruction waits for none of its tasks.
+    static QThreadPool *pool();
 
 signals:
     void timeChanged();

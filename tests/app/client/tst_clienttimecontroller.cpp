@@ -1,7 +1,8 @@
 // The client computer's clock: the availability check, the delayed refresh with and without
-// timedatectl, the whole and fractional zone offsets, the ticking clock, and time setting
-// that runs its commands off the GUI thread and calls back in it. Programs are answered by a
-// recording runner; nothing runs on this machine.
+// timedatectl, the whole and fractional zone offsets, the ticking clock, time setting that
+// runs its commands off the GUI thread and calls back in it, and a held program of each task
+// that leaves Qt's global pool free. Programs are answered by a recording runner; nothing
+// runs on this machine.
 #include "app/client/clienttimecontroller.h"
 
 #include "localzone.h"
@@ -11,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QJSEngine>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QThread>
@@ -83,6 +85,8 @@ private slots:
     void failedStepIsToldNotConfirmed();
     void timeInfoReceivedFromTimedatectlOnly_data();
     void timeInfoReceivedFromTimedatectlOnly();
+    void heldProgramLeavesGlobalPoolFree_data();
+    void heldProgramLeavesGlobalPoolFree();
 
 private:
     // Available: which succeeds; timedatectl answers for Tallinn with NTP on.
@@ -95,17 +99,21 @@ private:
     }
 
     std::shared_ptr<RecordingCommandRunner> m_runner;
+    int m_globalThreads = 0;
 };
 
 void tst_ClientTimeController::init()
 {
     m_runner = std::make_shared<RecordingCommandRunner>();
+    m_globalThreads = QThreadPool::globalInstance()->maxThreadCount();
 }
 
 void tst_ClientTimeController::cleanup()
 {
     // No task of a test reads the runner or the local zone after it.
+    ClientTimeController::pool()->waitForDone();
     QThreadPool::globalInstance()->waitForDone();
+    QThreadPool::globalInstance()->setMaxThreadCount(m_globalThreads);
     m_runner.reset();
 }
 
@@ -170,7 +178,7 @@ void tst_ClientTimeController::halfHourZone()
         controller.refreshTimeInfo();
         QTRY_COMPARE(controller.timeInfo().toMap().value(u"timezoneOffset"_s), QVariant(5.5));
     }
-    QThreadPool::globalInstance()->waitForDone();
+    ClientTimeController::pool()->waitForDone();
 }
 
 void tst_ClientTimeController::ticksAdvanceClock()
@@ -250,7 +258,7 @@ void tst_ClientTimeController::setTimeWithoutCallable()
     controller.setTime(QDateTime(QDate(2025, 2, 3), QTime(9, 5)), u"Europe/Tallinn"_s, ntp,
                        engine.toScriptValue(42));
     QTRY_COMPARE(m_runner->commandLines().size(), 3);
-    QThreadPool::globalInstance()->waitForDone();
+    ClientTimeController::pool()->waitForDone();
     QCoreApplication::processEvents();
     QCOMPARE(m_runner->commandLines(), commands);
 }
@@ -268,7 +276,7 @@ void tst_ClientTimeController::resultAfterDestructionDropped()
     QVERIFY(runner->started.tryAcquire(1, 10000));
     controller.reset();
     runner->gate.release(3);
-    QThreadPool::globalInstance()->waitForDone();
+    ClientTimeController::pool()->waitForDone();
     QCoreApplication::processEvents();
     QCOMPARE(probe.calls, 0);
 }
@@ -302,7 +310,7 @@ void tst_ClientTimeController::failedStepIsToldNotConfirmed()
     controller.setTime(QDateTime(QDate(2025, 2, 3), QTime(9, 5)), u"Europe/Tallinn"_s, false,
                        callback);
     QTRY_COMPARE(probe.calls + failed.size(), 1);
-    QThreadPool::globalInstance()->waitForDone();
+    ClientTimeController::pool()->waitForDone();
     QCoreApplication::processEvents();
     QCOMPARE(probe.calls, failing.isEmpty() ? 1 : 0);
     QCOMPARE(failed.size(), failing.isEmpty() ? 0 : 1);
@@ -337,6 +345,68 @@ void tst_ClientTimeController::timeInfoReceivedFromTimedatectlOnly()
         QTRY_COMPARE(controller.property("timeInfoReceived"), QVariant(true));
     else
         QCOMPARE(controller.property("timeInfoReceived"), QVariant(false));
+}
+
+enum Step { Construction, Refresh, Set };
+
+void tst_ClientTimeController::heldProgramLeavesGlobalPoolFree_data()
+{
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<int>("step");
+    QTest::addRow("availability check") << u"which timedatectl"_s << int(Construction);
+    QTest::addRow("refresh") << u"timedatectl show"_s << int(Refresh);
+    QTest::addRow("set") << u"timedatectl set-ntp"_s << int(Set);
+}
+
+// The window's painting waits for tasks of Qt's global pool: a program that hangs in any task
+// of the controller must leave that pool free, though it has a single thread (one core).
+void tst_ClientTimeController::heldProgramLeavesGlobalPoolFree()
+{
+    QFETCH(QString, held);
+    QFETCH(int, step);
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    const auto answer = std::make_shared<QSemaphore>();
+    const auto asked = std::make_shared<QSemaphore>();
+    m_runner->setStandIn(
+            [answer, asked, held](const QString &program,
+                                  const QStringList &arguments) -> std::optional<CommandResult> {
+                if ((QStringList{program} + arguments).join(u' ').startsWith(held)) {
+                    asked->release();
+                    answer->acquire();
+                }
+                return std::nullopt;
+            });
+    const auto answered = qScopeGuard([answer] { answer->release(1000); });
+
+    QJSEngine engine;
+    CallbackProbe probe;
+    engine.globalObject().setProperty(u"probe"_s, engine.newQObject(&probe));
+    ClientTimeController controller(nullptr, m_runner);
+    if (step != Construction)
+        QTRY_VERIFY_WITH_TIMEOUT(controller.available(), 10000);
+    if (step == Refresh)
+        controller.refreshTimeInfo();
+    if (step == Set) {
+        controller.setTime(QDateTime(QDate(2025, 2, 3), QTime(9, 5)), u"Europe/Tallinn"_s, false,
+                           engine.evaluate(u"(function() { probe.called(); })"_s));
+    }
+    // The refresh starts from a timer of this thread.
+    QVERIFY2(QTest::qWaitFor([asked] { return asked->tryAcquire(); }, 10000),
+             qPrintable(held + u" was never run"_s));
+
+    const auto ran = std::make_shared<QSemaphore>();
+    QThreadPool::globalInstance()->start([ran] { ran->release(); });
+    QVERIFY2(ran->tryAcquire(1, 10000),
+             qPrintable(u"A task of the global pool waited for "_s + held));
+
+    // Let go, the program's task still ends as it would have.
+    answer->release(1000);
+    if (step == Construction)
+        QTRY_VERIFY_WITH_TIMEOUT(controller.available(), 10000);
+    if (step == Refresh)
+        QTRY_VERIFY_WITH_TIMEOUT(controller.timeInfoReceived(), 10000);
+    if (step == Set)
+        QTRY_COMPARE_WITH_TIMEOUT(probe.calls, 1, 10000);
 }
 
 TARVIK_TEST_MAIN(tst_ClientTimeController)
