@@ -1,6 +1,7 @@
 #include "app/client/clientnetworkcontroller.h"
 
 #include "app/client/guithreadrelay.h"
+#include "app/client/programpool.h"
 #include "conversion/jsonapidevice.h"
 #include "storage/appdirectory.h"
 #include "system/networkconnectionsmanager.h"
@@ -43,7 +44,7 @@ ClientNetworkController::ClientNetworkController(QObject *parent,
     m_defaultGateway = settings.gateway;
     m_dns = settings.dns;
 
-    QThreadPool::globalInstance()->start([host = m_host, this] {
+    pool()->start([host = m_host, this] {
         QString output;
         host->processes.execute(u"systemctl"_s, {u"is-active"_s, ServiceName.toString()},
                                 &output);
@@ -59,6 +60,12 @@ ClientNetworkController::ClientNetworkController(QObject *parent,
 ClientNetworkController::~ClientNetworkController()
 {
     m_host->relay.detach();
+}
+
+QThreadPool *ClientNetworkController::pool()
+{
+    // Room for a held service check and a held change, and changes waiting behind that one.
+    return programPool(u"ClientNetworkController"_s, 4);
 }
 
 NetworkSettings ClientNetworkController::defaultSettings()
@@ -166,8 +173,7 @@ void ClientNetworkController::set(const QString &gateway, const QStringList &dns
     }
 
     const bool available = m_available;
-    QThreadPool::globalInstance()->start([host = m_host, this, settings, available,
-                                          path = m_settingsPath] {
+    pool()->start([host = m_host, this, settings, available, path = m_settingsPath] {
         QMutexLocker locker(&host->changeMutex);
         const QStringList service{ServiceName.toString()};
         if (available)

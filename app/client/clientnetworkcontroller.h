@@ -3,9 +3,10 @@
 // the interfaces with their addresses, the default gateway and the DNS servers. A change is
 // written while the service is stopped, then the service is started to apply it; without
 // the active service only the file is written. The service's programs and the write run in
-// a task of the global pool, so a hung one never holds the window; the object lives in the
-// GUI thread, where results are applied and signalled. Wi-Fi pass phrases reach QML only as
-// a mask, which `set` reads as "unchanged".
+// a task of a pool of this class's own, never of Qt's global pool, whose threads the
+// window's painting waits for: a hung one holds neither the GUI thread nor the painting. The
+// object lives in the GUI thread, where results are applied and signalled. Wi-Fi pass
+// phrases reach QML only as a mask, which `set` reads as "unchanged".
 #pragma once
 
 #include "system/networksettings.h"
@@ -20,6 +21,7 @@
 #include <memory>
 
 class CommandRunner;
+class QThreadPool;
 
 class ClientNetworkController : public QObject
 {
@@ -55,6 +57,10 @@ public:
     // What the controller shows while there is no file: eth0 at 192.168.1.100/24, Google's
     // DNS servers, no gateway.
     static NetworkSettings defaultSettings();
+
+    // The pool the service's programs and the writes run in, shared by every controller; the
+    // application object owns it, so a controller's destruction waits for none of its tasks.
+    static QThreadPool *pool();
 
 signals:
     void availableChanged();

@@ -1,7 +1,8 @@
 // The client computer's network settings file: the defaults without a file, the service
 // check, the write with the service stopped around it (or without the service, the file
 // alone), bearers kept by name, the pass phrase shown only as a mask and kept through it,
-// the owner-only file, and a hung service command that leaves the GUI thread free.
+// the owner-only file, and a hung service command that leaves the GUI thread free, and Qt's
+// global pool too.
 #include "app/client/clientnetworkcontroller.h"
 
 #include "recordingcommandrunner.h"
@@ -15,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QThreadPool>
@@ -97,6 +99,8 @@ private slots:
     void fileValues();
     void passPhraseShownAsMask();
     void refreshWithoutFileKeepsValues();
+    void heldProgramLeavesGlobalPoolFree_data();
+    void heldProgramLeavesGlobalPoolFree();
 
 private:
     std::unique_ptr<ClientNetworkController> make()
@@ -117,6 +121,7 @@ private:
 
     QString m_path;
     std::shared_ptr<ServiceRunner> m_runner;
+    int m_globalThreads = 0;
 };
 
 void tst_ClientNetworkController::init()
@@ -126,11 +131,14 @@ void tst_ClientNetworkController::init()
     m_runner = std::make_shared<ServiceRunner>();
     m_runner->settingsPath = m_path;
     m_runner->setResultFor(IsActive, answer(3, "inactive\n"));
+    m_globalThreads = QThreadPool::globalInstance()->maxThreadCount();
 }
 
 void tst_ClientNetworkController::cleanup()
 {
+    ClientNetworkController::pool()->waitForDone();
     QThreadPool::globalInstance()->waitForDone();
+    QThreadPool::globalInstance()->setMaxThreadCount(m_globalThreads);
     m_runner.reset();
 }
 
@@ -197,7 +205,7 @@ void tst_ClientNetworkController::setWithoutServiceWritesFileOnly()
     controller->set(u"x"_s, {u"1.1.1.1"_s},
                     {interfaceMap(u"eth0"_s, u"10.0.0.5"_s), interfaceMap(u"wlan9"_s, u"10.1.0.5"_s)});
     QTRY_VERIFY(QFileInfo::exists(m_path));
-    QThreadPool::globalInstance()->waitForDone();
+    ClientNetworkController::pool()->waitForDone();
 
     const QJsonObject file = readJson(m_path);
     QCOMPARE(file.value(u"gateway"_s).toString(u"missing"_s), QString());
@@ -332,6 +340,59 @@ void tst_ClientNetworkController::refreshWithoutFileKeepsValues()
     QCOMPARE(interfaces.size(), 0);
     QCOMPARE(dns.size(), 0);
     QCOMPARE(controller->interfaces().size(), 1);
+}
+
+void tst_ClientNetworkController::heldProgramLeavesGlobalPoolFree_data()
+{
+    QTest::addColumn<QString>("held");
+    QTest::addRow("service check") << IsActive;
+    QTest::addRow("change") << u"systemctl stop"_s;
+}
+
+// The window's painting waits for tasks of Qt's global pool: a service command that hangs in
+// any task of the controller must leave that pool free, though it has a single thread (one
+// core).
+void tst_ClientNetworkController::heldProgramLeavesGlobalPoolFree()
+{
+    QFETCH(QString, held);
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    m_runner->setResultFor(IsActive, answer(0, "active\n"));
+    const auto letGo = std::make_shared<QSemaphore>();
+    const auto asked = std::make_shared<QSemaphore>();
+    m_runner->setStandIn(
+            [letGo, asked, held](const QString &program,
+                                  const QStringList &arguments) -> std::optional<CommandResult> {
+                if ((QStringList{program} + arguments).join(u' ').startsWith(held)) {
+                    asked->release();
+                    letGo->acquire();
+                }
+                return std::nullopt;
+            });
+    const auto answered = qScopeGuard([letGo] { letGo->release(1000); });
+
+    ClientNetworkController controller(nullptr, m_runner);
+    QSignalSpy interfaces(&controller, &ClientNetworkController::interfacesChanged);
+    const bool change = held != IsActive;
+    if (change) {
+        QTRY_VERIFY_WITH_TIMEOUT(controller.available(), 10000);
+        controller.set(QString(), {u"1.1.1.1"_s}, {interfaceMap(u"eth0"_s, u"10.0.0.5"_s)});
+    }
+    QVERIFY2(asked->tryAcquire(1, 10000), qPrintable(held + u" was never run"_s));
+
+    const auto ran = std::make_shared<QSemaphore>();
+    QThreadPool::globalInstance()->start([ran] { ran->release(); });
+    QVERIFY2(ran->tryAcquire(1, 10000),
+             qPrintable(u"A task of the global pool waited for "_s + held));
+
+    // Let go, the program's task still ends as it would have.
+    letGo->release(1000);
+    if (change) {
+        // Read back once the service runs again.
+        QTRY_VERIFY_WITH_TIMEOUT(!interfaces.isEmpty(), 10000);
+        QCOMPARE(controller.dns(), QStringList{u"1.1.1.1"_s});
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(controller.available(), 10000);
+    }
 }
 
 TARVIK_TEST_MAIN(tst_ClientNetworkController)

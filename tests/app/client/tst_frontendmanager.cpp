@@ -2,6 +2,8 @@
 // demonstration instances (and the main window's connection to the embedded one), the
 // single-instance rule, the locale at start, the log handler and what QML sees.
 #include "app/client/clientmodels.h"
+#include "app/client/clientnetworkcontroller.h"
+#include "app/client/clienttimecontroller.h"
 #include "app/client/frontendmanager.h"
 #include "app/client/languagecontroller.h"
 #include "apitestsupport.h"
@@ -826,7 +828,8 @@ void tst_FrontendManager::qmlExposure()
     QVERIFY2(object, qPrintable(component.errorString()));
     QCOMPARE(object->property("value"), value);
     // The singletons that run host programs run them through the shell's runner.
-    QThreadPool::globalInstance()->waitForDone();
+    ClientNetworkController::pool()->waitForDone();
+    ClientTimeController::pool()->waitForDone();
     if (imports.contains(u"ClientNetworkController"_s)) {
         QVERIFY(m_commands.commandLines().contains(
                 u"systemctl is-active TarvikConfigurator"_s));
