@@ -272,6 +272,8 @@ void tst_ClientNetworkController::hungServiceCommandLeavesGuiFree()
     const auto controller = make();
     QVERIFY(controller);
     m_runner->holdStop = true;
+    // A step that fails leaves no command held for the cleanup to wait on.
+    const auto opened = qScopeGuard([runner = m_runner] { runner->stopGate.release(); });
 
     controller->set(u"10.0.0.1"_s, {}, {interfaceMap(u"eth0"_s, u"10.0.0.5"_s)});
     QVERIFY(m_runner->stopStarted.tryAcquire(1, 10000));

@@ -200,6 +200,8 @@ void tst_ClientTimeController::ticksAdvanceClock()
 void tst_ClientTimeController::setTimeRunsOffGuiThread()
 {
     auto runner = std::make_shared<GatedRunner>();
+    // A step that fails leaves no command held for the cleanup to wait on.
+    const auto opened = qScopeGuard([runner] { runner->gate.release(3); });
     ClientTimeController controller(nullptr, runner);
     QTRY_VERIFY(controller.available());
     QJSEngine engine;
@@ -266,6 +268,8 @@ void tst_ClientTimeController::setTimeWithoutCallable()
 void tst_ClientTimeController::resultAfterDestructionDropped()
 {
     auto runner = std::make_shared<GatedRunner>();
+    // A step that fails leaves no command held for the cleanup to wait on.
+    const auto opened = qScopeGuard([runner] { runner->gate.release(3); });
     auto controller = std::make_unique<ClientTimeController>(nullptr, runner);
     QTRY_VERIFY(controller->available());
     QJSEngine engine;
