@@ -10,7 +10,13 @@
 #include <QMap>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSemaphore>
+#include <QStringList>
+#include <QTest>
+
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class RecordingCommandRunner : public CommandRunner
@@ -112,4 +118,58 @@ private:
     QMap<QString, CommandResult> m_resultsFor;
     bool m_detachedStarts = true;
     StandIn m_standIn;
+};
+
+// Holds every command of `runner` whose line (program and arguments joined by single spaces)
+// begins with one of `starts` until the test lets them go, so that a test sees what happens
+// while a program hangs. Held commands then get the runner's preset answers. Going out of
+// scope lets every held command go and takes the stand-in away, also after a failed step, so
+// that no task is left waiting for a test that has ended.
+class HeldCommands
+{
+public:
+    HeldCommands(RecordingCommandRunner &runner, const QStringList &starts)
+        : m_runner(runner)
+    {
+        m_runner.setStandIn([state = m_state, starts](const QString &program,
+                                                      const QStringList &arguments)
+                                    -> std::optional<CommandResult> {
+            const QString line = (QStringList{program} + arguments).join(u' ');
+            for (const QString &start : starts) {
+                if (line == start || line.startsWith(start + u' ')) {
+                    ++state->asked;
+                    state->gate.acquire();
+                    break;
+                }
+            }
+            return std::nullopt;
+        });
+    }
+    ~HeldCommands()
+    {
+        m_runner.setStandIn({});
+        letGo();
+    }
+    HeldCommands(const HeldCommands &) = delete;
+    HeldCommands &operator=(const HeldCommands &) = delete;
+
+    // How many commands have been held so far (those let go included).
+    int asked() const { return m_state->asked; }
+    // Whether a command was held within `timeoutMs`, events running meanwhile.
+    bool waitAsked(int timeoutMs) const
+    {
+        return QTest::qWaitFor([this] { return asked() > 0; }, timeoutMs);
+    }
+    // Lets the held commands go, and every later one through at once.
+    void letGo() { m_state->gate.release(LetThrough); }
+
+private:
+    static constexpr int LetThrough = 1000;
+    struct State
+    {
+        QSemaphore gate;
+        std::atomic<int> asked = 0;
+    };
+    RecordingCommandRunner &m_runner;
+    const std::shared_ptr<State> m_state = std::make_shared<State>();
 };

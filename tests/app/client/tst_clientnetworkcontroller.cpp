@@ -359,18 +359,7 @@ void tst_ClientNetworkController::heldProgramLeavesGlobalPoolFree()
     QFETCH(QString, held);
     QThreadPool::globalInstance()->setMaxThreadCount(1);
     m_runner->setResultFor(IsActive, answer(0, "active\n"));
-    const auto letGo = std::make_shared<QSemaphore>();
-    const auto asked = std::make_shared<QSemaphore>();
-    m_runner->setStandIn(
-            [letGo, asked, held](const QString &program,
-                                  const QStringList &arguments) -> std::optional<CommandResult> {
-                if ((QStringList{program} + arguments).join(u' ').startsWith(held)) {
-                    asked->release();
-                    letGo->acquire();
-                }
-                return std::nullopt;
-            });
-    const auto answered = qScopeGuard([letGo] { letGo->release(1000); });
+    HeldCommands holding(*m_runner, {held});
 
     ClientNetworkController controller(nullptr, m_runner);
     QSignalSpy interfaces(&controller, &ClientNetworkController::interfacesChanged);
@@ -379,7 +368,7 @@ void tst_ClientNetworkController::heldProgramLeavesGlobalPoolFree()
         QTRY_VERIFY_WITH_TIMEOUT(controller.available(), 10000);
         controller.set(QString(), {u"1.1.1.1"_s}, {interfaceMap(u"eth0"_s, u"10.0.0.5"_s)});
     }
-    QVERIFY2(asked->tryAcquire(1, 10000), qPrintable(held + u" was never run"_s));
+    QVERIFY2(holding.waitAsked(10000), qPrintable(held + u" was never run"_s));
 
     const auto ran = std::make_shared<QSemaphore>();
     QThreadPool::globalInstance()->start([ran] { ran->release(); });
@@ -387,7 +376,7 @@ void tst_ClientNetworkController::heldProgramLeavesGlobalPoolFree()
              qPrintable(u"A task of the global pool waited for "_s + held));
 
     // Let go, the program's task still ends as it would have.
-    letGo->release(1000);
+    holding.letGo();
     if (change) {
         // Read back once the service runs again.
         QTRY_VERIFY_WITH_TIMEOUT(!interfaces.isEmpty(), 10000);

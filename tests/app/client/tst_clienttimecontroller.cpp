@@ -369,18 +369,7 @@ void tst_ClientTimeController::heldProgramLeavesGlobalPoolFree()
     QFETCH(QString, held);
     QFETCH(int, step);
     QThreadPool::globalInstance()->setMaxThreadCount(1);
-    const auto answer = std::make_shared<QSemaphore>();
-    const auto asked = std::make_shared<QSemaphore>();
-    m_runner->setStandIn(
-            [answer, asked, held](const QString &program,
-                                  const QStringList &arguments) -> std::optional<CommandResult> {
-                if ((QStringList{program} + arguments).join(u' ').startsWith(held)) {
-                    asked->release();
-                    answer->acquire();
-                }
-                return std::nullopt;
-            });
-    const auto answered = qScopeGuard([answer] { answer->release(1000); });
+    HeldCommands holding(*m_runner, {held});
 
     QJSEngine engine;
     CallbackProbe probe;
@@ -395,8 +384,7 @@ void tst_ClientTimeController::heldProgramLeavesGlobalPoolFree()
                            engine.evaluate(u"(function() { probe.called(); })"_s));
     }
     // The refresh starts from a timer of this thread.
-    QVERIFY2(QTest::qWaitFor([asked] { return asked->tryAcquire(); }, 10000),
-             qPrintable(held + u" was never run"_s));
+    QVERIFY2(holding.waitAsked(10000), qPrintable(held + u" was never run"_s));
 
     const auto ran = std::make_shared<QSemaphore>();
     QThreadPool::globalInstance()->start([ran] { ran->release(); });
@@ -404,7 +392,7 @@ void tst_ClientTimeController::heldProgramLeavesGlobalPoolFree()
              qPrintable(u"A task of the global pool waited for "_s + held));
 
     // Let go, the program's task still ends as it would have.
-    answer->release(1000);
+    holding.letGo();
     if (step == Construction)
         QTRY_VERIFY_WITH_TIMEOUT(controller.available(), 10000);
     if (step == Refresh)

@@ -7,6 +7,7 @@
 // configurator's test peer.
 #include "guisite.h"
 #include "quickitems.h"
+#include "recordingcommandrunner.h"
 #include "sitesteps.h"
 
 #include "app/client/clienttimecontroller.h"
@@ -22,13 +23,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScopeGuard>
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardPaths>
 
 #include <quazip/quazip.h>
 
-#include <atomic>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -900,20 +899,7 @@ void tst_ClientSettingsOnSite::clockSaveBeforeItsReadingSaysSo()
 {
     RecordingCommandRunner &commands = m_site->commands();
     // The clock's tool tells its settings only when the test lets it.
-    const auto answer = std::make_shared<QSemaphore>();
-    const auto asked = std::make_shared<std::atomic<bool>>(false);
-    commands.setStandIn([answer, asked](const QString &,
-                                        const QStringList &arguments) -> std::optional<CommandResult> {
-        if (arguments.value(0) == u"show"_s || arguments.value(0) == u"status"_s) {
-            *asked = true;
-            answer->acquire();
-        }
-        return std::nullopt;
-    });
-    const auto answered = qScopeGuard([&commands, answer] {
-        commands.setStandIn({});
-        answer->release(1000);
-    });
+    HeldCommands holding(commands, {u"timedatectl show"_s, u"timedatectl status"_s});
     const auto setCommands = [&commands] {
         QStringList lines;
         for (const RecordingCommandRunner::Command &command : commands.commands()) {
@@ -923,7 +909,7 @@ void tst_ClientSettingsOnSite::clockSaveBeforeItsReadingSaysSo()
         return lines;
     };
     TARVIK_STEP(choosePageAnew(u"Время и дата"_s));
-    QTRY_VERIFY_WITH_TIMEOUT(asked->load(), GuiSite::WaitMs);
+    QVERIFY(holding.waitAsked(GuiSite::WaitMs));
     commands.clear();
     qsizetype snacks = m_snacks->texts.size();
     TARVIK_STEP(save());
@@ -937,7 +923,7 @@ void tst_ClientSettingsOnSite::clockSaveBeforeItsReadingSaysSo()
     QVERIFY(waitForStillPicture(*m_site, {m_site->item(u"currentTimeItem"_s)}));
     QVERIFY(!m_site->screenshot(u"client-settings-time-not-read"_s).isEmpty());
 
-    answer->release(1000);
+    holding.letGo();
     QObject *form = page()->property("form").value<QObject *>();
     QVERIFY(form);
     QTRY_VERIFY_WITH_TIMEOUT(form->property("saveEnabled").toBool(), GuiSite::WaitMs);

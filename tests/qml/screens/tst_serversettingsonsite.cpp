@@ -6,6 +6,7 @@
 // interfaces (the service is the test peer). Effects are read at the runner and the peer.
 #include "guisite.h"
 #include "quickitems.h"
+#include "recordingcommandrunner.h"
 #include "refusedchanges.h"
 #include "sitesteps.h"
 
@@ -26,7 +27,6 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -34,7 +34,6 @@
 #include <QWheelEvent>
 
 #include <algorithm>
-#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -551,21 +550,7 @@ void tst_ServerSettingsOnSite::serverTabShowsTheScreen()
 void tst_ServerSettingsOnSite::timeSaveWaitsForTheServersAnswer()
 {
     // The server's clock tool answers the status question only when the test lets it.
-    const auto answer = std::make_shared<QSemaphore>();
-    const auto asked = std::make_shared<std::atomic<bool>>(false);
-    m_site->commands().setStandIn(
-            [answer, asked](const QString &,
-                            const QStringList &arguments) -> std::optional<CommandResult> {
-                if (arguments.value(0) == u"show"_s || arguments.value(0) == u"status"_s) {
-                    *asked = true;
-                    answer->acquire();
-                }
-                return std::nullopt;
-            });
-    const auto answered = qScopeGuard([this, answer] {
-        m_site->commands().setStandIn({});
-        answer->release(1000);
-    });
+    HeldCommands holding(m_site->commands(), {u"timedatectl show"_s, u"timedatectl status"_s});
     m_site->commands().clear();
     const qsizetype snacks = m_snacks->texts.size();
     // The connection drops and comes back: the login asks for the time information, and
@@ -578,14 +563,14 @@ void tst_ServerSettingsOnSite::timeSaveWaitsForTheServersAnswer()
     QVERIFY(m_site->waitConnected());
 
     QVERIFY(openTab(3));
-    QTRY_VERIFY_WITH_TIMEOUT(asked->load(), GuiSite::WaitMs);
+    QVERIFY(holding.waitAsked(GuiSite::WaitMs));
     QQuickItem *button = frame()->property("saveButton").value<QQuickItem *>();
     QTRY_VERIFY_WITH_TIMEOUT(button->isVisible(), GuiSite::WaitMs);
     QVERIFY(!button->isEnabled());
     QVERIFY(!m_site->screenshot(u"time-date-settings-waiting"_s).isEmpty());
     m_site->click(button);
 
-    answer->release(1000);
+    holding.letGo();
     QQuickItem *zones = page()->property("zoneField").value<QQuickItem *>();
     // The tool's three zones, and first the server's own, which the tool does not list.
     QTRY_COMPARE_WITH_TIMEOUT(zones->property("count").toInt(), 4, GuiSite::WaitMs);
