@@ -2,6 +2,7 @@
 #include "guisite.h"
 
 #include "conversion/jsonapiuserinfo.h"
+#include "models/statistics/errorslistmodel.h"
 
 #include <QElapsedTimer>
 
@@ -224,6 +225,29 @@ bool GuiSite::resize(const QSize &size)
                 return m_window->size() == size && m_window->contentItem()->width() == size.width();
             },
             WaitMs);
+}
+
+bool GuiSite::reportsRead()
+{
+    const int type = qmlTypeId("Errors", 1, 0, "Errors");
+    auto *errors = type < 0 ? nullptr
+                            : m_shell->engine()->singletonInstance<ErrorsListModel *>(type);
+    if (!errors) {
+        QTest::qFail("the client's Errors are not reachable", __FILE__, __LINE__);
+        return false;
+    }
+    QStringList left;
+    for (int row = 0; row < errors->rowCount(); ++row) {
+        const QModelIndex index = errors->index(row, 0);
+        if (errors->data(index, ErrorsListModel::UnreadRole).toBool())
+            left << errors->data(index, ErrorsListModel::TitleRole).toString();
+    }
+    if (left.isEmpty())
+        return true;
+    errors->readAll();
+    QTest::qFail(qPrintable(QStringLiteral("reports left unread: ") + left.join(u" | ")), __FILE__,
+                 __LINE__);
+    return false;
 }
 
 QString GuiSite::text(const QString &objectName) const

@@ -156,6 +156,13 @@ public:
     QVariant evaluate(const QString &expression, QObject *scope = nullptr);
     // Resizes the window and waits until its content follows; false when it did not.
     bool resize(const QSize &size);
+    // Whether every report the client collected (its Errors: refusals, errors screens logged)
+    // has been read, as the central report's closing reads them. An unread one keeps the main
+    // window's errors button pulsing, which redraws every shown window of the program at full
+    // frame rate through the cases after it. False, with a failure naming the titles left, when
+    // some are unread; they are marked read then, so that the failure stays with the case that
+    // left them.
+    bool reportsRead();
     // The item's text property, empty when it has none.
     QString text(const QString &objectName) const;
 

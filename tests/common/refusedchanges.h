@@ -80,15 +80,30 @@ inline QString refusalOf(QObject *dialog)
     return refusal;
 }
 
-// The central report of a refusal, shown over the main window beside the editor that tells
-// it too, read and closed by its OK as a person would; false, with the test failed, when it
-// never came or stayed.
-inline bool closeCentralReport(GuiSite &site)
+// The server's reason in a dialog's "Не сохранено: …", which the central report tells too.
+inline QString reasonOf(const QString &refusal)
+{
+    return refusal.mid(refusal.indexOf(QStringLiteral(": ")) + 2);
+}
+
+// The central report of a refusal, shown over the main window (or the site's window that
+// stands in for it) beside the editor that tells it too, read and closed by its OK as a person
+// would; false, with the test failed, when it never came, did not say `says` (when given) or
+// stayed.
+inline bool closeCentralReport(GuiSite &site, const QString &says = {})
 {
     QQuickItem *root = site.window()->contentItem();
     const auto ok = [root] { return shownItem(root, QStringLiteral("errorPopupOk")); };
     if (!QTest::qWaitFor([&] { return ok() != nullptr; }, GuiSite::WaitMs)) {
         QTest::qFail("the central report of the refusal did not come", __FILE__, __LINE__);
+        return false;
+    }
+    QQuickItem *text = shownItem(root, QStringLiteral("errorPopupText"));
+    const QString said = text ? text->property("text").toString() : QString();
+    if (!says.isEmpty() && !said.contains(says)) {
+        QTest::qFail(qPrintable(QStringLiteral("the central report says \"%1\", not \"%2\"")
+                                        .arg(said, says)),
+                     __FILE__, __LINE__);
         return false;
     }
     if (!site.click(ok()) || !QTest::qWaitFor([&] { return ok() == nullptr; }, GuiSite::WaitMs)) {

@@ -9,8 +9,8 @@ import controls 1.0
 // PWM table, the users tab or the backup tab, each in a scrolling page as the settings screen
 // shows it, or ("screen") the settings screen itself with the PWM table and the radio gateways
 // as its tabs, which no tab of the main window's shows; with the main window's confirmation
-// dialog and a snack bar that records what it is asked to show (text, and the button's text
-// and action when there is one).
+// dialog and central report of refusals, and a snack bar that records what it is asked to
+// show (text, and the button's text and action when there is one).
 ApplicationWindow {
     id: mainWindow
 
@@ -151,6 +151,11 @@ ApplicationWindow {
                 { "text": "Радиошлюзы", "component": screen.legacyRadioComponent }
             ]
         }
+    }
+
+    // The main window's central report of a refused change, over the window the person works in.
+    ErrorPopup {
+        id: errorPopup
     }
 
     EM.Dialog {

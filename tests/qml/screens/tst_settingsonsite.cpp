@@ -111,6 +111,7 @@ class tst_SettingsOnSite : public SettingsPagesTest
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
     void radioPageListsTheServersGateways();
     void loraGatewayAddedAndEdited();
     void loraFrequencyBand_data();
@@ -517,6 +518,13 @@ void tst_SettingsOnSite::init()
     QVERIFY(m_site->waitForFrame());
 }
 
+// A refusal's central report read by the case that caused it: left unread, it would keep the
+// main window redrawing at full frame rate through every case after it.
+void tst_SettingsOnSite::cleanup()
+{
+    QVERIFY(m_site->reportsRead());
+}
+
 void tst_SettingsOnSite::radioPageListsTheServersGateways()
 {
     const QVariantMap record = settings();
@@ -834,7 +842,9 @@ void tst_SettingsOnSite::refusedAccountChangeKeepsTheForm()
     QVERIFY(QTest::qWaitFor([&] { return password->property("text").toString() == typed; }, GuiSite::WaitMs));
     QVERIFY(positive(dialog)->isEnabled());
     m_site->click(positive(dialog));
-    TARVIK_STEP(refusalOf(dialog));
+    QString refusal;
+    TARVIK_STEP(refusal = refusalOf(dialog));
+    TARVIK_STEP(closeCentralReport(*m_site, reasonOf(refusal)));
     QCOMPARE(content(dialog), form);
     QCOMPARE(password->property("text").toString(), typed);
     QVERIFY(!logsIn(u"operator"_s, typed));
@@ -871,7 +881,9 @@ void tst_SettingsOnSite::refusedAccountAdditionKeepsTheForm()
     QVERIFY(typeInto(password, typed));
     QVERIFY(QTest::qWaitFor([&] { return positive(dialog)->isEnabled(); }, GuiSite::WaitMs));
     m_site->click(positive(dialog));
-    TARVIK_STEP(refusalOf(dialog));
+    QString refusal;
+    TARVIK_STEP(refusal = refusalOf(dialog));
+    TARVIK_STEP(closeCentralReport(*m_site, reasonOf(refusal)));
     QCOMPARE(content(dialog), form);
     QCOMPARE(loginField->property("text").toString(), login);
     QCOMPARE(password->property("text").toString(), typed);
@@ -1660,6 +1672,7 @@ void tst_SettingsOnSite::pwmSaveToldByTheServersAnswer()
     QVERIFY(m_site->click(m_site->item(u"settingsSaveButton"_s)));
     const QString refusal = u"Не сохранено: Не удалось сохранить изменения"_s;
     QVERIFY(QTest::qWaitFor([&] { return snacks().mid(before).contains(refusal); }, GuiSite::WaitMs));
+    TARVIK_STEP(closeCentralReport(*m_site, reasonOf(refusal)));
     QVERIFY2(!snacks().mid(before).contains(u"Сохранено"_s), qPrintable(snacks().mid(before).join(u" | ")));
     QVERIFY2(!toldSavedOver(before), qPrintable(snacks().mid(before).join(u" | ")));
     QCOMPARE(storedByte(u"20"_s), elsewhere);
@@ -1720,6 +1733,7 @@ void tst_SettingsOnSite::gatewayChangeToldByTheServersAnswer()
     QVERIFY(m_site->click(positive(rs485)));
     const QString refusal = u"Не сохранено: Не удалось сохранить изменения"_s;
     QVERIFY(QTest::qWaitFor([&] { return snacks().mid(before).contains(refusal); }, GuiSite::WaitMs));
+    TARVIK_STEP(closeCentralReport(*m_site, reasonOf(refusal)));
     QVERIFY(!snacks().mid(before).contains(u"Сохранено"_s));
     QVERIFY2(!toldSavedOver(before), qPrintable(snacks().mid(before).join(u" | "_s)));
     QCOMPARE(rows(u"rs485"_s).value(bus).toMap().value(u"address"_s).toInt(), elsewhere);
@@ -2071,7 +2085,7 @@ void tst_SettingsOnSite::gatewayDialogThroughEvent()
         QVERIFY(m_site->click(ok));
         const QString refusal = refusalOf(dialog);
         QVERIFY2(refusal.contains(u"Не удалось сохранить изменения"_s), qPrintable(refusal));
-        QVERIFY(closeAnyReport());
+        TARVIK_STEP(closeCentralReport(*m_site, reasonOf(refusal)));
         QVERIFY2(keepsTheEdit(), "the refused edit went");
         QVERIFY(waitForStillPicture(*m_site));
         QVERIFY(!m_site->screenshot(picture).isEmpty());
