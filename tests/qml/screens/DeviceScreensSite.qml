@@ -2,10 +2,12 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import VuraroduRozovedo as EM
+import controls 1.0
 import screens 1.0
 
 // A window of the client for the device screens' tests: the zone screen of `zoneUid`, or the
-// gateways tab of the server settings in a scrolling page as the settings screen shows it.
+// gateways tab of the server settings in a scrolling page as the settings screen shows it; with
+// the main window's central report of a refused change.
 ApplicationWindow {
     id: window
 
@@ -60,6 +62,10 @@ ApplicationWindow {
             objectName: "gatewaysTab"
             width: parent.width
         }
+    }
+
+    ErrorPopup {
+        id: errorPopup
     }
 
     EM.Snackbar {

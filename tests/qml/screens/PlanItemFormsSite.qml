@@ -9,7 +9,7 @@ import screens 1.0
 // and a cancel button, created when the dialog opens, as the plan screen shows them (OK off
 // while a field is in error or the connection is down); the zone
 // presentation dialog as the plan editor's zone list holds it; a zone check list over the
-// site's zones.
+// site's zones; the main window's central report of a refused change.
 ApplicationWindow {
     id: mainWindow
 
@@ -70,6 +70,10 @@ ApplicationWindow {
 
     ZonePresentationEditDialog {
         id: presentationDialog
+    }
+
+    ErrorPopup {
+        id: errorPopup
     }
 
     ZonesTableView {

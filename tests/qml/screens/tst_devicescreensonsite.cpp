@@ -69,6 +69,7 @@ class tst_DeviceScreensOnSite : public QObject
 
 private slots:
     void initTestCase();
+    void cleanup();
     void zoneShowsItsDevices();
     void zoneGridSharesWidth_data();
     void zoneGridSharesWidth();
@@ -457,6 +458,13 @@ void tst_DeviceScreensOnSite::initTestCase()
     QCOMPARE(zoneDevices(m_assembly).size(), 2);
     // Every device of the site is in the client before the cases look at zones.
     QVERIFY(GuiSite::waitForRows(m_site->shell().models()->devices, int(records(u"devices"_s).size())));
+}
+
+// A refusal's central report read by the case that caused it: left unread, it would keep the
+// main window redrawing at full frame rate through every case after it.
+void tst_DeviceScreensOnSite::cleanup()
+{
+    QVERIFY(m_site->reportsRead());
 }
 
 void tst_DeviceScreensOnSite::zoneShowsItsDevices()
@@ -1767,7 +1775,9 @@ void tst_DeviceScreensOnSite::refusedSaveKeepsTheForm()
     QVERIFY(typeInto(*m_site, field, typed));
     QTRY_COMPARE_WITH_TIMEOUT(field->property("text").toString(), typed, GuiSite::WaitMs);
     QVERIFY(m_site->click(button(edit, "positiveButton")));
-    TARVIK_STEP(refusalOf(edit));
+    QString refusal;
+    TARVIK_STEP(refusal = refusalOf(edit));
+    TARVIK_STEP(closeCentralReport(*m_site, reasonOf(refusal)));
     QCOMPARE(field->property("text").toString(), typed);
     QCOMPARE(storedName(), stored);
     QVERIFY(waitForStillPicture(*m_site));
@@ -1816,7 +1826,9 @@ void tst_DeviceScreensOnSite::refusedAdditionKeepsTheForm()
     QVERIFY(typeInto(*m_site, address, typed));
     QVERIFY(QTest::qWaitFor([&] { return button(dialog, "positiveButton")->isEnabled(); }, GuiSite::WaitMs));
     QVERIFY(m_site->click(button(dialog, "positiveButton")));
-    TARVIK_STEP(refusalOf(dialog));
+    QString refusal;
+    TARVIK_STEP(refusal = refusalOf(dialog));
+    TARVIK_STEP(closeCentralReport(*m_site, reasonOf(refusal)));
     QCOMPARE(content(dialog), form);
     QCOMPARE(address->property("text").toString(), typed);
     QVERIFY(added().isEmpty());

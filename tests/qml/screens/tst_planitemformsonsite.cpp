@@ -35,6 +35,7 @@ class tst_PlanItemFormsOnSite : public QObject
 
 private slots:
     void initTestCase();
+    void cleanup();
     void buttonFormHiddenWithOneActionOnTwoZones();
     void buttonActionTimeInErrorHoldsOk();
     void indicatorFormSwitchedToTextKeepsItsSource();
@@ -185,6 +186,13 @@ void tst_PlanItemFormsOnSite::initTestCase()
                                      && !cache.deviceDescriptors().empty(),
                              GuiSite::WaitMs);
     QVERIFY(m_site->showWindow(QUrl::fromLocalFile(u"" TARVIK_TEST_QML_DIR "/PlanItemFormsSite.qml"_s)));
+}
+
+// A refusal's central report read by the case that caused it: left unread, it would keep the
+// main window redrawing at full frame rate through every case after it.
+void tst_PlanItemFormsOnSite::cleanup()
+{
+    QVERIFY(m_site->reportsRead());
 }
 
 void tst_PlanItemFormsOnSite::buttonFormHiddenWithOneActionOnTwoZones()
@@ -1067,7 +1075,9 @@ void tst_PlanItemFormsOnSite::refusedSaveKeepsTheForm()
     QQuickItem *ok = child(host, "positiveButton");
     QVERIFY(ok);
     m_site->click(ok);
-    TARVIK_STEP(refusalOf(host));
+    QString refusal;
+    TARVIK_STEP(refusal = refusalOf(host));
+    TARVIK_STEP(closeCentralReport(*m_site, reasonOf(refusal)));
     QCOMPARE(host->property("item").value<QObject *>(), form);
     QCOMPARE(text->property("text").toString(), typed);
     QCOMPARE(listing(resource).value(uid).value(key).toString(), stored);
