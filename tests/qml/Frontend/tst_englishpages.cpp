@@ -7,6 +7,7 @@
 #include "guisite.h"
 #include "sitesteps.h"
 #include "quickitems.h"
+#include "refusedchanges.h"
 
 #include "model/zone.h"
 
@@ -116,6 +117,7 @@ class tst_EnglishPages : public QObject
 
 private slots:
     void initTestCase();
+    void cleanup();
     void fileDialogsInRussian();
     void statisticsOpenedInRussian();
     void englishChosenOnTheSettingsPage();
@@ -237,6 +239,13 @@ void tst_EnglishPages::initTestCase()
     m_downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     QVERIFY(QDir().mkpath(m_downloads));
     QVERIFY(QDir().mkpath(QStringLiteral(TARVIK_SCREENSHOT_FOLDER "/en")));
+}
+
+// A refusal's central report read by the case that caused it: left unread, it would keep the
+// main window redrawing at full frame rate through every case after it.
+void tst_EnglishPages::cleanup()
+{
+    QVERIFY(m_site->reportsRead());
 }
 
 void tst_EnglishPages::checkFileDialogs(const FileDialogTexts &texts, const QString &prefix)
@@ -484,6 +493,7 @@ void tst_EnglishPages::refusedUserChangeSaidInEnglish()
     QTRY_VERIFY_WITH_TIMEOUT(listed, GuiSite::WaitMs);
     QVERIFY(waitForStillPicture(*m_site));
     QVERIFY(!m_site->screenshot(u"en/main-user-change-refused"_s).isEmpty());
+    TARVIK_STEP(closeCentralReport(*m_site, u"Incorrect login/password"_s));
 }
 
 QStringList tst_EnglishPages::misspeltTexts(QQuickItem *root)
