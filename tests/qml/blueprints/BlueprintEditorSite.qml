@@ -3,10 +3,12 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import VuraroduRozovedo as EM
 import blueprints
+import controls 1.0
 
 // A window of the client for the blueprint editor's screen test: the main window's
-// confirmation dialog, a snack bar that records what it is asked to show, the desktop layout,
-// and the editor filling the rest as the settings page shows it.
+// confirmation dialog and central report of a refused change, a snack bar that records what
+// it is asked to show, the desktop layout, and the editor filling the rest as the settings page
+// shows it.
 ApplicationWindow {
     id: mainWindow
 
@@ -59,6 +61,10 @@ ApplicationWindow {
             text: confirmationDialog.text
             wrapMode: Text.Wrap
         }
+    }
+
+    ErrorPopup {
+        id: errorPopup
     }
 
     BlueprintEditor {

@@ -5,6 +5,7 @@
 // the server's words, and a removal reported once the server confirmed it.
 #include "guisite.h"
 #include "messagecapture.h"
+#include "refusedchanges.h"
 #include "sitesteps.h"
 
 #include "communicator/connectionslistmodel.h"
@@ -43,6 +44,7 @@ class tst_BlueprintEditorOnSite : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
     void systemBlueprintIsReadOnlyButCopies();
     void buildWireMoveAndSave();
     void savedByKeysAlone();
@@ -325,6 +327,13 @@ void tst_BlueprintEditorOnSite::init()
     QVERIFY(m_site->showWindow(QUrl::fromLocalFile(u"" TARVIK_TEST_QML_DIR "/BlueprintEditorSite.qml"_s)));
     QVERIFY(editor());
     QTRY_VERIFY_WITH_TIMEOUT(sortModel()->rowCount() > 0, GuiSite::WaitMs);
+}
+
+// A refusal's central report read by the case that caused it: left unread, it would keep the
+// main window redrawing at full frame rate through every case after it.
+void tst_BlueprintEditorOnSite::cleanup()
+{
+    QVERIFY(m_site->reportsRead());
 }
 
 void tst_BlueprintEditorOnSite::systemBlueprintIsReadOnlyButCopies()
@@ -916,6 +925,7 @@ void tst_BlueprintEditorOnSite::refusedToAUser()
     const QString refusal = snacks().last();
     QVERIFY2(refusal.startsWith(u"Схема действия 'Чужое имя' не сохранена: "_s), qPrintable(refusal));
     QVERIFY(refusal.size() > u"Схема действия 'Чужое имя' не сохранена: "_s.size());
+    TARVIK_STEP(closeCentralReport(*m_site, reasonOf(refusal)));
     QCOMPARE(stored(m_savedUid).value(u"name"_s).toString(), u"Насосная станция"_s);
     // What the refused save sent is still this station's edit, not the server's copy.
     QVERIFY(nodeModel()->property("modified").toBool());
@@ -928,6 +938,7 @@ void tst_BlueprintEditorOnSite::refusedToAUser()
     m_site->click(confirmation->property("positiveButton").value<QQuickItem *>());
     QTRY_VERIFY_WITH_TIMEOUT(snacks().last().startsWith(u"Схема действия 'Насосная станция' не удалена: "_s),
                              GuiSite::WaitMs);
+    TARVIK_STEP(closeCentralReport(*m_site, reasonOf(snacks().last())));
     QVERIFY(!stored(m_savedUid).isEmpty());
 
     connections.activate(adminRow);
