@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import controls 1.0
 import mainView 1.0
 import FrontendSettings 1.0
 
 // Stands in for the main window: the ids and window functions that the PIN lock, the
-// connections drawer and the version dialog reach by name, and a 200-pixel connection
-// button to open the drawer from.
+// connections drawer and the version dialog reach by name, its central report of a refusal,
+// and a 200-pixel connection button to open the drawer from.
 ApplicationWindow {
     id: window
 
@@ -38,6 +39,10 @@ ApplicationWindow {
         id: magistralFont
 
         source: "qrc:/fonts/MagistralC-Bold.otf"
+    }
+
+    ErrorPopup {
+        id: errorPopup
     }
 
     PincodeLock {

@@ -4,6 +4,7 @@
 // this build and to a scripted server of an older version.
 #include "childprocess.h"
 #include "guisite.h"
+#include "refusedchanges.h"
 #include "sitesteps.h"
 
 #include "apiserverpeer.h"
@@ -201,6 +202,9 @@ void tst_MainView::cleanup()
             QTRY_VERIFY(!found->property("visible").toBool());
         }
     }
+    // A refusal's central report read by the case that caused it: left unread, it would keep
+    // the main window redrawing at full frame rate through every case after it.
+    QVERIFY(m_site->reportsRead());
 }
 
 void tst_MainView::answerLogins()
@@ -761,6 +765,7 @@ void tst_MainView::editDialogSavesTheConnectionItWasOpenedOn()
     QVERIFY(refused);
     m_loginAnswers.start(20);
     QTRY_COMPARE_WITH_TIMEOUT(connections().count(), row, GuiSite::WaitMs);
+    TARVIK_STEP(closeCentralReport(*m_site, u"Неверный пароль"_s));
     QVERIFY(isOpen(u"tabEditDialog"_s));
 
     QVERIFY(typeInto(*m_site, item(u"connectionAddressField"_s), u"127.0.0.1:4"_s));
