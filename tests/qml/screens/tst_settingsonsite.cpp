@@ -883,6 +883,11 @@ void tst_SettingsOnSite::refusedAccountAdditionKeepsTheForm()
     m_site->click(positive(dialog));
     QString refusal;
     TARVIK_STEP(refusal = refusalOf(dialog));
+    // The central report over the form, in the window the person works in.
+    QVERIFY(QTest::qWaitFor([this] { return shownItem(m_window->contentItem(), u"errorPopupOk"_s); },
+                            GuiSite::WaitMs));
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"account-addition-refused-report"_s).isEmpty());
     TARVIK_STEP(closeCentralReport(*m_site, reasonOf(refusal)));
     QCOMPARE(content(dialog), form);
     QCOMPARE(loginField->property("text").toString(), login);
