@@ -1273,6 +1273,9 @@ void tst_SettingsOnSite::restoreOfAFileGoneBeforeItIsReadSaysSo()
     m_site->click(open);
     QTRY_COMPARE_WITH_TIMEOUT(snacks().size(), before + 1, GuiSite::WaitMs);
     QCOMPARE(snacks().last(), u"Не удалось произвести восстановление"_s);
+    // Where the server itself refused the file, its report comes with the answer told here.
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(closeAnyReport());
     QVERIFY(!m_site->screenshot(u"backup-restore-unreadable-file"_s).isEmpty());
     QCOMPARE(snacks().size(), before + 1);
 }
