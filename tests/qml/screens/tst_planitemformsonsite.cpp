@@ -216,8 +216,10 @@ void tst_PlanItemFormsOnSite::buttonFormHiddenWithOneActionOnTwoZones()
     QObject *host = dialog("buttonDialog");
     QQuickItem *hidden = child(form, "hiddenCheckbox");
     QVERIFY(hidden && !hidden->property("checked").toBool());
+    // The form may open where a case before scrolled it: a person scrolls to the box first.
+    reveal(host, hidden);
     m_site->click(hidden);
-    QVERIFY(hidden->property("checked").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(hidden->property("checked").toBool(), GuiSite::WaitMs);
 
     // The site's button holds one action: it goes, and a new "set power" card takes its place.
     QQuickItem *editor = child(form, "parametersEditor");
