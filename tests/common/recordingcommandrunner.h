@@ -13,6 +13,7 @@
 #include <QSemaphore>
 #include <QStringList>
 #include <QTest>
+#include <QThreadPool>
 
 #include <atomic>
 #include <functional>
@@ -173,3 +174,12 @@ private:
     RecordingCommandRunner &m_runner;
     const std::shared_ptr<State> m_state = std::make_shared<State>();
 };
+
+// Whether a task started on Qt's global pool runs within `timeoutMs`: the window's painting
+// waits for that pool's tasks, so a held command must leave it free.
+inline bool globalPoolRunsATask(int timeoutMs)
+{
+    const auto ran = std::make_shared<QSemaphore>();
+    QThreadPool::globalInstance()->start([ran] { ran->release(); });
+    return ran->tryAcquire(1, timeoutMs);
+}

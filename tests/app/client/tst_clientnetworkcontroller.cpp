@@ -370,9 +370,7 @@ void tst_ClientNetworkController::heldProgramLeavesGlobalPoolFree()
     }
     QVERIFY2(holding.waitAsked(10000), qPrintable(held + u" was never run"_s));
 
-    const auto ran = std::make_shared<QSemaphore>();
-    QThreadPool::globalInstance()->start([ran] { ran->release(); });
-    QVERIFY2(ran->tryAcquire(1, 10000),
+    QVERIFY2(globalPoolRunsATask(10000),
              qPrintable(u"A task of the global pool waited for "_s + held));
 
     // Let go, the program's task still ends as it would have.
