@@ -112,3 +112,13 @@ inline bool closeCentralReport(GuiSite &site, const QString &says = {})
     }
     return true;
 }
+
+// The dialog's refusal (see refusalOf) and the central report that tells its reason too, read
+// and closed as a person would; the refusal, or empty with the test failed.
+inline QString refusalReportedOf(GuiSite &site, QObject *dialog)
+{
+    const QString refusal = refusalOf(dialog);
+    if (refusal.isEmpty() || !closeCentralReport(site, reasonOf(refusal)))
+        return {};
+    return refusal;
+}

@@ -1775,9 +1775,7 @@ void tst_DeviceScreensOnSite::refusedSaveKeepsTheForm()
     QVERIFY(typeInto(*m_site, field, typed));
     QTRY_COMPARE_WITH_TIMEOUT(field->property("text").toString(), typed, GuiSite::WaitMs);
     QVERIFY(m_site->click(button(edit, "positiveButton")));
-    QString refusal;
-    TARVIK_STEP(refusal = refusalOf(edit));
-    TARVIK_STEP(closeCentralReport(*m_site, reasonOf(refusal)));
+    TARVIK_STEP(refusalReportedOf(*m_site, edit));
     QCOMPARE(field->property("text").toString(), typed);
     QCOMPARE(storedName(), stored);
     QVERIFY(waitForStillPicture(*m_site));
@@ -1826,9 +1824,7 @@ void tst_DeviceScreensOnSite::refusedAdditionKeepsTheForm()
     QVERIFY(typeInto(*m_site, address, typed));
     QVERIFY(QTest::qWaitFor([&] { return button(dialog, "positiveButton")->isEnabled(); }, GuiSite::WaitMs));
     QVERIFY(m_site->click(button(dialog, "positiveButton")));
-    QString refusal;
-    TARVIK_STEP(refusal = refusalOf(dialog));
-    TARVIK_STEP(closeCentralReport(*m_site, reasonOf(refusal)));
+    TARVIK_STEP(refusalReportedOf(*m_site, dialog));
     QCOMPARE(content(dialog), form);
     QCOMPARE(address->property("text").toString(), typed);
     QVERIFY(added().isEmpty());

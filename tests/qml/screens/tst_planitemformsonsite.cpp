@@ -1077,9 +1077,7 @@ void tst_PlanItemFormsOnSite::refusedSaveKeepsTheForm()
     QQuickItem *ok = child(host, "positiveButton");
     QVERIFY(ok);
     m_site->click(ok);
-    QString refusal;
-    TARVIK_STEP(refusal = refusalOf(host));
-    TARVIK_STEP(closeCentralReport(*m_site, reasonOf(refusal)));
+    TARVIK_STEP(refusalReportedOf(*m_site, host));
     QCOMPARE(host->property("item").value<QObject *>(), form);
     QCOMPARE(text->property("text").toString(), typed);
     QCOMPARE(listing(resource).value(uid).value(key).toString(), stored);

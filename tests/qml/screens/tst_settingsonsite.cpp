@@ -842,9 +842,7 @@ void tst_SettingsOnSite::refusedAccountChangeKeepsTheForm()
     QVERIFY(QTest::qWaitFor([&] { return password->property("text").toString() == typed; }, GuiSite::WaitMs));
     QVERIFY(positive(dialog)->isEnabled());
     m_site->click(positive(dialog));
-    QString refusal;
-    TARVIK_STEP(refusal = refusalOf(dialog));
-    TARVIK_STEP(closeCentralReport(*m_site, reasonOf(refusal)));
+    TARVIK_STEP(refusalReportedOf(*m_site, dialog));
     QCOMPARE(content(dialog), form);
     QCOMPARE(password->property("text").toString(), typed);
     QVERIFY(!logsIn(u"operator"_s, typed));
