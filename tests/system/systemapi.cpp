@@ -14,8 +14,12 @@
 #include "systemtestroot.h"
 #include "tarviktest.h"
 
+#include <QByteArray>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -72,14 +76,22 @@ private:
     ManualClock m_clock{QDateTime(QDate(2024, 5, 1), QTime(10, 20, 30), Qt::UTC)};
     std::unique_ptr<BackendManager> m_server;
     std::unique_ptr<JsonAPIDispatcher> m_dispatcher;
-    QStringList m_temporaryBefore;
+    QTemporaryDir m_temporary;
+    QByteArray m_temporaryBefore;
+    QStringList m_temporaryListingBefore;
     bool m_installationBefore = false;
 };
 
 void TestSystemApi::initTestCase()
 {
     QVERIFY(m_folder.isValid());
-    m_temporaryBefore = listing(QDir::tempPath());
+    // A temporary folder of this program's own: in the shared one, a backup that a test running
+    // beside it writes (the server's "tarvik_backup_…" folders) looked like one left by this one.
+    QVERIFY(m_temporary.isValid());
+    m_temporaryBefore = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(m_temporary.path()));
+    QCOMPARE(QDir::tempPath(), m_temporary.path());
+    m_temporaryListingBefore = listing(QDir::tempPath());
     m_installationBefore = QFileInfo::exists("/opt/tarvik");
     // No runner given: the state runs real programs, which are the stubs.
     m_server = std::make_unique<BackendManager>(BackendManager::EmbeddedRunMode, m_folder.path(), 0,
@@ -105,11 +117,13 @@ void TestSystemApi::cleanupTestCase()
     // Whatever the resources did, they did below the test root.
     QCOMPARE(QFileInfo::exists("/opt/tarvik"), m_installationBefore);
     QStringList temporaryAfter = listing(QDir::tempPath());
-    // The test's own folders come and go with it.
-    temporaryAfter.removeAll(QFileInfo(m_root.folder()).fileName());
-    temporaryAfter.removeAll(QFileInfo(m_folder.path()).fileName());
-    QCOMPARE(temporaryAfter.filter(".tkb2"), m_temporaryBefore.filter(".tkb2"));
-    QCOMPARE(temporaryAfter.filter("tarvik_backup"), m_temporaryBefore.filter("tarvik_backup"));
+    if (m_temporaryBefore.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", m_temporaryBefore);
+    QCOMPARE(temporaryAfter.filter(".tkb2"), m_temporaryListingBefore.filter(".tkb2"));
+    QCOMPARE(temporaryAfter.filter("tarvik_backup"),
+             m_temporaryListingBefore.filter("tarvik_backup"));
 }
 
 void TestSystemApi::timeReadFromTheHost()
