@@ -1,10 +1,13 @@
 #include "storage/dbmanager.h"
 
+#include "readonlystore.h"
 #include "smallfilesystem.h"
 #include "storagetestutils.h"
 #include "tarviktest.h"
 
 #include <QFile>
+#include <QMutex>
+#include <QSet>
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QSqlQuery>
@@ -13,6 +16,7 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -70,6 +74,9 @@ private slots:
     void readGroupLeavesWritersFree();
     void readGroupRefusesWrites_data();
     void readGroupRefusesWrites();
+
+    void everyThreadWritesOnceTheFolderIsWritable_data();
+    void everyThreadWritesOnceTheFolderIsWritable();
 
 private:
     // Runs `statements` alone or in a write group; true when they and the group succeeded.
@@ -918,6 +925,88 @@ void tst_DbManager::readGroupRefusesWrites()
     // Once the read group is over, the connection writes again.
     QVERIFY(client.exec(u"INSERT INTO t (name) VALUES ('y')"_s));
     QCOMPARE(names(client), QStringList{u"y"_s});
+}
+
+void tst_DbManager::everyThreadWritesOnceTheFolderIsWritable_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("inGroup");
+    // Whether each thread also tried a write while the folder was read-only.
+    QTest::addColumn<bool>("refusedMeanwhile");
+    for (const DbManager::JournalMode mode : {DbManager::Wal, DbManager::Delete}) {
+        for (const bool inGroup : {false, true}) {
+            for (const bool refusedMeanwhile : {false, true}) {
+                QTest::addRow("%s, %s, %s", qPrintable(DbManager::journalModeText(mode)),
+                              inGroup ? "in a group" : "alone",
+                              refusedMeanwhile ? "refused meanwhile" : "read meanwhile")
+                        << int(mode) << inGroup << refusedMeanwhile;
+            }
+        }
+    }
+}
+
+// Threads that first reach the store while its folder is read-only (a pool's threads, each
+// with a connection of its own) read it and are refused writes; once it is writable again,
+// each of them writes at its next statement, round after round, without a restart.
+void tst_DbManager::everyThreadWritesOnceTheFolderIsWritable()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, inGroup);
+    QFETCH(bool, refusedMeanwhile);
+    constexpr int threads = 4;
+    DbManager manager(QDir(m_dir->path()), u"store"_s, DbManager::JournalMode(mode));
+    DbManager::Client client = manager.open();
+    QVERIFY(client.exec(u"CREATE TABLE t (name TEXT)"_s));
+    QVERIFY(client.exec(u"INSERT INTO t (name) VALUES ('first')"_s));
+    QThreadPool pool;
+    pool.setMaxThreadCount(threads);
+    pool.setExpiryTimeout(-1);
+    // Runs `work` on every thread of the pool at once; how many of them it succeeded on.
+    // The pool keeps its threads between the rounds (waitForDone would end them, and their
+    // connections with them).
+    QSet<QThread *> seen;
+    QMutex seenMutex;
+    const auto onEveryThread = [&](const std::function<bool()> &work) {
+        QSemaphore started;
+        QSemaphore done;
+        std::atomic<int> succeeded{0};
+        for (int i = 0; i < threads; ++i) {
+            pool.start([&] {
+                started.release();
+                // Each task holds its thread until all have one: every thread takes one.
+                started.acquire(threads);
+                started.release(threads);
+                {
+                    QMutexLocker locker(&seenMutex);
+                    seen.insert(QThread::currentThread());
+                }
+                if (work())
+                    ++succeeded;
+                done.release();
+            });
+        }
+        done.acquire(threads);
+        return succeeded.load();
+    };
+    const auto write = [&client, inGroup](const QString &name) {
+        return runStatements(client, inGroup, [&] {
+            return client.exec(u"INSERT INTO t (name) VALUES (:name)"_s, {{u":name"_s, name}});
+        });
+    };
+
+    ReadOnlyStore readOnly(m_dir->path());
+    QVERIFY2(readOnly.refusesWrites(), "root could not be given up");
+    QCOMPARE(onEveryThread([&] { return count(client) == 1; }), threads);
+    if (refusedMeanwhile) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Can not .*sql"_s));
+        QCOMPARE(onEveryThread([&] { return !write(u"refused"_s); }), threads);
+    }
+    readOnly.makeWritable();
+    for (int round = 0; round < 3; ++round) {
+        QCOMPARE(onEveryThread([&] { return write(u"round %1"_s.arg(round)); }), threads);
+        QCOMPARE(count(client), 1 + threads * (round + 1));
+    }
+    QCOMPARE(seen.size(), qsizetype(threads));
 }
 
 TARVIK_TEST_MAIN(tst_DbManager)
