@@ -72,6 +72,8 @@ public:
     { }
 
     bool isValid() const { return m_folder.isValid(); }
+    // The data folder the root runs on.
+    QString folder() const { return m_folder.path(); }
     // False, with the answer in the log, where the administrator could not log in.
     bool start()
     {

@@ -4,6 +4,7 @@
 #include "smallfilesystem.h"
 #include "storagetestutils.h"
 #include "tarviktest.h"
+#include "testwaits.h"
 
 #include <QFile>
 #include <QMutex>
@@ -77,6 +78,8 @@ private slots:
 
     void everyThreadWritesOnceTheFolderIsWritable_data();
     void everyThreadWritesOnceTheFolderIsWritable();
+    void connectionNotOpenedAnewUnderAReadOrGroup_data();
+    void connectionNotOpenedAnewUnderAReadOrGroup();
 
 private:
     // Runs `statements` alone or in a write group; true when they and the group succeeded.
@@ -1007,6 +1010,65 @@ void tst_DbManager::everyThreadWritesOnceTheFolderIsWritable()
         QCOMPARE(count(client), 1 + threads * (round + 1));
     }
     QCOMPARE(seen.size(), qsizetype(threads));
+}
+
+void tst_DbManager::connectionNotOpenedAnewUnderAReadOrGroup_data()
+{
+    QTest::addColumn<bool>("inGroup");
+    QTest::addRow("under a read's rows") << false;
+    QTest::addRow("inside a group") << true;
+}
+
+// A thread that reached the store while it was read-only is in the middle of a read or a
+// group when it becomes writable: the connection is not opened anew under them (the read's
+// rows would end, the group's statements would run outside it and stay), so the write among
+// them is refused, and the thread's next statement writes.
+void tst_DbManager::connectionNotOpenedAnewUnderAReadOrGroup()
+{
+    QFETCH(bool, inGroup);
+    DbManager manager(QDir(m_dir->path()), u"store"_s, DbManager::Wal);
+    DbManager::Client client = manager.open();
+    QVERIFY(client.exec(u"CREATE TABLE t (name TEXT)"_s));
+    QVERIFY(client.exec(u"INSERT INTO t (name) VALUES ('first'), ('second')"_s));
+    ReadOnlyStore readOnly(m_dir->path());
+    QVERIFY2(readOnly.refusesWrites(), "root could not be given up");
+    const auto insert = [&client](const QString &name) {
+        return client.exec(u"INSERT INTO t (name) VALUES (:name)"_s, {{u":name"_s, name}});
+    };
+    QStringList read;
+    bool insideTaken = true;
+    bool groupTaken = true;
+    bool afterTaken = false;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Can not execute sql"_s));
+    QThread *thread = QThread::create([&] {
+        if (inGroup) {
+            DbManager::Transaction group(client);
+            readOnly.makeWritable();
+            insideTaken = insert(u"inside"_s);
+            groupTaken = group.finish();
+        } else {
+            client.exec(u"SELECT name FROM t ORDER BY name"_s, [&](QSqlQuery &query) {
+                while (query.next()) {
+                    read << query.value(0).toString();
+                    if (read.size() == 1) {
+                        readOnly.makeWritable();
+                        insideTaken = insert(u"inside"_s);
+                    }
+                }
+            });
+            groupTaken = false;
+        }
+        afterTaken = insert(u"after"_s);
+    });
+    thread->start();
+    QVERIFY(thread->wait(TarvikTest::DefaultWaitMs));
+    delete thread;
+    QVERIFY(!insideTaken);
+    QVERIFY(!groupTaken);
+    if (!inGroup)
+        QCOMPARE(read, (QStringList{u"first"_s, u"second"_s}));
+    QVERIFY(afterTaken);
+    QCOMPARE(names(client), (QStringList{u"after"_s, u"first"_s, u"second"_s}));
 }
 
 TARVIK_TEST_MAIN(tst_DbManager)
