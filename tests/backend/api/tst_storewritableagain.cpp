@@ -31,18 +31,13 @@
 
 using namespace ApiTest;
 using DispatcherRoot::entity;
+using DispatcherRoot::text;
 using DispatcherRoot::viaJson;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString adminPassword = u"rpjda"_s;
 constexpr int Threads = 3;
-
-QString text(const QUuid &uid)
-{
-    return uid.toString(QUuid::WithoutBraces);
-}
 
 // One write of a record kind: what is posted where, for a name no other write uses.
 struct Write
@@ -50,6 +45,18 @@ struct Write
     QString link;
     std::function<QVariant(const QString &name)> body;
 };
+
+// The body of a record that its converter writes, `fill` giving it the name.
+template<typename Record, typename ToVariant>
+std::function<QVariant(const QString &)> converted(ToVariant toVariant,
+                                                   std::function<void(Record &, const QString &)> fill)
+{
+    return [toVariant, fill](const QString &name) -> QVariant {
+        Record record;
+        fill(record, name);
+        return QVariantList{viaJson(toVariant(record))};
+    };
+}
 
 } // namespace
 
@@ -69,7 +76,7 @@ private:
     // Runs `work` on each of the threads at once; the failures it gave, by thread.
     QStringList onEveryThread(const std::function<QStringList(int thread)> &work);
 
-    DispatcherRoot::OnFolder m_server{adminPassword};
+    DispatcherRoot::OnFolder m_server{DispatcherRoot::initialPassword};
     QHash<QString, Write> m_writes;
     QThreadPool m_pool;
     QSet<QThread *> m_threads;
@@ -121,30 +128,34 @@ void tst_StoreWritableAgain::initTestCase()
             {u"devices"_s, {u"devices"_s, device(u"ApiLamp.qml"_s, true)}},
             {u"router_devices"_s, {u"router_devices"_s, device(u"ApiGateway.qml"_s, false)}},
             {u"buttons"_s,
-             {u"buttons"_s,
-              [part](const QString &name) -> QVariant {
-                  Model::Button button;
-                  button.partUid = part;
-                  button.name = name;
-                  return QVariantList{viaJson(JsonAPI::Button::toVariant(button))};
-              }}},
+             {u"buttons"_s, converted<Model::Button>(
+                                    [](const Model::Button &button) {
+                                        return JsonAPI::Button::toVariant(button);
+                                    },
+                                    [part](Model::Button &button, const QString &name) {
+                                        button.partUid = part;
+                                        button.name = name;
+                                    })}},
             {u"schedule_days"_s,
-             {u"schedule_days"_s,
-              [zone](const QString &name) -> QVariant {
-                  Model::ScheduleDay day;
-                  day.name = name;
-                  day.daysOfWeek = {0, 1, 2, 3, 4};
-                  day.zones = {zone};
-                  return QVariantList{viaJson(JsonAPI::ScheduleDay::toVariant(day))};
-              }}},
+             {u"schedule_days"_s, converted<Model::ScheduleDay>(
+                                          [](const Model::ScheduleDay &day) {
+                                              return JsonAPI::ScheduleDay::toVariant(day);
+                                          },
+                                          [zone](Model::ScheduleDay &day, const QString &name) {
+                                              day.name = name;
+                                              day.daysOfWeek = {0, 1, 2, 3, 4};
+                                              day.zones = {zone};
+                                          })}},
             {u"view_3d_camera_points"_s,
              {u"view_3d_camera_points"_s,
-              [part](const QString &name) -> QVariant {
-                  Model::View3DCameraPoint point;
-                  point.partUid = part;
-                  point.name = name;
-                  return QVariantList{viaJson(JsonAPI::View3DCameraPoint::toVariant(point))};
-              }}},
+              converted<Model::View3DCameraPoint>(
+                      [](const Model::View3DCameraPoint &point) {
+                          return JsonAPI::View3DCameraPoint::toVariant(point);
+                      },
+                      [part](Model::View3DCameraPoint &point, const QString &name) {
+                          point.partUid = part;
+                          point.name = name;
+                      })}},
             {u"image_items"_s,
              {u"image_items"_s,
               [part](const QString &name) -> QVariant {

@@ -38,6 +38,8 @@ const QUuid office(u"{20000000-0000-0000-0000-000000000002}"_s);
 const QUuid lampA(u"{30000000-0000-0000-0000-000000000001}"_s);
 const QUuid lampB(u"{30000000-0000-0000-0000-000000000002}"_s);
 const QUuid lightButton(u"{40000000-0000-0000-0000-000000000001}"_s);
+// The loopback's broadcast address, which a device on 127.0.0.1 hears everyone on.
+const QHostAddress everyone(u"127.255.255.255"_s);
 
 class SourceTexts : public Translator
 {
@@ -84,6 +86,11 @@ private:
     void serve(bool allowTimeChange = false);
     QStringList bacnetJournal();
     QStringList systemJournal();
+    // Binds `listener` to the loopback's broadcast address on the device's port, where the
+    // device's I-Am to everyone is heard.
+    bool listenToEveryone(QUdpSocket &listener);
+    // The map of device 4711 on the loopback and the device's port, with that broadcast address.
+    Mapping onLoopback(const QString &broadcast);
     // Whether an I-Am of device 4711 reaches `listener` after the client asks everyone.
     bool answeredToEveryone(QUdpSocket &listener);
 
@@ -722,18 +729,10 @@ void tst_BacnetServer::ownBroadcastForwardedBackIsIgnored()
 // device cannot use is refused by name and the one it serves keeps being answered.
 void tst_BacnetServer::broadcastAddressThatIsNoneIsRefused()
 {
-    const QHostAddress everyone(u"127.255.255.255"_s);
     // The I-Am to everyone goes to the device's port of the broadcast address: heard there.
     QUdpSocket listener;
-    QVERIFY2(listener.bind(everyone, m_port,
-                           QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint),
-             qPrintable(listener.errorString()));
-    Mapping map = m_controller->mapping();
-    map.enabled = true;
-    map.interfaceName = u"127.0.0.1"_s;
-    map.port = m_port;
-    map.deviceId = 4711;
-    map.broadcastIPv4 = everyone.toString();
+    QVERIFY2(listenToEveryone(listener), qPrintable(listener.errorString()));
+    Mapping map = onLoopback(everyone.toString());
     quint64 runs = m_controller->provider().servedRuns();
     QVERIFY(m_controller->setMapping(map));
     QTRY_VERIFY_WITH_TIMEOUT(m_controller->provider().servedRuns() > runs, 10000);
@@ -759,19 +758,11 @@ void tst_BacnetServer::broadcastAddressThatIsNoneIsRefused()
 // when everyone is asked.
 void tst_BacnetServer::broadcastAddressOfNoInterfaceIsNotServed()
 {
-    const QHostAddress everyone(u"127.255.255.255"_s);
     QUdpSocket listener;
-    QVERIFY2(listener.bind(everyone, m_port,
-                           QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint),
-             qPrintable(listener.errorString()));
-    Mapping map = m_controller->mapping();
-    map.enabled = true;
-    map.interfaceName = u"127.0.0.1"_s;
-    map.port = m_port;
-    map.deviceId = 4711;
+    QVERIFY2(listenToEveryone(listener), qPrintable(listener.errorString()));
     const QString elsewhere = BacnetTest::broadcastOfNoInterface();
     QVERIFY2(!elsewhere.isEmpty(), "This computer is on every documentation network");
-    map.broadcastIPv4 = elsewhere;
+    Mapping map = onLoopback(elsewhere);
     QVERIFY(map.unusableAddresses().isEmpty());
     QVERIFY(m_controller->setMapping(map));
     const BacnetServerState state = m_controller->serverState();
@@ -792,6 +783,23 @@ void tst_BacnetServer::broadcastAddressOfNoInterfaceIsNotServed()
     QTRY_VERIFY_WITH_TIMEOUT(m_controller->provider().servedRuns() > runs, 10000);
     QVERIFY(m_controller->serverState().serving);
     QVERIFY(answeredToEveryone(listener));
+}
+
+bool tst_BacnetServer::listenToEveryone(QUdpSocket &listener)
+{
+    return listener.bind(everyone, m_port,
+                         QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint);
+}
+
+Mapping tst_BacnetServer::onLoopback(const QString &broadcast)
+{
+    Mapping map = m_controller->mapping();
+    map.enabled = true;
+    map.interfaceName = u"127.0.0.1"_s;
+    map.port = m_port;
+    map.deviceId = 4711;
+    map.broadcastIPv4 = broadcast;
+    return map;
 }
 
 bool tst_BacnetServer::answeredToEveryone(QUdpSocket &listener)
