@@ -419,13 +419,12 @@ bool DevicesControllerBase::chooseDescriptors(const QHash<QUuid, Model::DeviceDe
                                                [&device](const Model::DeviceDescriptor &held) {
                                                    return held.uid == device.uid;
                                                });
-                if (same == chosen->end()) {
-                    stored = storage.add(device) && stored;
-                    chosen->push_back(device);
-                } else {
-                    stored = storage.change(device) && stored;
-                    *same = device;
-                }
+                // A stored record of the uid was migrated before and may have been edited
+                // since: it stays as stored.
+                if (same != chosen->end())
+                    continue;
+                stored = storage.add(device) && stored;
+                chosen->push_back(device);
             }
             if (!stored)
                 qWarning() << "The migrated devices could not all be stored";

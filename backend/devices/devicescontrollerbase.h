@@ -131,7 +131,7 @@ public:
     // refused, so that nothing is written over what was not read.
     virtual bool load(const QHash<QUuid, Model::DeviceDescriptor> &imported);
     // As load, with the migrated devices added beside the stored ones: none stored is
-    // removed, one of a migrated uid takes the migrated record.
+    // removed or changed, and a migrated device of a stored uid is left out.
     bool loadBesideStored(const QHash<QUuid, Model::DeviceDescriptor> &migrated);
     // True from a failed load until a load succeeds; a controller that was never loaded
     // takes changes.

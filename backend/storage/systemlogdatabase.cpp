@@ -136,7 +136,7 @@ SystemLogDatabase::SystemLogDatabase(const Translator &root, const QString &fold
     : QObject(parent)
     , root(root)
     , clock(clock)
-    , steadyTime(clock)
+    , retentionClock(clock)
     , pool(pool)
     , manager(QDir(folder), QStringLiteral("systemlog"), DbManager::Wal)
 {
@@ -191,7 +191,7 @@ void SystemLogDatabase::trimOldEntries()
 {
     if (!writable)
         return;
-    const qint64 cutoff = steadyTime.now().addMonths(-2).toMSecsSinceEpoch();
+    const qint64 cutoff = retentionClock.cutoff(&oldestKept).toMSecsSinceEpoch();
     QMutexLocker locker(&writeMutex);
     {
         DbManager::Transaction transaction(writer);
@@ -201,6 +201,11 @@ void SystemLogDatabase::trimOldEntries()
                                    " WHERE id NOT IN (SELECT entry_id FROM Log)"));
     }
     loadTextCache();
+}
+
+QDateTime SystemLogDatabase::oldestKept(const QDateTime &now)
+{
+    return now.addMonths(-2);
 }
 
 void SystemLogDatabase::trimOnSchedule()

@@ -9,6 +9,7 @@
 #include "storage/dbmanager.h"
 #include "storage/translator.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QMutex>
 #include <QObject>
@@ -36,11 +37,13 @@ public:
     // Waits until every entry queued before it is written.
     ~SystemLogDatabase() override;
 
-    // Deletes the entries older than two months, as counted on the monotonic clock since the
-    // journal opened: a setting of the wall clock neither empties the journal nor keeps it
-    // growing. Done at opening and every two hours; in the thread that built the journal,
-    // whose connection it writes through.
+    // Deletes the entries older than two months by both the wall clock and the monotonic
+    // count since the journal opened: a setting of the wall clock deletes nothing written
+    // since. Done at opening and every two hours; in the thread that built the journal, whose
+    // connection it writes through.
     void trimOldEntries();
+    // The first time the journal still keeps at `now`: two calendar months before it.
+    static QDateTime oldestKept(const QDateTime &now);
 
     SystemLogDatabase(const SystemLogDatabase &) = delete;
     SystemLogDatabase &operator=(const SystemLogDatabase &) = delete;
@@ -134,7 +137,7 @@ private:
 
     const Translator &root;
     const Clock &clock;
-    const SteadyWallTime steadyTime;
+    const RetentionClock retentionClock;
     mutable QMutex translatedMutex;
     QHash<QString, TranslatedParameter> translatedParameters;
     QThreadPool *const pool;

@@ -25,6 +25,15 @@
 
 namespace DispatcherRoot {
 
+// The built-in administrator's password on a new folder.
+inline const QString initialPassword = QStringLiteral("rpjda");
+
+// A uid as the API's attributes carry it.
+inline QString text(const QUuid &uid)
+{
+    return uid.toString(QUuid::WithoutBraces);
+}
+
 // A root on the folder, as the embedded server runs one, with the real action engine.
 inline std::unique_ptr<BackendManager> withEngine(const QString &folder)
 {
@@ -72,6 +81,8 @@ public:
     { }
 
     bool isValid() const { return m_folder.isValid(); }
+    // The data folder the root runs on.
+    QString folder() const { return m_folder.path(); }
     // False, with the answer in the log, where the administrator could not log in.
     bool start()
     {

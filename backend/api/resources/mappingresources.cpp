@@ -79,6 +79,13 @@ Model::BacnetMapping::ServerState shownState(const JsonAPIDispatcher &dispatcher
                                           "Сервер BACnet не запущен: выберите интерфейс, "
                                           "IPv4-адрес этого компьютера"));
         }
+        if (!state.broadcastEndpoint.isEmpty()) {
+            return says(QT_TRANSLATE_NOOP("SystemMessage",
+                                          "Сервер BACnet не слышит широковещательные запросы "
+                                          "на %1: %2"))
+                    .arg(state.broadcastEndpoint,
+                         ModbusServerState::errorText(state.error, says));
+        }
         return says(QT_TRANSLATE_NOOP("SystemMessage",
                                       "Сервер BACnet не может работать на %1: %2"))
                 .arg(state.endpoint, ModbusServerState::errorText(state.error, says));

@@ -400,6 +400,10 @@
         <translation>BACnet server cannot run on %1: %2</translation>
     </message>
     <message>
+        <source>Сервер BACnet не слышит широковещательные запросы на %1: %2</source>
+        <translation>BACnet server does not hear broadcasts on %1: %2</translation>
+    </message>
+    <message>
         <source>Настройки Modbus не сохранены: недопустимые значения [%1]</source>
         <translation>Modbus settings not saved: invalid values [%1]</translation>
     </message>

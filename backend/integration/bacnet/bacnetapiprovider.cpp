@@ -259,6 +259,7 @@ BacnetServerState BacnetAPIProvider::runState(int waitMs) const
         return state;
     state.serving = m_runError == 0;
     state.error = m_runError;
+    state.broadcastEndpoint = m_runBroadcastEndpoint;
     return state;
 }
 
@@ -316,18 +317,29 @@ bool BacnetAPIProvider::serve(const Model::BacnetMapping &map, quint64 generatio
     qDebug() << "Setting BACnet port to" << map.port;
     qDebug() << "Trying to start BACnet server at interface" << map.interfaceName;
     Bacnet::Datalink datalink;
-    QString error;
-    int errorNumber = 0;
-    const bool opened
-            = datalink.open(map.interfaceName, map.port, map.broadcastIPv4, &error, &errorNumber);
+    Bacnet::Datalink::Failure failure;
+    const bool opened = datalink.open(map.interfaceName, map.port, map.broadcastIPv4, &failure);
     {
         QMutexLocker locker(&m_stateLock);
         m_triedGeneration = generation;
-        m_runError = opened ? 0 : (errorNumber != 0 ? errorNumber : EIO);
+        m_runError = opened ? 0 : (failure.errorNumber != 0 ? failure.errorNumber : EIO);
+        m_runBroadcastEndpoint = opened || failure.broadcastAddress.isEmpty()
+                                         ? QString()
+                                         : QStringLiteral("%1:%2").arg(failure.broadcastAddress).arg(map.port);
         m_tried.wakeAll();
     }
+    if (!opened && !failure.broadcastAddress.isEmpty()) {
+        qWarning() << "Failed to listen for BACnet broadcasts on" << failure.broadcastAddress
+                   << failure.reason;
+        m_journal.logSystem(
+                QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage",
+                                                 "BACnet сервер не слышит широковещательные "
+                                                 "запросы на адресе '%1' с портом '%2'")),
+                {failure.broadcastAddress, QString::number(map.port)});
+        return false;
+    }
     if (!opened) {
-        qWarning() << "Failed to initialize BACnet datalink" << error;
+        qWarning() << "Failed to initialize BACnet datalink" << failure.reason;
         m_journal.logSystem(
                 QStringLiteral(QT_TRANSLATE_NOOP(
                         "SystemMessage",

@@ -191,6 +191,8 @@ private slots:
     void referencesThatExistAreTaken();
     void danglingReferenceOfTheStoredRecordKept();
     void nestedBlueprintBroughtAlongTaken();
+    void blueprintsBroughtAlongCheckedAsTheirBlueprint_data();
+    void blueprintsBroughtAlongCheckedAsTheirBlueprint();
     void blueprintRemovedAfterTheRecordKept_data();
     void blueprintRemovedAfterTheRecordKept();
     void zonePictureOntoNoPartRefused_data();
@@ -791,6 +793,63 @@ void tst_StoredAsAnswered::nestedBlueprintBroughtAlongTaken()
     for (const QUuid &made : {uid, inner.uid}) {
         QCOMPARE(reportedIds(admin(u"DELETE"_s, u"blueprints/"_s + text(made)), u"deleted"_s),
                  QStringList{made.toString()});
+    }
+}
+
+void tst_StoredAsAnswered::blueprintsBroughtAlongCheckedAsTheirBlueprint_data()
+{
+    // How many blueprints come along, and which of them (-1: none) nests one nobody has.
+    QTest::addColumn<int>("brought");
+    QTest::addColumn<int>("nestsUnknown");
+    QTest::addRow("the one brought along nests one nobody has") << 1 << 0;
+    QTest::addRow("the second brought along nests one nobody has") << 2 << 1;
+    QTest::addRow("each brought along nests the next, the last a standard one") << 2 << -1;
+}
+
+// The blueprints that come with an imported one are checked as it is: one that nests a
+// blueprint neither the server nor the import has makes the import refused, naming it, and
+// nothing of it is stored; one that nests another brought along is taken.
+void tst_StoredAsAnswered::blueprintsBroughtAlongCheckedAsTheirBlueprint()
+{
+    QFETCH(int, brought);
+    QFETCH(int, nestsUnknown);
+    const QUuid nobodys = QUuid::createUuid();
+    Model::BlueprintWithDependencies imported;
+    imported.blueprint.name = u"Imported"_s;
+    for (int i = 0; i < brought; ++i)
+        imported.dependencies.emplace_back(u"Brought %1"_s.arg(i), QUuid::createUuid());
+    imported.blueprint.addNode(u"nested_action/"_s + imported.dependencies.front().uid.toString(),
+                               QUuid::createUuid());
+    for (int i = 0; i < brought; ++i) {
+        const QUuid nested = i == nestsUnknown ? nobodys
+                           : i + 1 < brought  ? imported.dependencies.at(size_t(i) + 1).uid
+                                              : Model::standardBlueprintUid2();
+        imported.dependencies.at(size_t(i)).addNode(u"nested_action/"_s + nested.toString(),
+                                                    QUuid::createUuid());
+    }
+    const QVariantMap posted = viaJson(JsonAPI::BlueprintWithDependencies::toVariant(
+                                               imported, JsonAPIDispatcher::serverVersion()))
+                                       .toMap();
+    const QMap<QUuid, QVariantMap> before = records(u"blueprints"_s);
+    const QVariantMap reply = admin(u"POST"_s, u"blueprints"_s, QVariantList{posted});
+    const QMap<QUuid, QVariantMap> after = records(u"blueprints"_s);
+    if (nestsUnknown >= 0) {
+        QCOMPARE(errorCode(reply), u"blueprint_not_found"_s);
+        QVERIFY2(errorTitle(reply).contains(nobodys.toString()), qPrintable(errorTitle(reply)));
+        QCOMPARE(after.keys(), before.keys());
+        return;
+    }
+    const QStringList added = reportedIds(reply, u"added"_s);
+    QCOMPARE(added.size(), 1);
+    QCOMPARE(after.size(), before.size() + brought + 1);
+    for (const Model::ActionBlueprint &dependency : imported.dependencies)
+        QVERIFY2(after.contains(dependency.uid), qPrintable(dependency.name));
+    std::vector<QUuid> made{QUuid::fromString(added.first())};
+    for (const Model::ActionBlueprint &dependency : imported.dependencies)
+        made.push_back(dependency.uid);
+    for (const QUuid &uid : made) {
+        QCOMPARE(reportedIds(admin(u"DELETE"_s, u"blueprints/"_s + text(uid)), u"deleted"_s),
+                 QStringList{uid.toString()});
     }
 }
 

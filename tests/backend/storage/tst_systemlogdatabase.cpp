@@ -1,6 +1,6 @@
 #include "storage/systemlogdatabase.h"
 
-#include "clocksteps.h"
+#include "agedentries.h"
 #include "manualclock.h"
 #include "sqlitefile.h"
 #include "tarviktest.h"
@@ -119,8 +119,8 @@ private slots:
     void oneFailingEntryDoesNotLoseTheOthers();
     void fullQueueRefusesEntries();
     void trimRemovesOnlyEntriesOlderThanTwoMonths();
-    void trimCountsAgesOnTheMonotonicClock_data();
-    void trimCountsAgesOnTheMonotonicClock();
+    void trimDeletesOnlyWhatBothClocksCallOld_data();
+    void trimDeletesOnlyWhatBothClocksCallOld();
     void entriesCarryTheTimeOfTheirCall();
 
 private:
@@ -635,32 +635,45 @@ void tst_SystemLogDatabase::trimRemovesOnlyEntriesOlderThanTwoMonths()
     QCOMPARE(file().value(QStringLiteral("SELECT COUNT(*) FROM LogEntries")).toInt(), 3);
 }
 
-void tst_SystemLogDatabase::trimCountsAgesOnTheMonotonicClock_data()
+void tst_SystemLogDatabase::trimDeletesOnlyWhatBothClocksCallOld_data()
 {
-    QTest::addColumn<int>("stepSeconds");
-    ClockSteps::addRows("journal");
+    QTest::addColumn<AgedEntries::Step>("step");
+    AgedEntries::addRows("journal");
 }
 
-// An entry two months and half an hour old goes and one half an hour short of it stays,
-// whichever way the clock was set since: set forward, the younger one would go (a clock set
-// a year ahead would empty the journal), set back, the older one would stay.
-void tst_SystemLogDatabase::trimCountsAgesOnTheMonotonicClock()
+// Ten days after the journal opened the clock is set; entries stamped about both cut-offs and
+// one written since the step are there when it trims, and again when it opens anew.
+void tst_SystemLogDatabase::trimDeletesOnlyWhatBothClocksCallOld()
 {
-    QFETCH(int, stepSeconds);
+    QFETCH(AgedEntries::Step, step);
     using namespace std::chrono;
     open();
-    write(Cause::System, QString(), QStringLiteral("старая"));
-    clock->advance(1h);
-    write(Cause::System, QString(), QStringLiteral("новая"));
-    clock->advance(milliseconds(start.msecsTo(start.addMonths(2))) - 1h + 30min);
-    clock->set(clock->now().addSecs(stepSeconds));
+    clock->advance(days(10));
+    const QDateTime steady = clock->now();
+    const QDateTime wall
+            = AgedEntries::steppedFrom(steady, step, &SystemLogDatabase::oldestKept);
+    const std::vector<AgedEntries::Entry> entries
+            = AgedEntries::entries(steady, wall, &SystemLogDatabase::oldestKept);
+    for (const AgedEntries::Entry &entry : entries) {
+        // The wall clock stamps an entry.
+        clock->set(entry.time);
+        write(Cause::System, QString(), entry.name);
+    }
+    clock->set(wall);
+    const auto left = [this] {
+        QSet<QString> names;
+        for (const Model::LogEntry &entry :
+             journal->get("ru_RU", start.addYears(-10), start.addYears(10)))
+            names.insert(entry.action);
+        return names;
+    };
+    QCOMPARE(left().size(), qsizetype(entries.size()));
 
     journal->trimOldEntries();
-    QStringList left;
-    for (const Model::LogEntry &entry :
-         journal->get("ru_RU", start.addYears(-1), clock->now().addYears(1)))
-        left << entry.action;
-    QCOMPARE(left, QStringList{QStringLiteral("новая")});
+    QCOMPARE(left(), AgedEntries::namesOf(entries));
+    // A restart starts both clocks from the wall clock.
+    open();
+    QCOMPARE(left(), AgedEntries::namesOf(entries, &AgedEntries::Entry::keptAfterARestart));
 }
 
 void tst_SystemLogDatabase::entriesCarryTheTimeOfTheirCall()
