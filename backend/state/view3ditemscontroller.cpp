@@ -352,11 +352,16 @@ std::vector<QUuid> View3DItemsController::addBundleArchive(const QByteArray &arc
                                                            std::optional<Model::Result> *refused)
 {
     View3DBundleArchive::Stores stores;
-    stores.addMesh = [this](const QByteArray &mesh) {
-        return isLoaded() && m_storage.addMesh(mesh);
+    const auto stored = [this](bool written) {
+        if (written && m_importSeam)
+            m_importSeam();
+        return written;
     };
-    stores.addImage = [this](const Model::View3DImage &image) {
-        return m_storage.addImage(image);
+    stores.addMesh = [this, stored](const QByteArray &mesh) {
+        return stored(isLoaded() && m_storage.addMesh(mesh));
+    };
+    stores.addImage = [this, stored](const Model::View3DImage &image) {
+        return stored(m_storage.addImage(image));
     };
     std::optional<Model::View3DBundle> bundle
             = View3DBundleArchive::read(archive, m_limits, stores);
@@ -368,4 +373,9 @@ std::vector<QUuid> View3DItemsController::addBundleArchive(const QByteArray &arc
 void View3DItemsController::setArchiveLimits(const ArchiveLimits &limits)
 {
     m_limits = limits;
+}
+
+void View3DItemsController::setImportSeam(std::function<void()> seam)
+{
+    m_importSeam = std::move(seam);
 }

@@ -96,6 +96,9 @@ public:
 
     // Before the first import; not guarded against a concurrent one.
     void setArchiveLimits(const ArchiveLimits &limits);
+    // For tests, before the first import: run on the importing thread after each mesh or
+    // image an import has stored and before it names them, so that a test can hold it there.
+    void setImportSeam(std::function<void()> seam);
 
 signals:
     void itemsUpdated();
@@ -122,6 +125,7 @@ private:
     std::function<QSet<QUuid>()> m_buttonUids;
     SystemLogDatabase &m_journal;
     ArchiveLimits m_limits;
+    std::function<void()> m_importSeam;
     mutable QMutex m_mutex;
     Model::View3DBundle m_bundle;
     bool m_loaded = false;

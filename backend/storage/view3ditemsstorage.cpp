@@ -6,6 +6,7 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -723,29 +724,62 @@ bool View3DItemsStorage::clear()
     return ok;
 }
 
+namespace {
+
+struct Prune
+{
+    QString table;
+    QString statement;
+};
+
+// In the order they run: a row is dropped only once what names it is gone. The material
+// lists are bound as bytes, which newer SQLite reads as its binary JSON form, and one
+// malformed list would fail the whole statement: each list is read as text, and only when
+// it is valid JSON. A NULL in a NOT IN list would keep every row.
+const std::vector<Prune> &prunes()
+{
+    static const std::vector<Prune> table{
+            {u"Models"_s,
+             u"DELETE FROM Models WHERE hash NOT IN"
+             " (SELECT model_hash FROM ViewItems3D WHERE model_hash IS NOT NULL)"_s},
+            {u"Materials"_s,
+             u"DELETE FROM Materials WHERE name NOT IN"
+             " (SELECT list.value FROM ViewItems3D,"
+             "    json_each(CASE WHEN json_valid(CAST(ViewItems3D.materials AS TEXT))"
+             "              THEN CAST(ViewItems3D.materials AS TEXT) ELSE '[]' END) AS list"
+             "  WHERE list.value IS NOT NULL)"_s},
+            {u"Textures"_s,
+             u"DELETE FROM Textures WHERE name NOT IN ("
+             " SELECT base_color FROM Materials"
+             "   WHERE base_color IS NOT NULL AND base_color NOT LIKE '#%'"
+             " UNION SELECT roughness_map FROM Materials WHERE roughness_map IS NOT NULL"
+             " UNION SELECT metalness_map FROM Materials WHERE metalness_map IS NOT NULL"
+             " UNION SELECT normal_map FROM Materials WHERE normal_map IS NOT NULL"
+             " UNION SELECT specular_map FROM Materials WHERE specular_map IS NOT NULL"
+             " UNION SELECT clearcoat_map FROM Materials WHERE clearcoat_map IS NOT NULL"
+             " UNION SELECT thickness_map FROM Materials WHERE thickness_map IS NOT NULL)"_s},
+            {u"Images"_s,
+             u"DELETE FROM Images WHERE hash NOT IN"
+             " (SELECT image_hash FROM Textures WHERE image_hash IS NOT NULL)"_s},
+    };
+    return table;
+}
+
+} // namespace
+
+QStringList View3DItemsStorage::prunedTables()
+{
+    QStringList tables;
+    for (const Prune &prune : prunes())
+        tables.append(prune.table);
+    return tables;
+}
+
 bool View3DItemsStorage::removeUnreferenced()
 {
-    // The material lists are bound as bytes, which newer SQLite reads as its binary JSON
-    // form, and one malformed list would fail the whole statement: each list is read as
-    // text, and only when it is valid JSON. A NULL in a NOT IN list would keep every row.
-    return m_client.exec(u"DELETE FROM Models WHERE hash NOT IN"
-                         " (SELECT model_hash FROM ViewItems3D WHERE model_hash IS NOT NULL)"_s)
-           && m_client.exec(
-                   u"DELETE FROM Materials WHERE name NOT IN"
-                   " (SELECT list.value FROM ViewItems3D,"
-                   "    json_each(CASE WHEN json_valid(CAST(ViewItems3D.materials AS TEXT))"
-                   "              THEN CAST(ViewItems3D.materials AS TEXT) ELSE '[]' END) AS list"
-                   "  WHERE list.value IS NOT NULL)"_s)
-           && m_client.exec(
-                   u"DELETE FROM Textures WHERE name NOT IN ("
-                   " SELECT base_color FROM Materials"
-                   "   WHERE base_color IS NOT NULL AND base_color NOT LIKE '#%'"
-                   " UNION SELECT roughness_map FROM Materials WHERE roughness_map IS NOT NULL"
-                   " UNION SELECT metalness_map FROM Materials WHERE metalness_map IS NOT NULL"
-                   " UNION SELECT normal_map FROM Materials WHERE normal_map IS NOT NULL"
-                   " UNION SELECT specular_map FROM Materials WHERE specular_map IS NOT NULL"
-                   " UNION SELECT clearcoat_map FROM Materials WHERE clearcoat_map IS NOT NULL"
-                   " UNION SELECT thickness_map FROM Materials WHERE thickness_map IS NOT NULL)"_s)
-           && m_client.exec(u"DELETE FROM Images WHERE hash NOT IN"
-                            " (SELECT image_hash FROM Textures WHERE image_hash IS NOT NULL)"_s);
+    for (const Prune &prune : prunes()) {
+        if (!m_client.exec(prune.statement))
+            return false;
+    }
+    return true;
 }

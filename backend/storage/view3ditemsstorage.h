@@ -8,6 +8,8 @@
 #include "model/view3dbundle.h"
 #include "storage/sqlstoragebase.h"
 
+#include <QStringList>
+
 #include <optional>
 
 class View3DItemsStorage : public SqlStorageBase
@@ -33,6 +35,8 @@ public:
     bool clear();
     // Drops meshes, materials, textures and images that no item needs any more.
     bool removeUnreferenced();
+    // The tables whose rows removeUnreferenced drops once nothing names them.
+    static QStringList prunedTables();
 
 private:
     void createOrUpgrade();

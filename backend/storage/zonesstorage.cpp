@@ -297,3 +297,8 @@ bool ZonesStorage::removeUnusedImages()
     return m_client.exec(u"DELETE FROM ZoneImages WHERE hash NOT IN "
                          "(SELECT DISTINCT image_hash FROM Zones WHERE image_hash IS NOT NULL)"_s);
 }
+
+QStringList ZonesStorage::prunedTables()
+{
+    return {u"ZoneImages"_s};
+}

@@ -9,6 +9,7 @@
 #include "storage/sqlstoragebase.h"
 
 #include <QByteArray>
+#include <QStringList>
 #include <QUuid>
 
 #include <optional>
@@ -44,4 +45,6 @@ public:
     // Stored once per digest: a picture already stored keeps its first row.
     bool addImage(const Model::ImageItem::Image &image);
     bool removeUnusedImages();
+    // The tables whose rows removeUnusedImages drops once no zone names them.
+    static QStringList prunedTables();
 };
