@@ -741,12 +741,10 @@ std::optional<Model::Result> missingOfCameraPoint(
               [&itemUids](const QUuid &uid) { return itemUids.contains(uid); }, items.isLoaded()}});
 }
 
-// What an item stands for is cleared by the scene's clean-up once it is gone; a model or
-// material no other item holds is dropped from the store by the next pruning, so that the
-// item would lose the one it had for good.
+// What an item stands for is cleared by the scene's clean-up once it is gone. Its model and
+// materials are the scene's own, judged by the scene's controller under its lock.
 std::optional<Model::Result> missingOfView3DItem(const Model::View3DItem &item,
                                                  const Model::View3DItem &stored,
-                                                 const Model::View3DBundle &scene,
                                                  const ZonesController &zones,
                                                  const ButtonsController &buttons)
 {
@@ -754,36 +752,11 @@ std::optional<Model::Result> missingOfView3DItem(const Model::View3DItem &item,
     const auto proxyOf = [](const Item &record, Item::ProxyType type) {
         return record.proxyType == type ? unlessNull(record.proxyUid) : QList<QUuid>();
     };
-    if (const auto refused = firstMissingReference(
-                {zoneCheck(QStringLiteral("zone_proxy"), proxyOf(item, Item::ProxyZone),
-                           proxyOf(stored, Item::ProxyZone), zones),
-                 buttonCheck(QStringLiteral("button_proxy"), proxyOf(item, Item::ProxyButton),
-                             proxyOf(stored, Item::ProxyButton), buttons)}))
-        return refused;
-    QSet<QByteArray> models;
-    for (const Item &held : scene.items)
-        models.insert(held.modelHash);
-    const std::function<bool(const QByteArray &)> modelHeld = [&models](const QByteArray &hash) {
-        return models.contains(hash);
-    };
-    if (const auto model = firstNewMissing<QByteArray>({item.modelHash}, {stored.modelHash},
-                                                       modelHeld)) {
-        return Model::Result::makeError(Model::ResultError::ReferencedModelMissing,
-                                        {QStringLiteral("model_hash"),
-                                         QString::fromLatin1(model->toHex())});
-    }
-    QSet<QString> materials;
-    for (const Model::View3DMaterial &material : scene.materials)
-        materials.insert(material.name);
-    const std::function<bool(const QString &)> materialHeld = [&materials](const QString &name) {
-        return materials.contains(name);
-    };
-    if (const auto material = firstNewMissing<QString>(item.materials, stored.materials,
-                                                       materialHeld)) {
-        return Model::Result::makeError(Model::ResultError::ReferencedMaterialMissing,
-                                        {QStringLiteral("materials"), *material});
-    }
-    return std::nullopt;
+    return firstMissingReference(
+            {zoneCheck(QStringLiteral("zone_proxy"), proxyOf(item, Item::ProxyZone),
+                       proxyOf(stored, Item::ProxyZone), zones),
+             buttonCheck(QStringLiteral("button_proxy"), proxyOf(item, Item::ProxyButton),
+                         proxyOf(stored, Item::ProxyButton), buttons)});
 }
 
 QList<QUuid> sortedUids(const QSet<QUuid> &uids)
@@ -908,26 +881,24 @@ std::optional<Model::Result> missingNestedBlueprint(
               exists, loaded}});
 }
 
-// An image zone shows the picture its "hash" names, and the store keeps only the pictures
-// that zones name: a change that names one not stored, or none where the zone had one,
-// would leave the zone with no picture and drop the one it had for good. A zone that had
-// none may go on naming none.
-std::optional<Model::Result> missingPictureOfZone(const Model::Zone &zone,
-                                                  const std::optional<Model::Zone> &stored,
-                                                  ZonesController &zones)
+// The result of a record whose change the controller judged: its refusal where it named what
+// is not there, else as outcomeResult.
+Model::Result recordChangeResult(const RecordChange &change, const Model::Result &done,
+                                 const Model::Result &notFound)
 {
-    if (zone.shape != Model::ZoneShape::Image)
-        return std::nullopt;
-    const QString named = zone.shapeParams.value(QStringLiteral("hash")).toString();
-    const QByteArray digest = ZonesStorage::imageHashOf(zone);
-    const QByteArray kept = stored ? ZonesStorage::imageHashOf(*stored) : QByteArray();
-    if (named.isEmpty() && kept.isEmpty())
-        return std::nullopt;
-    if (!digest.isEmpty() && (digest == kept || zones.hasZoneImage(digest)))
-        return std::nullopt;
-    return Model::Result::makeError(Model::ResultError::ReferencedZoneImageMissing,
-                                    {QStringLiteral("shape_params"), named});
+    if (change.outcome == ChangeResult::Invalid && change.refusal)
+        return *change.refusal;
+    return outcomeResult(change.outcome, done, notFound);
 }
+
+// A request's records that passed the checks made before the controller takes them, at
+// their places in the request; the controller judges and writes them together.
+template<typename Record>
+struct Taken
+{
+    std::vector<Record> records;
+    std::vector<std::size_t> places;
+};
 
 Model::Result dayNotFoundResult(const QUuid &uid)
 {
@@ -979,28 +950,38 @@ std::vector<Model::Result> BackendState::apiAddZones(const std::vector<Model::Zo
             return storeUnreadResult();
         if (!m_shopParts.contains(zone.partUid))
             return Model::Result::makeError(Model::ResultError::ZonePartMissing);
-        if (const auto refused = missingPictureOfZone(zone, std::nullopt, m_zones))
-            return *refused;
-        return addedResult(m_zones.addZone(zone, locale));
+        std::optional<Model::Result> refused;
+        const QUuid added = m_zones.addZone(zone, locale, &refused);
+        return refused ? *refused : addedResult(added);
     });
 }
 
 std::vector<Model::Result> BackendState::apiChangeZones(const std::vector<Model::Zone> &zones)
 {
-    return eachItem(zones, [&](const Model::Zone &zone) {
-        if (!m_zones.isLoaded() || !m_shopParts.isLoaded())
-            return storeUnreadResult();
+    std::vector<Model::Result> results(zones.size());
+    Taken<Model::Zone> taken;
+    for (std::size_t i = 0; i < zones.size(); ++i) {
+        const Model::Zone &zone = zones[i];
+        if (!m_zones.isLoaded() || !m_shopParts.isLoaded()) {
+            results[i] = storeUnreadResult();
+            continue;
+        }
         if (const auto refused = missingPartOfChange(m_shopParts, m_zones.contains(zone.uid),
                                                      zone.partUid,
-                                                     Model::ResultError::ZoneChangePartMissing))
-            return *refused;
-        if (const auto stored = m_zones.zone(zone.uid)) {
-            if (const auto refused = missingPictureOfZone(zone, stored, m_zones))
-                return *refused;
+                                                     Model::ResultError::ZoneChangePartMissing)) {
+            results[i] = *refused;
+            continue;
         }
-        return outcomeResult(m_zones.changeZones(zone), Model::Result::changed(zone.uid),
-                             zoneNotFoundResult(zone));
-    });
+        taken.records.push_back(zone);
+        taken.places.push_back(i);
+    }
+    const std::vector<RecordChange> changes = m_zones.changeZones(taken.records);
+    for (std::size_t k = 0; k < changes.size(); ++k) {
+        const Model::Zone &zone = taken.records[k];
+        results[taken.places[k]] = recordChangeResult(changes[k], Model::Result::changed(zone.uid),
+                                                      zoneNotFoundResult(zone));
+    }
+    return results;
 }
 
 std::vector<Model::Result> BackendState::apiRemoveZones(const std::vector<Model::Zone> &zones)
@@ -1200,27 +1181,69 @@ std::vector<Model::Result> BackendState::apiRemoveImageItems(
 std::vector<Model::Result> BackendState::apiChangeView3DItems(
         const std::vector<Model::View3DItem> &items)
 {
-    return eachItem(items, [&](const Model::View3DItem &item) {
-        if (!m_view3DItems.isLoaded() || !m_shopParts.isLoaded())
-            return storeUnreadResult();
-        const Model::View3DBundle scene = m_view3DItems.bundle();
+    std::vector<Model::Result> results(items.size());
+    Taken<Model::View3DItem> taken;
+    const Model::View3DBundle scene = m_view3DItems.bundle();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const Model::View3DItem &item = items[i];
+        const auto refuse = [&](const Model::Result &refusal) { results[i] = refusal; };
+        if (!m_view3DItems.isLoaded() || !m_shopParts.isLoaded()) {
+            refuse(storeUnreadResult());
+            continue;
+        }
         const auto stored = std::find_if(scene.items.cbegin(), scene.items.cend(),
                                          [&item](const Model::View3DItem &held) {
                                              return held.uid == item.uid;
                                          });
         const bool exists = stored != scene.items.cend();
         if (const auto refused = missingPartOfChange(m_shopParts, exists, item.partUid,
-                                                     Model::ResultError::View3DItemChangePartMissing))
-            return *refused;
-        if (exists) {
-            if (const auto refused = missingOfView3DItem(item, *stored, scene, m_zones, m_buttons))
-                return *refused;
-            if (const auto refused = missingOfPressActions(item, *stored, m_cameraPoints, m_zones))
-                return *refused;
+                                                     Model::ResultError::View3DItemChangePartMissing)) {
+            refuse(*refused);
+            continue;
         }
-        return outcomeResult(m_view3DItems.changeItems(item), Model::Result::changed(item.uid),
-                             Model::Result::makeError(Model::ResultError::View3DItemNotFound));
-    });
+        if (exists) {
+            if (const auto refused = missingOfView3DItem(item, *stored, m_zones, m_buttons)) {
+                refuse(*refused);
+                continue;
+            }
+            if (const auto refused = missingOfPressActions(item, *stored, m_cameraPoints, m_zones)) {
+                refuse(*refused);
+                continue;
+            }
+        }
+        taken.records.push_back(item);
+        taken.places.push_back(i);
+    }
+    const std::vector<RecordChange> changes = m_view3DItems.changeItems(taken.records);
+    for (std::size_t k = 0; k < changes.size(); ++k) {
+        results[taken.places[k]] = recordChangeResult(
+                changes[k], Model::Result::changed(taken.records[k].uid),
+                Model::Result::makeError(Model::ResultError::View3DItemNotFound));
+    }
+    return results;
+}
+
+std::vector<Model::Result> BackendState::apiAddView3DBundleArchive(const QByteArray &archive,
+                                                                   const QUuid &partUid)
+{
+    // What an imported item's presses name is judged as a change of the item judges it.
+    const auto judge = [this](const Model::View3DBundle &bundle) -> std::optional<Model::Result> {
+        for (const Model::View3DItem &item : bundle.items) {
+            if (auto refused
+                = missingOfPressActions(item, Model::View3DItem(), m_cameraPoints, m_zones))
+                return refused;
+        }
+        return std::nullopt;
+    };
+    std::optional<View3DItemsController::Refusal> refused;
+    const std::vector<QUuid> added
+            = m_view3DItems.addBundleArchive(archive, partUid, &refused, judge);
+    if (refused) {
+        if (refused->reason)
+            return {*refused->reason};
+        return {m_view3DItems.isLoaded() ? storeRefusedResult() : storeUnreadResult()};
+    }
+    return eachItem(added, [](const QUuid &uid) { return Model::Result::added(uid); });
 }
 
 std::vector<Model::Result> BackendState::apiRemoveView3DItems(

@@ -142,6 +142,12 @@ struct Scene
         return items.addBundle(bundle, onPart);
     }
 
+    // A request of the one item.
+    ChangeResult change(const Model::View3DItem &item)
+    {
+        return items.changeItems({item}).front().outcome;
+    }
+
     int meshCount() const
     {
         return SqliteFile(site.dir.filePath(u"backend/view3ditems_storage.sqlite"_s))
@@ -491,7 +497,7 @@ void tst_View3DItemsController::changeItems()
     changed.name = newName;
     changed.x = 12.5;
     changed.partUid = QUuid::createUuid();
-    QCOMPARE(scene.items.changeItems(changed), ChangeResult::Done);
+    QCOMPARE(scene.change(changed), ChangeResult::Done);
 
     QCOMPARE(scene.items.bundle().items[0], changed);
     QCOMPARE(updated.count(), 1);
@@ -500,7 +506,7 @@ void tst_View3DItemsController::changeItems()
     // An unknown uid changes nothing and says nothing.
     const QStringList before = scene.site.journalTexts();
     changed.uid = QUuid::createUuid();
-    QCOMPARE(scene.items.changeItems(changed), ChangeResult::NotFound);
+    QCOMPARE(scene.change(changed), ChangeResult::NotFound);
     QCOMPARE(updated.count(), 1);
     QCOMPARE(scene.site.journalTexts(), before);
 }
@@ -542,7 +548,7 @@ void tst_View3DItemsController::changeDropsWhatNoItemUses()
     QCOMPARE(scene.textureNames().size(), 1);
     Model::View3DItem bare = scene.find(uid);
     bare.materials.clear();
-    QCOMPARE(scene.items.changeItems(bare), ChangeResult::Done);
+    QCOMPARE(scene.change(bare), ChangeResult::Done);
     QCOMPARE(scene.materialNames(), QStringList());
     QCOMPARE(scene.textureNames(), QStringList());
     QVERIFY(scene.items.load());
@@ -575,7 +581,8 @@ void tst_View3DItemsController::removingPartRemovesItsItems()
 
     QCOMPARE(scene.items.bundle().items.size(), 1u);
     QCOMPARE(scene.items.bundle().items[0].name, u"Gate"_s);
-    QCOMPARE(scene.items.bundle().materials.size(), 1u);
+    // Their material goes with them, from memory as from the store.
+    QCOMPARE(scene.items.bundle().materials.size(), 0u);
     QVERIFY(scene.site.journalTexts().contains(u"Удалены 3D объекты [Pump, Tank]"_s));
     QCOMPARE(updated.count(), 1);
 
@@ -584,6 +591,7 @@ void tst_View3DItemsController::removingPartRemovesItsItems()
                                    scene.site.dir.filePath(u"backend"_s));
     reopened.load();
     QCOMPARE(reopened.bundle().items.size(), 1u);
+    QCOMPARE(reopened.bundle().materials.size(), 0u);
 }
 
 void tst_View3DItemsController::removedProxiesAreCleared_data()
@@ -695,7 +703,7 @@ void tst_View3DItemsController::refusedWritesChangeNothing()
     } else if (statement == u"UPDATE"_s) {
         Model::View3DItem changed = scene.find(uids[0]);
         changed.name = u"Main pump"_s;
-        QCOMPARE(scene.items.changeItems(changed), ChangeResult::Refused);
+        QCOMPARE(scene.change(changed), ChangeResult::Refused);
     } else {
         QCOMPARE(scene.items.removeItems({uids[0], QUuid::createUuid()}),
                  (std::vector<ChangeResult>{ChangeResult::Refused, ChangeResult::NotFound}));
