@@ -74,14 +74,15 @@ std::optional<Model::View3DImage> View3DItemsController::texture(const QByteArra
 
 namespace {
 
-// A new model or material an item of a change names must be one the scene holds; the ones
-// the stored item names already it may keep, held or not.
+// The model and materials an item of a change names must be ones the scene holds; a material
+// the stored item names already it may keep, held or not. Its own model the scene holds
+// while the item is there.
 std::optional<Model::Result> missingOfChange(const Model::View3DItem &item,
                                              const Model::View3DItem &stored,
                                              const QSet<QByteArray> &models,
                                              const QSet<QString> &materials)
 {
-    if (item.modelHash != stored.modelHash && !models.contains(item.modelHash))
+    if (!models.contains(item.modelHash))
         return Model::Result::makeError(
                 Model::ResultError::ReferencedModelMissing,
                 {u"model_hash"_s, QString::fromLatin1(item.modelHash.toHex())});

@@ -183,6 +183,7 @@ private slots:
     void changeItems();
     void removeItemsDropsUnusedMaterialsAndTextures();
     void changeDropsWhatNoItemUses();
+    void changeNamesWhatTheSceneHolds();
     void removingPartRemovesItsItems();
     void removedProxiesAreCleared_data();
     void removedProxiesAreCleared();
@@ -562,6 +563,59 @@ void tst_View3DItemsController::changeDropsWhatNoItemUses()
     QCOMPARE(updated.count(), 1);
     QCOMPARE(scene.items.bundle().items.size(), 1u);
     QCOMPARE(scene.site.journalTexts(), journal);
+}
+
+// A change names models and materials the scene holds; an item keeps the material it names
+// already even where the store lost it, so that it stays editable.
+void tst_View3DItemsController::changeNamesWhatTheSceneHolds()
+{
+    Scene scene;
+    Model::View3DBundle bundle;
+    bundle.materials = {material(u"lost"_s, u"#ff000000"_s), material(u"held"_s, u"#ff00ff00"_s)};
+    bundle.items = {item(u"Pump"_s, {u"lost"_s}), item(u"Tank"_s, {u"held"_s})};
+    const std::vector<QUuid> uids = scene.add(bundle, scene.part);
+    QCOMPARE(uids.size(), 2u);
+    const QString lost = scene.find(uids[0]).materials.value(0);
+    const QString held = scene.find(uids[1]).materials.value(0);
+    const SqliteFile file(scene.site.dir.filePath(u"backend/view3ditems_storage.sqlite"_s));
+    QVERIFY(file.exec(u"DELETE FROM Materials WHERE name = '%1'"_s.arg(lost)));
+    View3DItemsController reopened(scene.parts, scene.zones, scene.site.journal,
+                                   scene.site.dir.filePath(u"backend"_s));
+    QVERIFY(reopened.load());
+    const auto change = [&reopened](const Model::View3DItem &changed) {
+        return reopened.changeItems({changed}).front();
+    };
+    Model::View3DItem pump = scene.find(uids[0]);
+
+    pump.name = u"Main pump"_s;
+    QCOMPARE(change(pump).outcome, ChangeResult::Done);
+    pump.materials = {lost, held};
+    QCOMPARE(change(pump).outcome, ChangeResult::Done);
+
+    const auto refusal = [&](const Model::View3DItem &changed, const QString &code,
+                             const QString &named) {
+        const RecordChange outcome = change(changed);
+        QCOMPARE(outcome.outcome, ChangeResult::Invalid);
+        QVERIFY(outcome.refusal && outcome.refusal->error());
+        QCOMPARE(outcome.refusal->error()->code, code);
+        QVERIFY2(outcome.refusal->error()->detail.contains(named),
+                 qPrintable(outcome.refusal->error()->detail));
+    };
+    Model::View3DItem unknownMaterial = pump;
+    unknownMaterial.materials.append(u"chrome"_s);
+    refusal(unknownMaterial, u"view_3d_material_not_found"_s, u"chrome"_s);
+    if (QTest::currentTestFailed())
+        return;
+    Model::View3DItem unknownModel = pump;
+    unknownModel.modelHash = sha256("no item's mesh");
+    refusal(unknownModel, u"view_3d_model_not_found"_s,
+            QString::fromLatin1(unknownModel.modelHash.toHex()));
+    if (QTest::currentTestFailed())
+        return;
+    // Another item's model is held.
+    Model::View3DItem sharing = pump;
+    sharing.modelHash = scene.find(uids[1]).modelHash;
+    QCOMPARE(change(sharing).outcome, ChangeResult::Done);
 }
 
 void tst_View3DItemsController::removingPartRemovesItsItems()
