@@ -2,18 +2,19 @@
 
 #include "conversion/standardblueprints.h"
 #include "hardware/host_devices/serialportid.h"
+#include "model/actionblueprintinstance.h"
 #include "model/bacnetmapping.h"
+#include "model/entityref.h"
 #include "model/modbusmapping.h"
 #include "model/resulterror.h"
+#include "model/typedvalue.h"
 #include "model/view3ditem.h"
-#include "model/view3dmaterial.h"
 #include "state/backendmanager.h"
 #include "state/hostportfactories.h"
 #include "state/signalrelay.h"
 #include "storage/heartbeatdatabase.h"
 #include "storage/statisticsdatabase.h"
 #include "storage/systemlogdatabase.h"
-#include "storage/zonesstorage.h"
 
 #include <QCoreApplication>
 #include <QByteArray>
@@ -26,7 +27,9 @@
 #include <functional>
 #include <optional>
 #include <type_traits>
+#include <utility>
 #include <variant>
+#include <vector>
 
 namespace {
 
@@ -820,30 +823,106 @@ std::optional<Model::Result> missingOfPressActions(const Model::View3DItem &item
                        named(stored, zone, QStringLiteral("zone")), zones)});
 }
 
-// A day's zones are dropped by the schedules' clean-up once they are gone; its points run
-// the blueprints they name on the day's zones (the zones of a point's instances are not
-// read).
-std::optional<Model::Result> missingOfScheduleDay(const Model::ScheduleDay &day,
-                                                  const Model::ScheduleDay &stored,
-                                                  const ZonesController &zones,
-                                                  const ActionsService *actions)
+// The records a blueprint's exposed values may name by kind.
+struct EntityTables
 {
-    const auto blueprints = [](const Model::ScheduleDay &record) {
-        QList<QUuid> uids;
-        for (const Model::ScheduleDayPoint &point : record.points)
-            uids += blueprintsOf(point.actions);
-        return uids;
-    };
-    return firstMissingReference({zoneCheck(QStringLiteral("zones"), sortedUids(day.zones),
-                                            sortedUids(stored.zones), zones),
-                                  blueprintCheck(QStringLiteral("points"), blueprints(day),
-                                                 blueprints(stored), actions)});
+    EndDevicesController &devices;
+    const ZonesController &zones;
+    const ButtonsController &buttons;
+    const ShopPartsController &parts;
+    const IndicatorsController &indicators;
+};
+
+EntityTables entityTables(BackendState &state)
+{
+    return {state.endDevicesController(), state.zonesController(), state.buttonsController(),
+            state.shopPartsController(), state.indicatorsController()};
 }
 
-// A button runs its blueprints on the zones each names.
+void collectEntities(const Model::TypedValue &value, QList<Model::EntityRef> &into)
+{
+    if (value.type == Model::TypedValue::Entity)
+        into.append(value.toEntity());
+    else if (value.type == Model::TypedValue::List)
+        for (const Model::TypedValue &element : value.toList())
+            collectEntities(element, into);
+}
+
+// The uids of `kind` that the values of the instances name, lists walked into.
+QList<QUuid> entitiesOf(const std::vector<Model::ActionBlueprintInstance> &instances,
+                        Model::EntityKind kind)
+{
+    QList<Model::EntityRef> entities;
+    for (const Model::ActionBlueprintInstance &instance : instances) {
+        for (const Model::ExposedPropertyValue &value : instance.properties)
+            collectEntities(value.value, entities);
+    }
+    QList<QUuid> uids;
+    for (const Model::EntityRef &entity : entities) {
+        if (entity.kind == kind && !entity.uid.isNull())
+            uids.append(entity.uid);
+    }
+    return uids;
+}
+
+// A value given to an exposed property that names a record of a kind the Parts name (a device,
+// zone, button, plan part or indicator) names one that is there, as the record's own
+// references do; the blueprint would act on nothing. A value of no named kind is the
+// blueprint's to read, and a null uid names none. One check per kind.
+std::vector<ReferenceCheck> entityValueChecks(
+        const QString &attribute, const std::vector<Model::ActionBlueprintInstance> &instances,
+        const std::vector<Model::ActionBlueprintInstance> &kept, const EntityTables &tables)
+{
+    using Kind = Model::EntityKind;
+    static_assert(int(Kind::Unknown) == 5, "every kind but Unknown has its check here");
+    const auto named = [&](Kind kind) { return entitiesOf(instances, kind); };
+    const auto held = [&](Kind kind) { return entitiesOf(kept, kind); };
+    return {deviceCheck(attribute, named(Kind::Device), held(Kind::Device), tables.devices),
+            zoneCheck(attribute, named(Kind::Zone), held(Kind::Zone), tables.zones),
+            buttonCheck(attribute, named(Kind::Button), held(Kind::Button), tables.buttons),
+            {Model::ResultError::ReferencedPartMissing, attribute, named(Kind::Part),
+             held(Kind::Part), [&parts = tables.parts](const QUuid &uid) { return parts.contains(uid); },
+             tables.parts.isLoaded()},
+            {Model::ResultError::ReferencedIndicatorMissing, attribute, named(Kind::Indicator),
+             held(Kind::Indicator),
+             [&indicators = tables.indicators](const QUuid &uid) {
+                 return indicators.contains(uid);
+             },
+             tables.indicators.isLoaded()}};
+}
+
+std::vector<Model::ActionBlueprintInstance> pointActions(const Model::ScheduleDay &day)
+{
+    std::vector<Model::ActionBlueprintInstance> actions;
+    for (const Model::ScheduleDayPoint &point : day.points)
+        actions.insert(actions.end(), point.actions.begin(), point.actions.end());
+    return actions;
+}
+
+// A day's zones are dropped by the schedules' clean-up once they are gone; its points run
+// the blueprints they name on the day's zones (the zones of a point's instances are not
+// read), with the values they give them.
+std::optional<Model::Result> missingOfScheduleDay(const Model::ScheduleDay &day,
+                                                  const Model::ScheduleDay &stored,
+                                                  const EntityTables &tables,
+                                                  const ActionsService *actions)
+{
+    const QString points = QStringLiteral("points");
+    std::vector<ReferenceCheck> checks{
+            zoneCheck(QStringLiteral("zones"), sortedUids(day.zones), sortedUids(stored.zones),
+                      tables.zones),
+            blueprintCheck(points, blueprintsOf(pointActions(day)),
+                           blueprintsOf(pointActions(stored)), actions)};
+    for (ReferenceCheck &check :
+         entityValueChecks(points, pointActions(day), pointActions(stored), tables))
+        checks.push_back(std::move(check));
+    return firstMissingReference(checks);
+}
+
+// A button runs its blueprints on the zones each names, with the values it gives them.
 std::optional<Model::Result> missingOfButton(const Model::Button &button,
                                              const Model::Button &stored,
-                                             const ZonesController &zones,
+                                             const EntityTables &tables,
                                              const ActionsService *actions)
 {
     const auto zonesOf = [](const Model::Button &record) {
@@ -852,10 +931,15 @@ std::optional<Model::Result> missingOfButton(const Model::Button &button,
             uids += sortedUids(instance.zones);
         return uids;
     };
-    return firstMissingReference(
-            {blueprintCheck(QStringLiteral("blueprints"), blueprintsOf(button.blueprints),
-                            blueprintsOf(stored.blueprints), actions),
-             zoneCheck(QStringLiteral("blueprints"), zonesOf(button), zonesOf(stored), zones)});
+    const QString blueprints = QStringLiteral("blueprints");
+    std::vector<ReferenceCheck> checks{
+            blueprintCheck(blueprints, blueprintsOf(button.blueprints),
+                           blueprintsOf(stored.blueprints), actions),
+            zoneCheck(blueprints, zonesOf(button), zonesOf(stored), tables.zones)};
+    for (ReferenceCheck &check :
+         entityValueChecks(blueprints, button.blueprints, stored.blueprints, tables))
+        checks.push_back(std::move(check));
+    return firstMissingReference(checks);
 }
 
 // A value indicator shows a property of the device it names; none may be named.
@@ -1001,7 +1085,7 @@ std::vector<Model::Result> BackendState::apiAddButtons(const std::vector<Model::
             return storeUnreadResult();
         if (!m_shopParts.contains(button.partUid))
             return Model::Result::makeError(Model::ResultError::ButtonPartMissing);
-        if (const auto refused = missingOfButton(button, Model::Button(), m_zones, m_actions.get()))
+        if (const auto refused = missingOfButton(button, Model::Button(), entityTables(*this), m_actions.get()))
             return *refused;
         return addedResult(m_buttons.addButtons(button));
     });
@@ -1018,7 +1102,7 @@ std::vector<Model::Result> BackendState::apiChangeButtons(const std::vector<Mode
             return *refused;
         const QHash<QUuid, Model::Button> stored = m_buttons.buttons();
         if (const auto found = stored.constFind(button.uid); found != stored.cend()) {
-            if (const auto refused = missingOfButton(button, *found, m_zones, m_actions.get()))
+            if (const auto refused = missingOfButton(button, *found, entityTables(*this), m_actions.get()))
                 return *refused;
         }
         return outcomeResult(m_buttons.changeButtons(button), Model::Result::changed(button.uid),
@@ -1100,7 +1184,7 @@ std::vector<Model::Result> BackendState::apiAddScheduleDays(
 {
     return eachItem(days, [&](const Model::ScheduleDay &day) {
         if (const auto refused
-            = missingOfScheduleDay(day, Model::ScheduleDay(), m_zones, m_actions.get()))
+            = missingOfScheduleDay(day, Model::ScheduleDay(), entityTables(*this), m_actions.get()))
             return *refused;
         return addedResult(m_schedules.add(day));
     });
@@ -1118,7 +1202,7 @@ std::vector<Model::Result> BackendState::apiChangeScheduleDays(
                                             return held.uid == day.uid;
                                         });
         if (found != stored.cend()) {
-            if (const auto refused = missingOfScheduleDay(day, *found, m_zones, m_actions.get()))
+            if (const auto refused = missingOfScheduleDay(day, *found, entityTables(*this), m_actions.get()))
                 return *refused;
         }
         return outcomeResult(m_schedules.change(day), Model::Result::changed(day.uid),

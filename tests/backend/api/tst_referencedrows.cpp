@@ -220,6 +220,9 @@ private slots:
     void removedPartsMaterialsLeaveTheScene();
     void archivePressActionsNameWhatExists_data();
     void archivePressActionsNameWhatExists();
+    void blueprintEntityValuesNameWhatExists_data();
+    void blueprintEntityValuesNameWhatExists();
+    void blueprintEntityValueOfARemovedRecordKept();
 
 private:
     bool restart() { return m_server.restart(); }
@@ -288,10 +291,21 @@ private:
                                  archiveUpload(part, archive)));
     }
 
+    // A button or a schedule day whose one instance runs the standard "set power" blueprint
+    // with `value` beside its power, as the resource takes it: a new one, or the stored one
+    // (m_button, m_day) changed.
+    QVariantMap withInstance(const QString &resource, bool stored, const Model::TypedValue &value);
+    // The uid of a stored record of the kind; a new uid for the kind that names none.
+    QUuid storedOfKind(Model::EntityKind kind) const;
+
     DispatcherRoot::OnFolder m_server{adminPassword};
     QUuid m_part;
     QUuid m_zone;
     QUuid m_camera;
+    QUuid m_lamp;
+    QUuid m_button;
+    QUuid m_indicator;
+    QUuid m_day;
     int m_size = 10; // the next mesh and image of their own
 };
 
@@ -309,7 +323,75 @@ void tst_ReferencedRows::initTestCase()
     point.name = u"Entrance"_s;
     m_camera = m_server.added(u"view_3d_camera_points"_s,
                               viaJson(JsonAPI::View3DCameraPoint::toVariant(point)).toMap());
-    QVERIFY(!m_part.isNull() && !m_zone.isNull() && !m_camera.isNull());
+    m_lamp = m_server.added(u"devices"_s, entity(u"device"_s, u"new"_s,
+                                                 {{u"url"_s, lampUrl},
+                                                  {u"zone_uid"_s, text(m_zone)},
+                                                  {u"version"_s, 1}}));
+    m_indicator = m_server.added(u"indicators"_s, entity(u"indicator"_s, QString(),
+                                                         {{u"part_uid"_s, text(m_part)},
+                                                          {u"label"_s, u"T"_s}}));
+    m_button = m_server.added(u"buttons"_s,
+                              withInstance(u"buttons"_s, false, Model::TypedValue::fromInteger(1)));
+    m_day = m_server.added(u"schedule_days"_s, withInstance(u"schedule_days"_s, false,
+                                                            Model::TypedValue::fromInteger(1)));
+    QVERIFY(!m_part.isNull() && !m_zone.isNull() && !m_camera.isNull() && !m_lamp.isNull()
+            && !m_indicator.isNull() && !m_button.isNull() && !m_day.isNull());
+}
+
+QVariantMap tst_ReferencedRows::withInstance(const QString &resource, bool stored,
+                                             const Model::TypedValue &value)
+{
+    const std::vector<Model::ActionBlueprintInstance> instances{Model::ActionBlueprintInstance(
+            Model::standardBlueprintUid2(),
+            {Model::ExposedPropertyValue(u"power"_s, Model::TypedValue::fromInteger(40),
+                                         std::nullopt),
+             Model::ExposedPropertyValue(u"target"_s, value, std::nullopt)},
+            {m_zone})};
+    QVariantMap made;
+    QString attribute;
+    if (resource == u"buttons"_s) {
+        Model::Button button;
+        button.partUid = m_part;
+        button.name = u"Power"_s;
+        button.blueprints = instances;
+        made = viaJson(JsonAPI::Button::toVariant(button)).toMap();
+        attribute = u"blueprints"_s;
+    } else {
+        Model::ScheduleDay day;
+        day.name = u"Workdays"_s;
+        day.daysOfWeek = {0, 1, 2, 3, 4};
+        day.zones = {m_zone};
+        Model::ScheduleDayPoint point;
+        point.time = QTime(8, 0);
+        point.actions = instances;
+        day.points = {point};
+        made = viaJson(JsonAPI::ScheduleDay::toVariant(day)).toMap();
+        attribute = u"points"_s;
+    }
+    if (!stored)
+        return made;
+    const QUuid uid = resource == u"buttons"_s ? m_button : m_day;
+    return withAttribute(m_server.records(resource).value(uid), attribute,
+                         attributeOf(made, attribute));
+}
+
+QUuid tst_ReferencedRows::storedOfKind(Model::EntityKind kind) const
+{
+    switch (kind) {
+    case Model::EntityKind::Device:
+        return m_lamp;
+    case Model::EntityKind::Zone:
+        return m_zone;
+    case Model::EntityKind::Button:
+        return m_button;
+    case Model::EntityKind::Part:
+        return m_part;
+    case Model::EntityKind::Indicator:
+        return m_indicator;
+    case Model::EntityKind::Unknown:
+        break;
+    }
+    return QUuid::createUuid();
 }
 
 void tst_ReferencedRows::cleanupTestCase()
@@ -725,6 +807,104 @@ void tst_ReferencedRows::archivePressActionsNameWhatExists()
     QCOMPARE(stored.first().toMap().value(u"name"_s).toString(), action);
     QCOMPARE(stored.first().toMap().value(u"parameters"_s).toMap().value(parameter).toString(),
              named);
+}
+
+// A value given to a blueprint's exposed property may name a record by its kind: a button or
+// a schedule day whose instance names one that is not there is refused, added or changed, as
+// a reference of the record itself is; a value of no named kind is the blueprint's to read.
+void tst_ReferencedRows::blueprintEntityValuesNameWhatExists_data()
+{
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<bool>("change");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<bool>("inList");
+
+    for (const QString &resource : {u"buttons"_s, u"schedule_days"_s}) {
+        for (const bool change : {false, true}) {
+            // Every kind of the enumeration, the one that names no kind last.
+            for (int kind = 0; kind <= int(Model::EntityKind::Unknown); ++kind) {
+                const QString kindText = Model::EntityRef::kindToString(Model::EntityKind(kind));
+                for (const bool stored : {false, true}) {
+                    QTest::addRow("%s %s, %s %s", qPrintable(resource),
+                                  change ? "changed" : "added", qPrintable(kindText),
+                                  stored ? "stored" : "not there")
+                            << resource << change << kind << stored << false;
+                }
+                QTest::addRow("%s %s, %s not there, in a list", qPrintable(resource),
+                              change ? "changed" : "added", qPrintable(kindText))
+                        << resource << change << kind << false << true;
+            }
+        }
+    }
+}
+
+void tst_ReferencedRows::blueprintEntityValuesNameWhatExists()
+{
+    QFETCH(QString, resource);
+    QFETCH(bool, change);
+    QFETCH(int, kind);
+    QFETCH(bool, stored);
+    QFETCH(bool, inList);
+
+    const Model::EntityKind entityKind = Model::EntityKind(kind);
+    const QUuid named = stored ? storedOfKind(entityKind) : QUuid::createUuid();
+    Model::TypedValue value = Model::TypedValue::fromEntity(Model::EntityRef(entityKind, named));
+    if (inList)
+        value = Model::TypedValue::fromList({Model::TypedValue::fromInteger(1), value});
+    const QMap<QUuid, QVariantMap> before = m_server.records(resource);
+    const QVariantMap sent = withInstance(resource, change, value);
+    QVERIFY(!sent.isEmpty());
+
+    const QVariantMap reply = admin(u"POST"_s, resource, QVariantList{sent});
+    const bool refused = !stored && entityKind != Model::EntityKind::Unknown;
+    const QString attribute = resource == u"buttons"_s ? u"blueprints"_s : u"points"_s;
+    const QString uidText = named.toString(QUuid::WithoutBraces);
+    if (refused) {
+        QVERIFY2(!errorCode(reply).isEmpty(), qPrintable(ApiTest::json(reply)));
+        QVERIFY2(errorTitle(reply).contains(attribute), qPrintable(errorTitle(reply)));
+        QVERIFY2(errorTitle(reply).contains(uidText), qPrintable(errorTitle(reply)));
+        QVERIFY(reportedIds(reply, change ? u"changed"_s : u"added"_s).isEmpty());
+        QVERIFY(restart());
+        QCOMPARE(m_server.records(resource), before);
+        return;
+    }
+    QCOMPARE(errorCode(reply), QString());
+    const QStringList ids = reportedIds(reply, change ? u"changed"_s : u"added"_s);
+    QCOMPARE(ids.size(), 1);
+    QVERIFY(restart());
+    const QVariantMap kept = m_server.records(resource).value(QUuid::fromString(ids.first()));
+    QVERIFY2(QJsonDocument::fromVariant(attributeOf(kept, attribute)).toJson().contains(uidText.toLatin1()),
+             qPrintable(ApiTest::json(kept)));
+    if (!change) {
+        QCOMPARE(reportedIds(admin(u"DELETE"_s, resource + u'/' + text(QUuid::fromString(ids.first()))),
+                             u"deleted"_s),
+                 ids);
+    }
+}
+
+// A value that named a record when it was stored keeps naming it once the record is gone, so
+// that the button stays editable.
+void tst_ReferencedRows::blueprintEntityValueOfARemovedRecordKept()
+{
+    const QUuid zone = m_server.added(u"zones"_s, entity(u"zone"_s, QString(),
+                                                         {{u"part_uid"_s, text(m_part)},
+                                                          {u"name"_s, u"Removed"_s}}));
+    QVERIFY(!zone.isNull());
+    const Model::TypedValue value
+            = Model::TypedValue::fromEntity(Model::EntityRef(Model::EntityKind::Zone, zone));
+    QCOMPARE(reportedIds(admin(u"POST"_s, u"buttons"_s,
+                               QVariantList{withInstance(u"buttons"_s, true, value)}),
+                         u"changed"_s),
+             QStringList{m_button.toString()});
+    QCOMPARE(reportedIds(admin(u"DELETE"_s, u"zones/"_s + text(zone)), u"deleted"_s),
+             QStringList{zone.toString()});
+
+    const QVariantMap renamed
+            = withAttribute(m_server.records(u"buttons"_s).value(m_button), u"name"_s, u"Renamed"_s);
+    const QVariantMap reply = admin(u"POST"_s, u"buttons"_s, QVariantList{renamed});
+    QCOMPARE(errorCode(reply), QString());
+    QCOMPARE(reportedIds(reply, u"changed"_s), QStringList{m_button.toString()});
 }
 
 TARVIK_TEST_MAIN(tst_ReferencedRows)
