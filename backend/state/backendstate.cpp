@@ -942,6 +942,19 @@ std::optional<Model::Result> missingOfButton(const Model::Button &button,
     return firstMissingReference(checks);
 }
 
+// A blueprint's exposed properties hold the values its instances start from.
+std::optional<Model::Result> missingEntityOfBlueprint(const Model::ActionBlueprint &blueprint,
+                                                      const Model::ActionBlueprint &stored,
+                                                      const EntityTables &tables)
+{
+    const auto exposed = [](const Model::ActionBlueprint &record) {
+        return std::vector<Model::ActionBlueprintInstance>{
+                Model::ActionBlueprintInstance(record.uid, record.exposedProperties(), {})};
+    };
+    return firstMissingReference(
+            entityValueChecks(QStringLiteral("nodes"), exposed(blueprint), exposed(stored), tables));
+}
+
 // A value indicator shows a property of the device it names; none may be named.
 std::optional<Model::Result> missingOfIndicator(const Model::Indicator &indicator,
                                                 const Model::Indicator &stored,
@@ -1541,12 +1554,16 @@ std::vector<Model::Result> BackendState::apiAddBlueprints(
                     return brought.contains(uid) || !m_actions->blueprint(uid).uid.isNull();
                 };
                 const bool loaded = m_actions->blueprintsLoaded();
-                if (const auto refused = missingNestedBlueprint(
-                            blueprint.blueprint, Model::ActionBlueprint(), exists, loaded))
-                    return *refused;
-                for (const Model::ActionBlueprint &dependency : blueprint.dependencies) {
+                const EntityTables tables = entityTables(*this);
+                std::vector<Model::ActionBlueprint> brings{blueprint.blueprint};
+                brings.insert(brings.end(), blueprint.dependencies.begin(),
+                              blueprint.dependencies.end());
+                for (const Model::ActionBlueprint &each : brings) {
                     if (const auto refused = missingNestedBlueprint(
-                                dependency, Model::ActionBlueprint(), exists, loaded))
+                                each, Model::ActionBlueprint(), exists, loaded))
+                        return *refused;
+                    if (const auto refused
+                        = missingEntityOfBlueprint(each, Model::ActionBlueprint(), tables))
                         return *refused;
                 }
                 const QUuid uid = m_actions->addBlueprints(blueprint);
@@ -1574,6 +1591,9 @@ std::vector<Model::Result> BackendState::apiChangeBlueprints(
                                       return !m_actions->blueprint(uid).uid.isNull();
                                   },
                                   m_actions->blueprintsLoaded()))
+                          return *refused;
+                      if (const auto refused
+                          = missingEntityOfBlueprint(blueprint, stored, entityTables(*this)))
                           return *refused;
                   }
                   return blueprintOutcome(m_actions->changeBlueprint(blueprint),

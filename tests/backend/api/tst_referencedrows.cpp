@@ -6,6 +6,7 @@
 // call it, against a real server root with the real action engine, restarted on the same
 // folder to read what was stored.
 #include "api/server/jsonapidispatcher.h"
+#include "conversion/jsonapiblueprint.h"
 #include "conversion/jsonapibutton.h"
 #include "conversion/jsonapicamerapoint.h"
 #include "conversion/jsonapischeduleday.h"
@@ -16,6 +17,7 @@
 #include "model/entityref.h"
 #include "model/imageitem.h"
 #include "model/logentry.h"
+#include "model/nodeinstance.h"
 #include "model/scheduleday.h"
 #include "model/typedvalue.h"
 #include "model/view3dcamerapoint.h"
@@ -223,6 +225,7 @@ private slots:
     void blueprintEntityValuesNameWhatExists_data();
     void blueprintEntityValuesNameWhatExists();
     void blueprintEntityValueOfARemovedRecordKept();
+    void importedBlueprintsDependencyJudged();
 
 private:
     bool restart() { return m_server.restart(); }
@@ -292,8 +295,9 @@ private:
     }
 
     // A button or a schedule day whose one instance runs the standard "set power" blueprint
-    // with `value` beside its power, as the resource takes it: a new one, or the stored one
-    // (m_button, m_day) changed.
+    // with `value` beside its power, or a blueprint whose exposed property holds `value`, as
+    // the resource takes it: a new one, or the stored one (m_button, m_day, m_blueprint)
+    // changed.
     QVariantMap withInstance(const QString &resource, bool stored, const Model::TypedValue &value);
     // The uid of a stored record of the kind; a new uid for the kind that names none.
     QUuid storedOfKind(Model::EntityKind kind) const;
@@ -306,6 +310,7 @@ private:
     QUuid m_button;
     QUuid m_indicator;
     QUuid m_day;
+    QUuid m_blueprint;
     int m_size = 10; // the next mesh and image of their own
 };
 
@@ -334,8 +339,11 @@ void tst_ReferencedRows::initTestCase()
                               withInstance(u"buttons"_s, false, Model::TypedValue::fromInteger(1)));
     m_day = m_server.added(u"schedule_days"_s, withInstance(u"schedule_days"_s, false,
                                                             Model::TypedValue::fromInteger(1)));
+    m_blueprint = m_server.added(u"blueprints"_s, withInstance(u"blueprints"_s, false,
+                                                               Model::TypedValue::fromInteger(1)));
     QVERIFY(!m_part.isNull() && !m_zone.isNull() && !m_camera.isNull() && !m_lamp.isNull()
-            && !m_indicator.isNull() && !m_button.isNull() && !m_day.isNull());
+            && !m_indicator.isNull() && !m_button.isNull() && !m_day.isNull()
+            && !m_blueprint.isNull());
 }
 
 QVariantMap tst_ReferencedRows::withInstance(const QString &resource, bool stored,
@@ -349,7 +357,20 @@ QVariantMap tst_ReferencedRows::withInstance(const QString &resource, bool store
             {m_zone})};
     QVariantMap made;
     QString attribute;
-    if (resource == u"buttons"_s) {
+    if (resource == u"blueprints"_s) {
+        // Its own exposed property holds the value.
+        Model::ActionBlueprint blueprint(u"Targeted"_s, QUuid());
+        Model::NodeInstance node(QUuid::createUuid(), u"type/double"_s);
+        Model::NodePropertyInstance property(u"target"_s);
+        property.value = value;
+        property.exposed = true;
+        property.globalName = u"target"_s;
+        node.properties.push_back(property);
+        blueprint.nodes.push_back(node);
+        made = viaJson(JsonAPI::ActionBlueprint::toVariant(blueprint, QVersionNumber(5, 8, 0)))
+                       .toMap();
+        attribute = u"nodes"_s;
+    } else if (resource == u"buttons"_s) {
         Model::Button button;
         button.partUid = m_part;
         button.name = u"Power"_s;
@@ -370,7 +391,9 @@ QVariantMap tst_ReferencedRows::withInstance(const QString &resource, bool store
     }
     if (!stored)
         return made;
-    const QUuid uid = resource == u"buttons"_s ? m_button : m_day;
+    const QUuid uid = resource == u"buttons"_s ? m_button
+                      : resource == u"blueprints"_s ? m_blueprint
+                                                     : m_day;
     return withAttribute(m_server.records(resource).value(uid), attribute,
                          attributeOf(made, attribute));
 }
@@ -811,7 +834,8 @@ void tst_ReferencedRows::archivePressActionsNameWhatExists()
 
 // A value given to a blueprint's exposed property may name a record by its kind: a button or
 // a schedule day whose instance names one that is not there is refused, added or changed, as
-// a reference of the record itself is; a value of no named kind is the blueprint's to read.
+// a reference of the record itself is, and so is a blueprint whose exposed property holds
+// one; a value of no named kind is the blueprint's to read.
 void tst_ReferencedRows::blueprintEntityValuesNameWhatExists_data()
 {
     QTest::addColumn<QString>("resource");
@@ -820,7 +844,7 @@ void tst_ReferencedRows::blueprintEntityValuesNameWhatExists_data()
     QTest::addColumn<bool>("stored");
     QTest::addColumn<bool>("inList");
 
-    for (const QString &resource : {u"buttons"_s, u"schedule_days"_s}) {
+    for (const QString &resource : {u"buttons"_s, u"schedule_days"_s, u"blueprints"_s}) {
         for (const bool change : {false, true}) {
             // Every kind of the enumeration, the one that names no kind last.
             for (int kind = 0; kind <= int(Model::EntityKind::Unknown); ++kind) {
@@ -858,7 +882,9 @@ void tst_ReferencedRows::blueprintEntityValuesNameWhatExists()
 
     const QVariantMap reply = admin(u"POST"_s, resource, QVariantList{sent});
     const bool refused = !stored && entityKind != Model::EntityKind::Unknown;
-    const QString attribute = resource == u"buttons"_s ? u"blueprints"_s : u"points"_s;
+    const QString attribute = resource == u"buttons"_s      ? u"blueprints"_s
+                              : resource == u"blueprints"_s ? u"nodes"_s
+                                                             : u"points"_s;
     const QString uidText = named.toString(QUuid::WithoutBraces);
     if (refused) {
         QVERIFY2(!errorCode(reply).isEmpty(), qPrintable(ApiTest::json(reply)));
@@ -905,6 +931,42 @@ void tst_ReferencedRows::blueprintEntityValueOfARemovedRecordKept()
     const QVariantMap reply = admin(u"POST"_s, u"buttons"_s, QVariantList{renamed});
     QCOMPARE(errorCode(reply), QString());
     QCOMPARE(reportedIds(reply, u"changed"_s), QStringList{m_button.toString()});
+}
+
+// A blueprint imported with the blueprints it nests: their exposed values are judged too.
+void tst_ReferencedRows::importedBlueprintsDependencyJudged()
+{
+    for (const bool stored : {false, true}) {
+        const QUuid zone = stored ? m_zone : QUuid::createUuid();
+        Model::BlueprintWithDependencies imported;
+        imported.blueprint.name = u"Outer"_s;
+        Model::ActionBlueprint inner(u"Inner"_s, QUuid::createUuid());
+        Model::NodeInstance node(QUuid::createUuid(), u"type/double"_s);
+        Model::NodePropertyInstance property(u"target"_s);
+        property.value = Model::TypedValue::fromZoneUid(zone);
+        property.exposed = true;
+        property.globalName = u"target"_s;
+        node.properties.push_back(property);
+        inner.nodes.push_back(node);
+        imported.blueprint.addNode(u"nested_action/"_s + inner.uid.toString(), QUuid::createUuid());
+        imported.dependencies = {inner};
+        const QVariantMap reply = admin(
+                u"POST"_s, u"blueprints"_s,
+                QVariantList{viaJson(JsonAPI::BlueprintWithDependencies::toVariant(
+                        imported, JsonAPIDispatcher::serverVersion()))});
+        const QMap<QUuid, QVariantMap> blueprints = m_server.records(u"blueprints"_s);
+        if (!stored) {
+            QCOMPARE(errorCode(reply), u"zone_not_found"_s);
+            QVERIFY2(errorTitle(reply).contains(zone.toString(QUuid::WithoutBraces)),
+                     qPrintable(errorTitle(reply)));
+            QVERIFY(reportedIds(reply, u"added"_s).isEmpty());
+            QVERIFY(!blueprints.contains(inner.uid));
+            continue;
+        }
+        QCOMPARE(errorCode(reply), QString());
+        QCOMPARE(reportedIds(reply, u"added"_s).size(), 1);
+        QVERIFY(blueprints.contains(inner.uid));
+    }
 }
 
 TARVIK_TEST_MAIN(tst_ReferencedRows)
