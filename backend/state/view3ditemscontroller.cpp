@@ -2,6 +2,7 @@
 
 #include "model/resulterror.h"
 #include "model/zone.h"
+#include "state/recordchanges.h"
 #include "state/shoppartscontroller.h"
 #include "state/zonescontroller.h"
 #include "storage/systemlogdatabase.h"
@@ -100,8 +101,7 @@ std::vector<RecordChange> View3DItemsController::changeItems(
         const std::vector<Model::View3DItem> &items)
 {
     std::vector<RecordChange> outcomes;
-    outcomes.reserve(items.size());
-    std::vector<std::pair<QString, QString>> renamed;
+    RecordChanges::Renamed renamed;
     {
         QMutexLocker locker(&m_mutex);
         // The scene as the request finds it: a model or material that an item of the request
@@ -113,31 +113,19 @@ std::vector<RecordChange> View3DItemsController::changeItems(
         QSet<QString> materials;
         for (const Model::View3DMaterial &material : m_bundle.materials)
             materials.insert(material.name);
-        for (const Model::View3DItem &item : items) {
-            const auto it = std::find_if(
-                    m_bundle.items.begin(), m_bundle.items.end(),
-                    [&item](const Model::View3DItem &held) { return held.uid == item.uid; });
-            if (it == m_bundle.items.end()) {
-                outcomes.push_back({ChangeResult::NotFound, std::nullopt});
-                continue;
-            }
-            if (!m_loaded) {
-                outcomes.push_back({ChangeResult::Refused, std::nullopt});
-                continue;
-            }
-            if (std::optional<Model::Result> missing
-                = missingOfChange(item, *it, models, materials)) {
-                outcomes.push_back({ChangeResult::Invalid, std::move(missing)});
-                continue;
-            }
-            if (!m_storage.change(item)) {
-                outcomes.push_back({ChangeResult::Refused, std::nullopt});
-                continue;
-            }
-            renamed.emplace_back(it->name, item.name);
-            *it = item;
-            outcomes.push_back({ChangeResult::Done, std::nullopt});
-        }
+        outcomes = RecordChanges::changeEach(
+                items, m_loaded,
+                [this](const QUuid &uid) -> Model::View3DItem * {
+                    const auto it = std::find_if(
+                            m_bundle.items.begin(), m_bundle.items.end(),
+                            [&uid](const Model::View3DItem &held) { return held.uid == uid; });
+                    return it == m_bundle.items.end() ? nullptr : &*it;
+                },
+                [&](const Model::View3DItem &item, const Model::View3DItem &stored) {
+                    return missingOfChange(item, stored, models, materials);
+                },
+                [this](const Model::View3DItem &item) { return m_storage.change(item); },
+                renamed);
         if (!renamed.empty())
             prune();
     }

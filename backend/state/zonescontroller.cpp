@@ -2,6 +2,7 @@
 
 #include "model/resulterror.h"
 #include "state/plantable.h"
+#include "state/recordchanges.h"
 #include "state/servertexts.h"
 #include "state/shoppartscontroller.h"
 #include "storage/storagedatabase.h"
@@ -159,34 +160,21 @@ QUuid ZonesController::addZone(const Model::Zone &zone, const QString &locale,
 std::vector<RecordChange> ZonesController::changeZones(const std::vector<Model::Zone> &zones)
 {
     std::vector<RecordChange> outcomes;
-    outcomes.reserve(zones.size());
-    std::vector<std::pair<QString, QString>> renamed;
+    RecordChanges::Renamed renamed;
     {
         QMutexLocker locker(&m_mutex);
-        for (const Model::Zone &zone : zones) {
-            const auto it = m_zones.find(zone.uid);
-            if (it == m_zones.end()) {
-                outcomes.push_back({ChangeResult::NotFound, std::nullopt});
-                continue;
-            }
-            if (!m_loaded) {
-                outcomes.push_back({ChangeResult::Refused, std::nullopt});
-                continue;
-            }
-            // No picture is dropped before the last zone is written: one that a zone of the
-            // request leaves is still stored for another to take.
-            if (std::optional<Model::Result> missing = missingPicture(zone, &*it)) {
-                outcomes.push_back({ChangeResult::Invalid, std::move(missing)});
-                continue;
-            }
-            if (!m_storage.change(zone)) {
-                outcomes.push_back({ChangeResult::Refused, std::nullopt});
-                continue;
-            }
-            renamed.emplace_back(it->name, zone.name);
-            *it = zone;
-            outcomes.push_back({ChangeResult::Done, std::nullopt});
-        }
+        // No picture is dropped before the last zone is written: one that a zone of the
+        // request leaves is still stored for another to take.
+        outcomes = RecordChanges::changeEach(
+                zones, m_loaded,
+                [this](const QUuid &uid) -> Model::Zone * {
+                    const auto it = m_zones.find(uid);
+                    return it == m_zones.end() ? nullptr : &*it;
+                },
+                [this](const Model::Zone &zone, const Model::Zone &stored) {
+                    return missingPicture(zone, &stored);
+                },
+                [this](const Model::Zone &zone) { return m_storage.change(zone); }, renamed);
         if (!renamed.empty())
             m_storage.removeUnusedImages();
     }

@@ -51,6 +51,7 @@
 using namespace ApiTest;
 using DispatcherRoot::entity;
 using DispatcherRoot::viaJson;
+using DispatcherRoot::zonePictureUpload;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -118,19 +119,6 @@ QVariantList archiveUpload(const QUuid &part, const QByteArray &archive)
 {
     return {entity(u"binary_wrapper"_s, QString(),
                    {{u"part_uid"_s, part.toRfc4122()}, {u"archive"_s, archive}})};
-}
-
-QVariantMap zonePictureUpload(QVariantMap zone, const Model::ImageItem::Image &picture)
-{
-    QVariantMap attributes = zone.value(u"attributes"_s).toMap();
-    attributes.insert(u"shape"_s, Model::zoneShapeToString(Model::ZoneShape::Image));
-    attributes.insert(u"shape_params"_s,
-                      QVariantMap{{u"hash"_s, hex(Model::imageHash(picture))}});
-    zone.insert(u"attributes"_s, attributes);
-    return entity(u"binary_wrapper"_s, QString(),
-                  {{u"zone"_s, QJsonDocument::fromVariant(zone).toJson(QJsonDocument::Compact)},
-                   {u"image"_s, picture.data},
-                   {u"format"_s, picture.format.toUtf8()}});
 }
 
 QVariantMap withAttribute(QVariantMap record, const QString &key, const QVariant &value)
