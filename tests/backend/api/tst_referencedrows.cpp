@@ -206,6 +206,8 @@ private slots:
     void refusedImportBesideAnImportKeepsItsRows();
     void refusedImportSaysWhy_data();
     void refusedImportSaysWhy();
+    void refusedZonePictureSaysWhy_data();
+    void refusedZonePictureSaysWhy();
     void removedPartsMaterialsLeaveTheScene_data();
     void removedPartsMaterialsLeaveTheScene();
     void archivePressActionsNameWhatExists_data();
@@ -700,6 +702,69 @@ void tst_ReferencedRows::refusedImportSaysWhy()
     QCOMPARE(scene().value(u"items"_s).toList().size(), items);
     if (!mesh.isEmpty())
         QVERIFY(!served(u"view_3d_model/"_s + hex(mesh)));
+}
+
+// A zone's picture that is not taken answers why, says so in the journal, and leaves the
+// picture unstored.
+void tst_ReferencedRows::refusedZonePictureSaysWhy_data()
+{
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("code");
+
+    QTest::addRow("no upload") << u"empty"_s << u"zone_image_error"_s;
+    QTest::addRow("zone not there") << u"zone"_s << u"zone_image_error"_s;
+    QTest::addRow("zone naming another picture") << u"digest"_s << u"zone_image_error"_s;
+    QTest::addRow("zone onto no plan part") << u"part"_s << u"shop_part_not_found"_s;
+    QTest::addRow("number out of range") << u"number"_s << u"invalid_number"_s;
+    QTest::addRow("store refusing") << u"store"_s << u"zone_image_error"_s;
+}
+
+void tst_ReferencedRows::refusedZonePictureSaysWhy()
+{
+    QFETCH(QString, refusal);
+    QFETCH(QString, code);
+
+    const Model::ImageItem::Image picture(imageOf(m_size++), u"png"_s);
+    QVariantMap zone = this->zone(m_zone);
+    QVERIFY(!zone.isEmpty());
+    if (refusal == u"zone"_s)
+        zone.insert(u"id"_s, QUuid::createUuid().toString());
+    else if (refusal == u"part"_s)
+        zone = withAttribute(zone, u"part_uid"_s, QUuid::createUuid().toString());
+    else if (refusal == u"number"_s)
+        zone = withAttribute(zone, u"x"_s, u"inf"_s);
+    QVariantMap upload = zonePictureUpload(zone, picture);
+    if (refusal == u"digest"_s) {
+        zone = withAttribute(zone, u"shape"_s, u"image"_s);
+        zone = withAttribute(zone, u"shape_params"_s,
+                             QVariantMap{{u"hash"_s, hex(Model::imageHash(
+                                                             Model::ImageItem::Image("other", {})))}});
+        upload = withAttribute(upload, u"zone"_s,
+                               QJsonDocument::fromVariant(zone).toJson(QJsonDocument::Compact));
+    }
+    const SqliteFile file(m_server.root().backendFolder() + u"/storage.sqlite"_s);
+    if (refusal == u"store"_s)
+        QVERIFY(file.exec(u"CREATE TRIGGER refuse BEFORE UPDATE ON Zones BEGIN"
+                          " SELECT RAISE(ABORT, 'injected failure'); END"_s));
+    const auto restore = qScopeGuard([&] {
+        if (refusal == u"store"_s)
+            file.exec(u"DROP TRIGGER refuse"_s);
+    });
+    const QVariantMap before = this->zone(m_zone);
+    const qsizetype journalled = journalTexts().size();
+
+    const QVariantMap reply = admin(u"POST"_s, u"zone_image"_s,
+                                    refusal == u"empty"_s ? QVariantList() : QVariantList{upload});
+    QCOMPARE(errorCode(reply), code);
+    QVERIFY(!errorTitle(reply).isEmpty());
+    QVERIFY(reportedIds(reply, u"changed"_s).isEmpty());
+    const QStringList journal = journalTexts().mid(journalled);
+    QCOMPARE(journal.size(), 1);
+    QVERIFY2(journal.first().startsWith(u"admin: В изменении изображения зоны отказано: "_s)
+                     && journal.first().contains(errorTitle(reply)),
+             qPrintable(journal.first()));
+    QCOMPARE(this->zone(m_zone), before);
+    QVERIFY(!served(u"zone_image/"_s + hex(Model::imageHash(picture))));
 }
 
 // The materials and textures of the items of a removed plan part leave the scene in memory
