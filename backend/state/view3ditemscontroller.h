@@ -75,11 +75,11 @@ public:
     // and materials too; one outcome per item, in order. Each is judged against the scene as
     // the request found it: a change makes no model or material, and none that an item of the
     // request still names is dropped before the last is written. Then what no item uses any
-    // more is dropped, once. An item may keep the model or materials it names already; a new
-    // one that no item holds is refused (Invalid, naming it).
+    // more is dropped, once. An item may keep the materials it names already, held or not; a
+    // model no item holds, or a material the scene does not hold, is refused (Invalid, naming
+    // it).
     std::vector<RecordChange> changeItems(const std::vector<Model::View3DItem> &items);
-    // Removes the items with those uids, then the materials and textures no remaining item
-    // uses. One outcome per uid, in order: NotFound for a uid without an item, Refused for
+    // Removes the items with those uids, then what no remaining item uses. One outcome per uid, in order: NotFound for a uid without an item, Refused for
     // one whose row could not be deleted (it stays).
     std::vector<ChangeResult> removeItems(const std::vector<QUuid> &uids);
 
