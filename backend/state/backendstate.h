@@ -151,6 +151,7 @@ public:
     // Zones added without a name are named in `locale`, the asker's.
     std::vector<Model::Result> apiAddZones(const std::vector<Model::Zone> &zones,
                                            const QString &locale = QString());
+    // The zones of one request are judged as one: see ZonesController::changeZones.
     std::vector<Model::Result> apiChangeZones(const std::vector<Model::Zone> &zones);
     std::vector<Model::Result> apiRemoveZones(const std::vector<Model::Zone> &zones);
     std::vector<Model::Result> apiAddButtons(const std::vector<Model::Button> &buttons);
@@ -166,7 +167,11 @@ public:
     std::vector<Model::Result> apiAddImageItems(const std::vector<Model::ImageItem> &items);
     std::vector<Model::Result> apiChangeImageItems(const std::vector<Model::ImageItem> &items);
     std::vector<Model::Result> apiRemoveImageItems(const std::vector<Model::ImageItem> &items);
+    // The items of one request are judged as one: see View3DItemsController::changeItems.
     std::vector<Model::Result> apiChangeView3DItems(const std::vector<Model::View3DItem> &items);
+    // One added result per new item, or the one refusal that says why none was added.
+    std::vector<Model::Result> apiAddView3DBundleArchive(const QByteArray &archive,
+                                                         const QUuid &partUid);
     std::vector<Model::Result> apiRemoveView3DItems(const std::vector<Model::View3DItem> &items);
     std::vector<Model::Result> apiAddView3DCameraPoints(
             const std::vector<Model::View3DCameraPoint> &points);

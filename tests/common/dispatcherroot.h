@@ -4,6 +4,8 @@
 #pragma once
 
 #include "actions/actionscontroller.h"
+#include "model/imageitem.h"
+#include "model/zone.h"
 #include "api/server/jsonapidispatcher.h"
 #include "state/apiprovider.h"
 #include "state/backendmanager.h"
@@ -172,6 +174,24 @@ inline QVariantMap entity(const QString &type, const QString &id,
     return {{QStringLiteral("type"), type},
             {QStringLiteral("id"), id},
             {QStringLiteral("attributes"), attributes}};
+}
+
+// The upload of "zone_image": the zone as the server answered it, drawn as the picture, sent
+// with it.
+inline QVariantMap zonePictureUpload(QVariantMap zone, const Model::ImageItem::Image &picture)
+{
+    const QString attributesKey = QStringLiteral("attributes");
+    QVariantMap attributes = zone.value(attributesKey).toMap();
+    attributes.insert(QStringLiteral("shape"), Model::zoneShapeToString(Model::ZoneShape::Image));
+    attributes.insert(QStringLiteral("shape_params"),
+                      QVariantMap{{QStringLiteral("hash"),
+                                   QString::fromLatin1(Model::imageHash(picture).toHex())}});
+    zone.insert(attributesKey, attributes);
+    return entity(QStringLiteral("binary_wrapper"), QString(),
+                  {{QStringLiteral("zone"),
+                    QJsonDocument::fromVariant(zone).toJson(QJsonDocument::Compact)},
+                   {QStringLiteral("image"), picture.data},
+                   {QStringLiteral("format"), picture.format.toUtf8()}});
 }
 
 } // namespace DispatcherRoot

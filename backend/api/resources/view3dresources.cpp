@@ -6,6 +6,9 @@
 #include "conversion/jsonapiview3dbundle.h"
 #include "model/keyvaluemessage.h"
 #include "state/backendstate.h"
+#include "storage/systemlogdatabase.h"
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -164,17 +167,19 @@ JsonAPIDispatcher::Reply importArchive(const JsonAPIDispatcher &dispatcher,
         // Any length but 16 bytes reads as the null uid, which names no part.
         const QUuid part = QUuid::fromRfc4122(upload.attribute<QByteArray>(u"part_uid"_s));
         if (state.shopPartsController().contains(part)) {
-            std::optional<Model::Result> refused;
-            const std::vector<QUuid> created = state.view3DItemsController().addBundleArchive(
-                    upload.attribute<QByteArray>(u"archive"_s), part, &refused);
-            RecordResource::journal(dispatcher, request,
-                                    QT_TRANSLATE_NOOP("SystemMessage", "Добавление 3D объекта"));
+            const RecordResource::Results results = state.apiAddView3DBundleArchive(
+                    upload.attribute<QByteArray>(u"archive"_s), part);
+            const std::optional<Model::Result::Error> refused
+                    = results.size() == 1 ? results.front().error() : std::nullopt;
             if (refused)
-                return RecordResource::changeReport(archiveReportType, {*refused});
-            RecordResource::Results results;
-            for (const QUuid &uid : created)
-                results.push_back(Model::Result::added(uid));
-            // An archive that could not be read adds nothing and is no error.
+                dispatcher.journal().logUser(
+                        request.user.login,
+                        QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage",
+                                                         "В добавлении 3D объекта отказано: %1")),
+                        {refused->detail});
+            else
+                RecordResource::journal(dispatcher, request,
+                                        QT_TRANSLATE_NOOP("SystemMessage", "Добавление 3D объекта"));
             return RecordResource::changeReport(archiveReportType, results);
         }
     }

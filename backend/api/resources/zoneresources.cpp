@@ -5,6 +5,7 @@
 #include "model/keyvaluemessage.h"
 #include "model/resulterror.h"
 #include "state/backendstate.h"
+#include "storage/systemlogdatabase.h"
 
 #include <QJsonDocument>
 
@@ -67,11 +68,19 @@ JsonAPIDispatcher::Reply getImage(const JsonAPIDispatcher &dispatcher,
 JsonAPIDispatcher::Reply postImage(const JsonAPIDispatcher &dispatcher,
                                    const JsonAPI::Request &request)
 {
+    // A refused picture is journalled so, with the reason its answer gives.
+    const auto refuse = [&dispatcher, &request](const Model::Result &refusal) {
+        dispatcher.journal().logUser(
+                request.user.login,
+                QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage",
+                                                 "В изменении изображения зоны отказано: %1")),
+                {refusal.error() ? refusal.error()->detail : QString()});
+        return RecordResource::changeReport(u"zone_image"_s, {refusal});
+    };
     // The two failures travel untranslated, as older clients show them.
-    const auto failure = [](const char *message) {
-        return RecordResource::changeReport(
-                u"zone_image"_s,
-                {Model::Result::makeError(u"zone_image_error"_s, QString::fromUtf8(message), {})});
+    const auto failure = [&refuse](const char *message) {
+        return refuse(
+                Model::Result::makeError(u"zone_image_error"_s, QString::fromUtf8(message), {}));
     };
     if (request.data.empty() || request.data.front().type != u"binary_wrapper"_s)
         return failure("Не удалось добавить изображение для зоны - пустой запрос");
@@ -94,19 +103,14 @@ JsonAPIDispatcher::Reply postImage(const JsonAPIDispatcher &dispatcher,
                                                   "привилегий"));
         return RecordResource::accessDenied();
     }
-    if (const QStringList invalid = RecordNumbers::invalid(zone); !invalid.isEmpty()) {
-        return RecordResource::changeReport(
-                u"zone_image"_s,
-                {RecordResource::invalidNumbersResult(dispatcher, request, zone.uid, invalid)});
-    }
+    if (const QStringList invalid = RecordNumbers::invalid(zone); !invalid.isEmpty())
+        return refuse(RecordResource::invalidNumbersResult(dispatcher, request, zone.uid, invalid));
     // It carries the zone's plan part too, which must exist as for any change of the zone.
     BackendState &state = dispatcher.state();
     if (state.zonesController().contains(zone.uid)
         && !state.shopPartsController().contains(zone.partUid)) {
-        return RecordResource::changeReport(
-                u"zone_image"_s,
-                {Model::Result::makeError(Model::ResultError::ZoneChangePartMissing,
-                                          {zone.partUid.toString()})});
+        return refuse(Model::Result::makeError(Model::ResultError::ZoneChangePartMissing,
+                                               {zone.partUid.toString()}));
     }
     if (state.zonesController().setZoneImage(zone, image) != ChangeResult::Done) {
         return failure("Не удалось добавить изображение для зоны - возможно оно пустое или "

@@ -188,6 +188,10 @@
         <translation>Unable to change zones, insufficient privileges</translation>
     </message>
     <message>
+        <source>В изменении изображения зоны отказано: %1</source>
+        <translation>Zone picture not changed: %1</translation>
+    </message>
+    <message>
         <source>Удаление зоны</source>
         <translation>Zone removed</translation>
     </message>

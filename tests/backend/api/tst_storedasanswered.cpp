@@ -42,6 +42,7 @@
 using namespace ApiTest;
 using DispatcherRoot::entity;
 using DispatcherRoot::viaJson;
+using DispatcherRoot::zonePictureUpload;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -138,21 +139,6 @@ QVariantMap nestedNode(const QUuid &blueprint)
 QVariantMap blueprintEntity(const QString &name, const QVariantList &nodes)
 {
     return entity(u"action_blueprint"_s, QString(), {{u"name"_s, name}, {u"nodes"_s, nodes}});
-}
-
-// The zone as the server answered it, drawn as the picture, sent with it.
-QVariantMap zonePictureUpload(QVariantMap zone, const Model::ImageItem::Image &picture)
-{
-    QVariantMap attributes = zone.value(u"attributes"_s).toMap();
-    attributes.insert(u"shape"_s, Model::zoneShapeToString(Model::ZoneShape::Image));
-    attributes.insert(
-            u"shape_params"_s,
-            QVariantMap{{u"hash"_s, QString::fromLatin1(Model::imageHash(picture).toHex())}});
-    zone.insert(u"attributes"_s, attributes);
-    return entity(u"binary_wrapper"_s, QString(),
-                  {{u"zone"_s, QJsonDocument::fromVariant(zone).toJson(QJsonDocument::Compact)},
-                   {u"image"_s, picture.data},
-                   {u"format"_s, picture.format.toUtf8()}});
 }
 
 QVariantMap archiveUpload(const QByteArray &part)
