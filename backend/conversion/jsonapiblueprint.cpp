@@ -1,5 +1,6 @@
 #include "conversion/jsonapiblueprint.h"
 
+#include "conversion/attributereader.h"
 #include "conversion/jsonapivalues.h"
 
 #include <QVariantList>
@@ -85,6 +86,24 @@ Model::NodeInstance nodeFromMap(const QVariantMap &map)
     return node;
 }
 
+Model::AttributeRule propertyRule()
+{
+    using Rule = Model::AttributeRule;
+    return Rule::object(
+            {}, {Rule::text(u"name"_s), Rule::text(u"user_description"_s),
+                 Rule::typedValue(u"value"_s).orNull(),
+                 // The limits are read as the blueprint files hold them.
+                 Rule::object(u"value_limits"_s),
+                 Rule::boolean(u"exposed"_s), Rule::text(u"global_name"_s),
+                 enumerationRule<Model::PropertyManualControl::ControlType>(
+                         u"control"_s, Model::PropertyManualControl::ControlNone,
+                         Model::PropertyManualControl::ControlMenu,
+                         [](Model::PropertyManualControl::ControlType control) {
+                             return Model::PropertyManualControl::controlTypeToString(control);
+                         },
+                         Model::PropertyManualControl::controlTypeFromString)});
+}
+
 } // namespace
 
 QVariant ActionBlueprint::toVariant(const Model::ActionBlueprint &blueprint,
@@ -110,6 +129,21 @@ Model::ActionBlueprint ActionBlueprint::fromVariant(const Entity &entity)
     return blueprint;
 }
 
+Model::AttributeRules ActionBlueprint::changeRules()
+{
+    using Rule = Model::AttributeRule;
+    const Rule input = Rule::object({}, {Rule::text(u"name"_s), Rule::uid(u"connection_node"_s),
+                                         Rule::text(u"connection_property"_s)});
+    return {Rule::text(u"name"_s), Rule::boolean(u"system"_s),
+            Rule::list(u"nodes"_s,
+                       Rule::object({}, {Rule::uid(u"uid"_s), Rule::text(u"type"_s),
+                                         Rule::number(u"x"_s), Rule::number(u"y"_s),
+                                         Rule::list(u"inputs"_s, input),
+                                         Rule::list(u"outputs"_s,
+                                                    Rule::object({}, {Rule::text(u"name"_s)})),
+                                         Rule::list(u"properties"_s, propertyRule())}))};
+}
+
 QVariant BlueprintWithDependencies::toVariant(const Model::BlueprintWithDependencies &blueprint,
                                               const QVersionNumber &peerVersion)
 {
@@ -132,6 +166,24 @@ Model::BlueprintWithDependencies BlueprintWithDependencies::fromVariant(const En
         result.dependencies.push_back(
                 ActionBlueprint::fromVariant(Entity::fromVariant(member.meta)));
     return result;
+}
+
+Model::AttributeRules BlueprintWithDependencies::changeRules()
+{
+    using Rule = Model::AttributeRule;
+    Model::AttributeRules rules = ActionBlueprint::changeRules();
+    // Each nested blueprint as a whole entity, read as a blueprint is.
+    rules.push_back(
+            Rule::list(relationshipsPrefix() + u"nested_nodes"_s,
+                       Rule::object({}, {Rule::text(u"type"_s).optional(),
+                                         Rule::text(u"id"_s).optional(),
+                                         Rule::object(u"meta"_s,
+                                                      {Rule::text(u"type"_s).optional(),
+                                                       Rule::text(u"id"_s).optional(),
+                                                       Rule::object(u"attributes"_s,
+                                                                    ActionBlueprint::changeRules())})}))
+                    .optional());
+    return rules;
 }
 
 } // namespace JsonAPI

@@ -5,6 +5,7 @@
 // reader belongs to one thread at a time.
 #pragma once
 
+#include "model/attributerule.h"
 #include "model/devicedescriptor.h"
 #include "model/devicetypeinfo.h"
 #include "model/jsonapientity.h"
@@ -24,6 +25,11 @@ namespace JsonAPI::DeviceDescriptor {
 QVariant toVariant(const Model::DeviceDescriptor &device, const QVersionNumber &peerVersion);
 // Never fails: missing or mistyped keys read as zero values.
 Model::DeviceDescriptor fromVariant(const Entity &entity, const QVersionNumber &peerVersion);
+// What a client's change of a device of the type may carry under each attribute, in the
+// current form: the type's parameters and no other in "persistent_data" (any, where the type
+// is none the server knows). An end device is `inZone`; a gateway's zone names nothing. The
+// rules the reader of changes checks it against.
+Model::AttributeRules changeRules(const Model::DeviceTypeInfo &type, bool inZone);
 
 // Equal, and every value of the same type: QVariant's own comparison takes 1, 1.0, true,
 // "1" and "true" as equal, and a record kept for an equal one would not be what was read.

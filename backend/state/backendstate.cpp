@@ -885,6 +885,52 @@ std::optional<Model::Result> missingOfButton(const Model::Button &button,
              zoneCheck(QStringLiteral("blueprints"), zonesOf(button), zonesOf(stored), zones)});
 }
 
+// A property of a device that a record shows or serves, by the device's uid.
+using DeviceProperty = std::pair<QUuid, QString>;
+
+// The refusal of the first property a record names, of a device that is there, that the
+// device's type declares no state field for: the record would be answered as taken and show
+// or serve nothing. One the stored record names stays, as its other references do; a device
+// of a type no registry knows says nothing of its properties.
+std::optional<Model::Result> missingDeviceProperty(const QString &attribute,
+                                                   const QList<DeviceProperty> &named,
+                                                   const QList<DeviceProperty> &kept,
+                                                   EndDevicesController &devices)
+{
+    std::optional<QHash<QUuid, Model::DeviceDescriptor>> endDevices;
+    std::optional<QHash<QUuid, Model::DeviceDescriptor>> gateways;
+    for (const DeviceProperty &property : named) {
+        if (kept.contains(property))
+            continue;
+        if (!endDevices)
+            endDevices = devices.deviceDescriptors();
+        const DevicesControllerBase *controller = &devices;
+        Model::DeviceDescriptor device = endDevices->value(property.first);
+        if (device.uid.isNull()) {
+            if (!gateways)
+                gateways = devices.hostDevices().deviceDescriptors();
+            device = gateways->value(property.first);
+            controller = &devices.hostDevices();
+        }
+        if (device.uid.isNull())
+            continue;
+        const Model::DeviceTypeInfo type
+                = controller->getDeviceTypeInfo(device.url, DevicesControllerBase::defaultLocale());
+        if (!Model::DeviceTypeInfo::isKnownType(type))
+            continue;
+        const bool declared = std::any_of(
+                type.state.cbegin(), type.state.cend(),
+                [&](const Model::DeviceTypeInfo::Parameter &field) {
+                    return field.identificator == property.second;
+                });
+        if (!declared) {
+            return Model::Result::makeError(Model::ResultError::ReferencedDevicePropertyMissing,
+                                            {attribute, property.second});
+        }
+    }
+    return std::nullopt;
+}
+
 // A value indicator shows a property of the device it names; none may be named.
 std::optional<Model::Result> missingOfIndicator(const Model::Indicator &indicator,
                                                 const Model::Indicator &stored,
@@ -893,8 +939,16 @@ std::optional<Model::Result> missingOfIndicator(const Model::Indicator &indicato
     const auto shown = [](const Model::Indicator &record) {
         return record.displayValue ? unlessNull(record.displayValue->device) : QList<QUuid>();
     };
-    return firstMissingReference({deviceCheck(QStringLiteral("display_value_device"),
-                                              shown(indicator), shown(stored), devices)});
+    if (const auto refused = firstMissingReference({deviceCheck(
+                QStringLiteral("display_value_device"), shown(indicator), shown(stored), devices)}))
+        return refused;
+    const auto property = [](const Model::Indicator &record) {
+        return record.displayValue && !record.displayValue->device.isNull()
+                ? QList<DeviceProperty>{{record.displayValue->device, record.displayValue->property}}
+                : QList<DeviceProperty>();
+    };
+    return missingDeviceProperty(QStringLiteral("display_value_property"), property(indicator),
+                                 property(stored), devices);
 }
 
 // The blueprints a graph runs through its nested-action nodes.
@@ -1677,6 +1731,7 @@ struct MapReferences
     QList<QUuid> zones;
     QList<QUuid> buttons;
     QList<QUuid> devices;
+    QList<DeviceProperty> properties;
 };
 
 MapReferences referencesOf(const Model::ModbusMapping &mapping)
@@ -1688,9 +1743,12 @@ MapReferences referencesOf(const Model::ModbusMapping &mapping)
         case Item::TypeZone:
             named.zones.append(std::get<Model::ModbusMapping::ZoneItem>(item.item).uid);
             break;
-        case Item::TypeProperty:
-            named.devices.append(std::get<Model::ModbusMapping::PropertyItem>(item.item).uid);
+        case Item::TypeProperty: {
+            const auto &property = std::get<Model::ModbusMapping::PropertyItem>(item.item);
+            named.devices.append(property.uid);
+            named.properties.append({property.uid, property.property});
             break;
+        }
         case Item::TypeButton:
             named.buttons.append(std::get<Model::ModbusMapping::ButtonItem>(item.item).uid);
             break;
@@ -1715,6 +1773,7 @@ MapReferences referencesOf(const Model::BacnetMapping &mapping)
         case Mapping::EntryDevicePropertyValue:
         case Mapping::EntryDeviceArrayValue:
             named.devices.append(entry.uid);
+            named.properties.append({entry.uid, entry.property});
             break;
         case Mapping::EntryInvalid:
             break;
@@ -1738,10 +1797,12 @@ std::optional<Model::Result> missingOfMap(const Mapping &mapping, const Mapping 
 {
     const MapReferences named = referencesOf(mapping);
     const MapReferences kept = referencesOf(stored);
-    return firstMissingReference(
-            {zoneCheck(zonesAttribute, named.zones, kept.zones, zones),
-             buttonCheck(buttonsAttribute, named.buttons, kept.buttons, buttons),
-             deviceCheck(devicesAttribute, named.devices, kept.devices, devices)});
+    if (const auto refused = firstMissingReference(
+                {zoneCheck(zonesAttribute, named.zones, kept.zones, zones),
+                 buttonCheck(buttonsAttribute, named.buttons, kept.buttons, buttons),
+                 deviceCheck(devicesAttribute, named.devices, kept.devices, devices)}))
+        return refused;
+    return missingDeviceProperty(devicesAttribute, named.properties, kept.properties, devices);
 }
 
 } // namespace

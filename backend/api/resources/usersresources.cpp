@@ -71,6 +71,13 @@ JsonAPIDispatcher::Reply post(const JsonAPIDispatcher &dispatcher, const JsonAPI
         // Without "password" the stored one stays (the database keeps it for such a record),
         // so a user read and posted back unchanged can still log in.
         const Model::UserInfo user = JsonAPI::UserInfo::fromVariant(entity);
+        const JsonAPI::ReadMode mode = users.hasUser(user.login) ? JsonAPI::ReadMode::Change
+                                                                 : JsonAPI::ReadMode::Addition;
+        if (const auto refused = RecordResource::refusedByRules(
+                    dispatcher, request, JsonAPI::UserInfo::changeRules(), entity, mode, {})) {
+            results.push_back(*refused);
+            continue;
+        }
         if (const QStringList unreadable = JsonAPI::UserInfo::unreadableValues(entity);
             !unreadable.isEmpty()) {
             results.push_back(

@@ -1,6 +1,5 @@
 #include "api/resources/zoneresources.h"
 
-#include "conversion/recordnumbers.h"
 #include "conversion/jsonapizone.h"
 #include "model/keyvaluemessage.h"
 #include "model/resulterror.h"
@@ -42,7 +41,7 @@ RecordResource::RecordKind<Model::Zone> zones(const JsonAPIDispatcher &dispatche
     kind.guardNew = [](const Model::Zone &zone) { return QList<QUuid>{zone.partUid}; };
     kind.guardExisting = [](const Model::Zone &zone) { return QList<QUuid>{zone.uid}; };
     kind.addedJoinWhitelist = true;
-    kind.invalidNumbers = [](const Model::Zone &zone) { return RecordNumbers::invalid(zone); };
+    kind.rules = RecordResource::sameRules(JsonAPI::Zone::changeRules);
     return kind;
 }
 
@@ -83,8 +82,8 @@ JsonAPIDispatcher::Reply postImage(const JsonAPIDispatcher &dispatcher,
             data, QString::fromUtf8(upload.attribute<QByteArray>(u"format"_s)).toLower());
     const QJsonDocument document
             = QJsonDocument::fromJson(upload.attribute<QByteArray>(u"zone"_s));
-    const Model::Zone zone
-            = JsonAPI::Zone::fromVariant(JsonAPI::Entity::fromVariant(document.toVariant()));
+    const JsonAPI::Entity zoneEntity = JsonAPI::Entity::fromVariant(document.toVariant());
+    const Model::Zone zone = JsonAPI::Zone::fromVariant(zoneEntity);
 
     // The upload replaces the zone as a whole: a change of the zone, guarded as one.
     if (!request.user.canAccessZone(zone.uid)) {
@@ -94,11 +93,11 @@ JsonAPIDispatcher::Reply postImage(const JsonAPIDispatcher &dispatcher,
                                                   "привилегий"));
         return RecordResource::accessDenied();
     }
-    if (const QStringList invalid = RecordNumbers::invalid(zone); !invalid.isEmpty()) {
-        return RecordResource::changeReport(
-                u"zone_image"_s,
-                {RecordResource::invalidNumbersResult(dispatcher, request, zone.uid, invalid)});
-    }
+    // The zone it carries is read as any change of the zone.
+    if (const auto refused = RecordResource::refusedByRules(
+                dispatcher, request, JsonAPI::Zone::changeRules(), zoneEntity,
+                JsonAPI::ReadMode::Change, zone.uid))
+        return RecordResource::changeReport(u"zone_image"_s, {*refused});
     // It carries the zone's plan part too, which must exist as for any change of the zone.
     BackendState &state = dispatcher.state();
     if (state.zonesController().contains(zone.uid)

@@ -158,6 +158,7 @@ void tst_RefusedAttributes::namedValuesRefused()
     const QVariantMap reply = m_server.adminAsJson(u"POST"_s, resource, QVariantList{posted});
     const QString answer = QString::fromUtf8(json(reply));
     QVERIFY2(!errorCode(reply).isEmpty(), qPrintable(u"not refused: "_s + answer));
+    qInfo().noquote() << errorCode(reply) << errorTitle(reply);
     QVERIFY2(errorTitle(reply).contains(named), qPrintable(answer));
     QVERIFY2(reportedIds(reply, u"changed"_s).isEmpty(), qPrintable(answer));
     QCOMPARE(compact(served(resource, uid)), compact(before));
