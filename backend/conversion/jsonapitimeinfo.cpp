@@ -34,8 +34,9 @@ Model::TimeInfo fromVariant(const Entity &entity)
 Model::AttributeRules changeRules()
 {
     using Rule = Model::AttributeRule;
-    // The list of zones is the server's, for the editor.
-    return {Rule::dateTime(u"time"_s), Rule::text(u"timezone"_s), Rule::boolean(u"ntp"_s),
+    // The list of zones is the server's, for the editor; whether the time and the zone name
+    // are ones the clock takes the handler says in words of its own.
+    return {Rule::text(u"time"_s), Rule::text(u"timezone"_s), Rule::boolean(u"ntp"_s),
             Rule::list(u"timezones_list"_s, Rule::text({})).optional()};
 }
 

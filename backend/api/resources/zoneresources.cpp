@@ -93,24 +93,25 @@ JsonAPIDispatcher::Reply postImage(const JsonAPIDispatcher &dispatcher,
                                                   "привилегий"));
         return RecordResource::accessDenied();
     }
+    const char *const notStored = "Не удалось добавить изображение для зоны - возможно оно пустое "
+                                  "или отсутствует зона";
+    BackendState &state = dispatcher.state();
+    if (!state.zonesController().contains(zone.uid))
+        return failure(notStored);
     // The zone it carries is read as any change of the zone.
     if (const auto refused = RecordResource::refusedByRules(
                 dispatcher, request, JsonAPI::Zone::changeRules(), zoneEntity,
                 JsonAPI::ReadMode::Change, zone.uid))
         return RecordResource::changeReport(u"zone_image"_s, {*refused});
     // It carries the zone's plan part too, which must exist as for any change of the zone.
-    BackendState &state = dispatcher.state();
-    if (state.zonesController().contains(zone.uid)
-        && !state.shopPartsController().contains(zone.partUid)) {
+    if (!state.shopPartsController().contains(zone.partUid)) {
         return RecordResource::changeReport(
                 u"zone_image"_s,
                 {Model::Result::makeError(Model::ResultError::ZoneChangePartMissing,
                                           {zone.partUid.toString()})});
     }
-    if (state.zonesController().setZoneImage(zone, image) != ChangeResult::Done) {
-        return failure("Не удалось добавить изображение для зоны - возможно оно пустое или "
-                       "отсутствует зона");
-    }
+    if (state.zonesController().setZoneImage(zone, image) != ChangeResult::Done)
+        return failure(notStored);
     return RecordResource::changeReport(u"zone_image"_s, {Model::Result::changed(zone.uid)});
 }
 

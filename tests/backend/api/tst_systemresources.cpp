@@ -90,7 +90,11 @@ QVariantMap userEntity(const QString &login, const QString &group,
                        const std::optional<QString> &password = std::nullopt,
                        const QVariant &whitelist = {})
 {
-    QVariantMap attributes{{"login", login}, {"group", group}};
+    // Null for no whitelist and no access list: a change may not leave them out.
+    QVariantMap attributes{{"login", login},
+                           {"group", group},
+                           {"zones_whitelist", QVariant::fromValue(nullptr)},
+                           {"access_list", QVariant::fromValue(nullptr)}};
     // Requests carry the password as Base64 of its UTF-8 bytes.
     if (password)
         attributes.insert("password", QString::fromLatin1(password->toUtf8().toBase64()));
@@ -112,7 +116,9 @@ QVariantMap fullSettings(int level100)
                                        {"mrf", QVariantList{QVariantMap{{"pan", 7},
                                                                         {"address", 12289},
                                                                         {"channel", 20},
-                                                                        {"duty_cycle", "50"}}}}}}};
+                                                                        {"duty_cycle", "duty50"}}}},
+                                       {"lora", QVariantList()},
+                                       {"rs485", QVariantList()}}}};
 }
 
 QVariantMap timeEntity(const QString &time, const QString &zone, bool ntp)
