@@ -516,10 +516,11 @@ Model::AttributeRule exposedValueRule(const QString &name)
                                Rule::enumeration(u"control"_s, controls).orNull()});
 }
 
-Model::AttributeRules blueprintInstanceRules(const QString &blueprintKey)
+Model::AttributeRules blueprintInstanceRules(const QString &blueprintKey, bool zonesRun)
 {
-    Model::AttributeRules rules{Rule::list(u"properties"_s, exposedValueRule(QString())),
-                                Rule::list(u"zones"_s, Rule::uid(QString(), u"zones"_s))};
+    Model::AttributeRules rules{
+            Rule::list(u"properties"_s, exposedValueRule(QString())),
+            Rule::list(u"zones"_s, Rule::uid(QString(), zonesRun ? u"zones"_s : QString()))};
     if (!blueprintKey.isEmpty())
         rules.insert(rules.begin(), Rule::uid(blueprintKey, u"blueprints"_s));
     return rules;

@@ -97,8 +97,10 @@ Model::AttributeRule enumerationRule(const QString &name, int first, int last, T
 QStringList typedValueTypes();
 
 // Shared rules: an exposed property value, and a blueprint instance as buttons, schedule
-// points and one-shot runs carry it (its blueprint under `blueprintKey`).
+// points and one-shot runs carry it (its blueprint under `blueprintKey`); its zones name the
+// zones it runs in unless something else gives them (`zonesRun` false: a schedule point runs
+// on its day's zones).
 Model::AttributeRule exposedValueRule(const QString &name);
-Model::AttributeRules blueprintInstanceRules(const QString &blueprintKey);
+Model::AttributeRules blueprintInstanceRules(const QString &blueprintKey, bool zonesRun = true);
 
 } // namespace JsonAPI

@@ -42,10 +42,10 @@ Model::ActiveAction ActiveAction::fromVariant(const Entity &entity)
 Model::AttributeRules ActiveAction::changeRules()
 {
     using Rule = Model::AttributeRule;
-    // A change sets the values of the running instance; what it runs and where is its own.
-    return {Rule::uid(u"blueprint_uid"_s, u"blueprints"_s).optional(),
-            Rule::boolean(u"manual"_s).optional(),
-            Rule::list(u"zones"_s, Rule::uid({}, u"zones"_s)).optional(),
+    // A change sets the values of the running instance; what it runs and where is its own,
+    // and what the entity says of it names nothing the change takes.
+    return {Rule::uid(u"blueprint_uid"_s).optional(), Rule::boolean(u"manual"_s).optional(),
+            Rule::list(u"zones"_s, Rule::uid({})).optional(),
             Rule::list(u"properties"_s, exposedValueRule({}))};
 }
 

@@ -151,7 +151,7 @@ Model::AttributeRules changeRules()
             Rule::text(u"location"_s),
             Rule::boolean(u"allow_time_change"_s),
             // The server's own list for the editor, not read from a change.
-            Rule::list(u"available_interfaces"_s, Rule::text({})).optional(),
+            Rule::list(u"available_interfaces"_s, Rule::text({})).optional().asServedOnly(),
             Rule::list(u"entries"_s, entry)};
 }
 

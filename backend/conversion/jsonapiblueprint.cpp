@@ -175,11 +175,11 @@ Model::AttributeRules BlueprintWithDependencies::changeRules()
     // Each nested blueprint as a whole entity, read as a blueprint is.
     rules.push_back(
             Rule::list(relationshipsPrefix() + u"nested_nodes"_s,
-                       Rule::object({}, {Rule::text(u"type"_s).optional(),
-                                         Rule::text(u"id"_s).optional(),
+                       Rule::object({}, {Rule::any(u"type"_s).optional(),
+                                         Rule::any(u"id"_s).optional(),
                                          Rule::object(u"meta"_s,
-                                                      {Rule::text(u"type"_s).optional(),
-                                                       Rule::text(u"id"_s).optional(),
+                                                      {Rule::any(u"type"_s).optional(),
+                                                       Rule::any(u"id"_s).optional(),
                                                        Rule::object(u"attributes"_s,
                                                                     ActionBlueprint::changeRules())})}))
                     .optional());

@@ -84,12 +84,13 @@ Model::AttributeRules changeRules()
             Rule::list(u"week_days"_s, Rule::numbered({}, 0, 6)),
             Rule::list(u"points"_s,
                        Rule::object({}, {Rule::time(u"time"_s),
+                                         // A point runs on the day's zones.
                                          Rule::list(entityActionsKey,
                                                     Rule::object({}, blueprintInstanceRules(
-                                                                             u"blueprint"_s)))})),
+                                                                             u"blueprint"_s, false)))})),
             // Written only for a day with zones.
             Rule::list(relationshipsPrefix() + u"zones"_s,
-                       Rule::object({}, {Rule::text(u"type"_s).optional(),
+                       Rule::object({}, {Rule::any(u"type"_s).optional(),
                                          Rule::uid(u"id"_s, u"zones"_s)}))
                     .optional()};
 }

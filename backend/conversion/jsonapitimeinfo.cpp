@@ -37,7 +37,7 @@ Model::AttributeRules changeRules()
     // The list of zones is the server's, for the editor; whether the time and the zone name
     // are ones the clock takes the handler says in words of its own.
     return {Rule::text(u"time"_s), Rule::text(u"timezone"_s), Rule::boolean(u"ntp"_s),
-            Rule::list(u"timezones_list"_s, Rule::text({})).optional()};
+            Rule::list(u"timezones_list"_s, Rule::text({})).optional().asServedOnly()};
 }
 
 } // namespace JsonAPI::TimeInfo

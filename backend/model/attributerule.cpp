@@ -166,4 +166,11 @@ AttributeRule AttributeRule::naming(const QString &what) const
     return rule;
 }
 
+AttributeRule AttributeRule::asServedOnly() const
+{
+    AttributeRule rule = *this;
+    rule.servedOnly = true;
+    return rule;
+}
+
 } // namespace Model

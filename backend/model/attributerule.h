@@ -75,6 +75,9 @@ struct AttributeRule
     bool closed = false;
     // The attribute of the same object that stands for this one when it is missing.
     QString standIn;
+    // What the server writes of its own for the editor (the interfaces of this computer): a
+    // change's value is read and not kept.
+    bool servedOnly = false;
     // The resource whose record the value names ("zones", "buttons"), or what else it names
     // ("view_3d_materials", "zone_images", "device_properties": a property of the device the
     // entry names); empty when it names nothing.
@@ -111,6 +114,7 @@ struct AttributeRule
     AttributeRule closedToOthers() const;
     AttributeRule orInstead(const QString &other) const;
     AttributeRule naming(const QString &what) const;
+    AttributeRule asServedOnly() const;
 };
 
 using AttributeRules = std::vector<AttributeRule>;

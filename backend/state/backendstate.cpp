@@ -1673,6 +1673,14 @@ std::vector<Model::Result> BackendState::apiExecuteOneshot(
                         .arg(zones, holder),
                 {})};
     }
+    // A run in a zone that is not there would be answered as run and reach nothing.
+    for (const std::vector<Model::ActionBlueprintInstance> &run : runs) {
+        for (const Model::ActionBlueprintInstance &instance : run) {
+            if (const auto refused = firstMissingReference({zoneCheck(
+                        QStringLiteral("zones"), sortedUids(instance.zones), {}, m_zones)}))
+                return {*refused};
+        }
+    }
     QStringList unknown;
     for (const std::vector<Model::ActionBlueprintInstance> &run : runs) {
         for (const Model::ActionBlueprintInstance &instance : run) {

@@ -106,9 +106,10 @@ public:
 
     // The same request as its JSON text carries it, read by the endpoints' JSON path: numbers,
     // texts and nulls reach the server as an outside client's JSON gives them.
-    QVariantMap adminAsJson(const QString &method, const QString &link, const QVariant &data = {})
+    // `identity` names the connection, "admin" that of the administrator's session.
+    QVariantMap adminAsJson(const QString &method, const QString &link, const QVariant &data = {},
+                            const QByteArray &identity = "admin")
     {
-        const QByteArray identity("admin");
         const QJsonDocument document = QJsonDocument::fromJson(
                 QJsonDocument::fromVariant(ApiTest::request(method, link, data)).toJson());
         return QJsonDocument::fromJson(

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "actions/actionscontroller.h"
+#include "conversion/jsonapiblueprint.h"
 #include "conversion/jsonapibutton.h"
 #include "conversion/jsonapicamerapoint.h"
 #include "conversion/jsonapischeduleday.h"
@@ -16,7 +17,9 @@
 #include "devices/hostportfactory.h"
 #include "integration/bacnet/bacnetcontroller.h"
 #include "integration/modbus/backendstatemodbussite.h"
+#include "model/actionblueprint.h"
 #include "model/button.h"
+#include "model/propertymanualcontrol.h"
 #include "model/scheduleday.h"
 #include "model/typedvalue.h"
 #include "model/view3dcamerapoint.h"
@@ -42,6 +45,7 @@
 #include <QTest>
 #include <QUuid>
 #include <QVariantMap>
+#include <QVersionNumber>
 
 #include <memory>
 
@@ -100,9 +104,13 @@ struct Site
     QHash<QString, QUuid> changed;
     // The records that lend the changed ones their values.
     QList<QUuid> lenders;
-    QUuid hall, annex, workshop, store, lamp, counter, gateway, cellar, button, otherButton,
+    // `bulb` is of the program's own lamp type, whose power-on hours are counted.
+    QUuid hall, annex, workshop, store, lamp, counter, bulb, gateway, cellar, button, otherButton,
             indicator, textIndicator, image, otherImage, pump, twin, valve, tank, parentCamera,
             camera, workdays, weekend, blueprint, otherBlueprint;
+    // A blueprint whose level an operator steers while it runs: it sets the power of its
+    // zones to its exposed "level".
+    QUuid levelBlueprint;
     // An instance of the level blueprint running with an exposed value, its handle; it is
     // not stored and ends with the server.
     QUuid activeAction;
@@ -135,6 +143,45 @@ inline bool fail(const char *what)
 }
 
 } // namespace detail
+
+// Starts an instance of the level blueprint in the workshop; its handle, null where none was
+// started. An instance ends with the server.
+inline QUuid activate(DispatcherRoot::OnFolder &server, const Site &site)
+{
+    using namespace detail;
+    ActionsService *actions = server.root().state().actionsService();
+    if (!actions)
+        return {};
+    return actions->activate(
+            site.levelBlueprint, {site.workshop}, ActionsService::Manual,
+            {Model::ExposedPropertyValue(u"level"_s, Model::TypedValue::fromDouble(30),
+                                         std::nullopt)});
+}
+
+// The level blueprint, as the editor stores it.
+inline QVariantMap levelBlueprint()
+{
+    using namespace detail;
+    Model::ActionBlueprint blueprint(u"Level"_s, QUuid());
+    const QUuid level = QUuid::createUuid();
+    blueprint.addNode(u"type/double"_s, level);
+    Model::NodePropertyInstance &value = blueprint.findNode(level)->property(u"value"_s);
+    value.value = Model::TypedValue::fromDouble(0);
+    value.exposed = true;
+    value.control = Model::PropertyManualControl::ControlSlider;
+    value.globalName = u"level"_s;
+    const QUuid output = QUuid::createUuid();
+    blueprint.addNode(u"output"_s, output);
+    blueprint.findNode(output)->property(u"property"_s).value
+            = Model::TypedValue::fromString(u"power"_s);
+    Model::NodeInputInstance &input = blueprint.findNode(output)->input(u"value"_s);
+    input.connectionNode = level;
+    input.connectionProperty = u"value"_s;
+    QVariantMap entity
+            = viaJson(JsonAPI::ActionBlueprint::toVariant(blueprint, QVersionNumber(5, 8, 0))).toMap();
+    entity.insert(u"id"_s, u"new"_s);
+    return entity;
+}
 
 // Builds the site on the started server; false, with the step in the log, where a step failed.
 inline bool build(DispatcherRoot::OnFolder &server, Site &site)
@@ -170,6 +217,7 @@ inline bool build(DispatcherRoot::OnFolder &server, Site &site)
                        {{u"name"_s, u"Bench"_s}, {u"secret"_s, u"s3"_s}});
     site.counter = device(u"devices"_s, u"ApiCounter.qml"_s, site.store,
                           {{u"name"_s, u"Meter"_s}, {u"period"_s, 30}, {u"scale"_s, 2.5}}, address);
+    site.bulb = device(u"devices"_s, u"Lamp.qml"_s, site.workshop, {});
     site.gateway = device(u"router_devices"_s, u"ApiGateway.qml"_s, QUuid(),
                           {{u"name"_s, u"Office"_s}});
     site.cellar = device(u"router_devices"_s, u"ApiGateway.qml"_s, QUuid(),
@@ -331,6 +379,9 @@ inline bool build(DispatcherRoot::OnFolder &server, Site &site)
         return fail("two copies of standard blueprints");
     site.blueprint = blueprints.first();
     site.otherBlueprint = blueprints.last();
+    site.levelBlueprint = server.added(u"blueprints"_s, levelBlueprint());
+    if (site.levelBlueprint.isNull())
+        return fail("the level blueprint");
 
     UsersDatabase &users = server.root().auth().users();
     if (!users.insertUser(u"operator"_s, u"secret"_s, u"user"_s)
@@ -435,15 +486,7 @@ inline bool build(DispatcherRoot::OnFolder &server, Site &site)
         return fail("the BACnet map");
     }
 
-    // A running instance of a blueprint with a value an operator steers.
-    ActionsService *actions = server.root().state().actionsService();
-    if (!actions)
-        return fail("the action engine");
-    site.activeAction = actions->activate(
-            Model::standardBlueprintUid2(), {site.workshop}, ActionsService::Manual,
-            {Model::ExposedPropertyValue(u"power"_s, Model::TypedValue::fromInteger(30),
-                                         std::nullopt)});
-
+    site.activeAction = activate(server, site);
     site.changed = {{u"shop_parts"_s, site.hall},
                     {u"zones"_s, site.workshop},
                     {u"devices"_s, site.counter},
@@ -468,7 +511,7 @@ inline bool build(DispatcherRoot::OnFolder &server, Site &site)
         if (it.value().isNull())
             return fail(qPrintable(it.key()));
     }
-    if (site.activeAction.isNull())
+    if (site.activeAction.isNull() || site.bulb.isNull())
         return fail("the running instance");
     return QTest::qWaitFor(
             [&] { return server.root().state().hostDevicesController().getDevice(site.cellar) != nullptr; },

@@ -3,6 +3,10 @@
 // restart. Through the dispatcher's JSON path, against a real server root with the real action
 // engine and both maps' servers, on a site with records of every kind (recordsite.h).
 #include "api/server/jsonapidispatcher.h"
+#include "conversion/attributereader.h"
+#include "conversion/standardblueprints.h"
+#include "model/attributerule.h"
+#include "model/jsonapientity.h"
 #include "model/typedvalue.h"
 
 #include "apitestsupport.h"
@@ -10,8 +14,12 @@
 #include "recordsite.h"
 #include "tarviktest.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QMap>
+
+#include <cmath>
+#include <optional>
 
 using namespace ApiTest;
 using namespace Qt::StringLiterals;
@@ -55,6 +63,270 @@ QVariant withValue(const QVariant &value, QStringList path, const QVariant &repl
     return map;
 }
 
+using Rule = Model::AttributeRule;
+using Form = Model::AttributeRule::Form;
+
+// One value a change cannot take: where the reader finds it, what it is, and the whole value
+// that stands in place of the value walked (the left-out marker where it is taken out).
+struct BadValue
+{
+    QString path;
+    QString what;
+    QVariant whole;
+};
+
+QString joined(const QString &path, const QString &name)
+{
+    return path.isEmpty() ? name : path + u'/' + name;
+}
+
+// A value the rule takes, where a walk goes below an attribute the record does not hold (an
+// optional one, an empty list's element).
+QVariant validFor(const Rule &rule)
+{
+    const auto clamped = [&rule](double value) {
+        return std::min(std::max(value, rule.min), rule.max);
+    };
+    switch (rule.form) {
+    case Form::Bool:
+        return false;
+    case Form::Integer:
+        return qlonglong(clamped(0));
+    case Form::Number:
+        return clamped(0);
+    case Form::Text:
+    case Form::Any:
+        return u"x"_s;
+    case Form::Uid:
+        return QUuid().toString();
+    case Form::Digest:
+    case Form::DateTime:
+        return QString();
+    case Form::Time:
+        return u"08:00"_s;
+    case Form::Enumeration:
+        return rule.numbers ? QVariant(rule.values.value(0).toLongLong()) : QVariant(rule.values.value(0));
+    case Form::TypedValue:
+        return QVariantMap{{u"type"_s, u"integer"_s}, {u"value"_s, 1}};
+    case Form::Object: {
+        QVariantMap map;
+        for (const Rule &member : rule.members)
+            map.insert(member.name, validFor(member));
+        return map;
+    }
+    case Form::List:
+        return QVariantList();
+    case Form::Tuple: {
+        QVariantList entries;
+        for (const Rule &member : rule.members)
+            entries.append(validFor(member));
+        return entries;
+    }
+    }
+    return {};
+}
+
+// The values of each class that applies to the rule, at `path`, as a whole value of the rule.
+QList<BadValue> ownBadValues(const Rule &rule, const QString &path, bool change, bool present)
+{
+    QList<BadValue> bad;
+    const auto add = [&](const char *what, const QVariant &value) {
+        bad.append({path, QString::fromLatin1(what), value});
+    };
+    const bool number = rule.form == Form::Integer || rule.form == Form::Number;
+    // The largest whole number a JSON number carries exactly.
+    constexpr double exact = 9007199254740991.0;
+    switch (rule.form) {
+    case Form::Bool:
+        add("wrong JSON type", u"true"_s);
+        break;
+    case Form::Integer:
+    case Form::Number:
+        add("wrong JSON type", u"12"_s);
+        add("not a finite number, as text", u"nan"_s);
+        break;
+    case Form::Text:
+        add("wrong JSON type", 7);
+        break;
+    case Form::Uid:
+        add("wrong JSON type", 7);
+        add("unknown value", u"not a uid"_s);
+        break;
+    case Form::Digest:
+        add("wrong JSON type", 7);
+        add("unknown value", u"not hexadecimal"_s);
+        break;
+    case Form::Time:
+        add("wrong JSON type", 800);
+        add("unknown value", u"25:00"_s);
+        break;
+    case Form::DateTime:
+        add("wrong JSON type", 7);
+        add("unknown value", u"yesterday"_s);
+        break;
+    case Form::Enumeration:
+        if (rule.numbers) {
+            add("wrong JSON type", rule.values.value(0));
+            add("unknown value", rule.values.last().toLongLong() + 1);
+            add("fraction", rule.values.value(0).toLongLong() + 0.5);
+        } else {
+            add("wrong JSON type", 7);
+            add("unknown value", u"no such value"_s);
+        }
+        break;
+    case Form::TypedValue:
+        add("wrong JSON type", u"x"_s);
+        add("unknown typed value type", QVariantMap{{u"type"_s, u"int"_s}, {u"value"_s, 7}});
+        add("typed value of text for an integer",
+            QVariantMap{{u"type"_s, u"integer"_s}, {u"value"_s, u"abc"_s}});
+        add("typed integer with a fraction",
+            QVariantMap{{u"type"_s, u"integer"_s}, {u"value"_s, 7.5}});
+        add("typed double as text that is no finite number",
+            QVariantMap{{u"type"_s, u"double"_s}, {u"value"_s, u"inf"_s}});
+        break;
+    case Form::Object:
+        add("wrong JSON type", QVariantList());
+        break;
+    case Form::List:
+    case Form::Tuple:
+        add("wrong JSON type", QVariantMap());
+        break;
+    case Form::Any:
+        break;
+    }
+    if (!rule.nullable && rule.form != Form::Any)
+        add("null", QVariant::fromValue(nullptr));
+    if (number && std::isfinite(rule.min) && rule.min > -exact)
+        add("out of range below", rule.min - 1);
+    if (number && std::isfinite(rule.max) && rule.max < exact)
+        add("out of range above", rule.max + 1);
+    if (rule.form == Form::Integer) {
+        const double low = std::max(rule.min, -1e6);
+        if (low + 0.5 <= rule.max)
+            add("fraction", low + 0.5);
+    }
+    if (!rule.references.isEmpty() && present) {
+        if (rule.form == Form::Uid)
+            add("reference to nothing", QUuid::createUuid().toString());
+        else if (rule.form == Form::Digest)
+            add("reference to nothing", QString(u"ab"_s.repeated(32)));
+        else
+            add("reference to nothing", u"no such name"_s);
+    }
+    if (change && present && rule.absence == Rule::Absence::Refused && !rule.name.isEmpty())
+        add("left out", leftOut);
+    return bad;
+}
+
+// Every value a change cannot take under the rule and below it, for the value the record holds
+// there (or a valid one where it holds none), each as a whole value of the rule.
+QList<BadValue> badValues(const Rule &rule, const std::optional<QVariant> &value,
+                          const QString &path, bool change)
+{
+    QList<BadValue> bad = ownBadValues(rule, path, change, value.has_value());
+    const QVariant current = value ? *value : validFor(rule);
+    switch (rule.form) {
+    case Form::Object: {
+        const QVariantMap map = current.toMap();
+        for (const Rule &member : rule.members) {
+            const auto found = map.constFind(member.name);
+            const std::optional<QVariant> held
+                    = found == map.cend() ? std::nullopt : std::optional<QVariant>(*found);
+            for (const BadValue &below :
+                 badValues(member, held, joined(path, member.name), change)) {
+                QVariantMap changed = map;
+                if (below.whole == leftOut && below.path == joined(path, member.name)) {
+                    // Left out with what stands for it where it is missing.
+                    changed.remove(member.name);
+                    changed.remove(member.standIn);
+                } else {
+                    changed.insert(member.name, below.whole);
+                }
+                bad.append({below.path, below.what, changed});
+            }
+        }
+        if (rule.closed) {
+            QVariantMap changed = map;
+            changed.insert(u"no_such_name"_s, 1);
+            bad.append({joined(path, u"no_such_name"_s), u"a name it does not have"_s, changed});
+        }
+        break;
+    }
+    case Form::List: {
+        QVariantList elements = current.toList();
+        if (elements.isEmpty())
+            elements.append(validFor(rule.element.front()));
+        for (qsizetype i = 0; i < elements.size(); ++i) {
+            for (const BadValue &below : badValues(rule.element.front(), elements[i],
+                                                  joined(path, QString::number(i)), change)) {
+                QVariantList changed = elements;
+                changed[i] = below.whole;
+                bad.append({below.path, below.what, changed});
+            }
+        }
+        break;
+    }
+    case Form::Tuple: {
+        QVariantList entries = current.toList();
+        for (qsizetype i = 0; i < qsizetype(rule.members.size()); ++i) {
+            if (i >= entries.size())
+                entries.append(validFor(rule.members[std::size_t(i)]));
+            for (const BadValue &below : badValues(rule.members[std::size_t(i)], entries[i],
+                                                  joined(path, QString::number(i)), change)) {
+                // An entry left out shortens the tuple.
+                bad.append({below.path, below.what,
+                            below.whole == leftOut ? QVariant(entries.mid(0, i))
+                                                   : [&] {
+                                                         QVariantList changed = entries;
+                                                         changed[i] = below.whole;
+                                                         return QVariant(changed);
+                                                     }()});
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return bad;
+}
+
+// The text at `path` of the entity's attributes or relationships.
+QString valueAt(const QVariant &entity, const QString &path)
+{
+    QStringList steps = path.split(u'/');
+    QVariant value = entity.toMap().value(u"attributes"_s);
+    if (path.startsWith(JsonAPI::relationshipsPrefix())) {
+        value = entity.toMap().value(u"relationships"_s).toMap().value(steps.value(1)).toMap().value(u"data"_s);
+        steps = steps.mid(2);
+    }
+    for (const QString &step : std::as_const(steps)) {
+        if (value.typeId() == QMetaType::QVariantList)
+            value = value.toList().value(step.toLongLong());
+        else
+            value = value.toMap().value(step);
+    }
+    return value.toString();
+}
+
+// The number of rules in the table, those below others included.
+int ruleCount(const std::vector<Rule> &rules)
+{
+    int count = 0;
+    for (const Rule &rule : rules)
+        count += 1 + ruleCount(rule.members) + ruleCount(rule.element);
+    return count;
+}
+
+// A post of the resource: the record walked, whether it is stored (read back after a
+// restart) and whether the post reads it as a change (one that may leave nothing out).
+struct Sample
+{
+    QVariantMap entity;
+    bool stored = true;
+    bool change = true;
+};
+
 } // namespace
 
 class tst_RefusedAttributes : public QObject
@@ -67,8 +339,18 @@ private slots:
 
     void namedValuesRefused_data();
     void namedValuesRefused();
+    void everyValueAChangeCannotTakeRefused_data();
+    void everyValueAChangeCannotTakeRefused();
 
 private:
+    // The records the walk changes: the site's record of each record kind, the one entity of
+    // a resource that has one, and the posts the site makes for the resources whose post reads
+    // a record that is not stored. Nothing where the site has no record for the resource.
+    std::optional<Sample> sampleOf(const QString &resource);
+    // What the post refuses of the sample's records, with the faults found; `posts` counts
+    // the posts sent.
+    QStringList walk(const QString &resource, const Sample &sample, int &posts);
+
     // The record of the resource as the server serves it: by uid, or the one entity of a
     // resource that has one.
     QVariantMap served(const QString &resource, const QUuid &uid)
@@ -80,6 +362,10 @@ private:
 
     DispatcherRoot::OnFolder m_server{adminPassword, RecordSite::services()};
     RecordSite::Site m_site;
+    // What the walk went over, for the counts it reports.
+    int m_resources = 0;
+    int m_attributes = 0;
+    int m_badValues = 0;
 };
 
 void tst_RefusedAttributes::initTestCase()
@@ -91,6 +377,10 @@ void tst_RefusedAttributes::initTestCase()
 
 void tst_RefusedAttributes::cleanupTestCase()
 {
+    qInfo().noquote() << u"Walked %1 resources, %2 attributes, %3 values a change cannot take"_s
+                                 .arg(m_resources)
+                                 .arg(m_attributes)
+                                 .arg(m_badValues);
     m_server.stop();
 }
 
@@ -164,6 +454,208 @@ void tst_RefusedAttributes::namedValuesRefused()
     QCOMPARE(compact(served(resource, uid)), compact(before));
     QVERIFY(m_server.restart());
     QCOMPARE(compact(served(resource, uid)), compact(before));
+}
+
+std::optional<Sample> tst_RefusedAttributes::sampleOf(const QString &resource)
+{
+    using DispatcherRoot::entity;
+    const QUuid changed = m_site.changed.value(resource);
+    if (!changed.isNull()) {
+        const QVariantMap record = m_server.records(resource).value(changed);
+        return record.isEmpty() ? std::nullopt : std::optional<Sample>({record, true, true});
+    }
+    const QVariant served = m_server.admin(u"GET"_s, resource).value(u"data"_s);
+    // The one entity of a resource that serves one.
+    if (served.typeId() == QMetaType::QVariantMap && !served.toMap().value(u"id"_s).isNull())
+        return Sample{served.toMap(), true, true};
+    // The site's button's state, the counted lamp's hours.
+    for (const QUuid &uid : {m_site.button, m_site.bulb}) {
+        for (const QVariant &record : served.toList()) {
+            if (QUuid::fromString(record.toMap().value(u"id"_s).toString()) == uid)
+                return Sample{record.toMap(), true, true};
+        }
+    }
+    // A running instance ends with the server: one is started anew for the walk.
+    if (resource == u"active_action_properties"_s) {
+        const QUuid handle = RecordSite::activate(m_server, m_site);
+        QVariantMap action;
+        QTest::qWaitFor(
+                [&] {
+                    action = dataEntity(m_server.admin(u"GET"_s, resource + u'/' + text(handle)));
+                    return !action.isEmpty();
+                },
+                TarvikTest::DefaultWaitMs);
+        return action.isEmpty() ? std::nullopt : std::optional<Sample>({action, false, true});
+    }
+    // Posts that run or call something, read as they come.
+    if (resource == u"oneshot_blueprint"_s) {
+        return Sample{entity(u"oneshot_blueprint"_s, Model::standardBlueprintUid2().toString(),
+                             {{u"zones"_s, QVariantList{text(m_site.workshop)}},
+                              {u"properties"_s,
+                               QVariantList{QVariantMap{
+                                       {u"node"_s, QVariant::fromValue(nullptr)},
+                                       {u"property"_s, u"power"_s},
+                                       {u"value"_s, Model::TypedValue::fromInteger(30).toVariant()},
+                                       {u"control"_s, QVariant::fromValue(nullptr)}}}}}),
+                      false, false};
+    }
+    if (resource == u"device_function_call"_s || resource == u"router_device_function_call"_s) {
+        const bool gateway = resource.startsWith(u"router"_s);
+        return Sample{entity(u"device_function_call"_s,
+                             (gateway ? m_site.gateway : m_site.lamp).toString(),
+                             {{u"function"_s, gateway ? u"reconnect"_s : u"blink"_s},
+                              {u"parameters"_s, QVariantMap()}}),
+                      false, true};
+    }
+    if (resource == u"system_time"_s) {
+        return Sample{entity(u"time_info"_s, u"1"_s,
+                             {{u"time"_s, u"2024-06-01T08:00:00"_s},
+                              {u"timezone"_s, u"Europe/Tallinn"_s},
+                              {u"ntp"_s, false}}),
+                      false, true};
+    }
+    if (resource == u"auth"_s) {
+        return Sample{entity(u"auth"_s, QString(),
+                             {{u"login"_s, u"admin"_s}, {u"password"_s, adminPassword}}),
+                      false, false};
+    }
+    return std::nullopt;
+}
+
+QStringList tst_RefusedAttributes::walk(const QString &resource, const Sample &sample, int &posts)
+{
+    const JsonAPIDispatcher::Resource methods = m_server.dispatcher().resources().value(resource);
+    const JsonAPI::Entity entity = JsonAPI::Entity::fromVariant(sample.entity);
+    const Model::AttributeRules rules = methods.attributes(entity);
+    m_attributes += ruleCount(rules);
+    const QString prefix = JsonAPI::relationshipsPrefix();
+    // The attributes as one object, each relationship as the list of its members.
+    Rule attributes = Rule::object({});
+    QList<BadValue> bad;
+    for (const Rule &rule : rules) {
+        if (!rule.name.startsWith(prefix)) {
+            attributes.members.push_back(rule);
+            continue;
+        }
+        const QString name = rule.name.mid(prefix.size());
+        const QVariantMap relationships = sample.entity.value(u"relationships"_s).toMap();
+        const std::optional<QVariant> held = relationships.contains(name)
+                ? std::optional<QVariant>(relationships.value(name).toMap().value(u"data"_s))
+                : std::nullopt;
+        for (BadValue value : badValues(rule, held, rule.name, sample.change)) {
+            // The document layer reads a relationship of another form as none, before any
+            // reader sees it: only its members' values are the reader's.
+            if (value.path == rule.name && value.what != u"left out"_s)
+                continue;
+            QVariantMap changed = relationships;
+            if (value.whole == leftOut)
+                changed.remove(name);
+            else
+                changed.insert(name, QVariantMap{{u"data"_s, value.whole}});
+            QVariantMap whole = sample.entity;
+            whole.insert(u"relationships"_s, changed);
+            value.whole = whole;
+            bad.append(value);
+        }
+    }
+    for (BadValue value :
+         badValues(attributes, sample.entity.value(u"attributes"_s), QString(), sample.change)) {
+        // The entity's attributes are no attribute: an entity without them has none.
+        if (value.path.isEmpty())
+            continue;
+        QVariantMap whole = sample.entity;
+        whole.insert(u"attributes"_s, value.whole);
+        value.whole = whole;
+        bad.append(value);
+    }
+
+    QStringList faults;
+    // A login of its own: a login refused or made under the administrator's would end its
+    // session.
+    const QByteArray identity = resource == u"auth"_s ? "walker" : "admin";
+    for (const BadValue &value : std::as_const(bad)) {
+        const QVariantMap reply = m_server.adminAsJson(u"POST"_s, resource,
+                                                       QVariantList{value.whole}, identity);
+        ++posts;
+        const QString named = value.path.startsWith(prefix)
+                ? value.path.section(u'/', 1, 1)
+                : value.path.section(u'/', 0, 0);
+        const QString what = u"%1 (%2)"_s.arg(value.path, value.what);
+        // A reference to nothing may be named by what it named.
+        const QString sent = value.what == u"reference to nothing"_s ? valueAt(value.whole, value.path)
+                                                                    : QString();
+        if (errorCode(reply).isEmpty())
+            faults.append(what + u": not refused: "_s + QString::fromUtf8(json(reply)));
+        else if (!errorTitle(reply).contains(named)
+                 && (sent.isEmpty() || !errorTitle(reply).contains(sent)))
+            faults.append(what + u": refused without naming it: "_s + errorTitle(reply));
+        else if (!reportedIds(reply, u"changed"_s).isEmpty() || !reportedIds(reply, u"added"_s).isEmpty())
+            faults.append(what + u": answered as taken beside the refusal"_s);
+    }
+    m_badValues += int(bad.size());
+    return faults;
+}
+
+void tst_RefusedAttributes::everyValueAChangeCannotTakeRefused_data()
+{
+    QTest::addColumn<QString>("resource");
+    const QHash<QString, JsonAPIDispatcher::Resource> &resources
+            = m_server.dispatcher().resources();
+    QStringList names = resources.keys();
+    names.sort();
+    for (const QString &name : std::as_const(names)) {
+        if (resources.value(name).post.handler)
+            QTest::newRow(qPrintable(name)) << name;
+    }
+}
+
+// Every resource the API takes a post for, every attribute its reader's table names, with
+// each class of value that applies to it: each refused by name, nothing answered as taken, and
+// the record the next server on the folder serves is the one served before.
+void tst_RefusedAttributes::everyValueAChangeCannotTakeRefused()
+{
+    QFETCH(QString, resource);
+    const JsonAPIDispatcher::Resource methods = m_server.dispatcher().resources().value(resource);
+    QVERIFY2(methods.attributes, "the post names no table of the attributes it reads");
+    ++m_resources;
+    const std::optional<Sample> sample = sampleOf(resource);
+    if (methods.attributes(JsonAPI::Entity::fromVariant(sample ? sample->entity : QVariantMap()))
+                .empty()) {
+        qInfo("its post reads no record");
+        return;
+    }
+    QVERIFY2(sample, "the site holds no record of it to change");
+    QElapsedTimer timer;
+    timer.start();
+    int posts = 0;
+    const QStringList faults = walk(resource, *sample, posts);
+    qInfo().noquote() << resource << posts << "values refused in" << timer.elapsed() << "ms";
+    QVERIFY2(faults.isEmpty(), qPrintable(u"\n"_s + faults.join(u'\n')));
+    if (!sample->stored)
+        return;
+    const QUuid uid = QUuid::fromString(sample->entity.value(u"id"_s).toString());
+    // What the server writes of its own for the editor may have changed meanwhile.
+    QStringList servedOnly;
+    for (const Rule &rule : methods.attributes(JsonAPI::Entity::fromVariant(sample->entity))) {
+        if (rule.servedOnly)
+            servedOnly.append(rule.name);
+    }
+    const auto kept = [&servedOnly](QVariantMap record) {
+        QVariantMap attributes = record.value(u"attributes"_s).toMap();
+        for (const QString &name : std::as_const(servedOnly))
+            attributes.remove(name);
+        record.insert(u"attributes"_s, attributes);
+        return compact(record);
+    };
+    const auto servedNow = [&] {
+        if (resource == u"users"_s)
+            return m_server.records(resource).value(QUuid::createUuidV5(QUuid(), u"operator"_s));
+        QVariantMap record = m_server.records(resource).value(uid);
+        return record.isEmpty() ? served(resource, {}) : record;
+    };
+    QCOMPARE(kept(servedNow()), kept(sample->entity));
+    QVERIFY(m_server.restart());
+    QCOMPARE(kept(servedNow()), kept(sample->entity));
 }
 
 TARVIK_TEST_MAIN(tst_RefusedAttributes)
