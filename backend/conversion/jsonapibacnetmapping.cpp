@@ -136,7 +136,8 @@ Model::AttributeRules changeRules()
              unsignedOf(u"array_index"_s, std::numeric_limits<int>::max()).defaulted(),
              Rule::number(u"multiplier"_s).defaulted(),
              Rule::list(u"enum_items"_s, Rule::text({})).defaulted()});
-    return {Rule::boolean(u"enabled"_s),
+    Model::AttributeRules rules{
+            Rule::boolean(u"enabled"_s),
             Rule::text(u"device_name"_s),
             // A device number past the last one would be served as no device of ours.
             unsignedOf(u"device_id"_s, Mapping::LastInstance),
@@ -153,6 +154,9 @@ Model::AttributeRules changeRules()
             // The server's own list for the editor, not read from a change.
             Rule::list(u"available_interfaces"_s, Rule::text({})).optional().asServedOnly(),
             Rule::list(u"entries"_s, entry)};
+    const Model::AttributeRules state = JsonAPI::ServerState::rules();
+    rules.insert(rules.end(), state.begin(), state.end());
+    return rules;
 }
 
 } // namespace JsonAPI::BacnetMapping

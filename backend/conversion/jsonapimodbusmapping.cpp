@@ -122,7 +122,8 @@ Model::AttributeRules ModbusMapping::changeRules()
     const Rule cast = enumerationRule<Mapping::NumberCast>(
             u"cast"_s, Mapping::CastToFloat64, Mapping::CastToUInt16, Mapping::castToString,
             Mapping::castFromString);
-    return {Rule::boolean(u"enabled"_s),
+    Model::AttributeRules rules{
+            Rule::boolean(u"enabled"_s),
             wide(u"port"_s),
             Rule::text(u"bind_address"_s),
             wide(u"device_id"_s),
@@ -137,6 +138,9 @@ Model::AttributeRules ModbusMapping::changeRules()
                                                        std::numeric_limits<int>::max())})),
             Rule::list(u"buttons"_s,
                        Rule::object({}, {wide(u"address"_s), Rule::uid(u"button"_s, u"buttons"_s)}))};
+    const Model::AttributeRules state = JsonAPI::ServerState::rules();
+    rules.insert(rules.end(), state.begin(), state.end());
+    return rules;
 }
 
 } // namespace JsonAPI

@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QMap>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -309,6 +310,30 @@ QString valueAt(const QVariant &entity, const QString &path)
     return value.toString();
 }
 
+// The keys of `value` below `path` that the rule's table names no rule for: an attribute a
+// record is served with and its reader's table does not know, which no walk would reach. An
+// object whose rule names no member is free.
+QStringList unruled(const Rule &rule, const QVariant &value, const QString &path)
+{
+    QStringList keys;
+    if (rule.form == Form::Object && !rule.members.empty()) {
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            const auto member = std::find_if(rule.members.cbegin(), rule.members.cend(),
+                                             [&](const Rule &known) { return known.name == it.key(); });
+            if (member == rule.members.cend())
+                keys.append(joined(path, it.key()));
+            else
+                keys += unruled(*member, it.value(), joined(path, it.key()));
+        }
+    } else if (rule.form == Form::List && !rule.element.empty()) {
+        const QVariantList elements = value.toList();
+        for (qsizetype i = 0; i < elements.size(); ++i)
+            keys += unruled(rule.element.front(), elements[i], joined(path, QString::number(i)));
+    }
+    return keys;
+}
+
 // The number of rules in the table, those below others included.
 int ruleCount(const std::vector<Rule> &rules)
 {
@@ -570,6 +595,11 @@ QStringList tst_RefusedAttributes::walk(const QString &resource, const Sample &s
     }
 
     QStringList faults;
+    // Every attribute the record is served with is one its reader's table knows.
+    if (sample.stored) {
+        for (const QString &key : unruled(attributes, sample.entity.value(u"attributes"_s), {}))
+            faults.append(key + u": served, and named by no rule of the reader's table"_s);
+    }
     // A login of its own: a login refused or made under the administrator's would end its
     // session.
     const QByteArray identity = resource == u"auth"_s ? "walker" : "admin";
