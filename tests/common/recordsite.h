@@ -513,8 +513,13 @@ inline bool build(DispatcherRoot::OnFolder &server, Site &site)
     }
     if (site.activeAction.isNull() || site.bulb.isNull())
         return fail("the running instance");
+    // The gateways' objects are made, and the counted lamp's hours are kept, in the server's
+    // thread.
     return QTest::qWaitFor(
-            [&] { return server.root().state().hostDevicesController().getDevice(site.cellar) != nullptr; },
+            [&] {
+                return server.root().state().hostDevicesController().getDevice(site.cellar) != nullptr
+                        && server.records(u"power_on_statistics"_s).contains(site.bulb);
+            },
             TarvikTest::DefaultWaitMs);
 }
 
