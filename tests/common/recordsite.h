@@ -48,6 +48,7 @@
 #include <QVersionNumber>
 
 #include <memory>
+#include <optional>
 
 namespace RecordSite {
 
@@ -521,6 +522,87 @@ inline bool build(DispatcherRoot::OnFolder &server, Site &site)
                         && server.records(u"power_on_statistics"_s).contains(site.bulb);
             },
             TarvikTest::DefaultWaitMs);
+}
+
+// A post of a resource: the record a walk changes, whether it is stored (read back after a
+// restart) and whether the post reads it as a change (one that may leave nothing out).
+struct Sample
+{
+    QVariantMap entity;
+    bool stored = true;
+    bool change = true;
+};
+
+// The record of the resource that a walk changes: the site's record of each record kind, the
+// one entity of a resource that has one, the site's button's state and the counted lamp's
+// hours, a running instance, and the posts the site makes for the resources whose post reads
+// a record that is not stored. Nothing where the site has no record for the resource.
+inline std::optional<Sample> sampleOf(DispatcherRoot::OnFolder &server, const Site &site,
+                                      const QString &resource)
+{
+    using namespace Qt::StringLiterals;
+    using DispatcherRoot::entity;
+    const QUuid changed = site.changed.value(resource);
+    if (!changed.isNull()) {
+        const QVariantMap record = server.records(resource).value(changed);
+        return record.isEmpty() ? std::nullopt : std::optional<Sample>({record, true, true});
+    }
+    const QVariant served = server.admin(u"GET"_s, resource).value(u"data"_s);
+    // The one entity of a resource that serves one.
+    if (served.typeId() == QMetaType::QVariantMap && !served.toMap().value(u"id"_s).isNull())
+        return Sample{served.toMap(), true, true};
+    // The site's button's state, the counted lamp's hours.
+    for (const QUuid &uid : {site.button, site.bulb}) {
+        for (const QVariant &record : served.toList()) {
+            if (QUuid::fromString(record.toMap().value(u"id"_s).toString()) == uid)
+                return Sample{record.toMap(), true, true};
+        }
+    }
+    // A running instance ends with the server: one is started anew for the walk.
+    if (resource == u"active_action_properties"_s) {
+        const QUuid handle = activate(server, site);
+        QVariantMap action;
+        const bool listed = QTest::qWaitFor(
+                [&] {
+                    action = ApiTest::dataEntity(server.admin(u"GET"_s, resource + u'/' + text(handle)));
+                    return !action.isEmpty();
+                },
+                TarvikTest::DefaultWaitMs);
+        return listed ? std::optional<Sample>({action, false, true}) : std::nullopt;
+    }
+    // Posts that run or call something, read as they come.
+    if (resource == u"oneshot_blueprint"_s) {
+        return Sample{entity(u"oneshot_blueprint"_s, Model::standardBlueprintUid2().toString(),
+                             {{u"zones"_s, QVariantList{text(site.workshop)}},
+                              {u"properties"_s,
+                               QVariantList{QVariantMap{
+                                       {u"node"_s, QVariant::fromValue(nullptr)},
+                                       {u"property"_s, u"power"_s},
+                                       {u"value"_s, Model::TypedValue::fromInteger(30).toVariant()},
+                                       {u"control"_s, QVariant::fromValue(nullptr)}}}}}),
+                      false, false};
+    }
+    if (resource == u"device_function_call"_s || resource == u"router_device_function_call"_s) {
+        const bool gateway = resource.startsWith(u"router"_s);
+        return Sample{entity(u"device_function_call"_s,
+                             (gateway ? site.gateway : site.lamp).toString(),
+                             {{u"function"_s, gateway ? u"reconnect"_s : u"blink"_s},
+                              {u"parameters"_s, QVariantMap()}}),
+                      false, true};
+    }
+    if (resource == u"system_time"_s) {
+        return Sample{entity(u"time_info"_s, u"1"_s,
+                             {{u"time"_s, u"2024-06-01T08:00:00"_s},
+                              {u"timezone"_s, u"Europe/Tallinn"_s},
+                              {u"ntp"_s, false}}),
+                      false, true};
+    }
+    if (resource == u"auth"_s) {
+        return Sample{entity(u"auth"_s, QString(),
+                             {{u"login"_s, u"admin"_s}, {u"password"_s, QStringLiteral("rpjda")}}),
+                      false, false};
+    }
+    return std::nullopt;
 }
 
 } // namespace RecordSite

@@ -343,15 +343,6 @@ int ruleCount(const std::vector<Rule> &rules)
     return count;
 }
 
-// A post of the resource: the record walked, whether it is stored (read back after a
-// restart) and whether the post reads it as a change (one that may leave nothing out).
-struct Sample
-{
-    QVariantMap entity;
-    bool stored = true;
-    bool change = true;
-};
-
 } // namespace
 
 class tst_RefusedAttributes : public QObject
@@ -368,13 +359,9 @@ private slots:
     void everyValueAChangeCannotTakeRefused();
 
 private:
-    // The records the walk changes: the site's record of each record kind, the one entity of
-    // a resource that has one, and the posts the site makes for the resources whose post reads
-    // a record that is not stored. Nothing where the site has no record for the resource.
-    std::optional<Sample> sampleOf(const QString &resource);
     // What the post refuses of the sample's records, with the faults found; `posts` counts
     // the posts sent.
-    QStringList walk(const QString &resource, const Sample &sample, int &posts);
+    QStringList walk(const QString &resource, const RecordSite::Sample &sample, int &posts);
 
     // The record of the resource as the server serves it: by uid, or the one entity of a
     // resource that has one.
@@ -481,73 +468,8 @@ void tst_RefusedAttributes::namedValuesRefused()
     QCOMPARE(compact(served(resource, uid)), compact(before));
 }
 
-std::optional<Sample> tst_RefusedAttributes::sampleOf(const QString &resource)
-{
-    using DispatcherRoot::entity;
-    const QUuid changed = m_site.changed.value(resource);
-    if (!changed.isNull()) {
-        const QVariantMap record = m_server.records(resource).value(changed);
-        return record.isEmpty() ? std::nullopt : std::optional<Sample>({record, true, true});
-    }
-    const QVariant served = m_server.admin(u"GET"_s, resource).value(u"data"_s);
-    // The one entity of a resource that serves one.
-    if (served.typeId() == QMetaType::QVariantMap && !served.toMap().value(u"id"_s).isNull())
-        return Sample{served.toMap(), true, true};
-    // The site's button's state, the counted lamp's hours.
-    for (const QUuid &uid : {m_site.button, m_site.bulb}) {
-        for (const QVariant &record : served.toList()) {
-            if (QUuid::fromString(record.toMap().value(u"id"_s).toString()) == uid)
-                return Sample{record.toMap(), true, true};
-        }
-    }
-    // A running instance ends with the server: one is started anew for the walk.
-    if (resource == u"active_action_properties"_s) {
-        const QUuid handle = RecordSite::activate(m_server, m_site);
-        QVariantMap action;
-        QTest::qWaitFor(
-                [&] {
-                    action = dataEntity(m_server.admin(u"GET"_s, resource + u'/' + text(handle)));
-                    return !action.isEmpty();
-                },
-                TarvikTest::DefaultWaitMs);
-        return action.isEmpty() ? std::nullopt : std::optional<Sample>({action, false, true});
-    }
-    // Posts that run or call something, read as they come.
-    if (resource == u"oneshot_blueprint"_s) {
-        return Sample{entity(u"oneshot_blueprint"_s, Model::standardBlueprintUid2().toString(),
-                             {{u"zones"_s, QVariantList{text(m_site.workshop)}},
-                              {u"properties"_s,
-                               QVariantList{QVariantMap{
-                                       {u"node"_s, QVariant::fromValue(nullptr)},
-                                       {u"property"_s, u"power"_s},
-                                       {u"value"_s, Model::TypedValue::fromInteger(30).toVariant()},
-                                       {u"control"_s, QVariant::fromValue(nullptr)}}}}}),
-                      false, false};
-    }
-    if (resource == u"device_function_call"_s || resource == u"router_device_function_call"_s) {
-        const bool gateway = resource.startsWith(u"router"_s);
-        return Sample{entity(u"device_function_call"_s,
-                             (gateway ? m_site.gateway : m_site.lamp).toString(),
-                             {{u"function"_s, gateway ? u"reconnect"_s : u"blink"_s},
-                              {u"parameters"_s, QVariantMap()}}),
-                      false, true};
-    }
-    if (resource == u"system_time"_s) {
-        return Sample{entity(u"time_info"_s, u"1"_s,
-                             {{u"time"_s, u"2024-06-01T08:00:00"_s},
-                              {u"timezone"_s, u"Europe/Tallinn"_s},
-                              {u"ntp"_s, false}}),
-                      false, true};
-    }
-    if (resource == u"auth"_s) {
-        return Sample{entity(u"auth"_s, QString(),
-                             {{u"login"_s, u"admin"_s}, {u"password"_s, adminPassword}}),
-                      false, false};
-    }
-    return std::nullopt;
-}
-
-QStringList tst_RefusedAttributes::walk(const QString &resource, const Sample &sample, int &posts)
+QStringList tst_RefusedAttributes::walk(const QString &resource, const RecordSite::Sample &sample,
+                                        int &posts)
 {
     const JsonAPIDispatcher::Resource methods = m_server.dispatcher().resources().value(resource);
     const JsonAPI::Entity entity = JsonAPI::Entity::fromVariant(sample.entity);
@@ -648,7 +570,7 @@ void tst_RefusedAttributes::everyValueAChangeCannotTakeRefused()
     const JsonAPIDispatcher::Resource methods = m_server.dispatcher().resources().value(resource);
     QVERIFY2(methods.attributes, "the post names no table of the attributes it reads");
     ++m_resources;
-    const std::optional<Sample> sample = sampleOf(resource);
+    const std::optional<RecordSite::Sample> sample = RecordSite::sampleOf(m_server, m_site, resource);
     if (methods.attributes(JsonAPI::Entity::fromVariant(sample ? sample->entity : QVariantMap()))
                 .empty()) {
         qInfo("its post reads no record");
