@@ -116,26 +116,31 @@ Model::AttributeRules changeRules()
     using Rule = Model::AttributeRule;
     using Mapping = Model::BacnetMapping;
     const auto unsignedOf = [](const QString &name, double last) { return Rule::integer(name, 0, last); };
+    // The generator lists an object for every zone, button and device property of the site
+    // and names it: which object an entry is (its source, its record, its property and its
+    // element), its name, its state texts and a zone's or button's units are its own, read
+    // to match the entry to its object and not kept as sent.
     const Rule entry = Rule::object(
             {},
             {enumerationRule<Mapping::EntryType>(u"type"_s, Mapping::EntryInvalid,
                                                  Mapping::EntryDeviceArrayValue,
-                                                 Mapping::sourceToString, Mapping::sourceFromString),
+                                                 Mapping::sourceToString, Mapping::sourceFromString)
+                     .asServedOnly(),
              enumerationRule<Mapping::ObjectType>(u"object_type"_s, Mapping::ObjectNone,
                                                   Mapping::ObjectStructuredView,
                                                   Mapping::objectTypeToString,
                                                   Mapping::objectTypeFromString),
              unsignedOf(u"instance_id"_s, Mapping::LastInstance),
-             unsignedOf(u"units"_s, std::numeric_limits<quint16>::max()),
-             Rule::text(u"name"_s),
+             unsignedOf(u"units"_s, std::numeric_limits<quint16>::max()).asServedOnly(),
+             Rule::text(u"name"_s).asServedOnly(),
              // Written only where it differs from what its absence reads as.
              Rule::text(u"description"_s).defaulted(),
              // A zone, a button or a device, as the entry's type says.
-             Rule::uid(u"uid"_s, u"zones|buttons|devices"_s),
-             Rule::text(u"property"_s).naming(u"device_properties"_s).defaulted(),
-             unsignedOf(u"array_index"_s, std::numeric_limits<int>::max()).defaulted(),
+             Rule::uid(u"uid"_s, u"zones|buttons|devices"_s).asServedOnly(),
+             Rule::text(u"property"_s).naming(u"device_properties"_s).defaulted().asServedOnly(),
+             unsignedOf(u"array_index"_s, std::numeric_limits<int>::max()).defaulted().asServedOnly(),
              Rule::number(u"multiplier"_s).defaulted(),
-             Rule::list(u"enum_items"_s, Rule::text({})).defaulted()});
+             Rule::list(u"enum_items"_s, Rule::text({})).defaulted().asServedOnly()});
     Model::AttributeRules rules{
             Rule::boolean(u"enabled"_s),
             Rule::text(u"device_name"_s),
@@ -148,7 +153,8 @@ Model::AttributeRules changeRules()
             Rule::text(u"broadcast_ipv4"_s),
             unsignedOf(u"apdu_timeout"_s, std::numeric_limits<quint16>::max()).defaulted(),
             unsignedOf(u"apdu_retries"_s, std::numeric_limits<quint8>::max()).defaulted(),
-            Rule::text(u"locale"_s).defaulted(),
+            // The two languages the device names its objects in.
+            Rule::enumeration(u"locale"_s, {u"ru_RU"_s, u"en_GB"_s}).defaulted(),
             Rule::text(u"location"_s),
             Rule::boolean(u"allow_time_change"_s),
             // The server's own list for the editor, not read from a change.

@@ -2,9 +2,14 @@
 
 #include "conversion/attributereader.h"
 #include "conversion/jsonapivalues.h"
+#include "model/entityref.h"
+#include "model/valuelimits.h"
 
 #include <QVariantList>
+#include <QStringList>
 #include <QVariantMap>
+
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -86,14 +91,51 @@ Model::NodeInstance nodeFromMap(const QVariantMap &map)
     return node;
 }
 
+// The limits of a property as the blueprint files hold them: which keys there are depends on
+// the type, each taking its default when left out; the elements' limits of a list the same
+// again.
+Model::AttributeRule valueLimitsRule(const QString &name, int depth = 1)
+{
+    using Rule = Model::AttributeRule;
+    Rule hint = enumerationRule<Model::InputHint>(
+            u"inputHint"_s, int(Model::InputHint::None), int(Model::InputHint::Password),
+            Model::ValueLimits::inputHintToString, Model::ValueLimits::inputHintFromString);
+    // No hint is written as the empty text.
+    hint.values.prepend(QString());
+    QStringList entities;
+    for (int kind = int(Model::EntityKind::Device); kind <= int(Model::EntityKind::Unknown); ++kind)
+        entities.append(Model::EntityRef::kindToString(Model::EntityKind(kind)));
+    Model::AttributeRules members{
+            Rule::enumeration(u"type"_s, typedValueTypes()).defaulted(),
+            hint.defaulted(),
+            Rule::number(u"min"_s).orNull().defaulted(),
+            Rule::number(u"max"_s).orNull().defaulted(),
+            Rule::integer(u"minLength"_s, std::numeric_limits<qint32>::min(),
+                          std::numeric_limits<qint32>::max())
+                    .defaulted(),
+            Rule::integer(u"maxLength"_s, std::numeric_limits<qint32>::min(),
+                          std::numeric_limits<qint32>::max())
+                    .defaulted(),
+            Rule::text(u"regex"_s).defaulted(),
+            Rule::enumeration(u"listType"_s, typedValueTypes()).defaulted(),
+            Rule::enumeration(u"entityType"_s, entities).defaulted(),
+            // One text for peers before 4.10.0, a list of them since.
+            Rule::any(u"filter"_s).defaulted(),
+            Rule::boolean(u"required"_s).defaulted(),
+            Rule::boolean(u"editable"_s).defaulted(),
+            Rule::list(u"items"_s, Rule::text({})).defaulted()};
+    if (depth > 0)
+        members.push_back(valueLimitsRule(u"elementLimits"_s, depth - 1).defaulted());
+    return Rule::object(name, members);
+}
+
 Model::AttributeRule propertyRule()
 {
     using Rule = Model::AttributeRule;
     return Rule::object(
             {}, {Rule::text(u"name"_s), Rule::text(u"user_description"_s),
                  Rule::typedValue(u"value"_s).orNull(),
-                 // The limits are read as the blueprint files hold them.
-                 Rule::object(u"value_limits"_s),
+                 valueLimitsRule(u"value_limits"_s),
                  Rule::boolean(u"exposed"_s), Rule::text(u"global_name"_s),
                  enumerationRule<Model::PropertyManualControl::ControlType>(
                          u"control"_s, Model::PropertyManualControl::ControlNone,
@@ -175,11 +217,11 @@ Model::AttributeRules BlueprintWithDependencies::changeRules()
     // Each nested blueprint as a whole entity, read as a blueprint is.
     rules.push_back(
             Rule::list(relationshipsPrefix() + u"nested_nodes"_s,
-                       Rule::object({}, {Rule::any(u"type"_s).optional(),
-                                         Rule::any(u"id"_s).optional(),
+                       Rule::object({}, {Rule::any(u"type"_s).optional().asServedOnly(),
+                                         Rule::any(u"id"_s).optional().asServedOnly(),
                                          Rule::object(u"meta"_s,
-                                                      {Rule::any(u"type"_s).optional(),
-                                                       Rule::any(u"id"_s).optional(),
+                                                      {Rule::any(u"type"_s).optional().asServedOnly(),
+                                                       Rule::any(u"id"_s).optional().asServedOnly(),
                                                        Rule::object(u"attributes"_s,
                                                                     ActionBlueprint::changeRules())})}))
                     .optional());

@@ -90,7 +90,7 @@ Model::AttributeRules changeRules()
                                                                              u"blueprint"_s, false)))})),
             // Written only for a day with zones.
             Rule::list(relationshipsPrefix() + u"zones"_s,
-                       Rule::object({}, {Rule::any(u"type"_s).optional(),
+                       Rule::object({}, {Rule::any(u"type"_s).optional().asServedOnly(),
                                          Rule::uid(u"id"_s, u"zones"_s)}))
                     .optional()};
 }

@@ -206,7 +206,9 @@ Model::AttributeRules View3DItem::changeRules()
                   Rule::uid(u"zone_proxy"_s, u"zones"_s).optional(),
                   Rule::uid(u"button_proxy"_s, u"buttons"_s).optional(),
                   Rule::boolean(u"use_proxy_color"_s).orInstead(u"use_zone_colotr"_s),
-                  Rule::boolean(u"use_zone_colotr"_s).optional(),
+                  // Its older, misspelt name, which older clients send alone; beside it, it
+                  // is the server's copy for them.
+                  Rule::boolean(u"use_zone_colotr"_s).optional().asServedOnly(),
                   // What a press turns the view to: the client's 3D view knows these two.
                   Rule::list(u"press_actions"_s,
                              Rule::object({}, {Rule::text(u"name"_s),

@@ -75,8 +75,9 @@ struct AttributeRule
     bool closed = false;
     // The attribute of the same object that stands for this one when it is missing.
     QString standIn;
-    // What the server writes of its own for the editor (the interfaces of this computer): a
-    // change's value is read and not kept.
+    // What the server writes of its own (the interfaces of this computer for the editor, the
+    // names a generator gives, a copy for older clients): a change's value is read and not
+    // kept.
     bool servedOnly = false;
     // The resource whose record the value names ("zones", "buttons"), or what else it names
     // ("view_3d_materials", "zone_images", "device_properties": a property of the device the

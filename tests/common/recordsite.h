@@ -551,11 +551,12 @@ inline std::optional<Sample> sampleOf(DispatcherRoot::OnFolder &server, const Si
     // The one entity of a resource that serves one.
     if (served.typeId() == QMetaType::QVariantMap && !served.toMap().value(u"id"_s).isNull())
         return Sample{served.toMap(), true, true};
-    // The site's button's state, the counted lamp's hours.
+    // The counted lamp's hours; the site's button's state, which is its press, released as
+    // a momentary button is and made anew at each start.
     for (const QUuid &uid : {site.button, site.bulb}) {
         for (const QVariant &record : served.toList()) {
             if (QUuid::fromString(record.toMap().value(u"id"_s).toString()) == uid)
-                return Sample{record.toMap(), true, true};
+                return Sample{record.toMap(), uid != site.button, true};
         }
     }
     // A running instance ends with the server: one is started anew for the walk.
