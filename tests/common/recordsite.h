@@ -270,7 +270,7 @@ inline bool build(DispatcherRoot::OnFolder &server, Site &site)
     site.pump = archive(site.hall, PumpBundle::archive());
     site.twin = archive(site.annex, PumpBundle::archive());
     MeshFiles::Mesh wide;
-    wide.subsets = {{{-4, -2, 0}, {4, 2, 1}}};
+    wide.subsets = {{{-3, -2, 0}, {3, 2, 1}}};
     const QJsonArray painted{u"steel"_s, u"brass"_s};
     const QJsonObject manifest{
             {u"materials"_s,
