@@ -503,6 +503,12 @@ QStringList typedValueTypes()
     return types;
 }
 
+Model::AttributeRules planItemRules(const QString &nameKey)
+{
+    return {Rule::uid(u"part_uid"_s, u"shop_parts"_s), Rule::text(nameKey), Rule::number(u"x"_s),
+            Rule::number(u"y"_s), Rule::number(u"width"_s, 0), Rule::number(u"height"_s, 0)};
+}
+
 Model::AttributeRule exposedValueRule(const QString &name)
 {
     QStringList controls;

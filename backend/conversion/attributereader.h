@@ -96,6 +96,10 @@ Model::AttributeRule enumerationRule(const QString &name, int first, int last, T
 // Typed value type names, as the typed values' texts spell them.
 QStringList typedValueTypes();
 
+// The rules a record drawn on a plan part begins with: its part, its name under `nameKey`, its
+// place and its size (below 0 it would draw nothing and turn its resize handles inside out).
+Model::AttributeRules planItemRules(const QString &nameKey);
+
 // Shared rules: an exposed property value, and a blueprint instance as buttons, schedule
 // points and one-shot runs carry it (its blueprint under `blueprintKey`); its zones name the
 // zones it runs in unless something else gives them (`zonesRun` false: a schedule point runs

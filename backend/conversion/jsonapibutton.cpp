@@ -50,18 +50,13 @@ Model::Button fromVariant(const Entity &entity)
 Model::AttributeRules changeRules()
 {
     using Rule = Model::AttributeRule;
-    return {Rule::uid(u"part_uid"_s, u"shop_parts"_s),
-            Rule::text(u"name"_s),
-            Rule::number(u"x"_s),
-            Rule::number(u"y"_s),
-            Rule::number(u"width"_s, 0),
-            Rule::number(u"height"_s, 0),
-            Rule::text(u"on_color"_s),
-            Rule::text(u"off_color"_s),
-            Rule::boolean(u"toggle"_s),
-            Rule::boolean(u"visible"_s),
-            Rule::list(u"blueprints"_s,
-                       Rule::object({}, blueprintInstanceRules(u"blueprint"_s)))};
+    Model::AttributeRules rules = planItemRules(u"name"_s);
+    rules.insert(rules.end(),
+                 {Rule::text(u"on_color"_s), Rule::text(u"off_color"_s), Rule::boolean(u"toggle"_s),
+                  Rule::boolean(u"visible"_s),
+                  Rule::list(u"blueprints"_s,
+                             Rule::object({}, blueprintInstanceRules(u"blueprint"_s)))});
+    return rules;
 }
 
 } // namespace JsonAPI::Button

@@ -77,22 +77,17 @@ Model::Indicator fromVariant(const Entity &entity)
 Model::AttributeRules changeRules()
 {
     using Rule = Model::AttributeRule;
-    return {Rule::uid(u"part_uid"_s, u"shop_parts"_s),
-            Rule::text(u"label"_s),
-            Rule::number(u"x"_s),
-            Rule::number(u"y"_s),
-            Rule::number(u"width"_s, 0),
-            Rule::number(u"height"_s, 0),
-            Rule::text(textColorKey),
-            Rule::text(iconColorKey),
-            Rule::text(iconKey),
-            // Text or value; left, right, centre or justified.
-            Rule::numbered(u"indicator_type"_s, 0, 1),
-            Rule::numbered(u"horizontal_alignment"_s, 0, 3),
-            // A text indicator shows none.
-            Rule::uid(displayDeviceKey, u"devices"_s).optional(),
-            Rule::text(displayPropertyKey).naming(u"device_properties"_s).optional(),
-            Rule::number(opacityKey).defaulted()};
+    Model::AttributeRules rules = planItemRules(u"label"_s);
+    rules.insert(rules.end(),
+                 {Rule::text(textColorKey), Rule::text(iconColorKey), Rule::text(iconKey),
+                  // Text or value; left, right, centre or justified.
+                  Rule::numbered(u"indicator_type"_s, 0, 1),
+                  Rule::numbered(u"horizontal_alignment"_s, 0, 3),
+                  // A text indicator shows none.
+                  Rule::uid(displayDeviceKey, u"devices"_s).optional(),
+                  Rule::text(displayPropertyKey).naming(u"device_properties"_s).optional(),
+                  Rule::number(opacityKey).defaulted()});
+    return rules;
 }
 
 } // namespace JsonAPI::Indicator

@@ -78,17 +78,13 @@ Model::Zone fromVariant(const Entity &entity)
 Model::AttributeRules changeRules()
 {
     using Rule = Model::AttributeRule;
-    // A size below 0 draws nothing and turns a plan item's resize handles inside out.
+    // A text's rectangle has a size no less than 0 as the zone's has.
     const auto rect = [](const QString &name) {
         return Rule::tuple(name, {Rule::number({}), Rule::number({}), Rule::number({}, 0),
                                   Rule::number({}, 0)});
     };
-    return {Rule::uid(u"part_uid"_s, u"shop_parts"_s),
-            Rule::text(u"name"_s),
-            Rule::number(u"x"_s),
-            Rule::number(u"y"_s),
-            Rule::number(u"width"_s, 0),
-            Rule::number(u"height"_s, 0),
+    Model::AttributeRules rules = planItemRules(u"name"_s);
+    const Model::AttributeRules own{
             enumerationRule<Model::ZoneShape>(
                     u"shape"_s, 0, int(Model::ZoneShape::Image),
                     [](Model::ZoneShape shape) { return Model::zoneShapeToString(shape); },
@@ -106,6 +102,8 @@ Model::AttributeRules changeRules()
             Rule::integer(u"max_text_size"_s, std::numeric_limits<int>::min(),
                           std::numeric_limits<int>::max()),
             Rule::tuple(u"faults_pos"_s, {Rule::number({}), Rule::number({})})};
+    rules.insert(rules.end(), own.begin(), own.end());
+    return rules;
 }
 
 } // namespace JsonAPI::Zone

@@ -18,6 +18,7 @@
 #include "dispatcherroot.h"
 #include "recordsite.h"
 #include "tarviktest.h"
+#include "valuepaths.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -55,56 +56,12 @@ QStringList stepsOf(const QString &field)
     return (u"attributes/"_s + field).split(u'/');
 }
 
+using ValuePaths::holds;
+using ValuePaths::with;
+
 QVariant valueAt(const QVariant &value, const QStringList &steps)
 {
-    QVariant at = value;
-    for (const QString &step : steps) {
-        if (at.typeId() == QMetaType::QVariantList)
-            at = at.toList().value(step.toLongLong());
-        else
-            at = at.toMap().value(step);
-    }
-    return at;
-}
-
-bool holds(const QVariant &value, const QStringList &steps)
-{
-    QVariant at = value;
-    for (const QString &step : steps) {
-        if (at.typeId() == QMetaType::QVariantList) {
-            if (step.toLongLong() >= at.toList().size())
-                return false;
-            at = at.toList().value(step.toLongLong());
-        } else {
-            if (!at.toMap().contains(step))
-                return false;
-            at = at.toMap().value(step);
-        }
-    }
-    return true;
-}
-
-// `value` with the value at `steps` replaced, or taken out where `replacement` is invalid.
-QVariant withValue(const QVariant &value, QStringList steps, const QVariant &replacement)
-{
-    if (steps.isEmpty())
-        return replacement;
-    const QString step = steps.takeFirst();
-    if (value.typeId() == QMetaType::QVariantList) {
-        QVariantList list = value.toList();
-        const qsizetype index = step.toLongLong();
-        if (steps.isEmpty() && !replacement.isValid())
-            list.removeAt(index);
-        else
-            list[index] = withValue(list[index], steps, replacement);
-        return list;
-    }
-    QVariantMap map = value.toMap();
-    if (steps.isEmpty() && !replacement.isValid())
-        map.remove(step);
-    else
-        map.insert(step, withValue(map.value(step), steps, replacement));
-    return map;
+    return ValuePaths::at(value, steps);
 }
 
 QVariant fieldOf(const QVariantMap &record, const QString &field)
@@ -425,7 +382,7 @@ void tst_EachAttributeStored::eachAttributeKeptAcrossRestart()
         for (const QVariant &candidate : candidates(resource, current, field, value)) {
             if (field.contains(u'/') && siblings.contains(candidate))
                 continue;
-            const QVariantMap posted = withValue(current, stepsOf(field), candidate).toMap();
+            const QVariantMap posted = with(current, stepsOf(field), candidate).toMap();
             const QVariantMap reply = post(posted);
             if (answeredChanged(reply)) {
                 const QVariantMap servedNow = served(resource, current);
@@ -469,7 +426,7 @@ void tst_EachAttributeStored::eachAttributeKeptAcrossRestart()
         if (!holds(current, stepsOf(field)))
             continue;
         const QVariant before = fieldOf(current, field);
-        const QVariantMap reply = post(withValue(current, stepsOf(field), QVariant()).toMap());
+        const QVariantMap reply = post(with(current, stepsOf(field), QVariant()).toMap());
         // What stands for it where it is missing is there.
         const bool standIn = !rule->standIn.isEmpty()
                 && holds(current, stepsOf(field.section(u'/', 0, -2).isEmpty()

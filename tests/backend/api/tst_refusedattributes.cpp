@@ -13,6 +13,7 @@
 #include "dispatcherroot.h"
 #include "recordsite.h"
 #include "tarviktest.h"
+#include "valuepaths.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -36,32 +37,6 @@ QString compact(const QVariant &value)
 {
     return QString::fromUtf8(
             QJsonDocument::fromVariant(QVariantList{value}).toJson(QJsonDocument::Compact));
-}
-
-// `value` with the value at `path` (keys and list indexes) replaced by `replacement`, or
-// taken out where `replacement` is the left-out marker.
-QVariant withValue(const QVariant &value, QStringList path, const QVariant &replacement)
-{
-    if (path.isEmpty())
-        return replacement;
-    const QString step = path.takeFirst();
-    if (value.typeId() == QMetaType::QVariantList) {
-        QVariantList list = value.toList();
-        const qsizetype index = step.toLongLong();
-        if (index >= list.size())
-            return value;
-        if (path.isEmpty() && replacement == leftOut)
-            list.removeAt(index);
-        else
-            list[index] = withValue(list[index], path, replacement);
-        return list;
-    }
-    QVariantMap map = value.toMap();
-    if (path.isEmpty() && replacement == leftOut)
-        map.remove(step);
-    else
-        map.insert(step, withValue(map.value(step), path, replacement));
-    return map;
 }
 
 using Rule = Model::AttributeRule;
@@ -296,18 +271,11 @@ QList<BadValue> badValues(const Rule &rule, const std::optional<QVariant> &value
 QString valueAt(const QVariant &entity, const QString &path)
 {
     QStringList steps = path.split(u'/');
-    QVariant value = entity.toMap().value(u"attributes"_s);
-    if (path.startsWith(JsonAPI::relationshipsPrefix())) {
-        value = entity.toMap().value(u"relationships"_s).toMap().value(steps.value(1)).toMap().value(u"data"_s);
-        steps = steps.mid(2);
-    }
-    for (const QString &step : std::as_const(steps)) {
-        if (value.typeId() == QMetaType::QVariantList)
-            value = value.toList().value(step.toLongLong());
-        else
-            value = value.toMap().value(step);
-    }
-    return value.toString();
+    if (path.startsWith(JsonAPI::relationshipsPrefix()))
+        steps.insert(2, u"data"_s);
+    else
+        steps.prepend(u"attributes"_s);
+    return ValuePaths::at(entity, steps).toString();
 }
 
 // The keys of `value` below `path` that the rule's table names no rule for: an attribute a
@@ -454,8 +422,9 @@ void tst_RefusedAttributes::namedValuesRefused()
 
     const QVariantMap before = served(resource, uid);
     QVERIFY2(!before.isEmpty(), qPrintable(resource));
-    const QVariantMap posted
-            = withValue(before, (u"attributes/"_s + path).split(u'/'), value).toMap();
+    const QVariantMap posted = ValuePaths::with(before, (u"attributes/"_s + path).split(u'/'),
+                                                value == leftOut ? QVariant() : value)
+                                       .toMap();
     QVERIFY(posted != before);
     const QVariantMap reply = m_server.adminAsJson(u"POST"_s, resource, QVariantList{posted});
     const QString answer = QString::fromUtf8(json(reply));

@@ -36,6 +36,7 @@
 #include "meshfiles.h"
 #include "pumpbundle.h"
 #include "tarviktest.h"
+#include "valuepaths.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -1088,28 +1089,6 @@ QStringList entitySteps(const QString &path)
     return QStringList{u"attributes"_s} + steps;
 }
 
-QVariant replaced(const QVariant &value, QStringList steps, const QVariant &replacement)
-{
-    const QString step = steps.takeFirst();
-    if (value.typeId() == QMetaType::QVariantList) {
-        QVariantList list = value.toList();
-        const qsizetype index = step.toLongLong();
-        if (steps.isEmpty())
-            list[index] = replacement;
-        else
-            list[index] = replaced(list[index], steps, replacement);
-        return list;
-    }
-    QVariantMap map = value.toMap();
-    if (steps.isEmpty() && !replacement.isValid())
-        map.remove(step);
-    else if (steps.isEmpty())
-        map.insert(step, replacement);
-    else
-        map.insert(step, replaced(map.value(step), steps, replacement));
-    return map;
-}
-
 } // namespace
 
 void tst_StoredAsAnswered::referencesToNothingRefused_data()
@@ -1179,7 +1158,7 @@ void tst_StoredAsAnswered::referencesToNothingRefused()
                     ? reference.path.section(u'/', 1, 1)
                     : reference.path.section(u'/', 0, 0);
             QList<std::tuple<QString, QVariantMap, QString>> posts;
-            const QVariantMap named = replaced(record, steps, reference.nothing).toMap();
+            const QVariantMap named = ValuePaths::with(record, steps, reference.nothing).toMap();
             posts.append({u"change"_s, named, reference.nothing.toString()});
             if (adds) {
                 QVariantMap added = named;
@@ -1187,7 +1166,7 @@ void tst_StoredAsAnswered::referencesToNothingRefused()
                 posts.append({u"addition"_s, added, reference.nothing.toString()});
             }
             if (reference.required && !reference.path.contains(u'/'))
-                posts.append({u"change leaving it out"_s, replaced(record, steps, QVariant()).toMap(),
+                posts.append({u"change leaving it out"_s, ValuePaths::with(record, steps, QVariant()).toMap(),
                               QString()});
             for (const auto &[how, posted, sent] : std::as_const(posts)) {
                 ++cases;
