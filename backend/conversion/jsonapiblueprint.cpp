@@ -3,6 +3,7 @@
 #include "conversion/attributereader.h"
 #include "conversion/jsonapivalues.h"
 #include "model/entityref.h"
+#include "model/typedvalue.h"
 #include "model/valuelimits.h"
 
 #include <QVariantList>
@@ -184,6 +185,43 @@ Model::AttributeRules ActionBlueprint::changeRules()
                                          Rule::list(u"outputs"_s,
                                                     Rule::object({}, {Rule::text(u"name"_s)})),
                                          Rule::list(u"properties"_s, propertyRule())}))};
+}
+
+namespace {
+
+void unfitLimitsInto(const QVariant &limits, const QString &path, AttributeRefusals &refused)
+{
+    const QVariantMap map = limits.toMap();
+    if (map.value(u"type"_s) == Model::TypedValue::typeToString(Model::TypedValue::Integer)) {
+        const Model::AttributeRule bound = Model::AttributeRule::integer(
+                {}, double(Model::IntegerLimits::DefaultMin), double(Model::IntegerLimits::DefaultMax));
+        for (const QString &key : {u"min"_s, u"max"_s}) {
+            const QVariant value = map.value(key);
+            if (value.isValid() && !value.isNull()) {
+                const AttributeRefusals found
+                        = checkValue(bound, value, path + u'/' + key, ReadMode::Change);
+                refused.insert(refused.end(), found.begin(), found.end());
+            }
+        }
+    }
+    if (map.contains(u"elementLimits"_s))
+        unfitLimitsInto(map.value(u"elementLimits"_s), path + u"/elementLimits"_s, refused);
+}
+
+} // namespace
+
+AttributeRefusals ActionBlueprint::unfitLimits(const Entity &entity)
+{
+    AttributeRefusals refused;
+    const QVariantList nodes = listFromVariant(entity.attributes.value(u"nodes"_s));
+    for (qsizetype i = 0; i < nodes.size(); ++i) {
+        const QVariantList properties = listFromVariant(nodes[i].toMap().value(u"properties"_s));
+        for (qsizetype j = 0; j < properties.size(); ++j) {
+            unfitLimitsInto(properties[j].toMap().value(u"value_limits"_s),
+                            u"nodes/%1/properties/%2/value_limits"_s.arg(i).arg(j), refused);
+        }
+    }
+    return refused;
 }
 
 QVariant BlueprintWithDependencies::toVariant(const Model::BlueprintWithDependencies &blueprint,

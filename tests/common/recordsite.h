@@ -18,7 +18,9 @@
 #include "integration/bacnet/bacnetcontroller.h"
 #include "integration/modbus/backendstatemodbussite.h"
 #include "model/actionblueprint.h"
+#include "model/attributerule.h"
 #include "model/button.h"
+#include "model/jsonapientity.h"
 #include "model/propertymanualcontrol.h"
 #include "model/scheduleday.h"
 #include "model/typedvalue.h"
@@ -47,6 +49,7 @@
 #include <QVariantMap>
 #include <QVersionNumber>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -363,7 +366,18 @@ inline bool build(DispatcherRoot::OnFolder &server, Site &site)
 
     // Two blueprints of the site, copies of standard ones.
     QList<QUuid> blueprints;
-    for (const QVariant &listed : server.admin(u"GET"_s, u"blueprints"_s).value(u"data"_s).toList()) {
+    // The smallest, so that a walk of every node stays short; in the order of their uids
+    // among those of one size, the same at every run.
+    QVariantList standard = server.admin(u"GET"_s, u"blueprints"_s).value(u"data"_s).toList();
+    const auto nodes = [](const QVariant &blueprint) {
+        return blueprint.toMap().value(u"attributes"_s).toMap().value(u"nodes"_s).toList().size();
+    };
+    std::sort(standard.begin(), standard.end(), [&nodes](const QVariant &a, const QVariant &b) {
+        if (nodes(a) != nodes(b))
+            return nodes(a) < nodes(b);
+        return a.toMap().value(u"id"_s).toString() < b.toMap().value(u"id"_s).toString();
+    });
+    for (const QVariant &listed : std::as_const(standard)) {
         if (blueprints.size() == 2)
             break;
         QVariantMap copy = listed.toMap();
@@ -604,6 +618,35 @@ inline std::optional<Sample> sampleOf(DispatcherRoot::OnFolder &server, const Si
                       false, false};
     }
     return std::nullopt;
+}
+
+// Where a walk of a resource's post starts: its table of rules, and the site's record of it.
+struct Walk
+{
+    std::optional<Sample> sample;
+    Model::AttributeRules rules;
+    // Why no walk can start: the post names no table of what it reads, or the site holds no
+    // record for a table that is not empty.
+    QString failure;
+    // The post reads no record (an upload, an archive, nothing at all): nothing to walk.
+    bool readsNothing = false;
+};
+
+inline Walk walkOf(DispatcherRoot::OnFolder &server, const Site &site, const QString &resource)
+{
+    Walk walk;
+    const JsonAPIDispatcher::Resource methods = server.dispatcher().resources().value(resource);
+    if (!methods.attributes) {
+        walk.failure = QStringLiteral("the post names no table of the attributes it reads");
+        return walk;
+    }
+    walk.sample = sampleOf(server, site, resource);
+    walk.rules = methods.attributes(
+            JsonAPI::Entity::fromVariant(walk.sample ? walk.sample->entity : QVariantMap()));
+    walk.readsNothing = walk.rules.empty();
+    if (!walk.readsNothing && !walk.sample)
+        walk.failure = QStringLiteral("the site holds no record of it to change");
+    return walk;
 }
 
 } // namespace RecordSite

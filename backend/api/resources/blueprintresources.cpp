@@ -1,6 +1,7 @@
 #include "api/resources/blueprintresources.h"
 
 #include "api/resources/listedrecords.h"
+#include "conversion/attributereader.h"
 #include "conversion/jsonapiactionblueprintinstance.h"
 #include "conversion/jsonapiactiveaction.h"
 #include "conversion/jsonapiblueprint.h"
@@ -8,6 +9,7 @@
 #include "state/backendstate.h"
 
 #include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -25,6 +27,30 @@ std::vector<Model::ActiveAction> activeActions(const JsonAPIDispatcher &dispatch
 {
     const ActionsService *actions = dispatcher.state().actionsService();
     return actions ? actions->activeActions() : std::vector<Model::ActiveAction>();
+}
+
+// The refusal of a blueprint whose attributes its rules refuse, or whose integer limits, or
+// those of a blueprint it brings along, hold bounds no such limits hold.
+std::optional<Model::Result> refusedBlueprint(const JsonAPIDispatcher &dispatcher,
+                                              const JsonAPI::Request &request,
+                                              const Model::AttributeRules &rules,
+                                              const JsonAPI::Entity &entity, JsonAPI::ReadMode mode)
+{
+    const QUuid uid = QUuid::fromString(entity.id);
+    if (const auto refused = RecordResource::refusedByRules(dispatcher, request, rules, entity, mode, uid))
+        return refused;
+    JsonAPI::AttributeRefusals unfit = JsonAPI::ActionBlueprint::unfitLimits(entity);
+    const std::vector<JsonAPI::ResourceIdentifier> nested = entity.relationship(u"nested_nodes"_s);
+    for (std::size_t i = 0; i < nested.size(); ++i) {
+        for (JsonAPI::AttributeRefusal refusal :
+             JsonAPI::ActionBlueprint::unfitLimits(JsonAPI::Entity::fromVariant(nested[i].meta))) {
+            refusal.path = u"relationships/nested_nodes/%1/meta/attributes/"_s.arg(i) + refusal.path;
+            unfit.push_back(refusal);
+        }
+    }
+    if (unfit.empty())
+        return std::nullopt;
+    return RecordResource::refusedAttributesResult(dispatcher, request, uid, unfit);
 }
 
 } // namespace
@@ -66,17 +92,22 @@ JsonAPIDispatcher::Reply post(const JsonAPIDispatcher &dispatcher, const JsonAPI
     for (const JsonAPI::Entity &entity : request.newEntities()) {
         Model::BlueprintWithDependencies blueprint
                 = JsonAPI::BlueprintWithDependencies::fromVariant(entity);
-        if (const auto refused = RecordResource::refusedByRules(
-                    dispatcher, request, addedRules, entity, JsonAPI::ReadMode::Addition,
-                    blueprint.blueprint.uid))
+        if (const auto refused = refusedBlueprint(dispatcher, request, addedRules, entity,
+                                                  JsonAPI::ReadMode::Addition))
             results.push_back(*refused);
         else
             added.push_back(std::move(blueprint));
     }
     // Nested blueprints sent with a change are not read: a change touches one blueprint.
-    const std::vector<Model::ActionBlueprint> changed = RecordResource::readListedChecked(
-            dispatcher, request, &JsonAPI::ActionBlueprint::fromVariant,
-            JsonAPI::ActionBlueprint::changeRules(), results);
+    std::vector<Model::ActionBlueprint> changed;
+    const Model::AttributeRules changedRules = JsonAPI::ActionBlueprint::changeRules();
+    for (const JsonAPI::Entity &entity : request.existingEntities()) {
+        if (const auto refused = refusedBlueprint(dispatcher, request, changedRules, entity,
+                                                  JsonAPI::ReadMode::Change))
+            results.push_back(*refused);
+        else
+            changed.push_back(JsonAPI::ActionBlueprint::fromVariant(entity));
+    }
     if (!added.empty()) {
         RecordResource::journal(dispatcher, request,
                                 QT_TRANSLATE_NOOP("SystemMessage", "Добавление схем сценариев"));

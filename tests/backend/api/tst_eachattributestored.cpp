@@ -318,15 +318,13 @@ void tst_EachAttributeStored::eachAttributeKeptAcrossRestart_data()
 void tst_EachAttributeStored::eachAttributeKeptAcrossRestart()
 {
     QFETCH(QString, resource);
-    const JsonAPIDispatcher::Resource methods = m_server.dispatcher().resources().value(resource);
-    QVERIFY2(methods.attributes, "the post names no table of the attributes it reads");
-    const std::optional<RecordSite::Sample> sample = RecordSite::sampleOf(m_server, m_site, resource);
-    if (methods.attributes(JsonAPI::Entity::fromVariant(sample ? sample->entity : QVariantMap()))
-                .empty()) {
+    const RecordSite::Walk walk = RecordSite::walkOf(m_server, m_site, resource);
+    QVERIFY2(walk.failure.isEmpty(), qPrintable(walk.failure));
+    if (walk.readsNothing) {
         qInfo("its post reads no record");
         return;
     }
-    QVERIFY2(sample, "the site holds no record of it to change");
+    const std::optional<RecordSite::Sample> &sample = walk.sample;
     if (!sample->stored) {
         qInfo("its records are not stored");
         return;
@@ -337,7 +335,7 @@ void tst_EachAttributeStored::eachAttributeKeptAcrossRestart()
     QVariantMap current = sample->entity;
     const QString key = current.value(u"id"_s).toString();
     const Fields fields = fieldsOf(current);
-    const Model::AttributeRules rules = methods.attributes(JsonAPI::Entity::fromVariant(current));
+    const Model::AttributeRules &rules = walk.rules;
     m_fields += int(fields.leaves.size() + fields.members.size());
     QStringList faults;
     QStringList taken;

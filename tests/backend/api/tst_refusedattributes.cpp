@@ -323,6 +323,8 @@ private slots:
 
     void namedValuesRefused_data();
     void namedValuesRefused();
+    void integerLimitsPastTheirRangeRefused_data();
+    void integerLimitsPastTheirRangeRefused();
     void everyValueAChangeCannotTakeRefused_data();
     void everyValueAChangeCannotTakeRefused();
 
@@ -517,6 +519,40 @@ QStringList tst_RefusedAttributes::walk(const QString &resource, const RecordSit
     return faults;
 }
 
+void tst_RefusedAttributes::integerLimitsPastTheirRangeRefused_data()
+{
+    QTest::addColumn<QString>("bound");
+    QTest::addColumn<QVariant>("value");
+    QTest::addRow("largest past a 64-bit integer") << u"max"_s << QVariant(1e300);
+    QTest::addRow("smallest past a 64-bit integer") << u"min"_s << QVariant(-1e19);
+    QTest::addRow("fraction") << u"max"_s << QVariant(2.5);
+}
+
+// A property's integer limits whose bound no integer holds would wrap into another when read
+// (1.8e308 read as the smallest integer): refused by name, the blueprint as it was.
+void tst_RefusedAttributes::integerLimitsPastTheirRangeRefused()
+{
+    QFETCH(QString, bound);
+    QFETCH(QVariant, value);
+    const QVariantMap before = m_server.records(u"blueprints"_s).value(m_site.blueprint);
+    const QVariantList nodes = before.value(u"attributes"_s).toMap().value(u"nodes"_s).toList();
+    QString path;
+    for (qsizetype i = 0; i < nodes.size() && path.isEmpty(); ++i) {
+        const QVariantList properties = nodes[i].toMap().value(u"properties"_s).toList();
+        for (qsizetype j = 0; j < properties.size() && path.isEmpty(); ++j) {
+            if (properties[j].toMap().value(u"value_limits"_s).toMap().value(u"type"_s) == u"integer"_s)
+                path = u"attributes/nodes/%1/properties/%2/value_limits/"_s.arg(i).arg(j) + bound;
+        }
+    }
+    QVERIFY2(!path.isEmpty(), "the site's blueprint has no property of integer limits");
+    const QVariantMap reply = m_server.adminAsJson(
+            u"POST"_s, u"blueprints"_s,
+            QVariantList{ValuePaths::with(before, path.split(u'/'), value)});
+    QCOMPARE(errorCode(reply), u"invalid_number"_s);
+    QVERIFY2(errorTitle(reply).contains(path.mid(u"attributes/"_s.size())), qPrintable(errorTitle(reply)));
+    QCOMPARE(compact(m_server.records(u"blueprints"_s).value(m_site.blueprint)), compact(before));
+}
+
 void tst_RefusedAttributes::everyValueAChangeCannotTakeRefused_data()
 {
     QTest::addColumn<QString>("resource");
@@ -536,16 +572,14 @@ void tst_RefusedAttributes::everyValueAChangeCannotTakeRefused_data()
 void tst_RefusedAttributes::everyValueAChangeCannotTakeRefused()
 {
     QFETCH(QString, resource);
-    const JsonAPIDispatcher::Resource methods = m_server.dispatcher().resources().value(resource);
-    QVERIFY2(methods.attributes, "the post names no table of the attributes it reads");
+    const RecordSite::Walk start = RecordSite::walkOf(m_server, m_site, resource);
+    QVERIFY2(start.failure.isEmpty(), qPrintable(start.failure));
     ++m_resources;
-    const std::optional<RecordSite::Sample> sample = RecordSite::sampleOf(m_server, m_site, resource);
-    if (methods.attributes(JsonAPI::Entity::fromVariant(sample ? sample->entity : QVariantMap()))
-                .empty()) {
+    if (start.readsNothing) {
         qInfo("its post reads no record");
         return;
     }
-    QVERIFY2(sample, "the site holds no record of it to change");
+    const std::optional<RecordSite::Sample> &sample = start.sample;
     QElapsedTimer timer;
     timer.start();
     int posts = 0;
@@ -557,7 +591,7 @@ void tst_RefusedAttributes::everyValueAChangeCannotTakeRefused()
     const QUuid uid = QUuid::fromString(sample->entity.value(u"id"_s).toString());
     // What the server writes of its own for the editor may have changed meanwhile.
     QStringList servedOnly;
-    for (const Rule &rule : methods.attributes(JsonAPI::Entity::fromVariant(sample->entity))) {
+    for (const Rule &rule : start.rules) {
         if (rule.servedOnly)
             servedOnly.append(rule.name);
     }
