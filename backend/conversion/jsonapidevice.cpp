@@ -3,6 +3,7 @@
 #include "conversion/attributereader.h"
 #include "conversion/jsonapivalues.h"
 #include "conversion/radiouid.h"
+#include "model/valuelimits.h"
 
 #include <algorithm>
 #include <limits>
@@ -165,24 +166,20 @@ std::shared_ptr<const std::vector<Model::DeviceDescriptor>> DeviceDescriptor::Li
 
 namespace {
 
-// What a device of the type takes for a parameter; a value the server serves for one that
-// holds none (null) comes back so.
+// What a device of the type takes for a parameter: a value of its type; a value the server
+// serves for one that holds none (null) comes back so.
 Model::AttributeRule parameterRule(const Model::DeviceTypeInfo::Parameter &parameter)
 {
     using Rule = Model::AttributeRule;
-    const Model::ValueLimits &definition = parameter.limits.definition;
     Rule rule;
-    switch (definition.type) {
-    case Model::TypedValue::Integer: {
-        const Model::IntegerLimits limits = definition.integerLimits();
-        rule = Rule::integer(parameter.identificator, double(limits.min), double(limits.max));
+    switch (parameter.limits.definition.type) {
+    case Model::TypedValue::Integer:
+        rule = Rule::integer(parameter.identificator, double(Model::IntegerLimits::DefaultMin),
+                             double(Model::IntegerLimits::DefaultMax));
         break;
-    }
-    case Model::TypedValue::Double: {
-        const Model::DoubleLimits limits = definition.doubleLimits();
-        rule = Rule::number(parameter.identificator, limits.min, limits.max);
+    case Model::TypedValue::Double:
+        rule = Rule::number(parameter.identificator);
         break;
-    }
     case Model::TypedValue::Bool:
         rule = Rule::boolean(parameter.identificator);
         break;
@@ -200,13 +197,17 @@ Model::AttributeRule parameterRule(const Model::DeviceTypeInfo::Parameter &param
 
 } // namespace
 
-Model::AttributeRules DeviceDescriptor::changeRules(const Model::DeviceTypeInfo &type, bool inZone)
+Model::AttributeRules DeviceDescriptor::changeRules(const Model::DeviceTypeInfo &type, bool inZone,
+                                                    const QStringList &asStored)
 {
     using Rule = Model::AttributeRule;
     Rule data = Rule::object(u"persistent_data"_s);
     if (Model::DeviceTypeInfo::isKnownType(type)) {
-        for (const Model::DeviceTypeInfo::Parameter &parameter : type.parameters)
-            data.members.push_back(parameterRule(parameter));
+        for (const Model::DeviceTypeInfo::Parameter &parameter : type.parameters) {
+            data.members.push_back(asStored.contains(parameter.identificator)
+                                           ? Rule::any(parameter.identificator).defaulted()
+                                           : parameterRule(parameter));
+        }
         // The store keeps the type's parameters alone.
         data = data.closedToOthers();
     }

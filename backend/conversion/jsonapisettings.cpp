@@ -183,9 +183,11 @@ Model::AttributeRules changeRules()
     using Rule = Model::AttributeRule;
     using Port = RS485PortSettings;
     const auto whole = [](const QString &name, double last) { return Rule::integer(name, 0, last); };
+    // Left out, a row's duty cycle is the default 50 %.
     const Rule dutyCycle = enumerationRule<RadioDutyCycle::DutyCycle>(
-            dutyCycleKey, RadioDutyCycle::Duty50, RadioDutyCycle::Duty1, RadioDutyCycle::toString,
-            RadioDutyCycle::fromString);
+                                   dutyCycleKey, RadioDutyCycle::Duty50, RadioDutyCycle::Duty1,
+                                   RadioDutyCycle::toString, RadioDutyCycle::fromString)
+                                   .defaulted();
     const Rule mrf = Rule::object({}, {whole(u"pan"_s, 0xffff), whole(u"address"_s, 0xffff),
                                        whole(u"channel"_s, 0xff), dutyCycle});
     const double word = std::numeric_limits<quint32>::max();

@@ -195,12 +195,21 @@ RecordResource::RecordKind<Model::DeviceDescriptor> devices(const JsonAPIDispatc
         return (state.*remove)(removed);
     };
     records.texts = kindTraits.texts;
-    // A device's parameters are those of the type its entity names.
+    // A device's parameters are those of the type its entity names; one sent as the stored
+    // device holds it is taken as it is.
     records.rules = [&devices, kind](const JsonAPI::Entity &entity) {
         const QUrl url(entity.attributes.value(u"url"_s).toString());
+        const QVariantMap stored
+                = devices.deviceDescriptors().value(QUuid::fromString(entity.id)).persistentData;
+        const QVariantMap sent = entity.attributes.value(u"persistent_data"_s).toMap();
+        QStringList asStored;
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+            if (sent.contains(it.key()) && sent.value(it.key()) == it.value())
+                asStored.append(it.key());
+        }
         return JsonAPI::DeviceDescriptor::changeRules(
                 devices.getDeviceTypeInfo(url, DevicesControllerBase::defaultLocale()),
-                kind == Kind::EndDevices);
+                kind == Kind::EndDevices, asStored);
     };
     records.invalidValues = [&devices, kind](const JsonAPI::Entity &entity) {
         QStringList paths = unkeptType(devices, entity);

@@ -92,10 +92,9 @@ struct RecordKind
     Guard guardExisting;
     // Whether the uids a user with a whitelist adds join that user's stored whitelist.
     bool addedJoinWhitelist = false;
-    // The values of an entity the server could keep but not run as they are meant (a
-    // schedule point's time that is no time or another point's, a week day outside the week,
-    // a gateway's empty address), by their path in the entity: read into a record they would
-    // turn into another value or none, or into one that never works. Such an entity is
+    // The values of an entity its rules take but the server could not run as they are meant
+    // (an added schedule point without a time, or at another point's, a gateway's empty
+    // address, a type no registry knows), by their path in the entity. Such an entity is
     // answered with an error naming them and never reaches the controller.
     std::function<QStringList(const JsonAPI::Entity &)> invalidValues;
 };

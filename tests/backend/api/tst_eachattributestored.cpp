@@ -355,7 +355,10 @@ void tst_EachAttributeStored::eachAttributeKeptAcrossRestart()
         const QString title = errorTitle(reply);
         const QString top = field.startsWith(relationshipPrefix) ? field.section(u'/', 1, 1)
                                                                   : field.section(u'/', 0, 0);
-        if (title.contains(top) || errorCode(reply).contains(top))
+        // The field's own name below its attribute (a device's parameter) names it too.
+        const QString own = field.section(u'/', -1);
+        if (title.contains(top) || errorCode(reply).contains(top)
+            || (own.toLongLong() == 0 && own != u"0"_s && title.contains(u'\'' + own + u'\'')))
             return true;
         if (!sent.toString().isEmpty() && title.contains(sent.toString()))
             return true;

@@ -1767,7 +1767,9 @@ void tst_TwoStationsOnSite::addDevice()
             const QString other = bare(value.toString()) == bare(gateways->at(0)) ? gateways->at(1) : gateways->at(0);
             attributes.insert(u"radio_uid"_s, u"{%1}"_s.arg(bare(other)));
         } else if (path == u"address"_s) {
-            attributes.insert(u"address"_s, value.toInt() + 10);
+            // A typed value, as the server serves an address.
+            attributes.insert(u"address"_s,
+                              QVariantMap{{u"type"_s, u"integer"_s}, {u"value"_s, value.toInt() + 10}});
         } else if (path.startsWith(u"data."_s)) {
             QVariantMap data = attributes.value(u"persistent_data"_s).toMap();
             const QString key = path.mid(5);
