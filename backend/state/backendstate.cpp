@@ -955,6 +955,52 @@ std::optional<Model::Result> missingEntityOfBlueprint(const Model::ActionBluepri
             entityValueChecks(QStringLiteral("nodes"), exposed(blueprint), exposed(stored), tables));
 }
 
+// A property of a device that a record shows or serves, by the device's uid.
+using DeviceProperty = std::pair<QUuid, QString>;
+
+// The refusal of the first property a record names, of a device that is there, that the
+// device's type declares no state field for: the record would be answered as taken and show
+// or serve nothing. One the stored record names stays, as its other references do; a device
+// of a type no registry knows says nothing of its properties.
+std::optional<Model::Result> missingDeviceProperty(const QString &attribute,
+                                                   const QList<DeviceProperty> &named,
+                                                   const QList<DeviceProperty> &kept,
+                                                   EndDevicesController &devices)
+{
+    std::optional<QHash<QUuid, Model::DeviceDescriptor>> endDevices;
+    std::optional<QHash<QUuid, Model::DeviceDescriptor>> gateways;
+    for (const DeviceProperty &property : named) {
+        if (kept.contains(property))
+            continue;
+        if (!endDevices)
+            endDevices = devices.deviceDescriptors();
+        const DevicesControllerBase *controller = &devices;
+        Model::DeviceDescriptor device = endDevices->value(property.first);
+        if (device.uid.isNull()) {
+            if (!gateways)
+                gateways = devices.hostDevices().deviceDescriptors();
+            device = gateways->value(property.first);
+            controller = &devices.hostDevices();
+        }
+        if (device.uid.isNull())
+            continue;
+        const Model::DeviceTypeInfo type
+                = controller->getDeviceTypeInfo(device.url, DevicesControllerBase::defaultLocale());
+        if (!Model::DeviceTypeInfo::isKnownType(type))
+            continue;
+        const bool declared = std::any_of(
+                type.state.cbegin(), type.state.cend(),
+                [&](const Model::DeviceTypeInfo::Parameter &field) {
+                    return field.identificator == property.second;
+                });
+        if (!declared) {
+            return Model::Result::makeError(Model::ResultError::ReferencedDevicePropertyMissing,
+                                            {attribute, property.second});
+        }
+    }
+    return std::nullopt;
+}
+
 // A value indicator shows a property of the device it names; none may be named.
 std::optional<Model::Result> missingOfIndicator(const Model::Indicator &indicator,
                                                 const Model::Indicator &stored,
@@ -963,8 +1009,16 @@ std::optional<Model::Result> missingOfIndicator(const Model::Indicator &indicato
     const auto shown = [](const Model::Indicator &record) {
         return record.displayValue ? unlessNull(record.displayValue->device) : QList<QUuid>();
     };
-    return firstMissingReference({deviceCheck(QStringLiteral("display_value_device"),
-                                              shown(indicator), shown(stored), devices)});
+    if (const auto refused = firstMissingReference({deviceCheck(
+                QStringLiteral("display_value_device"), shown(indicator), shown(stored), devices)}))
+        return refused;
+    const auto property = [](const Model::Indicator &record) {
+        return record.displayValue && !record.displayValue->device.isNull()
+                ? QList<DeviceProperty>{{record.displayValue->device, record.displayValue->property}}
+                : QList<DeviceProperty>();
+    };
+    return missingDeviceProperty(QStringLiteral("display_value_property"), property(indicator),
+                                 property(stored), devices);
 }
 
 // The blueprints a graph runs through its nested-action nodes.
@@ -1746,6 +1800,14 @@ std::vector<Model::Result> BackendState::apiExecuteOneshot(
                         .arg(zones, holder),
                 {})};
     }
+    // A run in a zone that is not there would be answered as run and reach nothing.
+    for (const std::vector<Model::ActionBlueprintInstance> &run : runs) {
+        for (const Model::ActionBlueprintInstance &instance : run) {
+            if (const auto refused = firstMissingReference({zoneCheck(
+                        QStringLiteral("zones"), sortedUids(instance.zones), {}, m_zones)}))
+                return {*refused};
+        }
+    }
     QStringList unknown;
     for (const std::vector<Model::ActionBlueprintInstance> &run : runs) {
         for (const Model::ActionBlueprintInstance &instance : run) {
@@ -1804,6 +1866,7 @@ struct MapReferences
     QList<QUuid> zones;
     QList<QUuid> buttons;
     QList<QUuid> devices;
+    QList<DeviceProperty> properties;
 };
 
 MapReferences referencesOf(const Model::ModbusMapping &mapping)
@@ -1815,9 +1878,12 @@ MapReferences referencesOf(const Model::ModbusMapping &mapping)
         case Item::TypeZone:
             named.zones.append(std::get<Model::ModbusMapping::ZoneItem>(item.item).uid);
             break;
-        case Item::TypeProperty:
-            named.devices.append(std::get<Model::ModbusMapping::PropertyItem>(item.item).uid);
+        case Item::TypeProperty: {
+            const auto &property = std::get<Model::ModbusMapping::PropertyItem>(item.item);
+            named.devices.append(property.uid);
+            named.properties.append({property.uid, property.property});
             break;
+        }
         case Item::TypeButton:
             named.buttons.append(std::get<Model::ModbusMapping::ButtonItem>(item.item).uid);
             break;
@@ -1842,6 +1908,7 @@ MapReferences referencesOf(const Model::BacnetMapping &mapping)
         case Mapping::EntryDevicePropertyValue:
         case Mapping::EntryDeviceArrayValue:
             named.devices.append(entry.uid);
+            named.properties.append({entry.uid, entry.property});
             break;
         case Mapping::EntryInvalid:
             break;
@@ -1865,10 +1932,12 @@ std::optional<Model::Result> missingOfMap(const Mapping &mapping, const Mapping 
 {
     const MapReferences named = referencesOf(mapping);
     const MapReferences kept = referencesOf(stored);
-    return firstMissingReference(
-            {zoneCheck(zonesAttribute, named.zones, kept.zones, zones),
-             buttonCheck(buttonsAttribute, named.buttons, kept.buttons, buttons),
-             deviceCheck(devicesAttribute, named.devices, kept.devices, devices)});
+    if (const auto refused = firstMissingReference(
+                {zoneCheck(zonesAttribute, named.zones, kept.zones, zones),
+                 buttonCheck(buttonsAttribute, named.buttons, kept.buttons, buttons),
+                 deviceCheck(devicesAttribute, named.devices, kept.devices, devices)}))
+        return refused;
+    return missingDeviceProperty(devicesAttribute, named.properties, kept.properties, devices);
 }
 
 } // namespace

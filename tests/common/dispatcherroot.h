@@ -24,6 +24,7 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <utility>
 
 namespace DispatcherRoot {
 
@@ -36,10 +37,11 @@ inline QString text(const QUuid &uid)
     return uid.toString(QUuid::WithoutBraces);
 }
 
-// A root on the folder, as the embedded server runs one, with the real action engine.
-inline std::unique_ptr<BackendManager> withEngine(const QString &folder)
+// A root on the folder, as the embedded server runs one, with the real action engine beside
+// the other `services`.
+inline std::unique_ptr<BackendManager> withEngine(const QString &folder,
+                                                  BackendServices services = {})
 {
-    BackendServices services;
     services.actions = actionsServiceFactory();
     return std::make_unique<BackendManager>(BackendManager::EmbeddedRunMode, folder, 0,
                                             ApiProviderFactory(), Clock::system(), services);
@@ -78,8 +80,9 @@ inline std::unique_ptr<JsonAPIDispatcher> loggedIn(BackendManager &root, const Q
 class OnFolder
 {
 public:
-    explicit OnFolder(const QString &password)
+    explicit OnFolder(const QString &password, BackendServices services = {})
         : m_password(password)
+        , m_services(std::move(services))
     { }
 
     bool isValid() const { return m_folder.isValid(); }
@@ -88,7 +91,7 @@ public:
     // False, with the answer in the log, where the administrator could not log in.
     bool start()
     {
-        m_root = withEngine(m_folder.path());
+        m_root = withEngine(m_folder.path(), m_services);
         m_dispatcher = loggedIn(*m_root, m_password);
         return m_dispatcher != nullptr;
     }
@@ -109,6 +112,21 @@ public:
     {
         return QJsonDocument::fromJson(
                        m_dispatcher->handleRequest(ApiTest::request(method, link, data), "admin")
+                               .bytes)
+                .toVariant()
+                .toMap();
+    }
+
+    // The same request as its JSON text carries it, read by the endpoints' JSON path: numbers,
+    // texts and nulls reach the server as an outside client's JSON gives them.
+    // `identity` names the connection, "admin" that of the administrator's session.
+    QVariantMap adminAsJson(const QString &method, const QString &link, const QVariant &data = {},
+                            const QByteArray &identity = "admin")
+    {
+        const QJsonDocument document = QJsonDocument::fromJson(
+                QJsonDocument::fromVariant(ApiTest::request(method, link, data)).toJson());
+        return QJsonDocument::fromJson(
+                       m_dispatcher->handleJsonRequest(document, ApiConnection{identity, identity, {}})
                                .bytes)
                 .toVariant()
                 .toMap();
@@ -156,6 +174,7 @@ public:
 
 private:
     QString m_password;
+    BackendServices m_services;
     QTemporaryDir m_folder;
     std::unique_ptr<BackendManager> m_root;
     std::unique_ptr<JsonAPIDispatcher> m_dispatcher;

@@ -5,7 +5,6 @@
 #include "conversion/jsonapidevicestate.h"
 #include "conversion/jsonapidevicetypeinfo.h"
 #include "conversion/jsonapifunctioncall.h"
-#include "conversion/recordnumbers.h"
 #include "devices/enddevicescontroller.h"
 #include "devices/hostdevicescontroller.h"
 #include "model/devicedescriptor.h"
@@ -196,9 +195,21 @@ RecordResource::RecordKind<Model::DeviceDescriptor> devices(const JsonAPIDispatc
         return (state.*remove)(removed);
     };
     records.texts = kindTraits.texts;
-    records.invalidNumbers = [&devices](const Model::DeviceDescriptor &device) {
-        return RecordNumbers::invalid(
-                device, devices.getDeviceTypeInfo(device.url, DevicesControllerBase::defaultLocale()));
+    // A device's parameters are those of the type its entity names; one sent as the stored
+    // device holds it is taken as it is.
+    records.rules = [&devices, kind](const JsonAPI::Entity &entity) {
+        const QUrl url(entity.attributes.value(u"url"_s).toString());
+        const QVariantMap stored
+                = devices.deviceDescriptors().value(QUuid::fromString(entity.id)).persistentData;
+        const QVariantMap sent = entity.attributes.value(u"persistent_data"_s).toMap();
+        QStringList asStored;
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+            if (sent.contains(it.key()) && sent.value(it.key()) == it.value())
+                asStored.append(it.key());
+        }
+        return JsonAPI::DeviceDescriptor::changeRules(
+                devices.getDeviceTypeInfo(url, DevicesControllerBase::defaultLocale()),
+                kind == Kind::EndDevices, asStored);
     };
     records.invalidValues = [&devices, kind](const JsonAPI::Entity &entity) {
         QStringList paths = unkeptType(devices, entity);
@@ -240,11 +251,12 @@ JsonAPIDispatcher::Reply callFunctions(const JsonAPIDispatcher &dispatcher,
 {
     const KindTraits &kindTraits = traits(kind);
     DevicesControllerBase &devices = controller(dispatcher, kind);
-    const std::vector<Model::DeviceFunctionCall> calls
-            = RecordResource::readListed(request, &JsonAPI::DeviceFunctionCall::fromVariant);
+    std::vector<Model::Result> results;
+    const std::vector<Model::DeviceFunctionCall> calls = RecordResource::readListedChecked(
+            dispatcher, request, &JsonAPI::DeviceFunctionCall::fromVariant,
+            JsonAPI::DeviceFunctionCall::changeRules(), results);
     if (!calls.empty())
         RecordResource::journal(dispatcher, request, kindTraits.callText);
-    std::vector<Model::Result> results;
     for (const Model::DeviceFunctionCall &call : calls) {
         if (devices.callDeviceFunction(call.uid, call.function.toUtf8(), call.parameters)) {
             results.emplace_back();

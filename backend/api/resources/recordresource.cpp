@@ -80,6 +80,27 @@ Model::Result invalidValuesResult(const JsonAPIDispatcher &dispatcher,
                          paths);
 }
 
+Model::Result refusedAttributesResult(const JsonAPIDispatcher &dispatcher,
+                                      const JsonAPI::Request &request, const QUuid &uid,
+                                      const JsonAPI::AttributeRefusals &refusals)
+{
+    const QStringList paths = JsonAPI::refusedPaths(refusals);
+    return JsonAPI::onlyNumbers(refusals) ? invalidNumbersResult(dispatcher, request, uid, paths)
+                                          : invalidValuesResult(dispatcher, request, uid, paths);
+}
+
+std::optional<Model::Result> refusedByRules(const JsonAPIDispatcher &dispatcher,
+                                            const JsonAPI::Request &request,
+                                            const Model::AttributeRules &rules,
+                                            const JsonAPI::Entity &entity, JsonAPI::ReadMode mode,
+                                            const QUuid &uid)
+{
+    const JsonAPI::AttributeRefusals refusals = JsonAPI::checkEntity(rules, entity, mode);
+    if (refusals.empty())
+        return std::nullopt;
+    return refusedAttributesResult(dispatcher, request, uid, refusals);
+}
+
 bool mayReach(const Model::UserInfo &user, const QList<QUuid> &uids)
 {
     return std::all_of(uids.cbegin(), uids.cend(),

@@ -9,6 +9,8 @@
 #pragma once
 
 #include "api/server/jsonapidispatcher.h"
+#include "conversion/attributereader.h"
+#include "model/attributerule.h"
 
 #include <QHash>
 #include <QList>
@@ -16,6 +18,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace RecordResource {
@@ -62,7 +65,13 @@ struct RecordKind
     QString notFoundCode;
     const char *notFoundTitle = nullptr;
     std::function<QVariant(const Record &)> write;
+    // The record an entity holds, read as the kind's codec reads it: leniently, so a post
+    // checks the entity against `rules` first.
     std::function<Record(const JsonAPI::Entity &)> read;
+    // What a client's record may carry under each attribute, by the entity it comes in (a
+    // device's follow its type): a posted entity that carries a value its record cannot take
+    // is answered with an error naming the attributes and never reaches the controller.
+    std::function<Model::AttributeRules(const JsonAPI::Entity &)> rules;
     // A copy of every record by uid.
     std::function<QHash<QUuid, Record>()> records;
     Operation add;
@@ -83,71 +92,69 @@ struct RecordKind
     Guard guardExisting;
     // Whether the uids a user with a whitelist adds join that user's stored whitelist.
     bool addedJoinWhitelist = false;
-    // The attributes of a record whose numbers cannot be kept (not finite, or outside the
-    // record's range); such a record is answered with an error of its own and never
-    // reaches the controller. Empty for kinds without such numbers.
-    std::function<QStringList(const Record &)> invalidNumbers;
-    // The values of an entity the server could keep but not run as they are meant (a
-    // schedule point's time that is no time or another point's, a week day outside the week,
-    // a gateway's empty address), by their path in the entity: read into a record they would
-    // turn into another value or none, or into one that never works. Such an entity is
+    // The values of an entity its rules take but the server could not run as they are meant
+    // (an added schedule point without a time, or at another point's, a gateway's empty
+    // address, a type no registry knows), by their path in the entity. Such an entity is
     // answered with an error naming them and never reaches the controller.
     std::function<QStringList(const JsonAPI::Entity &)> invalidValues;
 };
+
+// The rules of a kind whose records all carry the same attributes.
+inline std::function<Model::AttributeRules(const JsonAPI::Entity &)> sameRules(
+        Model::AttributeRules (*rules)())
+{
+    return [table = rules()](const JsonAPI::Entity &) { return table; };
+}
 
 // The error that answers a record refused for its numbers, naming the attributes.
 Model::Result invalidNumbersResult(const JsonAPIDispatcher &dispatcher,
                                    const JsonAPI::Request &request, const QUuid &uid,
                                    const QStringList &attributes);
 
+// The error that answers a record the reader of changes refused, naming the attributes:
+// "invalid_number" where each is a number its field cannot hold, "invalid_value" otherwise.
+Model::Result refusedAttributesResult(const JsonAPIDispatcher &dispatcher,
+                                      const JsonAPI::Request &request, const QUuid &uid,
+                                      const JsonAPI::AttributeRefusals &refusals);
+
+// The refusal of the entity under the rules; nothing when it passes.
+std::optional<Model::Result> refusedByRules(const JsonAPIDispatcher &dispatcher,
+                                            const JsonAPI::Request &request,
+                                            const Model::AttributeRules &rules,
+                                            const JsonAPI::Entity &entity, JsonAPI::ReadMode mode,
+                                            const QUuid &uid);
+
 // The error that answers an entity refused for values it cannot run, naming their paths.
 Model::Result invalidValuesResult(const JsonAPIDispatcher &dispatcher,
                                   const JsonAPI::Request &request, const QUuid &uid,
                                   const QStringList &paths);
 
-// Takes the records whose numbers cannot be kept out of `records` and answers each of
-// them with its error.
-template<typename Record>
-Results refuseInvalidNumbers(const JsonAPIDispatcher &dispatcher,
-                             const JsonAPI::Request &request,
-                             const std::function<QStringList(const Record &)> &invalid,
-                             std::vector<Record> &records)
-{
-    Results refused;
-    if (!invalid)
-        return refused;
-    std::erase_if(records, [&](const Record &record) {
-        const QStringList attributes = invalid(record);
-        if (attributes.isEmpty())
-            return false;
-        refused.push_back(invalidNumbersResult(dispatcher, request, record.uid, attributes));
-        return true;
-    });
-    return refused;
-}
-
 // Takes the records that cannot be kept or run out of `records`, which were read from
-// `entities` one by one, and answers each of them with its error: the entity's values first,
-// then the record's numbers.
+// `entities` one by one, and answers each of them with its error: the attributes the reader
+// of changes refused first, then the values the kind cannot run.
 template<typename Record>
 Results refuseInvalid(const JsonAPIDispatcher &dispatcher, const JsonAPI::Request &request,
                       const RecordKind<Record> &kind, const std::vector<JsonAPI::Entity> &entities,
-                      std::vector<Record> &records)
+                      std::vector<Record> &records, JsonAPI::ReadMode mode)
 {
     Results refused;
-    if (kind.invalidValues) {
-        std::vector<Record> kept;
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            const QStringList paths = kind.invalidValues(entities[i]);
-            if (paths.isEmpty())
-                kept.push_back(std::move(records[i]));
-            else
-                refused.push_back(invalidValuesResult(dispatcher, request, records[i].uid, paths));
+    std::vector<Record> kept;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        std::optional<Model::Result> refusal;
+        if (kind.rules) {
+            refusal = refusedByRules(dispatcher, request, kind.rules(entities[i]), entities[i],
+                                     mode, records[i].uid);
         }
-        records = std::move(kept);
+        if (!refusal && kind.invalidValues) {
+            if (const QStringList paths = kind.invalidValues(entities[i]); !paths.isEmpty())
+                refusal = invalidValuesResult(dispatcher, request, records[i].uid, paths);
+        }
+        if (refusal)
+            refused.push_back(*refusal);
+        else
+            kept.push_back(std::move(records[i]));
     }
-    const Results numbers = refuseInvalidNumbers(dispatcher, request, kind.invalidNumbers, records);
-    refused.insert(refused.end(), numbers.begin(), numbers.end());
+    records = std::move(kept);
     return refused;
 }
 
@@ -212,7 +219,8 @@ Reply post(const JsonAPIDispatcher &dispatcher, const RecordKind<Record> &kind,
             journal(dispatcher, request, kind.texts.changeRefused);
             return accessDenied();
         }
-        results = refuseInvalid(dispatcher, request, kind, freshEntities, fresh);
+        results = refuseInvalid(dispatcher, request, kind, freshEntities, fresh,
+                                JsonAPI::ReadMode::Addition);
     }
     if (!fresh.empty()) {
         journal(dispatcher, request, kind.texts.adding);
@@ -228,7 +236,8 @@ Reply post(const JsonAPIDispatcher &dispatcher, const RecordKind<Record> &kind,
             journal(dispatcher, request, kind.texts.changeRefused);
             return accessDenied();
         }
-        const Results refused = refuseInvalid(dispatcher, request, kind, existingEntities, existing);
+        const Results refused = refuseInvalid(dispatcher, request, kind, existingEntities, existing,
+                                              JsonAPI::ReadMode::Change);
         results.insert(results.end(), refused.begin(), refused.end());
     }
     if (!existing.empty()) {
@@ -329,6 +338,7 @@ JsonAPIDispatcher::Resource resource(const JsonAPIDispatcher &dispatcher,
                                      const QStringList &writers, const QString &version)
 {
     return JsonAPIDispatcher::Resource()
+            .setAttributes(kind.rules)
             .setGetOne(readers, version, getOneHandler(dispatcher, kind))
             .setGetAll(readers, version, getAllHandler(kind))
             .setPost(writers, version, postHandler(dispatcher, kind))

@@ -1,6 +1,7 @@
 #include "api/resources/settingsresources.h"
 
-#include "conversion/jsonapinumbers.h"
+#include "api/resources/recordresource.h"
+#include "conversion/attributereader.h"
 #include "conversion/jsonapisettings.h"
 #include "conversion/jsonapitimeinfo.h"
 #include "model/timeinfo.h"
@@ -28,7 +29,9 @@ bool hasCompletePowerTable(const JsonAPI::Entity &entity)
     for (const QString &level : {u"0"_s, u"20"_s, u"40"_s, u"60"_s, u"80"_s, u"100"_s}) {
         const auto found = levels.constFind(level);
         if (found == levels.cend()
-            || JsonAPI::AttributeNumber::from(*found).kind == JsonAPI::AttributeNumber::None)
+            || !JsonAPI::checkValue(Model::AttributeRule::number(level), *found, level,
+                                    JsonAPI::ReadMode::Change)
+                        .empty())
             return false;
     }
     return true;
@@ -75,8 +78,24 @@ JsonAPIDispatcher::Reply postSettings(const JsonAPIDispatcher &dispatcher,
                                   "Настройки не сохранены: нужна вся таблица мощности (pwm) с "
                                   "уровнями 0, 20, 40, 60, 80 и 100"));
     }
-    const std::vector<Model::Result> results
-            = dispatcher.state().apiSetSettings(JsonAPI::Settings::fromVariant(entity));
+    // A number out of its field's range is told as the settings' own error; any other value
+    // the rules refuse by name.
+    JsonAPI::AttributeRefusals refused
+            = JsonAPI::checkEntity(JsonAPI::Settings::changeRules(), entity, JsonAPI::ReadMode::Change);
+    Model::Settings settings = JsonAPI::Settings::fromVariant(entity);
+    std::erase_if(refused, [&settings](const JsonAPI::AttributeRefusal &refusal) {
+        if (refusal.reason != JsonAPI::AttributeRefusal::OutOfRange
+            && refusal.reason != JsonAPI::AttributeRefusal::Fraction)
+            return false;
+        settings.unfitValues.append(refusal.path);
+        return true;
+    });
+    if (!refused.empty()) {
+        return RecordResource::changeReport(
+                u"settings"_s,
+                {RecordResource::refusedAttributesResult(dispatcher, request, {}, refused)});
+    }
+    const std::vector<Model::Result> results = dispatcher.state().apiSetSettings(settings);
     return JsonAPIDispatcher::jsonReply(JsonAPI::Response::changeReport(u"settings"_s, results));
 }
 
@@ -100,6 +119,10 @@ JsonAPIDispatcher::Reply getSystemTime(const JsonAPIDispatcher &dispatcher,
 JsonAPIDispatcher::Reply postSystemTime(const JsonAPIDispatcher &dispatcher,
                                         const JsonAPI::Request &request)
 {
+    if (const auto refused = RecordResource::refusedByRules(
+                dispatcher, request, JsonAPI::TimeInfo::changeRules(), request.entity(),
+                JsonAPI::ReadMode::Change, {}))
+        return RecordResource::changeReport(u"system_time"_s, {*refused});
     const Model::TimeInfo info = JsonAPI::TimeInfo::fromVariant(request.entity());
     // Nothing runs for a time or zone that cannot be set as a whole.
     if (!info.time.isValid() || !TimedateController::isZoneName(info.timezone)) {

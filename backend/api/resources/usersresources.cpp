@@ -2,6 +2,14 @@
 
 #include "api/resources/recordresource.h"
 #include "conversion/jsonapiuserinfo.h"
+#include "model/resulterror.h"
+#include "state/backendstate.h"
+#include "state/buttonscontroller.h"
+#include "state/imageitemscontroller.h"
+#include "state/indicatorscontroller.h"
+#include "state/shoppartscontroller.h"
+#include "state/view3dcamerapointscontroller.h"
+#include "state/zonescontroller.h"
 #include "state/authcontroller.h"
 #include "storage/systemlogdatabase.h"
 #include "storage/usersdatabase.h"
@@ -31,6 +39,33 @@ Model::Result removeOneUser(const JsonAPIDispatcher &dispatcher, const JsonAPI::
     journal.logUser(request.user.login,
                     QT_TRANSLATE_NOOP("SystemMessage", "Удаление пользователя"));
     return Model::Result::deletedUid(login);
+}
+
+// A whitelist holds the uids of the records its user may reach: those of every kind whose
+// additions join it. A uid that names none would be answered as kept and reach nothing; one
+// the stored whitelist already holds stays (its record may have gone since).
+std::optional<Model::Result> missingOfWhitelist(const JsonAPIDispatcher &dispatcher,
+                                                const Model::UserInfo &user,
+                                                const Model::UserInfo &stored)
+{
+    if (!user.zonesWhitelist)
+        return std::nullopt;
+    BackendState &state = dispatcher.state();
+    for (const QUuid &uid : *user.zonesWhitelist) {
+        if (stored.zonesWhitelist && stored.zonesWhitelist->contains(uid))
+            continue;
+        const bool named = state.zonesController().contains(uid)
+                || state.shopPartsController().contains(uid)
+                || state.buttonsController().contains(uid)
+                || state.indicatorsController().contains(uid)
+                || state.imageItemsController().imageItem(uid).has_value()
+                || state.view3DCameraPointsController().cameraPoints().contains(uid);
+        if (!named) {
+            return Model::Result::makeError(Model::ResultError::ReferencedZoneMissing,
+                                            {u"zones_whitelist"_s, uid.toString()});
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -71,6 +106,20 @@ JsonAPIDispatcher::Reply post(const JsonAPIDispatcher &dispatcher, const JsonAPI
         // Without "password" the stored one stays (the database keeps it for such a record),
         // so a user read and posted back unchanged can still log in.
         const Model::UserInfo user = JsonAPI::UserInfo::fromVariant(entity);
+        // A user named by its login or by the entity's id is changed.
+        const bool stored = users.hasUser(user.login) || users.hasUser(entity.id);
+        if (const auto refused = RecordResource::refusedByRules(
+                    dispatcher, request, JsonAPI::UserInfo::changeRules(), entity,
+                    stored ? JsonAPI::ReadMode::Change : JsonAPI::ReadMode::Addition, {})) {
+            results.push_back(*refused);
+            continue;
+        }
+        if (const auto refused = missingOfWhitelist(
+                    dispatcher, user,
+                    users.hasUser(user.login) ? users.getUserInfo(user.login) : Model::UserInfo())) {
+            results.push_back(*refused);
+            continue;
+        }
         if (const QStringList unreadable = JsonAPI::UserInfo::unreadableValues(entity);
             !unreadable.isEmpty()) {
             results.push_back(

@@ -1,7 +1,6 @@
 #include "api/resources/view3dresources.h"
 
 #include "api/resources/listedrecords.h"
-#include "conversion/recordnumbers.h"
 #include "conversion/jsonapicamerapoint.h"
 #include "conversion/jsonapiview3dbundle.h"
 #include "model/keyvaluemessage.h"
@@ -80,9 +79,7 @@ RecordResource::RecordKind<Model::View3DCameraPoint> cameraPoints(
         return parts;
     };
     kind.addedJoinWhitelist = true;
-    kind.invalidNumbers = [](const Model::View3DCameraPoint &point) {
-        return RecordNumbers::invalid(point);
-    };
+    kind.rules = RecordResource::sameRules(JsonAPI::View3DCameraPoint::changeRules);
     return kind;
 }
 
@@ -121,19 +118,10 @@ JsonAPIDispatcher::Reply changeItems(const JsonAPIDispatcher &dispatcher,
     BackendState &state = dispatcher.state();
     return RecordResource::changeListed<Model::View3DItem>(
             dispatcher, request, &JsonAPI::View3DItem::fromVariant,
+            JsonAPI::View3DItem::changeRules(),
             QT_TRANSLATE_NOOP("SystemMessage", "Изменение 3D объектов"),
-            [&dispatcher, &request, &state](std::vector<Model::View3DItem> items) {
-                RecordResource::Results results = RecordResource::refuseInvalidNumbers<
-                        Model::View3DItem>(dispatcher, request,
-                                           [](const Model::View3DItem &item) {
-                                               return RecordNumbers::invalid(item);
-                                           },
-                                           items);
-                if (!items.empty()) {
-                    const RecordResource::Results changed = state.apiChangeView3DItems(items);
-                    results.insert(results.end(), changed.begin(), changed.end());
-                }
-                return results;
+            [&state](const std::vector<Model::View3DItem> &items) {
+                return state.apiChangeView3DItems(items);
             },
             itemsReportType);
 }

@@ -1,6 +1,5 @@
 #include "api/resources/zoneresources.h"
 
-#include "conversion/recordnumbers.h"
 #include "conversion/jsonapizone.h"
 #include "model/keyvaluemessage.h"
 #include "model/resulterror.h"
@@ -43,7 +42,7 @@ RecordResource::RecordKind<Model::Zone> zones(const JsonAPIDispatcher &dispatche
     kind.guardNew = [](const Model::Zone &zone) { return QList<QUuid>{zone.partUid}; };
     kind.guardExisting = [](const Model::Zone &zone) { return QList<QUuid>{zone.uid}; };
     kind.addedJoinWhitelist = true;
-    kind.invalidNumbers = [](const Model::Zone &zone) { return RecordNumbers::invalid(zone); };
+    kind.rules = RecordResource::sameRules(JsonAPI::Zone::changeRules);
     return kind;
 }
 
@@ -92,8 +91,8 @@ JsonAPIDispatcher::Reply postImage(const JsonAPIDispatcher &dispatcher,
             data, QString::fromUtf8(upload.attribute<QByteArray>(u"format"_s)).toLower());
     const QJsonDocument document
             = QJsonDocument::fromJson(upload.attribute<QByteArray>(u"zone"_s));
-    const Model::Zone zone
-            = JsonAPI::Zone::fromVariant(JsonAPI::Entity::fromVariant(document.toVariant()));
+    const JsonAPI::Entity zoneEntity = JsonAPI::Entity::fromVariant(document.toVariant());
+    const Model::Zone zone = JsonAPI::Zone::fromVariant(zoneEntity);
 
     // The upload replaces the zone as a whole: a change of the zone, guarded as one.
     if (!request.user.canAccessZone(zone.uid)) {
@@ -103,19 +102,23 @@ JsonAPIDispatcher::Reply postImage(const JsonAPIDispatcher &dispatcher,
                                                   "привилегий"));
         return RecordResource::accessDenied();
     }
-    if (const QStringList invalid = RecordNumbers::invalid(zone); !invalid.isEmpty())
-        return refuse(RecordResource::invalidNumbersResult(dispatcher, request, zone.uid, invalid));
-    // It carries the zone's plan part too, which must exist as for any change of the zone.
+    const char *const notStored = "Не удалось добавить изображение для зоны - возможно оно пустое "
+                                  "или отсутствует зона";
     BackendState &state = dispatcher.state();
-    if (state.zonesController().contains(zone.uid)
-        && !state.shopPartsController().contains(zone.partUid)) {
+    if (!state.zonesController().contains(zone.uid))
+        return failure(notStored);
+    // The zone it carries is read as any change of the zone.
+    if (const auto refused = RecordResource::refusedByRules(
+                dispatcher, request, JsonAPI::Zone::changeRules(), zoneEntity,
+                JsonAPI::ReadMode::Change, zone.uid))
+        return refuse(*refused);
+    // It carries the zone's plan part too, which must exist as for any change of the zone.
+    if (!state.shopPartsController().contains(zone.partUid)) {
         return refuse(Model::Result::makeError(Model::ResultError::ZoneChangePartMissing,
                                                {zone.partUid.toString()}));
     }
-    if (state.zonesController().setZoneImage(zone, image) != ChangeResult::Done) {
-        return failure("Не удалось добавить изображение для зоны - возможно оно пустое или "
-                       "отсутствует зона");
-    }
+    if (state.zonesController().setZoneImage(zone, image) != ChangeResult::Done)
+        return failure(notStored);
     return RecordResource::changeReport(u"zone_image"_s, {Model::Result::changed(zone.uid)});
 }
 

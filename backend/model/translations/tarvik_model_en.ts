@@ -142,6 +142,8 @@
     <message>
         <source>Поле &apos;%1&apos;: объект с uid %2 не найден</source>
         <translation>Field &apos;%1&apos;: the object with uid %2 was not found</translation>
+        <source>Поле &apos;%1&apos;: у устройства нет свойства &apos;%2&apos;</source>
+        <translation>Field &apos;%1&apos;: the device has no property &apos;%2&apos;</translation>
     </message>
     <message>
         <source>Попытка перенести кнопку в несуществующий объект (UID: %1)</source>

@@ -72,6 +72,16 @@ QString bare(QString uid)
     return uid.remove(u'{').remove(u'}');
 }
 
+// An address some steps on from `address` (a typed value as the server serves it, or its
+// number as an editor holds it), as the server takes one: a typed integer.
+QVariant addressBeside(const QVariant &address, int steps)
+{
+    const qlonglong number = address.typeId() == QMetaType::QVariantMap
+            ? address.toMap().value(u"value"_s).toLongLong()
+            : address.toLongLong();
+    return QVariantMap{{u"type"_s, u"integer"_s}, {u"value"_s, number + steps}};
+}
+
 // Another value of a field, of its type: a flag turned over, a number one step on, a text
 // with a letter more.
 QVariant otherValue(const QVariant &value)
@@ -981,7 +991,7 @@ void tst_TwoStationsOnSite::anotherRecordOf(Editor &editor, const QString &resou
                     attributes.insert(name, attributes.value(name).toString() + u" (копия)"_s);
             }
             if (attributes.contains(u"address"_s))
-                attributes.insert(u"address"_s, attributes.value(u"address"_s).toInt() + 50);
+                attributes.insert(u"address"_s, addressBeside(attributes.value(u"address"_s), 50));
             copy.insert(u"attributes"_s, attributes);
             const std::optional<QVariantMap> reply
                     = m_site->api(u"POST"_s, resource, QJsonDocument::fromVariant(copy).toVariant());
@@ -1653,7 +1663,7 @@ void tst_TwoStationsOnSite::addDevice()
         copy.insert(u"id"_s, u"new"_s);
         copy.insert(u"type"_s, u"device"_s);
         QVariantMap attributes = copy.value(u"attributes"_s).toMap();
-        attributes.insert(u"address"_s, attributes.value(u"address"_s).toInt() + 50);
+        attributes.insert(u"address"_s, addressBeside(attributes.value(u"address"_s), 50));
         copy.insert(u"attributes"_s, attributes);
         const std::optional<QVariantMap> reply = m_site->api(u"POST"_s, u"devices"_s, copy);
         if (!reply || reply->contains(u"errors"_s)) {
@@ -1767,7 +1777,7 @@ void tst_TwoStationsOnSite::addDevice()
             const QString other = bare(value.toString()) == bare(gateways->at(0)) ? gateways->at(1) : gateways->at(0);
             attributes.insert(u"radio_uid"_s, u"{%1}"_s.arg(bare(other)));
         } else if (path == u"address"_s) {
-            attributes.insert(u"address"_s, value.toInt() + 10);
+            attributes.insert(u"address"_s, addressBeside(value, 10));
         } else if (path.startsWith(u"data."_s)) {
             QVariantMap data = attributes.value(u"persistent_data"_s).toMap();
             const QString key = path.mid(5);
