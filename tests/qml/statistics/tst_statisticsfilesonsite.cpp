@@ -110,7 +110,7 @@ private:
     QQuickItem *powerOnZone();
     QStringList downloads(const QString &pattern) const;
     // A lamp of that type added to the zone through the raw API client; its uid, or null.
-    QUuid addLamp(const QString &type, const QUuid &zone, const QString &name);
+    QUuid addLamp(const QString &type, const QUuid &zone);
 
     std::unique_ptr<GuiSite> m_site;
     std::unique_ptr<QAbstractItemModelTester> m_typesTester;
@@ -309,12 +309,11 @@ QStringList tst_StatisticsFilesOnSite::downloads(const QString &pattern) const
     return paths;
 }
 
-QUuid tst_StatisticsFilesOnSite::addLamp(const QString &type, const QUuid &zone,
-                                         const QString &name)
+QUuid tst_StatisticsFilesOnSite::addLamp(const QString &type, const QUuid &zone)
 {
     const QVariantMap attributes{{u"url"_s, type},
                                  {u"version"_s, 1},
-                                 {u"persistent_data"_s, QVariantMap{{u"name"_s, name}}},
+                                 {u"persistent_data"_s, QVariantMap()},
                                  {u"zone_uid"_s, zone.toString(QUuid::WithoutBraces)}};
     const QVariantMap lamp{
             {u"type"_s, u"device"_s}, {u"id"_s, u"new"_s}, {u"attributes"_s, attributes}};
@@ -349,7 +348,7 @@ void tst_StatisticsFilesOnSite::initTestCase()
     }
     QVERIFY2(!m_zone.isNull(), "the demonstration site needs a lamp in a zone");
     for (qsizetype added = zoneLamps(m_zone).size(); added < 3; ++added)
-        QVERIFY(!addLamp(u"Lamp.qml"_s, m_zone, u"Светильник %1"_s.arg(added + 1)).isNull());
+        QVERIFY(!addLamp(u"Lamp.qml"_s, m_zone).isNull());
     QTRY_VERIFY_WITH_TIMEOUT(zoneLamps(m_zone).size() >= 3, GuiSite::WaitMs);
     for (const DevicesListModelBase::Item *lamp : zoneLamps(m_zone))
         m_lamps.append({lamp->descriptor.uid, lamp->prettyString});
@@ -370,7 +369,7 @@ void tst_StatisticsFilesOnSite::initTestCase()
     QVERIFY2(!m_exportZone.isNull(),
              "the demonstration site needs a lamp kept per device in a zone");
     if (zoneLamps(m_exportZone, m_exportType).size() < 2)
-        QVERIFY(!addLamp(m_exportType, m_exportZone, u"Светильник 2"_s).isNull());
+        QVERIFY(!addLamp(m_exportType, m_exportZone).isNull());
     QTRY_VERIFY_WITH_TIMEOUT(zoneLamps(m_exportZone, m_exportType).size() >= 2, GuiSite::WaitMs);
     for (const DevicesListModelBase::Item *lamp : zoneLamps(m_exportZone, m_exportType))
         m_exportLamps.append({lamp->descriptor.uid, lamp->prettyString});

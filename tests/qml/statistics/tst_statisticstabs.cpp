@@ -149,7 +149,7 @@ private:
     // The server's journal between the row's from and to.
     QList<QVariantMap> serverJournal();
     // Adds a lamp with no gateway through the API; its uid, or a null uid.
-    QUuid addLamp(const QString &name, const QString &zoneUid);
+    QUuid addLamp(const QString &zoneUid);
     int deviceRow(const QString &uid) const;
     QVariant deviceData(int row, const QByteArray &role) const;
 
@@ -268,11 +268,11 @@ QList<QVariantMap> tst_StatisticsTabs::serverJournal()
     return entries;
 }
 
-QUuid tst_StatisticsTabs::addLamp(const QString &name, const QString &zoneUid)
+QUuid tst_StatisticsTabs::addLamp(const QString &zoneUid)
 {
     QVariantMap attributes{{u"url"_s, u"Lamp.qml"_s},
                            {u"version"_s, 1},
-                           {u"persistent_data"_s, QVariantMap{{u"name"_s, name}}}};
+                           {u"persistent_data"_s, QVariantMap()}};
     attributes.insert(u"zone_uid"_s, QUuid::fromString(zoneUid).toString(QUuid::WithoutBraces));
     const QVariantMap lamp{{u"type"_s, u"device"_s}, {u"id"_s, u"new"_s}, {u"attributes"_s, attributes}};
     const std::optional<QVariantMap> reply = m_site->api(u"POST"_s, u"devices"_s, lamp);
@@ -393,7 +393,7 @@ void tst_StatisticsTabs::journalFollowsTheServer()
     const QAbstractItemModel &zones = m_site->shell().models()->zones;
     QVERIFY(zones.rowCount() > 0);
     const QString zone = zones.index(0, 0).data(zones.roleNames().key("uid")).toString();
-    QVERIFY(!addLamp(u"Журнальный светильник"_s, zone).isNull());
+    QVERIFY(!addLamp(zone).isNull());
     // The server writes its journal in the background: the entry of the addition comes soon.
     QStringList added;
     const auto newEntries = [&] {
@@ -602,7 +602,7 @@ void tst_StatisticsTabs::journalPollsOnlyAtItsEnd()
     });
     const auto addEntry = [&] {
         const int before = rows->rowCount();
-        const QUuid lamp = addLamp(u"Светильник для чтения журнала"_s, zone);
+        const QUuid lamp = addLamp(zone);
         QVERIFY(!lamp.isNull());
         lamps.append(lamp);
         QTRY_VERIFY_WITH_TIMEOUT(rows->rowCount() > before, GuiSite::WaitMs);
@@ -644,7 +644,7 @@ void tst_StatisticsTabs::journalPollsOnlyAtItsEnd()
 
     // A new entry, held at the server; then a second's worth of ticks without a fetch.
     const QList<QVariantMap> atServer = serverJournal();
-    const QUuid reading = addLamp(u"Светильник, пока читают"_s, zone);
+    const QUuid reading = addLamp(zone);
     QVERIFY(!reading.isNull());
     lamps.append(reading);
     QStringList added;
@@ -811,7 +811,7 @@ void tst_StatisticsTabs::currentFaultsListLampWithoutGateway()
     }
     QVERIFY(!zoneUid.isEmpty());
 
-    const QUuid placed = addLamp(u"Светильник в зоне"_s, zoneUid);
+    const QUuid placed = addLamp(zoneUid);
     QVERIFY(!placed.isNull());
 
     const QString uid = placed.toString();
