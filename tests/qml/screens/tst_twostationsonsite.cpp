@@ -4427,16 +4427,21 @@ void tst_TwoStationsOnSite::everyFieldOfTheCatalogueHasItsEditor()
 void tst_TwoStationsOnSite::unfinishedEditOutlivesAnotherSetting_data()
 {
     QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("sameField");
     const QStringList kinds = tileEditorKinds();
     for (const QString &kind : kinds)
-        QTest::addRow("%s", qPrintable(kind)) << kind;
+        QTest::addRow("%s", qPrintable(kind)) << kind << false;
     if (kinds.isEmpty())
-        QTest::addRow("the tiles' table of editors") << QString();
+        QTest::addRow("the tiles' table of editors") << QString() << false;
+    // The one kind whose typing reaches the node only when it is confirmed: B's value of the
+    // same field comes to the node meanwhile.
+    QTest::addRow("string, B changes its value") << u"string"_s << true;
 }
 
 void tst_TwoStationsOnSite::unfinishedEditOutlivesAnotherSetting()
 {
     QFETCH(QString, kind);
+    QFETCH(bool, sameField);
     QVERIFY2(!kind.isEmpty(), "the tiles list no kind of editor");
     const std::optional<std::pair<QString, QString>> chosen = nodeWithEditor(kind);
     QVERIFY2(chosen, qPrintable(u"no node type of the catalogue has a field of kind \"%1\""_s.arg(kind)));
@@ -4595,17 +4600,28 @@ void tst_TwoStationsOnSite::unfinishedEditOutlivesAnotherSetting()
     QCOMPARE(pending(), typed);
 
     const qsizetype from = told().size();
-    QVERIFY2(changeNodeAsB(uid, node, other,
-                           [](Model::NodePropertyInstance &changed) {
-                               changed.exposed = true;
-                               changed.userDescription = u"Станция B"_s;
-                           }),
-             "station B's save was refused");
-    QVERIFY2(arrived([&] { return canvasValue(other).value(u"exposed"_s).toBool(); }),
-             "the canvas does not show station B's setting");
+    if (sameField) {
+        QVERIFY2(changeNodeAsB(uid, node, property,
+                               [](Model::NodePropertyInstance &changed) {
+                                   changed.value = Model::TypedValue::fromString(u"Станция B"_s);
+                               }),
+                 "station B's save was refused");
+        QVERIFY2(arrived([&] { return canvasValue(property).value(u"value"_s).toString() == u"Станция B"_s; }),
+                 "the canvas does not show station B's value");
+    } else {
+        QVERIFY2(changeNodeAsB(uid, node, other,
+                               [](Model::NodePropertyInstance &changed) {
+                                   changed.exposed = true;
+                                   changed.userDescription = u"Станция B"_s;
+                               }),
+                 "station B's save was refused");
+        QVERIFY2(arrived([&] { return canvasValue(other).value(u"exposed"_s).toBool(); }),
+                 "the canvas does not show station B's setting");
+    }
     QVERIFY2(row && editor, "the tile made its field anew");
     QCOMPARE(pending(), typed);
-    QVERIFY(!m_site->screenshot(u"two-stations-blueprint-unfinished-%1"_s.arg(kind)).isEmpty());
+    QVERIFY(!m_site->screenshot(u"two-stations-blueprint-unfinished-%1%2"_s.arg(kind, sameField ? u"-same-field"_s : QString()))
+                     .isEmpty());
 
     QVERIFY(confirm());
     QVERIFY2(arrived([&] { return !FieldMerge::same(canvasValue(property).value(u"value"_s), before); }),
@@ -4622,6 +4638,8 @@ void tst_TwoStationsOnSite::unfinishedEditOutlivesAnotherSetting()
                      },
                      GuiSite::WaitMs),
              "the server does not hold A's value");
+    if (sameField)
+        return;
     const std::optional<Model::NodePropertyInstance> exposed = storedProperty(uid, node, other);
     QVERIFY2(exposed && exposed->exposed && exposed->userDescription == u"Станция B"_s,
              "A's save dropped station B's setting");
