@@ -9,6 +9,16 @@
 #include "sitesteps.h"
 
 #include "communicator/connectionslistmodel.h"
+#include "conversion/jsonapiblueprint.h"
+#include "conversion/jsonapibutton.h"
+#include "conversion/jsonapischeduleday.h"
+#include "conversion/programversion.h"
+#include "model/actionblueprint.h"
+#include "model/actionblueprintinstance.h"
+#include "model/button.h"
+#include "model/jsonapientity.h"
+#include "model/nodeinstance.h"
+#include "model/scheduleday.h"
 #include "models/actionblueprintlistmodel.h"
 
 #include <QClipboard>
@@ -57,6 +67,7 @@ private slots:
     void paletteTableShowsEachNodesCard();
     void refusedToAUser();
     void removalReportedOnceConfirmed();
+    void removalQuestionNamesWhatRunsIt();
     void exposedNodesReorderInALongList();
     void typedTimeStoredAsTheServerReadsIt_data();
     void typedTimeStoredAsTheServerReadsIt();
@@ -998,6 +1009,86 @@ void tst_BlueprintEditorOnSite::removalReportedOnceConfirmed()
         }
         return true;
     }());
+}
+
+// A blueprint that a point of a schedule day, a plan button and another blueprint run: the
+// removal's question names each of them, the day with the point's time; cancelled, it keeps
+// the blueprint. What the case put at the server is put back.
+void tst_BlueprintEditorOnSite::removalQuestionNamesWhatRunsIt()
+{
+    TARVIK_STEP(addBlueprint());
+    const QString uid = currentUid();
+    const QString name = currentName();
+    const QUuid blueprint = QUuid::fromString(uid);
+    const auto first = [this](const QString &resource) {
+        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, resource);
+        const QVariantList data = reply ? reply->value(u"data"_s).toList() : QVariantList();
+        return data.isEmpty() ? QVariantMap() : data.first().toMap();
+    };
+    const auto post = [this](const QString &resource, const QVariant &entity) {
+        const std::optional<QVariantMap> reply
+                = m_site->api(u"POST"_s, resource, QJsonDocument::fromVariant(entity).toVariant());
+        return reply && !reply->contains(u"errors"_s);
+    };
+    const QVariantMap dayEntity = first(u"schedule_days"_s);
+    const QVariantMap buttonEntity = first(u"buttons"_s);
+    QVERIFY2(!dayEntity.isEmpty() && !buttonEntity.isEmpty(), "the site has no schedule day or no button");
+    Model::ScheduleDay day = JsonAPI::ScheduleDay::fromVariant(JsonAPI::Entity::fromVariant(dayEntity));
+    Model::Button button = JsonAPI::Button::fromVariant(JsonAPI::Entity::fromVariant(buttonEntity));
+    QString nesting;
+    const auto restore = qScopeGuard([&] {
+        post(u"schedule_days"_s, dayEntity);
+        post(u"buttons"_s, buttonEntity);
+        if (!nesting.isEmpty())
+            AtServer::removeRecord(*m_site, u"blueprints"_s, QUuid::fromString(nesting));
+    });
+    const Model::ActionBlueprintInstance runs(blueprint, {}, {});
+    Model::ScheduleDayPoint point;
+    point.time = QTime(23, 59, 0);
+    point.actions = {runs};
+    day.points.push_back(point);
+    QVERIFY2(post(u"schedule_days"_s, JsonAPI::ScheduleDay::toVariant(day)), "the day's new point was refused");
+    button.blueprints.push_back(runs);
+    QVERIFY2(post(u"buttons"_s, JsonAPI::Button::toVariant(button)), "the button's new action was refused");
+    const QString outerName = u"Вложенная %1"_s.arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
+    Model::ActionBlueprint outer(outerName, QUuid());
+    outer.nodes.emplace_back(QUuid::createUuid(), u"nested_action/"_s + blueprint.toString());
+    QVariantMap outerEntity = JsonAPI::ActionBlueprint::toVariant(outer, Model::programVersion()).toMap();
+    outerEntity.remove(u"id"_s);
+    QVERIFY2(post(u"blueprints"_s, outerEntity), "the blueprint that nests it was refused");
+    const int uidRole = sortModel()->roleNames().key("uid");
+    const int nameRole = sortModel()->roleNames().key("name");
+    QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (int i = 0; i < sortModel()->rowCount(); ++i) {
+                    if (sortModel()->data(sortModel()->index(i, 0), nameRole).toString() == outerName)
+                        nesting = sortModel()->data(sortModel()->index(i, 0), uidRole).toString();
+                }
+                return !nesting.isEmpty();
+            }(),
+            GuiSite::WaitMs);
+    const QString expected = u"Удалить схему действия '%1'? Её запускают: расписание «%2»: 23:59:00; кнопка «%3»; "
+                             u"схема действия «%4». После удаления они её не запустят."_s
+                                     .arg(name, day.name, button.name, outerName);
+    QObject *confirmation = m_site->window()->property("confirmationDialog").value<QObject *>();
+    // The client's lists take the day, the button and the blueprint in as the server
+    // publishes them.
+    QStringList uses;
+    QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                QMetaObject::invokeMethod(actions(), "usesOf", Q_RETURN_ARG(QStringList, uses), Q_ARG(QString, uid));
+                return uses.size() == 3;
+            }(),
+            GuiSite::WaitMs);
+    TARVIK_STEP(openRowMenu(uid));
+    QVERIFY(m_site->click(m_site->item(u"removeEntry"_s)));
+    QTRY_VERIFY_WITH_TIMEOUT(confirmation->property("opened").toBool(), GuiSite::WaitMs);
+    QCOMPARE(confirmation->property("text").toString(), expected);
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"BlueprintRemovalQuestionNamesItsUses"_s).isEmpty());
+    QVERIFY(m_site->click(confirmation->property("negativeButton").value<QQuickItem *>()));
+    QTRY_VERIFY_WITH_TIMEOUT(!confirmation->property("visible").toBool(), GuiSite::WaitMs);
+    QVERIFY(!stored(uid).isEmpty());
 }
 
 void tst_BlueprintEditorOnSite::addBlueprint()
