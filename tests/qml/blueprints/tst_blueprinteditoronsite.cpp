@@ -179,6 +179,9 @@ private:
     // In the main window, with the server running: a new blueprint on the settings page's
     // blueprint tab and a node added to its canvas, not saved. Its uid and name.
     void editNewBlueprintOnTheSettingsPage(QString &uid, QString &name);
+    // In the main window: the snack bar's messages stand above the shown blueprint's save
+    // button, so that a press on it while one stands saves.
+    bool messagesLeaveSaveFree();
     // Until the main window's navigator shows that page and its stack stands still.
     bool onPage(const QString &link);
     // The question asked through the main window (the page's) is open; it names `text`.
@@ -1755,6 +1758,37 @@ void tst_BlueprintEditorOnSite::keepEditsOverALostConnection(QString &uid, QStri
     QCOMPARE(m_site->evaluate(u"leavablePage().shownTab"_s).toInt(), 3);
 }
 
+bool tst_BlueprintEditorOnSite::messagesLeaveSaveFree()
+{
+    auto *fab = currentPage() ? currentPage()->property("saveFab").value<QQuickItem *>() : nullptr;
+    if (!fab || !fab->isVisible()) {
+        QTest::qFail("the editor shows no save button", __FILE__, __LINE__);
+        return false;
+    }
+    if (!m_site->waitForFrame())
+        return false;
+    const QRectF save = fab->mapRectToScene(QRectF(0, 0, fab->width(), fab->height()));
+    const qreal clearTop = m_site->evaluate(u"snackbar.clearTop"_s).toReal();
+    if (clearTop > save.top()) {
+        QTest::qFail(qPrintable(u"messages stand down to %1, the save button's top is at %2"_s.arg(clearTop).arg(save.top())),
+                     __FILE__, __LINE__);
+        return false;
+    }
+    QObject *popup = m_site->object(u"snackbarPopup"_s);
+    if (!popup || !popup->property("opened").toBool())
+        return true;
+    const QRectF message(popup->property("x").toReal(), popup->property("y").toReal(),
+                         popup->property("width").toReal(), popup->property("height").toReal());
+    if (message.intersects(save)) {
+        QTest::qFail(qPrintable(u"the message (%1, %2 to %3, %4) covers the save button (%5, %6 to %7, %8)"_s
+                                        .arg(message.left()).arg(message.top()).arg(message.right()).arg(message.bottom())
+                                        .arg(save.left()).arg(save.top()).arg(save.right()).arg(save.bottom())),
+                     __FILE__, __LINE__);
+        return false;
+    }
+    return true;
+}
+
 void tst_BlueprintEditorOnSite::editNewBlueprintOnTheSettingsPage(QString &uid, QString &name)
 {
     QVERIFY(m_site->showMainWindow());
@@ -1812,6 +1846,8 @@ void tst_BlueprintEditorOnSite::saveUnansweredWhenTheClientDisconnectsKeepsTheEd
     QString uid;
     QString name;
     TARVIK_STEP(editNewBlueprintOnTheSettingsPage(uid, name));
+    // A case before may have left a message of its own standing.
+    QVERIFY(messagesLeaveSaveFree());
     // The editor's own: the main window's pages have more save buttons of that name.
     QVERIFY(m_site->click(currentPage()->property("saveFab").value<QQuickItem *>()));
     QPointer<QObject> saveDialog = display()->property("saveDialog").value<QObject *>();
@@ -1952,6 +1988,7 @@ void tst_BlueprintEditorOnSite::keptEditsAskBeforeThePageOrTheWindowIsLeft()
     QQuickItem *banner = m_site->item(u"restoredEditsBanner"_s);
     QVERIFY(banner && banner->isVisible());
     QVERIFY(m_site->evaluate(u"leavablePage().hasUnsavedEdits"_s).toBool());
+    QVERIFY(messagesLeaveSaveFree());
 
     QVERIFY(m_site->click(m_site->item(u"sidebarEntry_desktop"_s)));
     QVERIFY(asked(u"Изменения схемы действия «%1» не сохранены. Сохранить их?"_s.arg(name)));
