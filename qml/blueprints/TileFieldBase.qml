@@ -62,6 +62,9 @@ Item {
     signal connectionRequest(int sourceIndex, string sourceOutput, int destIndex, string destInput)
     signal disconnectDragStarted(int tileIndex, string inputName, Item dragable)
     signal propertyValueChanged(string propertyName, var value)
+    // The text being typed into the property's field and not yet confirmed; undefined once
+    // none is.
+    signal propertyTyped(string propertyName, var value)
     signal propertyLimitsChanged(string propertyName, var limits)
     signal openPropertyDialog(string description, var valueModel)
 
@@ -344,6 +347,11 @@ Item {
             description: row.caption
             helperText: row.helper !== "" ? row.helper : row.deviceFieldText
             onPropertyValueChanged: value => row.emitValue(value)
+            onTypedTextChanged: row.propertyTyped(row.propertyName, typedText)
+            Component.onDestruction: {
+                if (typedText !== undefined)
+                    row.propertyTyped(row.propertyName, undefined);
+            }
         }
     }
 

@@ -17,6 +17,9 @@ EM.TextField {
     readonly property string storedText: fieldValue === undefined || fieldValue === null ? "" : String(fieldValue)
     // Keys typed since the field last showed the value or reported its text.
     property bool typed: false
+    // The text while it is typed and not yet reported, undefined otherwise: an edit of the
+    // field all the same, which an owner that merges another station's saves counts as one.
+    readonly property var typedText: typed ? text : undefined
 
     function showStored() {
         typed = false;

@@ -4433,9 +4433,11 @@ void tst_TwoStationsOnSite::unfinishedEditOutlivesAnotherSetting_data()
         QTest::addRow("%s", qPrintable(kind)) << kind << false;
     if (kinds.isEmpty())
         QTest::addRow("the tiles' table of editors") << QString() << false;
-    // The one kind whose typing reaches the node only when it is confirmed: B's value of the
-    // same field comes to the node meanwhile.
+    // The kinds whose typing reaches the value only when it is confirmed: a text field, and a
+    // list's element typed in its dialog. What is typed is an edit of the field: B's value of
+    // it is a clash.
     QTest::addRow("string, B changes its value") << u"string"_s << true;
+    QTest::addRow("list, B changes its value") << u"list"_s << true;
 }
 
 void tst_TwoStationsOnSite::unfinishedEditOutlivesAnotherSetting()
@@ -4459,7 +4461,19 @@ void tst_TwoStationsOnSite::unfinishedEditOutlivesAnotherSetting()
     }
     const QString name = u"Правка поля %1 %2"_s.arg(kind, QUuid::createUuid().toString(QUuid::Id128).left(8));
     Model::ActionBlueprint blueprint(name, QUuid());
-    placeNode(blueprint, *description, 0);
+    Model::NodeInstance &placed = placeNode(blueprint, *description, 0);
+    // An element there already, which A types into without adding one: the list is edited
+    // only by what is typed.
+    const auto element = [](Model::TypedValue::Type type, const QString &text) {
+        return type == Model::TypedValue::Type::String ? Model::TypedValue::fromString(text)
+             : type == Model::TypedValue::Type::Double ? Model::TypedValue::fromDouble(text.size())
+                                                       : Model::TypedValue::fromInteger(text.size());
+    };
+    const Model::PropertyDeclaration *declared = description->findProperty(property);
+    QVERIFY(declared);
+    const Model::TypedValue::Type elementType = declared->valueLimits.listLimits().listType;
+    if (kind == u"list"_s && sameField)
+        placed.property(property).value = Model::TypedValue::fromList({element(elementType, u"первый"_s)});
     const QString uid = storeBlueprint(blueprint);
     QVERIFY2(!uid.isEmpty(), "station B did not store the blueprint");
     const auto removed = qScopeGuard([this, uid] { AtServer::removeRecord(*m_site, u"blueprints"_s, QUuid::fromString(uid)); });
@@ -4563,21 +4577,27 @@ void tst_TwoStationsOnSite::unfinishedEditOutlivesAnotherSetting()
         auto *elements = content(dialog)->property("elementList").value<QQuickItem *>();
         QVERIFY(elements);
         const int count = elements->property("count").toInt();
-        QQuickItem *add = findIn(content(dialog), u"addButton"_s);
-        QVERIFY(add && m_site->click(add));
+        // Into the element there, or into one added.
+        const int at = sameField ? 0 : count;
+        if (sameField) {
+            QCOMPARE(count, 1);
+        } else {
+            QQuickItem *add = findIn(content(dialog), u"addButton"_s);
+            QVERIFY(add && m_site->click(add));
+        }
         QQuickItem *element = nullptr;
         QVERIFY2(QTest::qWaitFor(
                          [&] {
                              QQuickItem *last = nullptr;
-                             if (elements->property("count").toInt() == count + 1)
+                             if (elements->property("count").toInt() == std::max(count, at + 1))
                                  QMetaObject::invokeMethod(elements, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, last),
-                                                           Q_ARG(int, count));
+                                                           Q_ARG(int, at));
                              auto *loader = last ? last->childItems().value(0) : nullptr;
                              element = loader ? loader->property("item").value<QQuickItem *>() : nullptr;
                              return element != nullptr;
                          },
                          GuiSite::WaitMs),
-                 "no element was added to the list");
+                 "the list shows no element to type into");
         QVERIFY(m_site->waitForFrame());
         typed = QStringList{u"integer"_s, u"double"_s}.contains(dialog->property("type").toString()) ? u"7"_s : u"abc"_s;
         QVERIFY(::typeInto(*m_site, element, typed));
@@ -4602,12 +4622,23 @@ void tst_TwoStationsOnSite::unfinishedEditOutlivesAnotherSetting()
     const qsizetype from = told().size();
     if (sameField) {
         QVERIFY2(changeNodeAsB(uid, node, property,
-                               [](Model::NodePropertyInstance &changed) {
-                                   changed.value = Model::TypedValue::fromString(u"Станция B"_s);
+                               [&](Model::NodePropertyInstance &changed) {
+                                   changed.value = kind == u"list"_s
+                                           ? Model::TypedValue::fromList({element(elementType, u"Станция B"_s)})
+                                           : Model::TypedValue::fromString(u"Станция B"_s);
                                }),
                  "station B's save was refused");
-        QVERIFY2(arrived([&] { return canvasValue(property).value(u"value"_s).toString() == u"Станция B"_s; }),
-                 "the canvas does not show station B's value");
+        // What A types is an edit of that field (of the list the dialog edits): B's value of it
+        // is a clash, said at once, and what A types stays until A confirms it.
+        QVERIFY2(toldWith(from, {u"другая станция изменила то, что вы правите"_s}),
+                 qPrintable(u"no notice of the clash: "_s + told().mid(from).join(u" | "_s)));
+        // A text field's node keeps A's value meanwhile; the list's dialog holds the edit, the
+        // canvas beneath it takes B's list.
+        if (kind == u"string"_s) {
+            QVERIFY2(FieldMerge::same(canvasValue(property).value(u"value"_s), before),
+                     qPrintable(u"the node took station B's value under the text being typed: it holds %1"_s
+                                        .arg(canvasValue(property).value(u"value"_s).toString())));
+        }
     } else {
         QVERIFY2(changeNodeAsB(uid, node, other,
                                [](Model::NodePropertyInstance &changed) {
@@ -4620,16 +4651,28 @@ void tst_TwoStationsOnSite::unfinishedEditOutlivesAnotherSetting()
     }
     QVERIFY2(row && editor, "the tile made its field anew");
     QCOMPARE(pending(), typed);
-    QVERIFY(!m_site->screenshot(u"two-stations-blueprint-unfinished-%1%2"_s.arg(kind, sameField ? u"-same-field"_s : QString()))
-                     .isEmpty());
+    if (sameField)
+        TARVIK_STEP(pictureOfTheNotice(u"blueprint unfinished %1 same field"_s.arg(kind), from));
+    else
+        QVERIFY(!m_site->screenshot(u"two-stations-blueprint-unfinished-%1"_s.arg(kind)).isEmpty());
 
     QVERIFY(confirm());
-    QVERIFY2(arrived([&] { return !FieldMerge::same(canvasValue(property).value(u"value"_s), before); }),
+    // A list holds what A typed as one of its elements.
+    const auto reached = [&](const QVariant &value) {
+        if (kind != u"list"_s)
+            return !FieldMerge::same(value, before);
+        const QVariantList elements = value.toList();
+        return std::any_of(elements.cbegin(), elements.cend(),
+                           [&](const QVariant &shown) { return shown.toString() == typed; });
+    };
+    QVERIFY2(arrived([&] { return reached(canvasValue(property).value(u"value"_s)); }),
              qPrintable(u"A's edit did not reach the canvas: it holds %1"_s
-                                .arg(canvasValue(property).value(u"value"_s).toString())));
+                                .arg(QString::fromUtf8(QJsonDocument::fromVariant(canvasValue(property)).toJson(
+                                        QJsonDocument::Compact)))));
     const QVariant edited = canvasValue(property).value(u"value"_s);
     if (QStringList{u"string"_s, u"date"_s, u"time"_s}.contains(kind))
         QCOMPARE(edited.toString(), typed);
+    const qsizetype beforeSave = told().size();
     QVERIFY2(saveBlueprintHere(), qPrintable(told().mid(from).join(u" | "_s)));
     QVERIFY2(QTest::qWaitFor(
                      [&] {
@@ -4638,6 +4681,12 @@ void tst_TwoStationsOnSite::unfinishedEditOutlivesAnotherSetting()
                      },
                      GuiSite::WaitMs),
              "the server does not hold A's value");
+    if (sameField && kind == u"string"_s) {
+        // The save writes A's text over B's value, and says so.
+        QVERIFY2(toldWith(beforeSave, {u"сохранено вместо изменений другой станции"_s}),
+                 qPrintable(u"the save did not say it wrote over station B's value: "_s
+                            + told().mid(beforeSave).join(u" | "_s)));
+    }
     if (sameField)
         return;
     const std::optional<Model::NodePropertyInstance> exposed = storedProperty(uid, node, other);
