@@ -30,6 +30,7 @@
 #include <QQmlEngine>
 #include <QPointer>
 #include <QQmlProperty>
+#include <QRectF>
 #include <QSet>
 
 using namespace Qt::StringLiterals;
