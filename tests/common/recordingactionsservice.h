@@ -11,6 +11,7 @@
 
 #include "state/actionsservice.h"
 
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QMutexLocker>
