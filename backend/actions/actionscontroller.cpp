@@ -422,6 +422,13 @@ void ActionsController::applyChangedBlueprint(const Model::ActionBlueprint &blue
     startReportTimer();
 }
 
+QString ActionsController::lastKnownName(const QUuid &uid) const
+{
+    QMutexLocker locker(&m_blueprintsMutex);
+    const auto held = m_blueprintTable.constFind(uid);
+    return held != m_blueprintTable.cend() ? held->name : m_removedNames.value(uid);
+}
+
 bool ActionsController::removeBlueprints(const QUuid &uid)
 {
     return removeBlueprint(uid) == ChangeResult::Done;
@@ -451,6 +458,7 @@ ChangeResult ActionsController::removeBlueprint(const QUuid &uid)
             return ChangeResult::Refused;
         if (existed) {
             name = it->name;
+            m_removedNames.insert(uid, name);
             m_blueprintTable.erase(it);
         }
     }

@@ -85,6 +85,7 @@ public:
     // ActionInstanceHost
     std::vector<std::shared_ptr<Device>> devicesInZones(const QSet<QUuid> &zones) const override;
     Model::ActionBlueprint blueprint(const QUuid &uid) const override;
+    QString lastKnownName(const QUuid &uid) const override;
     ActionsDevicePropertyQueue *propertyQueue() override { return &m_propertyQueue; }
 
     // ActionsService
@@ -173,6 +174,9 @@ private:
     ZoneStateOwnershipRegistry m_zoneStateOwnership;
     IndicatorOwnershipRegistry m_indicatorOwnership;
     QHash<QUuid, Model::ActionBlueprint> m_blueprintTable;
+    // The names of the blueprints removed since the start, by uid: a schedule point or a
+    // button that still runs one is journalled by the name the operator knew.
+    QHash<QUuid, QString> m_removedNames;
     // Set when the stored blueprints could not be read: every blueprint change is then
     // refused, so that nothing is written or deleted over what was not read.
     bool m_blueprintsUnread = false;

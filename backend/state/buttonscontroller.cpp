@@ -259,11 +259,19 @@ void ButtonsController::changeButtonPressStates(const std::vector<Model::ButtonS
             m_journal.logSystem(QString::fromUtf8(press.journalText), {press.button.name});
         // A blueprint removed after the button was stored: the press started nothing of it.
         for (const QString &blueprint : press.missing) {
-            m_journal.logSystem(
-                    QStringLiteral(QT_TRANSLATE_NOOP(
-                            "SystemMessage", "Кнопка '%1': схема сценария с uid %2 не найдена и не "
-                                             "запущена")),
-                    {press.button.name, blueprint});
+            const QString known = m_actions ? m_actions->lastKnownName(QUuid::fromString(blueprint)) : QString();
+            if (known.isEmpty()) {
+                m_journal.logSystem(
+                        QStringLiteral(QT_TRANSLATE_NOOP(
+                                "SystemMessage", "Кнопка '%1': схема сценария с uid %2 не найдена и не "
+                                                 "запущена")),
+                        {press.button.name, blueprint});
+            } else {
+                m_journal.logSystem(QStringLiteral(QT_TRANSLATE_NOOP(
+                                            "SystemMessage",
+                                            "Кнопка '%1': схема сценария '%2' удалена и не запущена")),
+                                    {press.button.name, known});
+            }
         }
         emit buttonPressStateChanged(press.button, press.state);
         if (!press.button.toggle) {

@@ -305,12 +305,21 @@ void ScheduleController::onPointReached(std::size_t dayIndex, std::size_t pointI
                               {day.name, time});
     }
     for (const QString &blueprint : missing) {
-        m_journal.logSchedule(
-                QStringLiteral(QT_TRANSLATE_NOOP(
-                        "SystemMessage",
-                        "Точка расписания '%1': %2: схема сценария с uid %3 не найдена и не "
-                        "запущена")),
-                {day.name, time, blueprint});
+        const QString known = m_actions ? m_actions->lastKnownName(QUuid::fromString(blueprint)) : QString();
+        if (known.isEmpty()) {
+            m_journal.logSchedule(
+                    QStringLiteral(QT_TRANSLATE_NOOP(
+                            "SystemMessage",
+                            "Точка расписания '%1': %2: схема сценария с uid %3 не найдена и не "
+                            "запущена")),
+                    {day.name, time, blueprint});
+        } else {
+            m_journal.logSchedule(QStringLiteral(QT_TRANSLATE_NOOP(
+                                          "SystemMessage",
+                                          "Точка расписания '%1': %2: схема сценария '%3' удалена и не "
+                                          "запущена")),
+                                  {day.name, time, known});
+        }
     }
     QMutexLocker locker(&m_mutex);
     m_runningPoints.insert(point.time, running);

@@ -55,6 +55,18 @@
         <translation>New action</translation>
     </message>
     <message>
+        <source>расписание «%1»: %2</source>
+        <translation>schedule “%1”: %2</translation>
+    </message>
+    <message>
+        <source>кнопка «%1»</source>
+        <translation>button “%1”</translation>
+    </message>
+    <message>
+        <source>схема действия «%1»</source>
+        <translation>action scheme “%1”</translation>
+    </message>
+    <message>
         <source>Отсутствует</source>
         <translation>No default</translation>
     </message>

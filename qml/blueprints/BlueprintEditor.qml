@@ -125,6 +125,12 @@ EM.EditorView {
         }
     }
 
+    // The shown blueprint's save button and the list's add buttons, where they lie at the
+    // bottom: a message stands above them, so that a press meant for them (the kept edits'
+    // message itself asks for a save) reaches them.
+    readonly property var messagesKeepClear: [list.footerItem].concat(currentItem && currentItem.saveFab
+                                                                      ? [currentItem.saveFab] : [])
+
     objectName: "blueprintsEditor"
     Material.primary: "black"
     listWidth: 320
@@ -271,7 +277,12 @@ EM.EditorView {
                 listMenu.close();
                 if (!editor.window || typeof editor.window.openConfirmationDialog !== "function")
                     return;
-                editor.window.openConfirmationDialog(qsTr("Удалить схему действия '%1'?").arg(name),
+                // What runs it would run nothing after: the question names it.
+                const uses = actionsListModel.usesOf(uid);
+                const question = uses.length === 0 ? qsTr("Удалить схему действия '%1'?").arg(name)
+                    : qsTr("Удалить схему действия '%1'? Её запускают: %2. После удаления они её не запустят.")
+                      .arg(name).arg(uses.join("; "));
+                editor.window.openConfirmationDialog(question,
                                                      qsTr("Удалить"), qsTr("Отмена"),
                                                      function() { editor.removeBlueprint(uid, name); });
             }

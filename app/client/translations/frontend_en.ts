@@ -564,6 +564,10 @@
         <translation>Delete action scheme &apos;%1&apos;?</translation>
     </message>
     <message>
+        <source>Удалить схему действия &apos;%1&apos;? Её запускают: %2. После удаления они её не запустят.</source>
+        <translation>Delete action scheme &apos;%1&apos;? It is run by: %2. Once it is deleted, they will no longer run it.</translation>
+    </message>
+    <message>
         <source>Отмена</source>
         <translation>Cancel</translation>
     </message>

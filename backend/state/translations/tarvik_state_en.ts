@@ -234,6 +234,14 @@
         <translation>Button &apos;%1&apos;: the action blueprint with uid %2 was not found and did not start</translation>
     </message>
     <message>
+        <source>Точка расписания &apos;%1&apos;: %2: схема сценария &apos;%3&apos; удалена и не запущена</source>
+        <translation>Schedule point &apos;%1&apos;: %2: the action blueprint &apos;%3&apos; was removed and did not start</translation>
+    </message>
+    <message>
+        <source>Кнопка &apos;%1&apos;: схема сценария &apos;%2&apos; удалена и не запущена</source>
+        <translation>Button &apos;%1&apos;: the action blueprint &apos;%2&apos; was removed and did not start</translation>
+    </message>
+    <message>
         <source>Добавлено изображение &apos;%1&apos;</source>
         <translation>Image added &apos;%1&apos;</translation>
     </message>

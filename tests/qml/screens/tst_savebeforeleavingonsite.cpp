@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QRectF>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -188,6 +189,24 @@ private:
                                    && m_site->evaluate(u"snackbar.queueTop.text"_s).toString() == text;
                        },
                        GuiSite::WaitMs);
+    }
+    // Until no message of the snack bar stands over the item, as a person waits for one to go
+    // before pressing what it covers; false, with a failure, when one stays.
+    bool uncovered(QQuickItem *item)
+    {
+        QObject *popup = m_site->object(u"snackbarPopup"_s);
+        const bool clear = popup && item && QTest::qWaitFor(
+                [&] {
+                    if (!popup->property("opened").toBool())
+                        return true;
+                    const QRectF message(popup->property("x").toReal(), popup->property("y").toReal(),
+                                         popup->property("width").toReal(), popup->property("height").toReal());
+                    return !message.intersects(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())));
+                },
+                GuiSite::WaitMs);
+        if (!clear)
+            QTest::qFail("a message stays over the item to press", __FILE__, __LINE__);
+        return clear;
     }
     // A blueprint of the user's with one number node, shown in the editor; its uid.
     QString showNumberBlueprint(const QString &name);
@@ -395,7 +414,10 @@ Edit tst_SaveBeforeLeavingOnSite::makeEdit(const QString &editor)
         edit.held = edit.server();
         edit.typed = u"42"_s;
         edit.field = blueprintValueField(edit.screen);
-        if (!::typeInto(*m_site, edit.field, edit.typed) || !m_site->pressKey(Qt::Key_Return))
+        // The tile's lowest field lies where a message of the row before may stand: above the
+        // editor's buttons at the window's bottom.
+        if (!uncovered(edit.field) || !::typeInto(*m_site, edit.field, edit.typed)
+            || !m_site->pressKey(Qt::Key_Return))
             return {};
     }
     if (!QTest::qWaitFor([&] { return edit.screen->property("hasUnsavedEdits").toBool(); }, GuiSite::WaitMs)) {
