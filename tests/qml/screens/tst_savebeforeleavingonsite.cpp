@@ -73,6 +73,8 @@ private slots:
     void numberOutOfRangeAloneIsAnEdit();
     void clientPageKeptOverAChangeOfConnection();
     void refusedDaySaveAnsweredAtOnce();
+    void narrowedWindowKeepsTheEdits_data();
+    void narrowedWindowKeepsTheEdits();
 
 private:
     QQuickItem *settingsPage() const
@@ -143,8 +145,16 @@ private:
     bool openServerRow(int row);
     // The client's settings page of that name.
     bool openClientPage(const QString &name);
-    // An edit on the editor ("modbus", "schedule", "blueprint") that the server does not hold.
+    // An edit on the editor ("modbus", "time", "schedule", "blueprint", "client") that the
+    // server (the client's own settings for "client") does not hold.
     Edit makeEdit(const QString &editor);
+    // What the field of an edit shows: its text, or whether its box is ticked.
+    static QString shownIn(const QQuickItem *field)
+    {
+        const QVariant text = field->property("text");
+        return field->property("checkable").toBool() ? field->property("checked").toString()
+                                                    : text.toString();
+    }
     // Takes the way out ("row", "settings tab", "side bar", "back", "search", "exit",
     // "close") until the question about the screen's edits shows.
     bool leaveBy(const QString &path, QQuickItem *screen);
@@ -385,6 +395,17 @@ Edit tst_SaveBeforeLeavingOnSite::makeEdit(const QString &editor)
         QQuickItem *day = edit.screen->property("currentItem").value<QQuickItem *>();
         edit.field = day->property("weekEditor").value<QQuickItem *>()->property("dayNameField").value<QQuickItem *>();
         if (!::typeInto(*m_site, edit.field, edit.typed))
+            return {};
+    } else if (editor == u"client"_s) {
+        if (!openClientPage(u"Интерфейс"_s))
+            return {};
+        edit.screen = clientScreen();
+        QObject *settings = singleton(*m_site, "FrontendSettings");
+        edit.server = [settings] { return settings->property("hideExit").toString(); };
+        edit.held = edit.server();
+        edit.typed = edit.held == u"true"_s ? u"false"_s : u"true"_s;
+        edit.field = pageField(edit.screen, u"clientHideExit"_s);
+        if (!m_site->click(edit.field))
             return {};
     } else {
         const QString uid = showNumberBlueprint(u"Уставка "_s + tag);
@@ -1115,6 +1136,82 @@ void tst_SaveBeforeLeavingOnSite::refusedDaySaveAnsweredAtOnce()
     QVERIFY(file.exec(u"DROP TRIGGER refuse_days"_s));
     QVERIFY(::typeInto(*m_site, edit.field, edit.held));
     QTRY_VERIFY_WITH_TIMEOUT(!screen->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
+}
+
+void tst_SaveBeforeLeavingOnSite::narrowedWindowKeepsTheEdits_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<bool>("edited");
+    // One editor of each screen that lays its list and editor out side by side.
+    for (const QString &editor : {u"modbus"_s, u"schedule"_s, u"client"_s, u"blueprint"_s})
+        QTest::addRow("%s", qPrintable(editor)) << editor << true;
+    QTest::addRow("modbus, nothing edited") << u"modbus"_s << false;
+}
+
+// An edit not saved and the window narrowed to the one-column layout: the editor goes on
+// showing it, as the row's own page over the list, and keeps it when the window is wide again;
+// leaving with "Сохранить" then stores it. The layout's change once dropped the editor, and
+// its edit with it, without a word. An editor without edits gives its row up: the list stands
+// alone.
+void tst_SaveBeforeLeavingOnSite::narrowedWindowKeepsTheEdits()
+{
+    QFETCH(QString, editor);
+    QFETCH(bool, edited);
+    QVERIFY(windowBack());
+    if (!edited) {
+        QVERIFY(openServerRow(5));
+        QQuickItem *screen = serverScreen();
+        auto wide = qScopeGuard([this] { m_site->resize(GuiSite::WindowSize); });
+        QVERIFY(m_site->resize(QSize(900, 800)));
+        QTRY_VERIFY_WITH_TIMEOUT(screen->property("mobile").toBool(), GuiSite::WaitMs);
+        QVERIFY(m_site->waitUntilSettled());
+        QCOMPARE(screen->property("currentIndex").toInt(), -1);
+        QVERIFY(m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QObject *>()
+                != screen->property("page").value<QObject *>());
+        QVERIFY(settingsPage()->property("tabs").isValid());
+        QVERIFY(m_site->resize(GuiSite::WindowSize));
+        QTRY_COMPARE_WITH_TIMEOUT(screen->property("currentIndex").toInt(), 0, GuiSite::WaitMs);
+        return;
+    }
+    Edit edit;
+    TARVIK_STEP(edit = makeEdit(editor));
+    QQuickItem *screen = edit.screen;
+    const QPointer<QQuickItem> field = edit.field;
+    QVERIFY(field);
+    QCOMPARE(shownIn(field), edit.typed);
+    auto wide = qScopeGuard([this] { m_site->resize(GuiSite::WindowSize); });
+
+    QVERIFY(m_site->resize(QSize(900, 800)));
+    QTRY_VERIFY_WITH_TIMEOUT(screen->property("mobile").toBool(), GuiSite::WaitMs);
+    QVERIFY(m_site->waitUntilSettled());
+    QVERIFY2(screen->property("hasUnsavedEdits").toBool(), "narrowing the window dropped the edit");
+    QVERIFY2(field, "narrowing the window destroyed the editor with its edit");
+    QCOMPARE(shownIn(field), edit.typed);
+    // Shown: the editor's page is the window's page, and the field is in sight.
+    QObject *page = screen->property("page").value<QObject *>();
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QObject *>(), page,
+                              GuiSite::WaitMs);
+    QVERIFY(m_site->waitUntilSettled());
+    QVERIFY(field->isVisible());
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"narrowed-window-keeps-the-edit-"_s + editor).isEmpty());
+    QCOMPARE(edit.server(), edit.held);
+
+    QVERIFY(m_site->resize(GuiSite::WindowSize));
+    QTRY_VERIFY_WITH_TIMEOUT(!screen->property("mobile").toBool(), GuiSite::WaitMs);
+    QVERIFY(m_site->waitUntilSettled());
+    QVERIFY(field);
+    QCOMPARE(shownIn(field), edit.typed);
+    QVERIFY(screen->property("hasUnsavedEdits").toBool());
+
+    QVERIFY(leaveBy(u"side bar"_s, screen));
+    QVERIFY(clickAnswer(screen, "saveButton"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->evaluate(u"nav.currentLink"_s).toString(), u"desktop"_s, GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(edit.server(), edit.typed, GuiSite::WaitMs);
+    QVERIFY(!screen->property("hasUnsavedEdits").toBool());
+    // The exit button shown again for the cases after this one.
+    if (editor == u"client"_s)
+        singleton(*m_site, "FrontendSettings")->setProperty("hideExit", edit.held == u"true"_s);
 }
 
 TARVIK_GUI_TEST_MAIN(tst_SaveBeforeLeavingOnSite)
