@@ -369,9 +369,10 @@ FocusScope {
 
         readonly property bool stacked: Controls.StackView.view !== null
 
-        Controls.StackView.onStatusChanged: {
-            if (Controls.StackView.status !== Controls.StackView.Active
-                    && Controls.StackView.status !== Controls.StackView.Activating && view.mobile)
+        // Gone from the stack, not covered by a page above it (the loading page while the
+        // connection is down): the editor, with any edits, stays until its page is left.
+        Controls.StackView.onRemoved: {
+            if (view.mobile)
                 view.currentIndex = -1
         }
     }
@@ -387,7 +388,7 @@ FocusScope {
         onTriggered: {
             const stack = view.windowPageStack
             if (stack && view.mobile && listView.currentIndex >= 0) {
-                if (stack.currentItem !== pageView)
+                if (!pageView.stacked)
                     view.stackPush(pageView)
                 else
                     stop()

@@ -45,6 +45,9 @@ struct Edit
     std::function<QString()> server;
     // The field that shows the edit.
     QPointer<QQuickItem> field;
+    // The field that shows it now: an editor made anew for the record (the blueprint editor's,
+    // whose list empties while the connection is down) shows it in a field of its own.
+    std::function<QQuickItem *()> find;
 };
 
 } // namespace
@@ -75,6 +78,14 @@ private slots:
     void refusedDaySaveAnsweredAtOnce();
     void narrowedWindowKeepsTheEdits_data();
     void narrowedWindowKeepsTheEdits();
+    // One way of changing the connection per row, one answer per case: a case of every row
+    // and answer would outlast a test function's time.
+    void connectionChangedWithEditsStays_data() { connectionChanges(); }
+    void connectionChangedWithEditsStays() { connectionChangedWithEditsAsks(u"stay"_s); }
+    void connectionChangedWithEditsDiscarded_data() { connectionChanges(); }
+    void connectionChangedWithEditsDiscarded() { connectionChangedWithEditsAsks(u"discard"_s); }
+    void connectionChangedWithEditsSaved_data() { connectionChanges(); }
+    void connectionChangedWithEditsSaved() { connectionChangedWithEditsAsks(u"save"_s); }
 
 private:
     QQuickItem *settingsPage() const
@@ -210,6 +221,33 @@ private:
     // The value field of the shown blueprint's first tile; null without one.
     QQuickItem *blueprintValueField(QQuickItem *screen) const;
     QString storedBlueprintValue(const QString &uid);
+
+    // The saved connection of that name: its row, -1 when there is none.
+    int connectionRow(const QString &name)
+    {
+        return m_site->evaluate(u"(function () { for (let i = 0; i < connectionsListModel.count; ++i)"
+                                u" if (connectionsListModel.get(i).name === \"%1\") return i; return -1 })()"_s
+                                        .arg(name))
+                .toInt();
+    }
+    QString currentConnection()
+    {
+        return m_site->evaluate(u"connectionsListModel.currentConnectionName"_s).toString();
+    }
+    // The station on the saved connection of that name (another one to the demonstration
+    // server, as the administrator, added when missing), connected and back in the wide window.
+    bool onConnection(const QString &name);
+    static void connectionChanges();
+    void connectionChangedWithEditsAsks(const QString &answer);
+    // The narrow window's sidebar, which a swipe from the window's left edge brings over
+    // whatever page is shown; and the connections' drawer, opened from it.
+    bool openMobileSidebar();
+    bool openConnectionsDrawer();
+    // The field of the connection dialog of that object name.
+    QQuickItem *connectionField(QObject *dialog, const QString &name) const
+    {
+        return findIn(content(dialog), name);
+    }
 
     std::unique_ptr<SnackRecorder> m_snacks;
     int m_timeEdits = 0;
@@ -359,7 +397,11 @@ Edit tst_SaveBeforeLeavingOnSite::makeEdit(const QString &editor)
         edit.server = [this] { return record(u"modbus_mapping"_s).value(u"device_id"_s).toString(); };
         edit.held = edit.server();
         edit.typed = edit.held == u"7"_s ? u"8"_s : u"7"_s;
-        edit.field = pageOf(edit.screen)->property("deviceIdField").value<QQuickItem *>();
+        edit.find = [screen = edit.screen] {
+            QQuickItem *page = pageOf(screen);
+            return page ? page->property("deviceIdField").value<QQuickItem *>() : nullptr;
+        };
+        edit.field = edit.find();
         if (!::typeInto(*m_site, edit.field, edit.typed) || !m_site->pressKey(Qt::Key_Tab))
             return {};
     } else if (editor == u"time"_s) {
@@ -379,7 +421,11 @@ Edit tst_SaveBeforeLeavingOnSite::makeEdit(const QString &editor)
         edit.held = edit.server();
         // Another time for each edit: the last one sent is no edit any more.
         edit.typed = QTime(14, 7, 9).addSecs(61 * m_timeEdits++).toString(u"HH:mm:ss"_s);
-        edit.field = pageOf(edit.screen)->property("timeField").value<QQuickItem *>();
+        edit.find = [screen = edit.screen] {
+            QQuickItem *page = pageOf(screen);
+            return page ? page->property("timeField").value<QQuickItem *>() : nullptr;
+        };
+        edit.field = edit.find();
         revealInDialog(edit.field);
         if (!::typeInto(*m_site, edit.field, edit.typed))
             return {};
@@ -392,8 +438,12 @@ Edit tst_SaveBeforeLeavingOnSite::makeEdit(const QString &editor)
         edit.server = [this, uid] { return recordOf(u"schedule_days"_s, uid).value(u"name"_s).toString(); };
         edit.held = name;
         edit.typed = u"Weekend C "_s + tag;
-        QQuickItem *day = edit.screen->property("currentItem").value<QQuickItem *>();
-        edit.field = day->property("weekEditor").value<QQuickItem *>()->property("dayNameField").value<QQuickItem *>();
+        edit.find = [screen = edit.screen]() -> QQuickItem * {
+            QQuickItem *day = screen->property("currentItem").value<QQuickItem *>();
+            QQuickItem *week = day ? day->property("weekEditor").value<QQuickItem *>() : nullptr;
+            return week ? week->property("dayNameField").value<QQuickItem *>() : nullptr;
+        };
+        edit.field = edit.find();
         if (!::typeInto(*m_site, edit.field, edit.typed))
             return {};
     } else if (editor == u"client"_s) {
@@ -404,7 +454,8 @@ Edit tst_SaveBeforeLeavingOnSite::makeEdit(const QString &editor)
         edit.server = [settings] { return settings->property("hideExit").toString(); };
         edit.held = edit.server();
         edit.typed = edit.held == u"true"_s ? u"false"_s : u"true"_s;
-        edit.field = pageField(edit.screen, u"clientHideExit"_s);
+        edit.find = [this, screen = edit.screen] { return pageField(screen, u"clientHideExit"_s); };
+        edit.field = edit.find();
         if (!m_site->click(edit.field))
             return {};
     } else {
@@ -415,7 +466,8 @@ Edit tst_SaveBeforeLeavingOnSite::makeEdit(const QString &editor)
         edit.server = [this, uid] { return storedBlueprintValue(uid); };
         edit.held = edit.server();
         edit.typed = u"42"_s;
-        edit.field = blueprintValueField(edit.screen);
+        edit.find = [this, screen = edit.screen] { return blueprintValueField(screen); };
+        edit.field = edit.find();
         if (!::typeInto(*m_site, edit.field, edit.typed) || !m_site->pressKey(Qt::Key_Return))
             return {};
     }
@@ -1197,11 +1249,34 @@ void tst_SaveBeforeLeavingOnSite::narrowedWindowKeepsTheEdits()
     QVERIFY(!m_site->screenshot(u"narrowed-window-keeps-the-edit-"_s + editor).isEmpty());
     QCOMPARE(edit.server(), edit.held);
 
+    // The connection lost and back: the loading page goes over the editor's page meanwhile,
+    // and the editor's page comes back with the edit.
+    AbstractBackendCommunicator &backend = m_site->communicator();
+    backend.reconnect();
+    QVERIFY(QTest::qWaitFor([&backend] { return backend.status() != AbstractBackendCommunicator::Connected; },
+                            GuiSite::WaitMs));
+    QVERIFY(m_site->waitConnected());
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QObject *>(), page,
+                              GuiSite::WaitMs);
+    QVERIFY2(QTest::qWaitFor([&] { return edit.find() && shownIn(edit.find()) == edit.typed; }, GuiSite::WaitMs),
+             "the connection lost and back dropped the edit");
+    QVERIFY(screen->property("hasUnsavedEdits").toBool());
+
+    // The sidebar's entry of the settings page, which is shown: the editor's page stays. (The
+    // blueprint's canvas takes a swipe for itself.)
+    if (editor != u"blueprint"_s) {
+        TARVIK_STEP(openMobileSidebar());
+        QVERIFY(m_site->click(m_site->item(u"drawerEntry_settings"_s)));
+        QVERIFY(m_site->waitUntilSettled());
+        QCOMPARE(m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QObject *>(), page);
+        QVERIFY2(edit.find() && shownIn(edit.find()) == edit.typed, "the settings page's entry dropped the edit");
+    }
+
     QVERIFY(m_site->resize(GuiSite::WindowSize));
     QTRY_VERIFY_WITH_TIMEOUT(!screen->property("mobile").toBool(), GuiSite::WaitMs);
     QVERIFY(m_site->waitUntilSettled());
-    QVERIFY(field);
-    QCOMPARE(shownIn(field), edit.typed);
+    QVERIFY(edit.find());
+    QCOMPARE(shownIn(edit.find()), edit.typed);
     QVERIFY(screen->property("hasUnsavedEdits").toBool());
 
     QVERIFY(leaveBy(u"side bar"_s, screen));
@@ -1212,6 +1287,241 @@ void tst_SaveBeforeLeavingOnSite::narrowedWindowKeepsTheEdits()
     // The exit button shown again for the cases after this one.
     if (editor == u"client"_s)
         singleton(*m_site, "FrontendSettings")->setProperty("hideExit", edit.held == u"true"_s);
+}
+
+bool tst_SaveBeforeLeavingOnSite::onConnection(const QString &name)
+{
+    if (!m_site->resize(GuiSite::WindowSize))
+        return false;
+    if (connectionRow(name) < 0
+        && !m_site->evaluate(u"connectionsListModel.add(\"%1\", \"%2\", \"admin\", \"rpjda\", {})"_s
+                                     .arg(name, m_site->address()))
+                    .toBool()) {
+        QTest::qFail(qPrintable(u"the connection \"%1\" was not added"_s.arg(name)), __FILE__, __LINE__);
+        return false;
+    }
+    if (currentConnection() != name)
+        m_site->evaluate(u"connectionsListModel.activate(%1)"_s.arg(connectionRow(name)));
+    AbstractBackendCommunicator &backend = m_site->communicator();
+    if (!QTest::qWaitFor([&] { return backend.userGroup() == u"admin"_s; }, GuiSite::WaitMs) || !m_site->waitConnected()) {
+        QTest::qFail(qPrintable(u"the station did not connect through \"%1\""_s.arg(name)), __FILE__, __LINE__);
+        return false;
+    }
+    // The page the connection chose has come.
+    return m_site->waitUntilSettled() && currentConnection() == name;
+}
+
+bool tst_SaveBeforeLeavingOnSite::openMobileSidebar()
+{
+    QObject *loader = m_site->object(u"leftSidebarLoader"_s);
+    QObject *sidebar = loader ? loader->property("item").value<QObject *>() : nullptr;
+    if (!sidebar || sidebar->objectName() != u"mobileSidebar"_s) {
+        QTest::qFail("the narrow window has no sidebar drawer", __FILE__, __LINE__);
+        return false;
+    }
+    if (!m_site->waitUntilSettled())
+        return false;
+    QQuickWindow *window = m_site->window();
+    const int y = window->height() / 2;
+    QTest::mousePress(window, Qt::LeftButton, {}, QPoint(1, y));
+    for (int x = 8; x <= 280; x += 8) {
+        QTest::mouseMove(window, QPoint(x, y));
+        QTest::qWait(5);
+    }
+    QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(280, y));
+    if (!QTest::qWaitFor([&] { return sidebar->property("position").toReal() == 1.0; }, GuiSite::WaitMs)) {
+        QTest::qFail("the swipe from the left edge did not open the sidebar", __FILE__, __LINE__);
+        return false;
+    }
+    return true;
+}
+
+bool tst_SaveBeforeLeavingOnSite::openConnectionsDrawer()
+{
+    QObject *drawer = m_site->object(u"connectionsDrawer"_s);
+    if (!drawer) {
+        QTest::qFail("the window has no connections drawer", __FILE__, __LINE__);
+        return false;
+    }
+    return openMobileSidebar()
+            && openPopupBy(*m_site, [this] { return m_site->item(u"drawerConnection"_s); }, drawer);
+}
+
+void tst_SaveBeforeLeavingOnSite::connectionChanges()
+{
+    QTest::addColumn<QString>("path");
+    for (const QString &path : {u"another connection"_s, u"current removed"_s, u"current re-addressed"_s,
+                                u"connection added"_s, u"another user"_s})
+        QTest::addRow("%s", qPrintable(path)) << path;
+}
+
+// An edit not saved on the Modbus page, and the current connection changed under it: another
+// connection chosen in the connections' drawer, the current one removed there or given another
+// address, a connection added, another user logged in. Each asks the one question first and
+// changes nothing before its answer: staying keeps the connection, the edit and what was typed
+// into the connection's form; discarding and saving change the connection, the server holding
+// the map as it was or as edited. Each once replaced the server under the page at once.
+void tst_SaveBeforeLeavingOnSite::connectionChangedWithEditsAsks(const QString &answer)
+{
+    QFETCH(QString, path);
+    const QString own = u"Второе подключение"_s;
+    const QString added = u"Третье подключение"_s;
+    const QString elsewhere = u"localhost:%1"_s.arg(m_site->port());
+    QVERIFY(windowBack());
+    QVERIFY(setAccountAtTheServer(*m_site, u"user"_s, u"user"_s, u"user-password"_s));
+    QVERIFY(onConnection(own));
+    const QString other = m_site->evaluate(u"connectionsListModel.get(0).name"_s).toString();
+    QVERIFY(other != own);
+    const QVariantMap stored = record(u"modbus_mapping"_s);
+    auto restored = qScopeGuard([&] {
+        m_site->evaluate(u"connectionsDrawer.close()"_s);
+        m_site->resize(GuiSite::WindowSize);
+        if (const int row = connectionRow(added); row >= 0)
+            m_site->evaluate(u"connectionsListModel.remove(%1)"_s.arg(row));
+        if (const int row = connectionRow(own); row >= 0)
+            m_site->evaluate(u"connectionsListModel.update(%1, \"%2\", \"%3\", \"admin\", \"rpjda\")"_s
+                                     .arg(row)
+                                     .arg(own, m_site->address()));
+        postModbusMapping(stored);
+        m_site->loginAsAdmin();
+        m_site->waitUntilSettled();
+    });
+    const bool narrow = path != u"another user"_s;
+    if (narrow) {
+        QVERIFY(m_site->resize(QSize(900, 800)));
+        QTRY_VERIFY_WITH_TIMEOUT(m_site->evaluate(u"mainWindow.mobileAspect"_s).toBool(), GuiSite::WaitMs);
+    }
+    Edit edit;
+    TARVIK_STEP(edit = makeEdit(u"modbus"_s));
+    QQuickItem *screen = edit.screen;
+    const int rows = m_site->evaluate(u"connectionsListModel.count"_s).toInt();
+    AbstractBackendCommunicator &backend = m_site->communicator();
+    const quint64 connections = backend.connectionsEnded();
+
+    QObject *form = nullptr;
+    QString typed;
+    if (path == u"another user"_s) {
+        QObject *dialog = m_site->object(u"userDialog"_s);
+        QVERIFY(dialog);
+        QVERIFY(openPopupBy(*m_site, [this] { return m_site->item(u"userButton"_s); }, dialog));
+        QVERIFY(::typeInto(*m_site, m_site->item(u"loginField"_s), u"user"_s));
+        QVERIFY(::typeInto(*m_site, m_site->item(u"passwordField"_s), u"user-password"_s));
+        QVERIFY(m_site->click(dialog->property("positiveButton").value<QQuickItem *>()));
+    } else {
+        TARVIK_STEP(openConnectionsDrawer());
+        const int current = connectionRow(own);
+        if (path == u"another connection"_s) {
+            QVERIFY(m_site->click(m_site->item(u"connectionRow%1"_s.arg(connectionRow(other)))));
+        } else if (path == u"connection added"_s) {
+            form = m_site->object(u"tabAddDialog"_s);
+            QVERIFY(form);
+            QVERIFY(openPopupBy(*m_site, [this] { return m_site->item(u"addConnectionButton"_s); }, form));
+            typed = added;
+            QVERIFY(::typeInto(*m_site, connectionField(form, u"connectionNameField"_s), added));
+            QVERIFY(::typeInto(*m_site, connectionField(form, u"connectionAddressField"_s), m_site->address()));
+            QVERIFY(::typeInto(*m_site, connectionField(form, u"connectionLoginField"_s), u"admin"_s));
+            QVERIFY(::typeInto(*m_site, connectionField(form, u"connectionPasswordField"_s), u"rpjda"_s));
+            QVERIFY(m_site->click(form->property("positiveButton").value<QQuickItem *>()));
+        } else {
+            QObject *menu = m_site->object(u"tabDropdown"_s);
+            QVERIFY(menu);
+            QVERIFY(openPopupBy(*m_site, [&] { return m_site->item(u"editButton%1"_s.arg(current)); }, menu));
+            if (path == u"current removed"_s) {
+                QVERIFY(m_site->click(m_site->item(u"removeConnectionItem"_s)));
+            } else {
+                form = m_site->object(u"tabEditDialog"_s);
+                QVERIFY(form);
+                QVERIFY(m_site->click(m_site->item(u"editConnectionItem"_s)));
+                QTRY_VERIFY_WITH_TIMEOUT(form->property("opened").toBool(), GuiSite::WaitMs);
+                typed = elsewhere;
+                QVERIFY(::typeInto(*m_site, connectionField(form, u"connectionAddressField"_s), elsewhere));
+                QVERIFY(m_site->click(form->property("positiveButton").value<QQuickItem *>()));
+            }
+        }
+    }
+    // What changed of the connection since the edit was made; nothing, before the answer and
+    // after staying.
+    const auto changed = [&] {
+        QStringList told;
+        if (currentConnection() != own)
+            told << u"another connection is current: "_s + currentConnection();
+        if (const int now = m_site->evaluate(u"connectionsListModel.count"_s).toInt(); now != rows)
+            told << u"%1 connections listed instead of %2"_s.arg(now).arg(rows);
+        if (const int row = connectionRow(own);
+            row >= 0 && m_site->evaluate(u"connectionsListModel.get(%1).address"_s.arg(row)).toString() != m_site->address())
+            told << u"the connection's address changed"_s;
+        if (backend.connectionsEnded() != connections)
+            told << u"the connection was ended"_s;
+        if (backend.getCurrentLogin() != u"admin"_s || backend.address() != m_site->address())
+            told << u"the station logs in as %1 at %2"_s.arg(backend.getCurrentLogin(), backend.address());
+        return told.join(u"; "_s);
+    };
+    QVERIFY2(QTest::qWaitFor([&] { return asked(screen); }, GuiSite::WaitMs),
+             qPrintable(path + u": the station did not ask about the page's edits"_s));
+    QVERIFY2(changed().isEmpty(), qPrintable(path + u": before the answer "_s + changed()));
+    QVERIFY(waitForStillPicture(*m_site));
+    if (answer == u"stay"_s)
+        QVERIFY(!m_site->screenshot(u"connection-changed-with-edits-asks-"_s + QString(path).replace(u' ', u'-')).isEmpty());
+
+    QVERIFY(clickAnswer(screen, (answer + u"Button"_s).toLatin1().constData()));
+    if (answer == u"stay"_s) {
+        QTRY_VERIFY_WITH_TIMEOUT(closed(screen), GuiSite::WaitMs);
+        // What was typed into the connection's form is there again, nothing stored.
+        if (form) {
+            QTRY_VERIFY_WITH_TIMEOUT(form->property("opened").toBool(), GuiSite::WaitMs);
+            QCOMPARE(connectionField(form, path == u"connection added"_s ? u"connectionNameField"_s
+                                                                         : u"connectionAddressField"_s)
+                             ->property("text")
+                             .toString(),
+                     typed);
+            QVERIFY(m_site->click(form->property("negativeButton").value<QQuickItem *>()));
+            QTRY_VERIFY_WITH_TIMEOUT(!form->property("visible").toBool(), GuiSite::WaitMs);
+        }
+        // The connections' drawer (open still over a removal) and the narrow window's sidebar
+        // it was opened from are put away.
+        QObject *sidebar = m_site->object(u"leftSidebarLoader"_s)->property("item").value<QObject *>();
+        for (QObject *popup : {m_site->object(u"connectionsDrawer"_s), narrow ? sidebar : nullptr}) {
+            if (!popup || !popup->property("visible").toBool())
+                continue;
+            QVERIFY(m_site->pressKey(Qt::Key_Escape));
+            QTRY_VERIFY_WITH_TIMEOUT(!popup->property("visible").toBool(), GuiSite::WaitMs);
+        }
+        QVERIFY(m_site->waitUntilSettled());
+        QVERIFY2(changed().isEmpty(), qPrintable(path + u": after staying "_s + changed()));
+        QVERIFY(edit.field);
+        QCOMPARE(edit.field->property("text").toString(), edit.typed);
+        QVERIFY(screen->property("hasUnsavedEdits").toBool());
+        QCOMPARE(edit.server(), edit.held);
+        // The edit undone leaves nothing to ask about for the cases after this one.
+        QVERIFY(::typeInto(*m_site, edit.field, edit.held));
+        QVERIFY(m_site->pressKey(Qt::Key_Tab));
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
+        return;
+    }
+    // The connection changed as asked, after the answer: for "Сохранить" once the server kept
+    // the map.
+    if (path == u"another connection"_s) {
+        QTRY_COMPARE_WITH_TIMEOUT(currentConnection(), other, GuiSite::WaitMs);
+    } else if (path == u"current removed"_s) {
+        QTRY_COMPARE_WITH_TIMEOUT(connectionRow(own), -1, GuiSite::WaitMs);
+        QCOMPARE(currentConnection(), other);
+    } else if (path == u"current re-addressed"_s) {
+        QTRY_COMPARE_WITH_TIMEOUT(backend.address(), elsewhere, GuiSite::WaitMs);
+        QCOMPARE(currentConnection(), own);
+        QCOMPARE(m_site->evaluate(u"connectionsListModel.get(%1).address"_s.arg(connectionRow(own))).toString(),
+                 elsewhere);
+    } else if (path == u"connection added"_s) {
+        QTRY_COMPARE_WITH_TIMEOUT(currentConnection(), added, GuiSite::WaitMs);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(backend.getCurrentLogin(), u"user"_s, GuiSite::WaitMs);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(backend.status(), int(AbstractBackendCommunicator::Connected), GuiSite::WaitMs);
+    QCOMPARE(edit.server(), answer == u"save"_s ? edit.typed : edit.held);
+    // The answer was the last word on the edits: the page the new connection shows asks
+    // nothing more of them.
+    QVERIFY(m_site->waitUntilSettled());
+    QVERIFY2(!asked(screen), "the edits were asked about again after the answer");
+    QVERIFY(!screen->property("hasUnsavedEdits").toBool());
 }
 
 TARVIK_GUI_TEST_MAIN(tst_SaveBeforeLeavingOnSite)
