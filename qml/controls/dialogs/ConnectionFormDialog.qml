@@ -8,6 +8,7 @@ import controls
 // fails opens the form again with the texts as typed, the host having said why.
 EM.Dialog {
     id: dialog
+    EditorRegistry.editor: "connection form"
 
     // The four texts the form opens with ("name", "address", "login", "password").
     property var values: ({})

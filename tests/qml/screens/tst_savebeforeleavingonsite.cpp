@@ -8,10 +8,12 @@
 // out of its range alone, the client's page when the connection changes. Effects are read
 // back from the server.
 #include "settingspagestest.h"
+#include "editorstable.h"
 #include "serverhold.h"
 #include "sqlitefile.h"
 
 #include "app/client/embedded/embeddedbackendserver.h"
+#include "qml/controls/editorregistry.h"
 #include "conversion/jsonapiblueprint.h"
 #include "model/actionblueprint.h"
 #include "model/scheduleday.h"
@@ -86,6 +88,9 @@ private slots:
     void connectionChangedWithEditsDiscarded() { connectionChangedWithEditsAsks(u"discard"_s); }
     void connectionChangedWithEditsSaved_data() { connectionChanges(); }
     void connectionChangedWithEditsSaved() { connectionChangedWithEditsAsks(u"save"_s); }
+    // Last: the editors the cases above made, those that name themselves without a merge
+    // among them, each registered a name of the table from the file the table has it in.
+    void madeEditorsAreOnTheTable();
 
 private:
     QQuickItem *settingsPage() const
@@ -1522,6 +1527,20 @@ void tst_SaveBeforeLeavingOnSite::connectionChangedWithEditsAsks(const QString &
     QVERIFY(m_site->waitUntilSettled());
     QVERIFY2(!asked(screen), "the edits were asked about again after the answer");
     QVERIFY(!screen->property("hasUnsavedEdits").toBool());
+}
+
+void tst_SaveBeforeLeavingOnSite::madeEditorsAreOnTheTable()
+{
+    const QMap<QString, QStringList> made = EditorRegistry::made();
+    const QStringList off = EditorsTable::offTheTable(made);
+    QVERIFY2(off.isEmpty(), qPrintable(off.join(u'\n')));
+    // Editors without a merge were among them (the schedule's, the client's pages).
+    QStringList attached;
+    for (const EditorsTable::Registration &row : EditorsTable::registrations()) {
+        if (!row.merge && made.contains(row.name) && !EditorsTable::mergeNames().contains(row.name))
+            attached << row.name;
+    }
+    QVERIFY2(!attached.isEmpty(), qPrintable(u"no editor without a merge was made: "_s + made.keys().join(u", "_s)));
 }
 
 TARVIK_GUI_TEST_MAIN(tst_SaveBeforeLeavingOnSite)

@@ -27,7 +27,8 @@
 #include "models/actionblueprintlistmodel.h"
 #include "models/enddeviceslistmodel.h"
 #include "models/fieldmerge.h"
-#include "qml/controls/fieldmergestate.h"
+#include "editorstable.h"
+#include "qml/controls/editorregistry.h"
 #include "models/modbusmappinglistmodel.h"
 #include "models/bacnetmappinglistmodel.h"
 #include "conversion/jsonapimodbusmapping.h"
@@ -519,6 +520,9 @@ private slots:
     // filter open: the tile, its text and the dialog stay, and A's edit is saved.
     void publicationKeepsWhatIsEdited_data();
     void publicationKeepsWhatIsEdited();
+    // Last, once the cases above have made every editor they drive: each one made registered
+    // a name of the table, from the file the table has it in.
+    void madeEditorsAreOnTheTable();
 
 private:
     // The stored blueprint shown in a fresh editor, once its canvas has the tiles of its first
@@ -2565,7 +2569,7 @@ const std::map<QString, QString> &takenElsewhere()
 // client is driven here, or its rows fail for want of a driver.
 void tst_TwoStationsOnSite::everyEditorIsTaken()
 {
-    const QStringList &editors = FieldMergeState::editors();
+    const QStringList editors = EditorsTable::mergeNames();
     QVERIFY(!editors.isEmpty());
     for (const auto &[name, editor] : m_editors)
         QVERIFY2(editors.contains(name), qPrintable(name + u": a driver of no editor on the list"_s));
@@ -2579,7 +2583,7 @@ void tst_TwoStationsOnSite::savedBesideAnotherStation_data()
 {
     QTest::addColumn<QString>("editor");
     QTest::addColumn<bool>("sameField");
-    for (const QString &editor : FieldMergeState::editors()) {
+    for (const QString &editor : EditorsTable::mergeNames()) {
         if (takenElsewhere().count(editor))
             continue;
         const QByteArray name = editor.toUtf8();
@@ -2800,8 +2804,8 @@ void tst_TwoStationsOnSite::eventRows()
     QTest::addColumn<QString>("editor");
     // A cell named for an editor the client no longer has would hide a row.
     for (const auto &[cell, reason] : cellsElsewhere())
-        QVERIFY2(FieldMergeState::editors().contains(cell.first), qPrintable(cell.first));
-    for (const QString &editor : FieldMergeState::editors())
+        QVERIFY2(EditorsTable::mergeNames().contains(cell.first), qPrintable(cell.first));
+    for (const QString &editor : EditorsTable::mergeNames())
         QTest::addRow("%s", qPrintable(editor)) << editor;
 }
 
@@ -4290,6 +4294,16 @@ void tst_TwoStationsOnSite::publicationKeepsWhatIsEdited()
     QVERIFY2(!tellsOfClash(told().mid(from)), qPrintable(told().mid(from).join(u" | ")));
     QVERIFY2(QTest::qWaitFor([nodes] { return !nodes->property("modified").toBool(); }, GuiSite::WaitMs),
              "the saved blueprint still counts as edited");
+}
+
+void tst_TwoStationsOnSite::madeEditorsAreOnTheTable()
+{
+    const QMap<QString, QStringList> made = EditorRegistry::made();
+    for (const QString &name : EditorsTable::mergeNames())
+        QVERIFY2(made.contains(name) || takenElsewhere().count(name),
+                 qPrintable(name + u": an editor of the table that no case here made"_s));
+    const QStringList off = EditorsTable::offTheTable(made);
+    QVERIFY2(off.isEmpty(), qPrintable(off.join(u'\n')));
 }
 
 TARVIK_GUI_TEST_MAIN(tst_TwoStationsOnSite)
