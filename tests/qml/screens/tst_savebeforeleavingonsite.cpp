@@ -161,7 +161,7 @@ private:
     bool openServerRow(int row);
     // The client's settings page of that name.
     bool openClientPage(const QString &name);
-    // An edit on the editor ("modbus", "time", "schedule", "blueprint", "client") that the
+    // An edit on the editor ("modbus", "bacnet", "time", "schedule", "blueprint", "client") that the
     // server (the client's own settings for "client") does not hold.
     Edit makeEdit(const QString &editor);
     // What the field of an edit shows: its text, or whether its box is ticked.
@@ -451,6 +451,17 @@ Edit tst_SaveBeforeLeavingOnSite::makeEdit(const QString &editor)
         edit.field = edit.find();
         if (!::typeInto(*m_site, edit.field, edit.typed))
             return {};
+    } else if (editor == u"bacnet"_s) {
+        if (!openServerRow(6))
+            return {};
+        edit.screen = serverScreen();
+        edit.server = [this] { return record(u"bacnet_mapping"_s).value(u"device_name"_s).toString(); };
+        edit.held = edit.server();
+        edit.typed = u"Станция "_s + tag;
+        edit.find = [this, screen = edit.screen] { return pageField(screen, u"bacnetDeviceName"_s); };
+        edit.field = edit.find();
+        if (!::typeInto(*m_site, edit.field, edit.typed) || !m_site->pressKey(Qt::Key_Tab))
+            return {};
     } else if (editor == u"client"_s) {
         if (!openClientPage(u"Интерфейс"_s))
             return {};
@@ -710,6 +721,7 @@ void tst_SaveBeforeLeavingOnSite::savedNotInEffectKeepsThePage()
     QVERIFY(openServerRow(5));
     QQuickItem *screen = serverScreen();
     const QVariantMap stored = record(u"modbus_mapping"_s);
+    const QVariantMap storedBacnet = record(u"bacnet_mapping"_s);
     QTcpServer occupant;
     QVERIFY(occupant.listen(QHostAddress::LocalHost));
     const QString port = QString::number(occupant.serverPort());
@@ -1355,20 +1367,26 @@ bool tst_SaveBeforeLeavingOnSite::openConnectionsDrawer()
 void tst_SaveBeforeLeavingOnSite::connectionChanges()
 {
     QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("editor");
     for (const QString &path : {u"another connection"_s, u"current removed"_s, u"current re-addressed"_s,
                                 u"connection added"_s, u"another user"_s})
-        QTest::addRow("%s", qPrintable(path)) << path;
+        QTest::addRow("%s", qPrintable(path)) << path << u"modbus"_s;
+    // The other map, whose edits go as the Modbus map's do: by a read of the server's.
+    QTest::addRow("another user, the BACnet map") << u"another user"_s << u"bacnet"_s;
 }
 
-// An edit not saved on the Modbus page, and the current connection changed under it: another
-// connection chosen in the connections' drawer, the current one removed there or given another
-// address, a connection added, another user logged in. Each asks the one question first and
-// changes nothing before its answer: staying keeps the connection, the edit and what was typed
-// into the connection's form; discarding and saving change the connection, the server holding
-// the map as it was or as edited. Each once replaced the server under the page at once.
+// An edit not saved on the Modbus page (or the BACnet one), and the current connection changed
+// under it: another connection chosen in the connections' drawer, the current one removed there
+// or given another address, a connection added, another user logged in. Each asks the one
+// question first and changes nothing before its answer: staying keeps the connection, the edit
+// and what was typed into the connection's form; discarding and saving change the connection,
+// the server holding the map as it was or as edited, and nothing asks about the edits again.
+// Each once replaced the server under the page at once; a map's edits discarded once stayed
+// held over a new login to the same server, and the page asked about them again.
 void tst_SaveBeforeLeavingOnSite::connectionChangedWithEditsAsks(const QString &answer)
 {
     QFETCH(QString, path);
+    QFETCH(QString, editor);
     const QString own = u"Второе подключение"_s;
     const QString added = u"Третье подключение"_s;
     const QString elsewhere = u"localhost:%1"_s.arg(m_site->port());
@@ -1378,6 +1396,7 @@ void tst_SaveBeforeLeavingOnSite::connectionChangedWithEditsAsks(const QString &
     const QString other = m_site->evaluate(u"connectionsListModel.get(0).name"_s).toString();
     QVERIFY(other != own);
     const QVariantMap stored = record(u"modbus_mapping"_s);
+    const QVariantMap storedBacnet = record(u"bacnet_mapping"_s);
     auto restored = qScopeGuard([&] {
         m_site->evaluate(u"connectionsDrawer.close()"_s);
         m_site->resize(GuiSite::WindowSize);
@@ -1388,6 +1407,8 @@ void tst_SaveBeforeLeavingOnSite::connectionChangedWithEditsAsks(const QString &
                                      .arg(row)
                                      .arg(own, m_site->address()));
         postModbusMapping(stored);
+        m_site->api(u"POST"_s, u"bacnet_mapping"_s,
+                    QVariantMap{{u"type"_s, u"bacnet_mapping"_s}, {u"id"_s, u"1"_s}, {u"attributes"_s, storedBacnet}});
         m_site->loginAsAdmin();
         m_site->waitUntilSettled();
     });
@@ -1397,7 +1418,7 @@ void tst_SaveBeforeLeavingOnSite::connectionChangedWithEditsAsks(const QString &
         QTRY_VERIFY_WITH_TIMEOUT(m_site->evaluate(u"mainWindow.mobileAspect"_s).toBool(), GuiSite::WaitMs);
     }
     Edit edit;
-    TARVIK_STEP(edit = makeEdit(u"modbus"_s));
+    TARVIK_STEP(edit = makeEdit(editor));
     QQuickItem *screen = edit.screen;
     const int rows = m_site->evaluate(u"connectionsListModel.count"_s).toInt();
     AbstractBackendCommunicator &backend = m_site->communicator();
@@ -1465,7 +1486,7 @@ void tst_SaveBeforeLeavingOnSite::connectionChangedWithEditsAsks(const QString &
              qPrintable(path + u": the station did not ask about the page's edits"_s));
     QVERIFY2(changed().isEmpty(), qPrintable(path + u": before the answer "_s + changed()));
     QVERIFY(waitForStillPicture(*m_site));
-    if (answer == u"stay"_s)
+    if (answer == u"stay"_s && editor == u"modbus"_s)
         QVERIFY(!m_site->screenshot(u"connection-changed-with-edits-asks-"_s + QString(path).replace(u' ', u'-')).isEmpty());
 
     QVERIFY(clickAnswer(screen, (answer + u"Button"_s).toLatin1().constData()));
