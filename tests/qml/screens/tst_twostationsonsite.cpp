@@ -2541,7 +2541,8 @@ void tst_TwoStationsOnSite::takesEachSetting(const Editor &driver, const QString
 
 namespace {
 
-// The editors on the client's list of editors that the table leaves to a case of their own,
+// The editors of the table (those the client's QML names with a merge: tests/common/editorstable.h)
+// that the table leaves to a case of their own,
 // which takes each beside another station: where it is, and why there.
 const std::map<QString, QString> &takenElsewhere()
 {
@@ -2564,8 +2565,8 @@ const std::map<QString, QString> &takenElsewhere()
 
 } // namespace
 
-// Every editor on the client's list is in the table below or left to a case named above, and
-// the table and that list name no editor the client does not have: an editor added to the
+// Every editor that the client's QML names with a merge is in the table below or left to a case
+// named above, and neither names an editor the client does not have: an editor added to the
 // client is driven here, or its rows fail for want of a driver.
 void tst_TwoStationsOnSite::everyEditorIsTaken()
 {
