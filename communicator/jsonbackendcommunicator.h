@@ -219,6 +219,9 @@ private:
     void readOnPool(BackendReplyHandler &handler, PoolRead read);
     static void addUidCallback(BackendReplyHandler &handler, UidListCallback callback);
     static void addCompletionOnSuccess(BackendReplyHandler &handler, CompletionCallback callback);
+    // Logs a request that changes the server and that no change operation of the list sends.
+    static void warnOfAnUnlistedChange(JsonAPI::Request::Method method, const QString &resource,
+                                       bool keyValue);
     // Whether a request released unanswered without a time-out (never sent, its connection
     // gone) reports "no_reply" as a timed-out one does.
     enum UnsentAnswer { IgnoreUnsent, AnswerUnsent };

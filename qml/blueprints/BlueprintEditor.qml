@@ -108,6 +108,7 @@ EM.EditorView {
     // settings page or closing the window asks about them. Only the server can keep them, so
     // a save meanwhile is refused, said so, and they stay.
     heldEdits: QtObject {
+        EditorRegistry.editor: "blueprint"
         readonly property bool hasUnsavedEdits: editor.keptEdits !== null && !actionsListModel.connected
         readonly property string unsavedEditsText: editor.keptEdits === null ? ""
             : qsTr("Изменения схемы действия «%1», сделанные до потери связи с сервером, не сохранены. Сохранить их?")
@@ -417,6 +418,7 @@ EM.EditorView {
 
     delegate: FocusScope {
         id: delegateRoot
+        EditorRegistry.editor: "blueprint"
 
         required property var model
         readonly property string blueprintUid: model.uid

@@ -18,6 +18,7 @@ import controls 1.0
 // formatDuration, swapPoints and pointsModel of this file by name.
 Column {
     id: root
+    EditorRegistry.editor: "schedule day"
 
     property var modelData
     readonly property alias pointsModel: pointsModel

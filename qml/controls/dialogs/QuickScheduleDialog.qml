@@ -6,12 +6,14 @@ import Fluid.Controls as FluidControls
 import SortFilterProxyModel 0.2
 import ModelToArrayAdapter 1.0
 import VuraroduRozovedo as EM
+import controls
 
 // Sets in one step which schedules a group of zones follows: the rows are the schedules
 // chosen, no two of them sharing a week day, and confirming makes exactly those hold the
 // zones.
 EM.Dialog {
     id: dialog
+    EditorRegistry.editor: "quick schedule"
     objectName: "quickScheduleEditor"
 
     property var affectedZones: []

@@ -5,6 +5,7 @@ import Fluid.Controls 1.1 as FluidControls
 import Fluid.Core as FluidCore
 import SortFilterProxyModel 0.2
 import VuraroduRozovedo as EM
+import controls
 
 // The "Objects" tab of the sidebar: every plan part, the one shown marked; a click asks the
 // sidebar to show that part. In edit mode: add a part, and per part a menu to rename or
@@ -98,6 +99,7 @@ SidebarListView {
         onAboutToShow: part = shopPartsListModel.getByUid(uid)
 
         Column {
+            EditorRegistry.editor: "plan part name"
             width: parent ? parent.width : implicitWidth
             spacing: 16
 

@@ -27,7 +27,8 @@
 #include "models/actionblueprintlistmodel.h"
 #include "models/enddeviceslistmodel.h"
 #include "models/fieldmerge.h"
-#include "qml/controls/fieldmergestate.h"
+#include "editorstable.h"
+#include "qml/controls/editorregistry.h"
 #include "models/modbusmappinglistmodel.h"
 #include "models/bacnetmappinglistmodel.h"
 #include "conversion/jsonapimodbusmapping.h"
@@ -540,6 +541,9 @@ private slots:
     // Every property of every node type of the catalogue gets an editor of the tiles' table,
     // so that the case above walks each editor a tile shows.
     void everyFieldOfTheCatalogueHasItsEditor();
+    // Last, once the cases above have made every editor they drive: each one made registered
+    // a name of the table, from the file the table has it in.
+    void madeEditorsAreOnTheTable();
 
 private:
     // The kinds of the tiles' table of editors.
@@ -2568,7 +2572,8 @@ void tst_TwoStationsOnSite::takesEachSetting(const Editor &driver, const QString
 
 namespace {
 
-// The editors on the client's list of editors that the table leaves to a case of their own,
+// The editors of the table (those the client's QML names with a merge: tests/common/editorstable.h)
+// that the table leaves to a case of their own,
 // which takes each beside another station: where it is, and why there.
 const std::map<QString, QString> &takenElsewhere()
 {
@@ -2591,12 +2596,12 @@ const std::map<QString, QString> &takenElsewhere()
 
 } // namespace
 
-// Every editor on the client's list is in the table below or left to a case named above, and
-// the table and that list name no editor the client does not have: an editor added to the
+// Every editor that the client's QML names with a merge is in the table below or left to a case
+// named above, and neither names an editor the client does not have: an editor added to the
 // client is driven here, or its rows fail for want of a driver.
 void tst_TwoStationsOnSite::everyEditorIsTaken()
 {
-    const QStringList &editors = FieldMergeState::editors();
+    const QStringList editors = EditorsTable::mergeNames();
     QVERIFY(!editors.isEmpty());
     for (const auto &[name, editor] : m_editors)
         QVERIFY2(editors.contains(name), qPrintable(name + u": a driver of no editor on the list"_s));
@@ -2610,7 +2615,7 @@ void tst_TwoStationsOnSite::savedBesideAnotherStation_data()
 {
     QTest::addColumn<QString>("editor");
     QTest::addColumn<bool>("sameField");
-    for (const QString &editor : FieldMergeState::editors()) {
+    for (const QString &editor : EditorsTable::mergeNames()) {
         if (takenElsewhere().count(editor))
             continue;
         const QByteArray name = editor.toUtf8();
@@ -2831,8 +2836,8 @@ void tst_TwoStationsOnSite::eventRows()
     QTest::addColumn<QString>("editor");
     // A cell named for an editor the client no longer has would hide a row.
     for (const auto &[cell, reason] : cellsElsewhere())
-        QVERIFY2(FieldMergeState::editors().contains(cell.first), qPrintable(cell.first));
-    for (const QString &editor : FieldMergeState::editors())
+        QVERIFY2(EditorsTable::mergeNames().contains(cell.first), qPrintable(cell.first));
+    for (const QString &editor : EditorsTable::mergeNames())
         QTest::addRow("%s", qPrintable(editor)) << editor;
 }
 
@@ -4703,6 +4708,16 @@ void tst_TwoStationsOnSite::unfinishedEditOutlivesAnotherSetting()
     QVERIFY2(exposed && exposed->exposed && exposed->userDescription == u"Станция B"_s,
              "A's save dropped station B's setting");
     QVERIFY2(!tellsOfClash(told().mid(from)), qPrintable(told().mid(from).join(u" | "_s)));
+}
+
+void tst_TwoStationsOnSite::madeEditorsAreOnTheTable()
+{
+    const QMap<QString, QStringList> made = EditorRegistry::made();
+    for (const QString &name : EditorsTable::mergeNames())
+        QVERIFY2(made.contains(name) || takenElsewhere().count(name),
+                 qPrintable(name + u": an editor of the table that no case here made"_s));
+    const QStringList off = EditorsTable::offTheTable(made);
+    QVERIFY2(off.isEmpty(), qPrintable(off.join(u'\n')));
 }
 
 TARVIK_GUI_TEST_MAIN(tst_TwoStationsOnSite)
