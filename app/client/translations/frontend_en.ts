@@ -1282,6 +1282,10 @@
 <context>
     <name>ConnectionsDrawer</name>
     <message>
+        <source>Не удалось удалить подключение: %1</source>
+        <translation>Could not remove the connection: %1</translation>
+    </message>
+    <message>
         <source>Подключения больше нет в списке</source>
         <translation>The connection is no longer in the list</translation>
     </message>
