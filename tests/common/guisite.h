@@ -17,6 +17,7 @@
 #pragma once
 
 #include "apitestsupport.h"
+#include "framerateanimationdriver.h"
 #include "app/client/clientoptions.h"
 #include "app/client/frontendmanager.h"
 #include "communicator/secretprotector.h"
@@ -291,7 +292,7 @@ private:
 };
 
 // The entry of a screen test executable: the process prepared as the program prepares it,
-// with the options its GuiSite is made with.
+// with the options its GuiSite is made with, and the test programs' animation clock.
 #define TARVIK_GUI_TEST_MAIN_WITH(TestObject, siteOptions)                                     \
     int main(int argc, char *argv[])                                                           \
     {                                                                                          \
@@ -299,6 +300,7 @@ private:
             return 1;                                                                          \
         QApplication app(argc, argv);                                                          \
         GuiSite::configureApplication(siteOptions);                                            \
+        installTestFrameRate();                                                                \
         TestObject tc;                                                                         \
         QTEST_SET_MAIN_SOURCE_PATH                                                             \
         return QTest::qExec(&tc, argc, argv);                                                  \

@@ -11,6 +11,7 @@
 // which tarvik_add_qml_test writes, names the suite and its folder and passes the hooks of its
 // setup source and the client's singletons (qmltestclient.cpp) when it has them.
 #include "qmltestmain.h"
+#include "framerateanimationdriver.h"
 #include "testwaits.h"
 
 #include "communicator/connectionstorageaccessor.h"
@@ -246,6 +247,8 @@ int tarvikQmlTestMain(int argc, char **argv, const char *name, const char *sourc
             dlopen(path.constData(), RTLD_NOW | RTLD_NODELETE);
     }
     QApplication app(argc, argv);
+    // Before the first window; a suite's start may put a driver of its own in its place.
+    installTestFrameRate();
     qqsfpm::registerQmlTypes();
     // The base of the controls' per-connection settings singleton, which every import of the
     // module resolves; without saved connections it stores nothing.

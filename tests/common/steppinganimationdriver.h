@@ -1,6 +1,8 @@
 // An animation clock for tests that watch a transition's middle.
 #pragma once
 
+#include "framerateanimationdriver.h"
+
 #include <QAnimationDriver>
 #include <QTimer>
 
@@ -16,6 +18,8 @@ public:
 
     SteppingAnimationDriver()
     {
+        // The test programs' own clock (FrameRateAnimationDriver) gives way to this one.
+        FrameRateAnimationDriver::standAside();
         m_ticks.setInterval(stepMs);
         connect(&m_ticks, &QTimer::timeout, this, &SteppingAnimationDriver::advance);
     }
