@@ -10,10 +10,12 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQuickWindow>
-#include <QThread>
 #include <QTimer>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 // Under Xvfb every frame is drawn by Mesa's software renderer: most of a screen test's processor
 // time. Qt's threaded render loop draws animations as fast as frames can be made:
@@ -107,6 +109,11 @@ private:
     {
         QElapsedTimer sinceLast;
         bool synchronised = false;
+        // Set by the GUI thread when it is about to hand the render thread a change: a held
+        // frame then goes at once, so the GUI thread never waits on the pace.
+        std::mutex mutex;
+        std::condition_variable changeComing;
+        bool changed = false;
     };
 
     void pace(QQuickWindow *window)
@@ -114,16 +121,28 @@ private:
         if (window->property(pacedProperty).toBool())
             return;
         window->setProperty(pacedProperty, true);
-        // Touched only in the window's render thread, and lives as long as the connections.
+        // Lives as long as the connections. `changed` is shared with the GUI thread under the
+        // mutex; the rest is the render thread's alone.
         auto frames = std::make_shared<Frames>();
+        // Emitted on the GUI thread just before it hands the render thread its changes.
+        connect(window, &QQuickWindow::afterAnimating, window, [frames] {
+            {
+                const std::lock_guard lock(frames->mutex);
+                frames->changed = true;
+            }
+            frames->changeComing.notify_one();
+        }, Qt::DirectConnection);
         connect(window, &QQuickWindow::beforeSynchronizing, window,
                 [frames] { frames->synchronised = true; }, Qt::DirectConnection);
         connect(window, &QQuickWindow::frameSwapped, window, [frames] {
+            std::unique_lock lock(frames->mutex);
             if (!frames->synchronised && frames->sinceLast.isValid()) {
                 const qint64 left = FrameRateAnimationDriver::tickMs - frames->sinceLast.elapsed();
                 if (left > 0)
-                    QThread::msleep(static_cast<unsigned long>(left));
+                    frames->changeComing.wait_for(lock, std::chrono::milliseconds(left),
+                                                  [&] { return frames->changed; });
             }
+            frames->changed = false;
             frames->synchronised = false;
             frames->sinceLast.start();
         }, Qt::DirectConnection);
