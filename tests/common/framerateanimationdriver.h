@@ -34,7 +34,36 @@
 // before their first window (the render loop's own driver, tried later, is refused with Qt's
 // "animation driver already installed" warning). A test that needs fixed steps
 // (SteppingAnimationDriver) takes the driver's place.
-class FrameRateAnimationDriver : public QAnimationDriver
+// A driver ticked by a timer of its own, every `intervalMs`.
+class TimerAnimationDriver : public QAnimationDriver
+{
+public:
+    explicit TimerAnimationDriver(int intervalMs, QObject *parent = nullptr)
+        : QAnimationDriver(parent)
+    {
+        m_ticks.setInterval(intervalMs);
+        m_ticks.setTimerType(Qt::PreciseTimer);
+        connect(&m_ticks, &QTimer::timeout, this, [this] { advance(); });
+    }
+
+protected:
+    void start() override
+    {
+        QAnimationDriver::start();
+        m_ticks.start();
+    }
+
+    void stop() override
+    {
+        m_ticks.stop();
+        QAnimationDriver::stop();
+    }
+
+private:
+    QTimer m_ticks;
+};
+
+class FrameRateAnimationDriver : public TimerAnimationDriver
 {
 public:
     // Ten frames a second for what animates: a sixth of Qt's rate, still several steps of a
@@ -42,11 +71,8 @@ public:
     static constexpr int tickMs = 100;
 
     explicit FrameRateAnimationDriver(QObject *parent = nullptr)
-        : QAnimationDriver(parent)
+        : TimerAnimationDriver(tickMs, parent)
     {
-        m_ticks.setInterval(tickMs);
-        m_ticks.setTimerType(Qt::PreciseTimer);
-        connect(&m_ticks, &QTimer::timeout, this, [this] { advance(); });
     }
 
     ~FrameRateAnimationDriver() override
@@ -64,23 +90,9 @@ public:
         }
     }
 
-protected:
-    void start() override
-    {
-        QAnimationDriver::start();
-        m_ticks.start();
-    }
-
-    void stop() override
-    {
-        m_ticks.stop();
-        QAnimationDriver::stop();
-    }
-
 private:
     friend void installTestFrameRate();
 
-    QTimer m_ticks;
     static inline FrameRateAnimationDriver *s_installed = nullptr;
 };
 
