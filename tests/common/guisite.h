@@ -192,7 +192,7 @@ public:
     // clicking freed memory (find such an item after `waitForFrame` and use `clickAt`).
     bool click(QQuickItem *target, Qt::MouseButton button = Qt::LeftButton);
     // Clicks the item that `find` gives once it stands still in the window (its centre the
-    // same over two frames), and again, as a person would, while `done` does not follow within
+    // same over frames a whole animation tick apart), and again, as a person would, while `done` does not follow within
     // `waitMs`: a loaded machine can move a sliding page or a row being laid out just as the
     // click goes. False when the item never stood still or `done` never held. `find` is asked
     // anew on every frame and must give an item that stands at that moment: one it found
@@ -206,7 +206,8 @@ public:
     // one, and drops every wheel after the first when none carries a time.
     static ulong inputTimestamp();
     // Until the item that `find` gives stands still in the window (its centre the same over
-    // two frames, inside the window); that centre, or nothing when it never did.
+    // frames a whole animation tick apart, inside the window); that centre, or nothing when it
+    // never did.
     std::optional<QPoint> stillCentre(const std::function<QQuickItem *()> &find);
     bool clickAt(const QPoint &point, Qt::MouseButton button = Qt::LeftButton);
     bool pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
