@@ -385,8 +385,12 @@ std::optional<QPoint> GuiSite::stillCentre(const std::function<QQuickItem *()> &
                     waitForFrame();
                     return false;
                 }
-                if (restingFor.elapsed() <= FrameRateAnimationDriver::tickMs)
+                // The rest of the tick passes without looks: finding the item walks the tree.
+                if (const qint64 left = FrameRateAnimationDriver::tickMs + 1 - restingFor.elapsed();
+                    left > 0) {
+                    QTest::qWait(int(left));
                     return false;
+                }
                 waitForFrame();
                 target = find();
                 if (!target || centreOf(target) != resting) {
