@@ -4,6 +4,7 @@
 #include "model/zone.h"
 #include "state/shoppartscontroller.h"
 #include "state/zonescontroller.h"
+#include "storage/journalscope.h"
 #include "storage/systemlogdatabase.h"
 
 #include <QDebug>
@@ -14,6 +15,14 @@
 #include <utility>
 
 using namespace Qt::StringLiterals;
+
+QList<QUuid> View3DItemsController::readerUids(const Model::View3DItem &item)
+{
+    QList<QUuid> uids{item.partUid};
+    if (item.proxyType != Model::View3DItem::ProxyNone && !item.proxyUid.isNull())
+        uids.append(item.proxyUid);
+    return uids;
+}
 
 View3DItemsController::View3DItemsController(ShopPartsController &shopParts, ZonesController &zones,
                                              SystemLogDatabase &journal,
@@ -90,11 +99,11 @@ ChangeResult View3DItemsController::changeItems(const Model::View3DItem &item)
     if (oldName == item.name)
         m_journal.logSystem(
                 QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Изменен 3D объект '%1'")),
-                {item.name});
+                {item.name}, JournalScope::aboutAll(readerUids(item)));
     else
         m_journal.logSystem(QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage",
                                                              "Изменен 3D объект '%1' -> '%2'")),
-                            {oldName, item.name});
+                            {oldName, item.name}, JournalScope::aboutAll(readerUids(item)));
     emit itemsUpdated();
     return ChangeResult::Done;
 }
@@ -103,7 +112,7 @@ std::vector<ChangeResult> View3DItemsController::removeItems(const std::vector<Q
 {
     std::vector<ChangeResult> outcomes;
     outcomes.reserve(uids.size());
-    QStringList names;
+    std::vector<JournalScope::Named> names;
     {
         QMutexLocker locker(&m_mutex);
         for (const QUuid &uid : uids) {
@@ -117,16 +126,16 @@ std::vector<ChangeResult> View3DItemsController::removeItems(const std::vector<Q
                 outcomes.push_back(ChangeResult::Refused);
                 continue;
             }
-            names.append(it->name);
+            names.push_back({readerUids(*it), it->name});
             m_bundle.items.erase(it);
             outcomes.push_back(ChangeResult::Done);
         }
         removeUnreferenced();
     }
-    if (!names.isEmpty())
+    if (!names.empty())
         m_journal.logSystem(
                 QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Удалены 3D объекты [%1]")),
-                {names.join(u", "_s)});
+                {JournalScope::joined(names)}, JournalScope::listing(0, names));
     emit itemsUpdated();
     return outcomes;
 }
@@ -185,7 +194,7 @@ void View3DItemsController::cleanupDanglingItems()
     if (!m_shopParts.isLoaded())
         return;
     const QHash<QUuid, Model::ShopPart> parts = m_shopParts.parts();
-    QStringList names;
+    std::vector<JournalScope::Named> names;
     {
         QMutexLocker locker(&m_mutex);
         if (!m_loaded)
@@ -197,14 +206,14 @@ void View3DItemsController::cleanupDanglingItems()
                 ++it;
                 continue;
             }
-            names.append(it->name);
+            names.push_back({readerUids(*it), it->name});
             it = m_bundle.items.erase(it);
         }
     }
-    if (!names.isEmpty())
+    if (!names.empty())
         m_journal.logSystem(
                 QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Удалены 3D объекты [%1]")),
-                {names.join(u", "_s)});
+                {JournalScope::joined(names)}, JournalScope::listing(0, names));
     emit itemsUpdated();
 }
 
@@ -296,7 +305,7 @@ std::vector<QUuid> View3DItemsController::addBundle(Model::View3DBundle &bundle,
     const QSet<QUuid> zones(zoneTable.keyBegin(), zoneTable.keyEnd());
     const QSet<QUuid> buttons = m_buttonUids ? m_buttonUids() : QSet<QUuid>();
     std::vector<QUuid> added;
-    QStringList names;
+    std::vector<JournalScope::Named> names;
     {
         QMutexLocker locker(&m_mutex);
         if (!m_loaded)
@@ -327,7 +336,7 @@ std::vector<QUuid> View3DItemsController::addBundle(Model::View3DBundle &bundle,
             item.uid = QUuid::createUuid();
             item.partUid = partUid;
             added.push_back(item.uid);
-            names.append(item.name);
+            names.push_back({readerUids(item), item.name});
             for (QString &material : item.materials)
                 material = materialNames.value(material, material);
         }
@@ -342,7 +351,7 @@ std::vector<QUuid> View3DItemsController::addBundle(Model::View3DBundle &bundle,
     }
     m_journal.logSystem(
             QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Добавлены 3D объекты [%1]")),
-            {names.join(u", "_s)});
+            {JournalScope::joined(names)}, JournalScope::listing(0, names));
     emit itemsUpdated();
     return added;
 }

@@ -81,7 +81,7 @@ private slots:
 private:
     // Under the mutex.
     QString newZoneName(const QString &locale) const;
-    void journalChange(const QString &oldName, const QString &newName);
+    void journalChange(const QUuid &uid, const QString &oldName, const QString &newName);
 
     mutable QMutex m_mutex;
     ShopPartsController &m_shopParts;

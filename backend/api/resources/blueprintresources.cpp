@@ -7,6 +7,9 @@
 #include "conversion/jsonapinodedescription.h"
 #include "conversion/recordnumbers.h"
 #include "state/backendstate.h"
+#include "storage/journalscope.h"
+
+#include <QSet>
 
 #include <algorithm>
 
@@ -87,13 +90,15 @@ JsonAPIDispatcher::Reply post(const JsonAPIDispatcher &dispatcher, const JsonAPI
     });
     if (!added.empty()) {
         RecordResource::journal(dispatcher, request,
-                                QT_TRANSLATE_NOOP("SystemMessage", "Добавление схем сценариев"));
+                                QT_TRANSLATE_NOOP("SystemMessage", "Добавление схем сценариев"),
+                                JournalScope::everyone());
         const std::vector<Model::Result> additions = state.apiAddBlueprints(added);
         results.insert(results.end(), additions.cbegin(), additions.cend());
     }
     if (!changed.empty()) {
         RecordResource::journal(dispatcher, request,
-                                QT_TRANSLATE_NOOP("SystemMessage", "Изменение схем сценариев"));
+                                QT_TRANSLATE_NOOP("SystemMessage", "Изменение схем сценариев"),
+                                JournalScope::everyone());
         const std::vector<Model::Result> changes = state.apiChangeBlueprints(changed);
         results.insert(results.end(), changes.cbegin(), changes.cend());
     }
@@ -104,7 +109,8 @@ JsonAPIDispatcher::Reply removeOne(const JsonAPIDispatcher &dispatcher,
                                    const JsonAPI::Request &request)
 {
     RecordResource::journal(dispatcher, request,
-                            QT_TRANSLATE_NOOP("SystemMessage", "Удаления схемы сценария"));
+                            QT_TRANSLATE_NOOP("SystemMessage", "Удаления схемы сценария"),
+                            JournalScope::everyone());
     const Model::ActionBlueprint blueprint(QString(), RecordResource::linkUid(request));
     return RecordResource::changeReport(reportType,
                                         dispatcher.state().apiRemoveBlueprints({blueprint}));
@@ -116,7 +122,8 @@ JsonAPIDispatcher::Reply removeListed(const JsonAPIDispatcher &dispatcher,
     const std::vector<Model::ActionBlueprint> blueprints
             = RecordResource::readListed(request, &JsonAPI::ActionBlueprint::fromVariant);
     RecordResource::journal(dispatcher, request,
-                            QT_TRANSLATE_NOOP("SystemMessage", "Удаления схем сценариев"));
+                            QT_TRANSLATE_NOOP("SystemMessage", "Удаления схем сценариев"),
+                            JournalScope::everyone());
     const std::vector<Model::Result> results
             = blueprints.empty() ? std::vector<Model::Result>()
                                  : dispatcher.state().apiRemoveBlueprints(blueprints);
@@ -153,6 +160,27 @@ RecordResource::Results refuseNonFinite(const JsonAPIDispatcher &dispatcher,
     return refused;
 }
 
+// What an entry of a request over running blueprints is about: read by those who see a zone
+// one of them runs over; everyone reads of those that run over no zone.
+JournalScope zonesScope(const std::vector<QSet<QUuid>> &runs)
+{
+    QSet<QUuid> zones;
+    for (const QSet<QUuid> &run : runs) {
+        if (run.isEmpty())
+            return JournalScope::everyone();
+        zones.unite(run);
+    }
+    return JournalScope::aboutAny(zones);
+}
+
+JournalScope instancesScope(const std::vector<Model::ActionBlueprintInstance> &instances)
+{
+    std::vector<QSet<QUuid>> zones;
+    for (const Model::ActionBlueprintInstance &instance : instances)
+        zones.push_back(instance.zones);
+    return zonesScope(zones);
+}
+
 QUuid instanceBlueprint(const Model::ActionBlueprintInstance &instance)
 {
     return instance.blueprint;
@@ -183,7 +211,8 @@ JsonAPIDispatcher::Reply runOnce(const JsonAPIDispatcher &dispatcher,
         RecordResource::journal(dispatcher, request,
                                 QT_TRANSLATE_NOOP("SystemMessage",
                                                   "В выполнении действия отказано, "
-                                                  "недостаточно привилегий"));
+                                                  "недостаточно привилегий"),
+                                JournalScope::everyone());
         return RecordResource::accessDenied();
     }
     std::vector<Model::Result> results = dispatcher.state().apiExecuteOneshot({instances});
@@ -192,7 +221,8 @@ JsonAPIDispatcher::Reply runOnce(const JsonAPIDispatcher &dispatcher,
                      [](const Model::Result &result) { return result.error().has_value(); }))
         RecordResource::journal(
                 dispatcher, request,
-                QT_TRANSLATE_NOOP("SystemMessage", "Выполнение последовательности действий"));
+                QT_TRANSLATE_NOOP("SystemMessage", "Выполнение последовательности действий"),
+                instancesScope(instances));
     results.insert(results.begin(), refused.cbegin(), refused.cend());
     return RecordResource::changeReport(u"oneshot_blueprint"_s, results);
 }
@@ -242,14 +272,22 @@ JsonAPIDispatcher::Reply setActiveActionProperties(const JsonAPIDispatcher &disp
         RecordResource::journal(dispatcher, request,
                                 QT_TRANSLATE_NOOP("SystemMessage",
                                                   "В выполнении действия отказано, "
-                                                  "недостаточно привилегий"));
+                                                  "недостаточно привилегий"),
+                                JournalScope::everyone());
         return RecordResource::accessDenied();
     }
     RecordResource::Results results = refuseNonFinite(dispatcher, request, requested, &actionHandle);
     if (!requested.empty()) {
+        std::vector<QSet<QUuid>> zones;
+        for (const Model::ActiveAction &action : requested) {
+            if (const std::optional<QSet<QUuid>> instance
+                = actions ? actions->instanceZones(action.uid) : std::nullopt)
+                zones.push_back(*instance);
+        }
         RecordResource::journal(
                 dispatcher, request,
-                QT_TRANSLATE_NOOP("SystemMessage", "Изменение свойств активных действий"));
+                QT_TRANSLATE_NOOP("SystemMessage", "Изменение свойств активных действий"),
+                zonesScope(zones));
         const RecordResource::Results changed
                 = dispatcher.state().apiSetActiveActionProperties(requested);
         results.insert(results.end(), changed.begin(), changed.end());

@@ -10,9 +10,12 @@
 #include "devices/hostdevicescontroller.h"
 #include "model/devicedescriptor.h"
 #include "state/backendstate.h"
+#include "storage/journalscope.h"
 #include "storage/systemlogdatabase.h"
 
 #include <QHash>
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -196,6 +199,11 @@ RecordResource::RecordKind<Model::DeviceDescriptor> devices(const JsonAPIDispatc
         return (state.*remove)(removed);
     };
     records.texts = kindTraits.texts;
+    // A device is seen where its zone is, as the client's lists show it; a gateway, in no zone,
+    // by no limited account.
+    records.readers = [](const Model::DeviceDescriptor &device) {
+        return QList<QUuid>{device.zoneUid};
+    };
     records.invalidNumbers = [&devices](const Model::DeviceDescriptor &device) {
         return RecordNumbers::invalid(
                 device, devices.getDeviceTypeInfo(device.url, DevicesControllerBase::defaultLocale()));
@@ -242,8 +250,18 @@ JsonAPIDispatcher::Reply callFunctions(const JsonAPIDispatcher &dispatcher,
     DevicesControllerBase &devices = controller(dispatcher, kind);
     const std::vector<Model::DeviceFunctionCall> calls
             = RecordResource::readListed(request, &JsonAPI::DeviceFunctionCall::fromVariant);
-    if (!calls.empty())
-        RecordResource::journal(dispatcher, request, kindTraits.callText);
+    // Read by those who see the zone of a device called.
+    const QHash<QUuid, Model::DeviceDescriptor> stored = devices.deviceDescriptors();
+    const auto zoneOf = [&stored](const QUuid &device) {
+        return stored.value(device).zoneUid;
+    };
+    if (!calls.empty()) {
+        QSet<QUuid> zones;
+        for (const Model::DeviceFunctionCall &call : calls)
+            zones.insert(zoneOf(call.uid));
+        RecordResource::journal(dispatcher, request, kindTraits.callText,
+                                JournalScope::aboutAny(zones));
+    }
     std::vector<Model::Result> results;
     for (const Model::DeviceFunctionCall &call : calls) {
         if (devices.callDeviceFunction(call.uid, call.function.toUtf8(), call.parameters)) {
@@ -252,7 +270,8 @@ JsonAPIDispatcher::Reply callFunctions(const JsonAPIDispatcher &dispatcher,
         }
         dispatcher.journal().logUser(request.user.login,
                                      QString::fromUtf8(kindTraits.callFailedText),
-                                     {call.function, call.uid.toString(QUuid::WithBraces)});
+                                     {call.function, call.uid.toString(QUuid::WithBraces)},
+                                     JournalScope::about(zoneOf(call.uid)));
         // Sent as it stands: clients show it untranslated.
         results.push_back(Model::Result::makeError(u"device_function_call_failure"_s,
                                                    QString::fromUtf8(kindTraits.callFailedMessage),

@@ -4,12 +4,15 @@
 #include "api/resources/listedrecords.h"
 #include "conversion/jsonapifault.h"
 #include "conversion/jsonapipoweron.h"
+#include "devices/enddevicescontroller.h"
 #include "devices/faultscontroller.h"
 #include "model/jsonapientity.h"
 #include "state/backendstate.h"
+#include "storage/journalscope.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 
 #include <cmath>
 
@@ -72,6 +75,15 @@ JsonAPIDispatcher::Reply postPowerOn(const JsonAPIDispatcher &dispatcher,
     return RecordResource::changeListed<Model::DevicePowerOnInfo>(
             dispatcher, request, &JsonAPI::DevicePowerOnInfo::fromVariant,
             QT_TRANSLATE_NOOP("SystemMessage", "Изменение времени наработки устройств"),
+            [&state](const std::vector<Model::DevicePowerOnInfo> &corrections) {
+                // Read by those who see the zone of a device corrected.
+                const QHash<QUuid, Model::DeviceDescriptor> devices
+                        = state.endDevicesController().deviceDescriptors();
+                QSet<QUuid> zones;
+                for (const Model::DevicePowerOnInfo &correction : corrections)
+                    zones.insert(devices.value(correction.uid).zoneUid);
+                return JournalScope::aboutAny(zones);
+            },
             [&](const std::vector<Model::DevicePowerOnInfo> &corrections) {
                 // Hours no device can have run, or fewer than none, are refused before anything
                 // is stored; the other corrections of the request go on, in their places.

@@ -22,18 +22,20 @@ std::vector<Record> readListed(const JsonAPI::Request &request,
     return records;
 }
 
-// Journals `text` and applies `change` to the named records, answering the change report of
-// `reportType`; a request that names none changes nothing and is not journalled.
+// Journals `text`, about what `about` says of the named records, and applies `change` to them,
+// answering the change report of `reportType`; a request that names none changes nothing and
+// is not journalled.
 template<typename Record>
 Reply changeListed(const JsonAPIDispatcher &dispatcher, const JsonAPI::Request &request,
                    Record (*read)(const JsonAPI::Entity &), const char *text,
+                   const std::function<JournalScope(const std::vector<Record> &)> &about,
                    const std::function<Results(const std::vector<Record> &)> &change,
                    const QString &reportType)
 {
     const std::vector<Record> records = readListed(request, read);
     Results results;
     if (!records.empty()) {
-        journal(dispatcher, request, text);
+        journal(dispatcher, request, text, about(records));
         results = change(records);
     }
     return changeReport(reportType, results);

@@ -1,11 +1,18 @@
 #include "api/resources/view3dresources.h"
 
 #include "api/resources/listedrecords.h"
-#include "conversion/recordnumbers.h"
 #include "conversion/jsonapicamerapoint.h"
 #include "conversion/jsonapiview3dbundle.h"
+#include "conversion/recordnumbers.h"
 #include "model/keyvaluemessage.h"
 #include "state/backendstate.h"
+#include "state/view3ditemscontroller.h"
+#include "storage/journalscope.h"
+
+#include <QHash>
+#include <QList>
+
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -21,6 +28,22 @@ QByteArray linkDigest(const JsonAPI::Request &request)
 }
 
 const char *const removingItems = QT_TRANSLATE_NOOP("SystemMessage", "Удаление 3D объектов");
+
+// What an entry of a request over 3D items is about: the items as stored (a removal names
+// them by uid alone) and as sent.
+JournalScope itemsScope(BackendState &state, const std::vector<Model::View3DItem> &items)
+{
+    QHash<QUuid, Model::View3DItem> stored;
+    for (const Model::View3DItem &item : state.view3DItemsController().bundle().items)
+        stored.insert(item.uid, item);
+    std::vector<QList<QUuid>> things;
+    for (const Model::View3DItem &item : items) {
+        if (const auto found = stored.constFind(item.uid); found != stored.cend())
+            things.push_back(View3DItemsController::readerUids(*found));
+        things.push_back(View3DItemsController::readerUids(item));
+    }
+    return JournalScope::aboutAnyOf(things);
+}
 
 } // namespace
 
@@ -96,10 +119,12 @@ JsonAPIDispatcher::Reply removeListedCameraPoints(const JsonAPIDispatcher &dispa
         points.push_back(point);
     }
     if (RecordResource::firstRefused(request.user, points, kind.guardExisting) >= 0) {
-        RecordResource::journal(dispatcher, request, kind.texts.removeAllRefused);
+        RecordResource::journal(dispatcher, request, kind.texts.removeAllRefused,
+                                JournalScope::everyone());
         return RecordResource::accessDenied();
     }
-    RecordResource::journal(dispatcher, request, kind.texts.removingAll);
+    RecordResource::journal(dispatcher, request, kind.texts.removingAll,
+                            RecordResource::journalScope(kind, points));
     return RecordResource::changeReport(kind.entityType, points.empty() ? RecordResource::Results()
                                                                         : kind.remove(points));
 }
@@ -119,6 +144,9 @@ JsonAPIDispatcher::Reply changeItems(const JsonAPIDispatcher &dispatcher,
     return RecordResource::changeListed<Model::View3DItem>(
             dispatcher, request, &JsonAPI::View3DItem::fromVariant,
             QT_TRANSLATE_NOOP("SystemMessage", "Изменение 3D объектов"),
+            [&state](const std::vector<Model::View3DItem> &items) {
+                return itemsScope(state, items);
+            },
             [&dispatcher, &request, &state](std::vector<Model::View3DItem> items) {
                 RecordResource::Results results = RecordResource::refuseInvalidNumbers<
                         Model::View3DItem>(dispatcher, request,
@@ -140,7 +168,8 @@ JsonAPIDispatcher::Reply removeItem(const JsonAPIDispatcher &dispatcher,
 {
     Model::View3DItem item;
     item.uid = RecordResource::linkUid(request);
-    RecordResource::journal(dispatcher, request, removingItems);
+    RecordResource::journal(dispatcher, request, removingItems,
+                            itemsScope(dispatcher.state(), {item}));
     return RecordResource::changeReport(itemsReportType,
                                         dispatcher.state().apiRemoveView3DItems({item}));
 }
@@ -150,7 +179,8 @@ JsonAPIDispatcher::Reply removeListedItems(const JsonAPIDispatcher &dispatcher,
 {
     const std::vector<Model::View3DItem> items
             = RecordResource::readListed(request, &JsonAPI::View3DItem::fromVariant);
-    RecordResource::journal(dispatcher, request, removingItems);
+    RecordResource::journal(dispatcher, request, removingItems,
+                            itemsScope(dispatcher.state(), items));
     return RecordResource::changeReport(itemsReportType,
                                         dispatcher.state().apiRemoveView3DItems(items));
 }
@@ -167,8 +197,14 @@ JsonAPIDispatcher::Reply importArchive(const JsonAPIDispatcher &dispatcher,
             std::optional<Model::Result> refused;
             const std::vector<QUuid> created = state.view3DItemsController().addBundleArchive(
                     upload.attribute<QByteArray>(u"archive"_s), part, &refused);
+            std::vector<Model::View3DItem> items(created.size());
+            for (std::size_t i = 0; i < created.size(); ++i)
+                items[i].uid = created[i];
+            // An import that added nothing is about the part it was for.
             RecordResource::journal(dispatcher, request,
-                                    QT_TRANSLATE_NOOP("SystemMessage", "Добавление 3D объекта"));
+                                    QT_TRANSLATE_NOOP("SystemMessage", "Добавление 3D объекта"),
+                                    items.empty() ? JournalScope::about(part)
+                                                  : itemsScope(state, items));
             if (refused)
                 return RecordResource::changeReport(archiveReportType, {*refused});
             RecordResource::Results results;

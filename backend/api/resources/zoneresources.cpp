@@ -1,10 +1,11 @@
 #include "api/resources/zoneresources.h"
 
-#include "conversion/recordnumbers.h"
 #include "conversion/jsonapizone.h"
+#include "conversion/recordnumbers.h"
 #include "model/keyvaluemessage.h"
 #include "model/resulterror.h"
 #include "state/backendstate.h"
+#include "storage/journalscope.h"
 
 #include <QJsonDocument>
 
@@ -91,7 +92,8 @@ JsonAPIDispatcher::Reply postImage(const JsonAPIDispatcher &dispatcher,
         RecordResource::journal(dispatcher, request,
                                 QT_TRANSLATE_NOOP("SystemMessage",
                                                   "В изменении зон отказано, недостаточно "
-                                                  "привилегий"));
+                                                  "привилегий"),
+                                JournalScope::everyone());
         return RecordResource::accessDenied();
     }
     if (const QStringList invalid = RecordNumbers::invalid(zone); !invalid.isEmpty()) {

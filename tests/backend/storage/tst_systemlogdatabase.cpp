@@ -159,7 +159,7 @@ void tst_SystemLogDatabase::open()
 void tst_SystemLogDatabase::write(Cause cause, const QString &user, const QString &text,
                                   const QStringList &parameters)
 {
-    journal->asyncLog(cause, user, text, parameters);
+    journal->asyncLog(cause, user, text, parameters, JournalScope::everyone());
     journal->waitForWrites();
 }
 
@@ -537,7 +537,7 @@ void tst_SystemLogDatabase::writesFromSeveralThreads()
         threads.emplace_back([this, writer] {
             for (int i = 0; i < perWriter; ++i)
                 journal->logUser(QString::number(writer), QStringLiteral("Добавлена зона '%1'"),
-                                 {QString::number(i)});
+                                 {QString::number(i)}, JournalScope::everyone());
         });
     }
     for (std::thread &thread : threads)
@@ -552,7 +552,8 @@ void tst_SystemLogDatabase::closingWaitsForQueuedWrites()
 {
     open();
     for (int i = 0; i < 100; ++i)
-        journal->logSystem(QStringLiteral("Запись %1"), {QString::number(i)});
+        journal->logSystem(QStringLiteral("Запись %1"), {QString::number(i)},
+                           JournalScope::everyone());
     journal.reset();
     QCOMPARE(file().value(QStringLiteral("SELECT COUNT(*) FROM Log")).toInt(), 100);
 }
@@ -565,9 +566,9 @@ void tst_SystemLogDatabase::oneFailingEntryDoesNotLoseTheOthers()
                                        "SELECT RAISE(ABORT, 'refused'); END")));
     // Hold the pool so that the three entries wait and are written together.
     HeldPool held(pool);
-    journal->logUser("alice", QStringLiteral("Добавлена зона '%1'"), {"A"});
-    journal->logUser("mallory", QStringLiteral("Удалена зона '%1'"), {"B"});
-    journal->logUser("bob", QStringLiteral("Изменена зона '%1' -> '%2'"), {"C", "D"});
+    journal->logUser("alice", QStringLiteral("Добавлена зона '%1'"), {"A"}, JournalScope::everyone());
+    journal->logUser("mallory", QStringLiteral("Удалена зона '%1'"), {"B"}, JournalScope::everyone());
+    journal->logUser("bob", QStringLiteral("Изменена зона '%1' -> '%2'"), {"C", "D"}, JournalScope::everyone());
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Can not execute sql"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Can not execute sql"));
     held.letGo();
@@ -592,7 +593,8 @@ void tst_SystemLogDatabase::fullQueueRefusesEntries()
                                                            "written already")
                                                     .arg(cap)));
     for (qsizetype i = 0; i < cap + 2; ++i)
-        journal->logSystem(QStringLiteral("Запись %1"), {QString::number(i)});
+        journal->logSystem(QStringLiteral("Запись %1"), {QString::number(i)},
+                           JournalScope::everyone());
     held.letGo();
     journal->waitForWrites();
     QCOMPARE(file().value(QStringLiteral("SELECT COUNT(*) FROM Log")).toLongLong(), cap);
@@ -675,9 +677,9 @@ void tst_SystemLogDatabase::entriesCarryTheTimeOfTheirCall()
         release.acquire();
     });
     held.acquire();
-    journal->logUser("alice", QStringLiteral("Добавлена зона '%1'"), {"A"});
+    journal->logUser("alice", QStringLiteral("Добавлена зона '%1'"), {"A"}, JournalScope::everyone());
     clock->advance(10s);
-    journal->logUser("bob", QStringLiteral("Добавлена зона '%1'"), {"B"});
+    journal->logUser("bob", QStringLiteral("Добавлена зона '%1'"), {"B"}, JournalScope::everyone());
     clock->advance(30s);
     release.release();
     journal->waitForWrites();
