@@ -188,6 +188,11 @@ void SystemLogDatabase::createOrUpgrade()
                     }};
     const SchemaUpgradeResult result = upgradeSchema(writer, ladder);
     writable = result.ok;
+    scoped = false;
+    writer.exec(u"SELECT name FROM pragma_table_info('Log')"_s, [this](QSqlQuery &query) {
+        while (query.next())
+            scoped = scoped || query.value(0).toString() == u"scope"_s;
+    });
     if (result.ok && result.changed)
         writer.exec(uR"(VACUUM)"_s);
 }
@@ -433,17 +438,25 @@ bool SystemLogDatabase::insert(DbManager::Client &client, const Pending &entry,
     }
     const QByteArray parameters = QJsonDocument(QJsonArray::fromStringList(entry.parameters))
                                           .toJson(QJsonDocument::Indented);
+    QVariantMap bindings{{QStringLiteral(":time"), entry.time},
+                         {QStringLiteral(":cause"), causeCode(entry.cause)},
+                         // A null text would be bound as NULL; system entries store the empty
+                         // text.
+                         {QStringLiteral(":username"),
+                          entry.username.isNull() ? QStringLiteral("") : entry.username},
+                         {QStringLiteral(":entry_id"), entryId},
+                         {QStringLiteral(":parameters"), parameters}};
+    if (!scoped) {
+        return client.exec(
+                QStringLiteral("INSERT INTO Log (time, cause, username, entry_id, parameters)"
+                               " VALUES (:time, :cause, :username, :entry_id, :parameters)"),
+                bindings);
+    }
+    bindings.insert(QStringLiteral(":scope"), QString::fromUtf8(entry.scope));
     return client.exec(
             QStringLiteral("INSERT INTO Log (time, cause, username, entry_id, parameters, scope)"
                            " VALUES (:time, :cause, :username, :entry_id, :parameters, :scope)"),
-            {{QStringLiteral(":time"), entry.time},
-             {QStringLiteral(":cause"), causeCode(entry.cause)},
-             // A null text would be bound as NULL; system entries store the empty text.
-             {QStringLiteral(":username"),
-              entry.username.isNull() ? QStringLiteral("") : entry.username},
-             {QStringLiteral(":entry_id"), entryId},
-             {QStringLiteral(":parameters"), parameters},
-             {QStringLiteral(":scope"), QString::fromUtf8(entry.scope)}});
+            bindings);
 }
 
 qint64 SystemLogDatabase::getEntryIndex(DbManager::Client &client, const QString &text,
@@ -501,8 +514,8 @@ bool SystemLogDatabase::read(const QString &locale, const QDateTime &from, const
     // read fails the statement instead of ending it early.
     client.setForwardOnly(true);
     return client.exec(QStringLiteral("SELECT Log.time, Log.cause, Log.username, LogEntries.text,"
-                                      " Log.parameters, Log.scope")
-                               + rangeClause,
+                                      " Log.parameters, ")
+                               + (scoped ? u"Log.scope"_s : u"NULL"_s) + rangeClause,
                        rangeBindings(from, to, username, rowLimit), [&](QSqlQuery &query) {
                            while (query.next()) {
                                const std::optional<Model::LogEntry> entry = readEntry(

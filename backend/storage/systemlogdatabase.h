@@ -170,4 +170,7 @@ private:
     // False after a failed upgrade: entries are refused rather than written into a layout
     // this build does not know.
     bool writable = true;
+    // Whether the entries keep their scope: a journal of a newer layout may not have the
+    // column, and is read and written as it is, its entries about what nobody can tell.
+    bool scoped = true;
 };
