@@ -977,8 +977,31 @@ MeterSeries MetersHourlyListModel::sumPerCalendarMonth(const MeterSeries &series
     return result;
 }
 
+bool MetersHourlyListModel::takeInNewRow()
+{
+    if (!m_takenAt.isValid() || !m_from.isValid() || !m_to.isValid() || m_tableProvider.loading())
+        return false;
+    const QDateTime now = m_clock.now();
+    if (now < m_from || now > m_to)
+        return false;
+    // The start of the row that holds now, on the grid the rows are laid on.
+    QDateTime rowStart;
+    if (m_rowInterval == Month) {
+        rowStart = startOfMonth(now.date());
+    } else {
+        const qint64 step = qint64(m_rowInterval) * msecsPerSecond;
+        rowStart = m_from.addMSecs(m_from.msecsTo(now) / step * step);
+    }
+    if (rowStart <= m_takenAt)
+        return false;
+    m_takenAt = now;
+    m_tableProvider.requestStatistics();
+    return true;
+}
+
 void MetersHourlyListModel::onStatisticsReceived(const Model::Statistics &data)
 {
+    m_takenAt = m_clock.now();
     beginResetModel();
     m_header.clear();
     m_rows.clear();

@@ -108,6 +108,8 @@ private slots:
     void readingsOfHoursWithoutSamples();
     void tableAndReadingsAgreeOnEverySlot_data();
     void tableAndReadingsAgreeOnEverySlot();
+    void newRowTakenInOnceItBegins_data();
+    void newRowTakenInOnceItBegins();
     void runningPeriodExport_data();
     void runningPeriodExport();
     void exportRefusals();
@@ -951,6 +953,80 @@ void tst_MetersHourlyListModel::tableAndReadingsAgreeOnEverySlot()
     }
     QCOMPARE(noted.size(), 1);
     QVERIFY2(noted.first().mid(1) == QString::number(running), qPrintable(noted.first()));
+}
+
+void tst_MetersHourlyListModel::newRowTakenInOnceItBegins_data()
+{
+    QTest::addColumn<int>("rowInterval");
+    QTest::addColumn<QDateTime>("from");
+    QTest::addColumn<QDateTime>("to");
+    QTest::addColumn<QDateTime>("answered"); // when the table's statistics came
+    QTest::addColumn<QDateTime>("before"); // a moment of the same row
+    QTest::addColumn<QDateTime>("begun"); // the next row's first moment
+    using R = MetersHourlyListModel;
+    const QDateTime today = at(6, 10, 0);
+    const QDateTime endOfToday(QDate(2024, 6, 10), QTime(23, 59, 59, 999));
+    QTest::addRow("hours of today") << int(R::Hour) << today << endOfToday << at(6, 10, 15, 53)
+                                    << at(6, 10, 15, 59, 59) << at(6, 10, 16);
+    QTest::addRow("hours of today, answered at an hour's start")
+            << int(R::Hour) << today << endOfToday << at(6, 10, 16) << at(6, 10, 16, 59, 59)
+            << at(6, 10, 17);
+    QTest::addRow("days of the week")
+            << int(R::Day) << at(6, 10, 0) << QDateTime(QDate(2024, 6, 16), QTime(23, 59, 59))
+            << at(6, 11, 23, 50) << at(6, 11, 23, 59, 59) << at(6, 12, 0);
+    QTest::addRow("months of the year")
+            << int(R::Month) << at(1, 1, 0) << QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59))
+            << at(6, 30, 22) << at(6, 30, 23, 59, 59) << at(7, 1, 0);
+}
+
+// While its period runs, the table takes in a row just begun as the export reads it: asked
+// each few seconds, it fetches its statistics again once the clock has passed a row's start
+// since they came, once; not before, not while the query runs, not for a period gone by.
+void tst_MetersHourlyListModel::newRowTakenInOnceItBegins()
+{
+    QFETCH(int, rowInterval);
+    QFETCH(QDateTime, from);
+    QFETCH(QDateTime, to);
+    QFETCH(QDateTime, answered);
+    QFETCH(QDateTime, before);
+    QFETCH(QDateTime, begun);
+    ManualClock clock(answered);
+    MetersHourlyListModel model(clock, nullptr);
+    model.setRowInterval(rowInterval);
+    model.setFilter({meterA.toString()});
+    model.setFrom(from);
+    model.setTo(to);
+    Model::Statistics data;
+    addSeries(data, meterA, {{from, 0, 0, 0, 1}, {answered, 0, 0, 0, 2}});
+    const auto asked = [this] {
+        const bool any = !m_communicator->take(QStringLiteral("statistics")).id.isEmpty();
+        m_communicator->requests.clear();
+        return any;
+    };
+    // Before the first answer there is no row to follow.
+    QVERIFY(!model.takeInNewRow());
+    QVERIFY(!asked());
+    model.onStatisticsReceived(data);
+    QVERIFY(!model.takeInNewRow());
+    clock.set(before);
+    QVERIFY(!model.takeInNewRow());
+    QVERIFY(!asked());
+    clock.set(begun);
+    QVERIFY(model.takeInNewRow());
+    QVERIFY(asked());
+    // Asked once: the query runs until its answer.
+    QVERIFY(!model.takeInNewRow());
+    model.onStatisticsReceived(data);
+    QVERIFY(!model.takeInNewRow());
+    QVERIFY(!asked());
+
+    // A period that is over takes in nothing, one to come neither.
+    model.setTo(QDateTime(begun.date().addDays(-1), QTime(23, 59, 59)));
+    model.setFrom(QDateTime(begun.date().addDays(-1), QTime(0, 0)));
+    model.onStatisticsReceived(data);
+    clock.set(begun.addDays(40));
+    QVERIFY(!model.takeInNewRow());
+    QVERIFY(!asked());
 }
 
 void tst_MetersHourlyListModel::runningPeriodExport_data()
