@@ -994,7 +994,6 @@ bool MetersHourlyListModel::takeInNewRow()
     }
     if (rowStart <= m_takenAt)
         return false;
-    m_takenAt = now;
     m_tableProvider.requestStatistics();
     return true;
 }

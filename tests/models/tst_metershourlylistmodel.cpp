@@ -998,10 +998,19 @@ void tst_MetersHourlyListModel::newRowTakenInOnceItBegins()
     model.setTo(to);
     Model::Statistics data;
     addSeries(data, meterA, {{from, 0, 0, 0, 1}, {answered, 0, 0, 0, 2}});
-    const auto asked = [this] {
-        const bool any = !m_communicator->take(QStringLiteral("statistics")).id.isEmpty();
+    // Whether the table asked for its statistics; its queries are answered with `data`.
+    JsonAPI::Response answer(JsonAPI::Statistics::toVariant(data));
+    answer.serverVersion = JsonBackendCommunicator::clientVersion();
+    const auto asked = [&] {
+        bool any = false;
+        for (FakeCommunicator::Request request = m_communicator->take(u"statistics"_s);
+             !request.id.isEmpty(); request = m_communicator->take(u"statistics"_s)) {
+            m_communicator->reply(request, answer);
+            any = true;
+        }
         m_communicator->requests.clear();
-        return any;
+        return any && QTest::qWaitFor([&] { return !model.provider()->loading(); },
+                                      TarvikTest::DefaultWaitMs);
     };
     // Before the first answer there is no row to follow.
     QVERIFY(!model.takeInNewRow());
@@ -1013,18 +1022,20 @@ void tst_MetersHourlyListModel::newRowTakenInOnceItBegins()
     QVERIFY(!asked());
     clock.set(begun);
     QVERIFY(model.takeInNewRow());
-    QVERIFY(asked());
-    // Asked once: the query runs until its answer.
+    // Asked once: the query runs until its answer, which is the row's.
     QVERIFY(!model.takeInNewRow());
-    model.onStatisticsReceived(data);
+    QVERIFY(asked());
     QVERIFY(!model.takeInNewRow());
     QVERIFY(!asked());
 
     // A period that is over takes in nothing, one to come neither.
     model.setTo(QDateTime(begun.date().addDays(-1), QTime(23, 59, 59)));
     model.setFrom(QDateTime(begun.date().addDays(-1), QTime(0, 0)));
-    model.onStatisticsReceived(data);
     clock.set(begun.addDays(40));
+    QVERIFY(!model.takeInNewRow());
+    QVERIFY(!asked());
+    model.setTo(QDateTime(begun.date().addDays(50), QTime(23, 59, 59)));
+    model.setFrom(QDateTime(begun.date().addDays(45), QTime(0, 0)));
     QVERIFY(!model.takeInNewRow());
     QVERIFY(!asked());
 }
