@@ -5784,6 +5784,14 @@
         <source>Массовое управление</source>
         <translation>Mass control</translation>
     </message>
+    <message>
+        <source>На этом объекте нет зон</source>
+        <translation>This object has no zones</translation>
+    </message>
+    <message>
+        <source>На этом объекте нет зон, доступных вам</source>
+        <translation>This object has no zones available to you</translation>
+    </message>
 </context>
 <context>
     <name>ZonesListView</name>

@@ -58,6 +58,7 @@ private slots:
     void brightnessDrawerDrivesSelectedZones();
     void controlListRows();
     void massControlOnAnEmptyPart();
+    void guardPartWithoutItsZonesHasNoMassControl();
     void quickScheduleSetsExactlyTheRows();
     void quickScheduleEmptyMayBeConfirmed();
     void quickScheduleDifferentNeedsARow();
@@ -1115,6 +1116,9 @@ void tst_PlanControlOnSite::controlListRows()
                  zoneRow(assembly).value(u"power"_s).toInt());
 }
 
+// The workshop's bar drives its zones; a part without zones shows no bar, whose buttons would
+// drive nothing (disabled, some of them could not be told from their background), and says
+// it has no zones.
 void tst_PlanControlOnSite::massControlOnAnEmptyPart()
 {
     QObject *page = show(u"sliders"_s);
@@ -1125,15 +1129,42 @@ void tst_PlanControlOnSite::massControlOnAnEmptyPart()
     QTRY_VERIFY((mass = named(m_site->window()->contentItem(), u"massControl"_s)) != nullptr);
     QCOMPARE(named(mass, u"modeHeader"_s)->property("text").toString(), u"Массовое управление"_s);
     QTRY_VERIFY(named(mass, u"percentButton40"_s)->isEnabled());
+    QVERIFY(mass->isVisible());
     m_site->evaluate(u"showPart(\"%1\")"_s.arg(m_emptyPart), page);
     QTRY_COMPARE(page->property("partUid").toString(), m_emptyPart);
-    QQuickItem *button = named(mass, u"percentButton40"_s);
-    QTRY_VERIFY(!button->isEnabled());
-    const int runs = requests(u"oneshot_blueprint"_s);
-    m_site->click(button);
-    m_site->click(named(mass, u"modeButton"_s));
-    QTest::qWait(300);
-    QCOMPARE(requests(u"oneshot_blueprint"_s), runs);
+    QTRY_VERIFY(!mass->isVisible());
+    QQuickItem *label = named(m_site->window()->contentItem(), u"noZonesLabel"_s);
+    QVERIFY(label);
+    QTRY_VERIFY(label->isVisible());
+    QCOMPARE(label->property("text").toString(), u"На этом объекте нет зон"_s);
+    TARVIK_STEP(settle());
+    QVERIFY(!m_site->screenshot(u"zones-control-empty-part"_s).isEmpty());
+    // Back on the workshop, the bar is there again, and no word of an empty part.
+    m_site->evaluate(u"showPart(\"%1\")"_s.arg(m_workshop), page);
+    QTRY_VERIFY(mass->isVisible());
+    QVERIFY(!label->isVisible());
+}
+
+// Limited to the workshop's part but to none of its zones, the operator sees the part's tab
+// without a bar to drive zones it may not see, told that the part has none for it.
+void tst_PlanControlOnSite::guardPartWithoutItsZonesHasNoMassControl()
+{
+    auto backAsAdmin = qScopeGuard([this] { (void)m_site->loginAsAdmin(); });
+    QVERIFY(m_site->loginAsGuard({QUuid::fromString(m_workshop)}));
+    QObject *page = show(u"sliders"_s);
+    QVERIFY(page);
+    QTRY_VERIFY(m_site->evaluate(u"showPart(\"%1\")"_s.arg(m_workshop), page).toBool());
+    QTRY_COMPARE(page->property("partUid").toString(), m_workshop);
+    QQuickItem *label = nullptr;
+    QTRY_VERIFY((label = named(m_site->window()->contentItem(), u"noZonesLabel"_s)) != nullptr
+                && label->isVisible());
+    QCOMPARE(label->property("text").toString(), u"На этом объекте нет зон, доступных вам"_s);
+    QQuickItem *mass = named(m_site->window()->contentItem(), u"massControl"_s);
+    QVERIFY(!mass || !mass->isVisible());
+    TARVIK_STEP(settle());
+    QVERIFY(!m_site->screenshot(u"zones-control-guard"_s).isEmpty());
+    backAsAdmin.dismiss();
+    QVERIFY(m_site->loginAsAdmin());
 }
 
 void tst_PlanControlOnSite::quickScheduleSetsExactlyTheRows()
