@@ -171,13 +171,6 @@ ListView {
         Qt.callLater(view.followSource);
     }
 
-    // The source empties itself once the connection has gone: what the view showed stays.
-    Connections {
-        target: Backend
-        function onStatusChanged() {
-            Qt.callLater(view.holdRows);
-        }
-    }
 
     // The next pass of the event loop; it goes with the view, where a call queued for later
     // would meet a view already destroyed.
