@@ -577,11 +577,11 @@ SheetEnd writeAveragePowerSheet(XlsxDocument &document,
         double (*value)(const MeterSample &);
     };
     static const Phase phases[] = {
-        {MetersHourlyListModel::ExportPhaseA, QT_TRANSLATE_NOOP("MetersHourlyListModel", "фаза 1, кВт"),
+        {MetersHourlyListModel::ExportPhaseA, QT_TRANSLATE_NOOP("MetersHourlyListModel", "фаза A, кВт"),
          [](const MeterSample &s) { return s.p0; }},
-        {MetersHourlyListModel::ExportPhaseB, QT_TRANSLATE_NOOP("MetersHourlyListModel", "фаза 2, кВт"),
+        {MetersHourlyListModel::ExportPhaseB, QT_TRANSLATE_NOOP("MetersHourlyListModel", "фаза B, кВт"),
          [](const MeterSample &s) { return s.p1; }},
-        {MetersHourlyListModel::ExportPhaseC, QT_TRANSLATE_NOOP("MetersHourlyListModel", "фаза 3, кВт"),
+        {MetersHourlyListModel::ExportPhaseC, QT_TRANSLATE_NOOP("MetersHourlyListModel", "фаза C, кВт"),
          [](const MeterSample &s) { return s.p2; }},
         {MetersHourlyListModel::ExportPhaseSum, QT_TRANSLATE_NOOP("MetersHourlyListModel", "сумма, кВт"),
          [](const MeterSample &s) { return s.p0 + s.p1 + s.p2; }},

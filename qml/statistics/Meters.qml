@@ -195,7 +195,7 @@ QC2.Pane {
                 width: parent.width
                 visible: typeField.selectedIndex === 2
                 rightPadding: leftCheckbox ? 16 : 12
-                text: qsTr("Фаза А")
+                text: qsTr("Фаза A")
                 checked: true
             }
             EM.CheckBox {

@@ -762,7 +762,7 @@ void tst_MetersHourlyListModel::averagePowerExport()
         MetersHourlyListModel::ExportDay, MetersHourlyListModel::ExportAvgPower,
         MetersHourlyListModel::ExportPhaseC | MetersHourlyListModel::ExportPhaseSum, data);
     const QJsonObject cells = book[u"cells"].toObject();
-    QCOMPARE(cells[u"C2"][u"value"].toString(), QStringLiteral("Счётчик 1, фаза 3, кВт"));
+    QCOMPARE(cells[u"C2"][u"value"].toString(), QStringLiteral("Счётчик 1, фаза C, кВт"));
     QCOMPARE(cells[u"D2"][u"value"].toString(), QStringLiteral("Счётчик 1, сумма, кВт"));
     QVERIFY(!cells.contains(u"E2"));
     QCOMPARE(cells[u"A3"][u"format"].toString().toUpper(), QStringLiteral("YYYY-MM-DD"));
@@ -801,7 +801,7 @@ void tst_MetersHourlyListModel::averagePowerOfTodayWithoutSamples()
     QVERIFY(!cells.isEmpty());
     QCOMPARE(cells[u"A3"][u"value"].toString(), QStringLiteral("2024-06-10T00:00:00"));
     QCOMPARE(cells[u"B3"][u"value"].toString(), QStringLiteral("2024-06-10T19:56:00"));
-    const QStringList headers{u"фаза 1, кВт"_s, u"фаза 2, кВт"_s, u"фаза 3, кВт"_s, u"сумма, кВт"_s};
+    const QStringList headers{u"фаза A, кВт"_s, u"фаза B, кВт"_s, u"фаза C, кВт"_s, u"сумма, кВт"_s};
     for (int phase = 0; phase < 4; ++phase) {
         const QString column(QChar(u'C' + phase));
         QCOMPARE(cells[column + u"2"_s][u"value"].toString(), u"Счётчик 1, "_s + headers[phase]);

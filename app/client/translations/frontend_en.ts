@@ -2863,7 +2863,7 @@
         <translation>Phases</translation>
     </message>
     <message>
-        <source>Фаза А</source>
+        <source>Фаза A</source>
         <translation>Phase A</translation>
     </message>
     <message>
@@ -3033,7 +3033,7 @@
     </message>
     <message>
         <source>кВт-ч</source>
-        <translation>kW-h</translation>
+        <translation>kWh</translation>
     </message>
     <message>
         <source>Итого</source>

@@ -841,7 +841,7 @@ void tst_MetersOnSite::exportKinds_data()
                                  << u"Энергопотребление"_s << QStringList{u"потребление, кВт-ч"_s};
     QTest::addRow("average power of phase B")
             << 2 << u"Среднюю мощность"_s << QList<int>{0, 2, 3} << u"Средняя мощность"_s
-            << QStringList{u"фаза 2, кВт"_s};
+            << QStringList{u"фаза B, кВт"_s};
 }
 
 void tst_MetersOnSite::exportKinds()
@@ -937,7 +937,7 @@ void tst_MetersOnSite::exportKinds()
             QVERIFY2(headers.contains(name + u", "_s + column), qPrintable(headers.join(u" | "_s)));
     }
     if (type == 2) {
-        for (const QString &other : {u"фаза 1, кВт"_s, u"фаза 3, кВт"_s, u"сумма, кВт"_s}) {
+        for (const QString &other : {u"фаза A, кВт"_s, u"фаза C, кВт"_s, u"сумма, кВт"_s}) {
             for (const QString &header : headers)
                 QVERIFY2(!header.endsWith(other), qPrintable(header));
         }
@@ -1406,6 +1406,14 @@ void tst_MetersOnSite::periodListFitsAndKeepsEveryPhase()
     QTRY_VERIFY_WITH_TIMEOUT(!popup->property("visible").toBool(), GuiSite::WaitMs);
     for (QQuickItem *box : phaseBoxes)
         QVERIFY2(box->property("checked").toBool(), qPrintable(box->objectName()));
+    // One naming: the file is to name each phase as the dialog's box does, as the table does.
+    QStringList phases;
+    for (QQuickItem *box : phaseBoxes.mid(0, 3)) {
+        const QString text = box->property("text").toString();
+        phases.append(text.left(1).toLower() + text.mid(1) + u", кВт"_s);
+    }
+    QCOMPARE(phases, (QStringList{u"фаза A, кВт"_s, u"фаза B, кВт"_s, u"фаза C, кВт"_s}));
+    phases.append(u"сумма, кВт"_s);
 
     const QDir downloads(m_site->home() + u"/Downloads"_s);
     const QStringList before = downloads.entryList({u"*.xlsx"_s}, QDir::Files);
@@ -1424,7 +1432,7 @@ void tst_MetersOnSite::periodListFitsAndKeepsEveryPhase()
             headers.append(it.value().toObject().value(u"value"_s).toString());
     }
     for (const QString &name : m_meterNames) {
-        for (const QString &phase : {u"фаза 1, кВт"_s, u"фаза 2, кВт"_s, u"фаза 3, кВт"_s, u"сумма, кВт"_s})
+        for (const QString &phase : std::as_const(phases))
             QVERIFY2(headers.contains(name + u", "_s + phase), qPrintable(headers.join(u" | "_s)));
     }
     QTRY_VERIFY_WITH_TIMEOUT(m_site->evaluate(u"snackbar.queueTop.text"_s).toString().isEmpty(),
