@@ -1316,7 +1316,7 @@ void MetersHourlyListModel::onExportStatisticsReceived(const Model::Statistics &
         [request, data, names, now](QPromise<QString> &promise) {
             promise.setProgressRange(0, 1);
             try {
-                XlsxDocument document;
+                XlsxDocument document(exportBaseName(request.type));
                 if (!fillExportDocument(document, request, data, names)) {
                     promise.addResult(QString());
                     return;
