@@ -4020,6 +4020,10 @@
         <translation>Edit point</translation>
     </message>
     <message>
+        <source>Новая точка</source>
+        <translation>New point</translation>
+    </message>
+    <message>
         <source>Ок</source>
         <translation>OK</translation>
     </message>

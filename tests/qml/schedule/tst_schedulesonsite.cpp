@@ -1029,6 +1029,8 @@ void tst_SchedulesOnSite::pointAddedAndDaySaved()
     QCOMPARE(firstDuration->property("text").toString(), u"Длительность: 22 ч "_s);
 
     QVERIFY(openNewPoint());
+    // A point not yet made is titled as one.
+    QCOMPARE(dialog()->property("title").toString(), u"Новая точка"_s);
     QQuickItem *start = dialogContent()->property("timePicker").value<QQuickItem *>();
     QQuickItem *end = dialogContent()->property("durationPicker").value<QQuickItem *>();
     QCOMPARE(start->property("text").toString(), u"00:00:00"_s);
@@ -2193,6 +2195,7 @@ void tst_SchedulesOnSite::pointDialogChangesThePointItWasOpenedOn()
     QVERIFY(m_site->clickWhenStill(
             [&] { return revealedPoint(1); },
             [&] { return dialog()->property("opened").toBool() && dialogContent(); }));
+    QCOMPARE(dialog()->property("title").toString(), u"Редактирование точки"_s);
     QVERIFY(typeInto(*m_site, dialogContent()->property("timePicker").value<QQuickItem *>(), u"13:00:00"_s));
     QQuickItem *ok = dialog()->property("positiveButton").value<QQuickItem *>();
     QTRY_VERIFY_WITH_TIMEOUT(ok->isEnabled(), GuiSite::WaitMs);
