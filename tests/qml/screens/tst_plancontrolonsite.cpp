@@ -14,6 +14,7 @@
 #include "sitesteps.h"
 #include "model/scheduleday.h"
 #include "model/shoppart.h"
+#include "model/zone.h"
 
 #include <QAbstractItemModelTester>
 #include <QColor>
@@ -64,6 +65,7 @@ private slots:
     void quickScheduleDifferentNeedsARow();
     void quickScheduleRowOffersWhatOnlyItsChoiceOverlaps();
     void quickScheduleOffersADaylessScheduleOnce();
+    void quickScheduleNamesZonesOfOneNameWithTheirParts();
     void propertyRowsShowTheServerValue_data();
     void propertyRowsShowTheServerValue();
     void propertyRowPickReachesTheServer_data();
@@ -2227,6 +2229,60 @@ void tst_PlanControlOnSite::refusedMoveShowsWhatTheServerHolds()
     QVERIFY(m_site->loginAsAdmin());
     m_site->evaluate(u"zonesListModel.removeZones([\"%1\", \"%2\"])"_s.arg(first, second));
     QVERIFY(waitForItems(u"zones"_s, m_part, 0).isEmpty());
+}
+
+// A zone of the warehouse's name on another plan part: the quick schedule dialog names each of
+// the two with its part, as every list of zones does, so that they can be told apart.
+void tst_PlanControlOnSite::quickScheduleNamesZonesOfOneNameWithTheirParts()
+{
+    QVERIFY(show(u"desktop"_s));
+    const QString warehouse = zoneUid(u"Склад"_s);
+    QVERIFY(!warehouse.isEmpty());
+    const QVariantMap original = zoneRow(warehouse);
+    const QString originalPart = original.value(u"partName"_s).toString();
+    QVERIFY(!originalPart.isEmpty());
+    QVERIFY(original.value(u"partUid"_s).toString() != m_part);
+    Model::Zone copy;
+    copy.name = u"Склад"_s;
+    copy.partUid = QUuid::fromString(m_part);
+    copy.x = 3000;
+    copy.y = 3000;
+    copy.width = 96;
+    copy.height = 96;
+    std::vector<QUuid> uids;
+    m_site->communicator().addZones({copy}, [&uids](const std::vector<QUuid> &added) { uids = added; });
+    QTRY_VERIFY_WITH_TIMEOUT(!uids.empty(), GuiSite::WaitMs);
+    copy.uid = uids.front();
+    const QString added = copy.uid.toString();
+    const auto removeAdded = qScopeGuard([this, copy] { m_site->communicator().removeZones({copy}); });
+    QTRY_VERIFY_WITH_TIMEOUT(!zoneRow(added).isEmpty(), GuiSite::WaitMs);
+    const QString addedPart = zoneRow(added).value(u"partName"_s).toString();
+
+    QuickScheduleDialog dialog;
+    dialog.popup = m_site->evaluate(u"quickScheduleDialog.dialog"_s).value<QObject *>();
+    QVERIFY(dialog.popup && closeQuickSchedule(dialog));
+    const auto closeLeftOpen = qScopeGuard([&] { closeQuickSchedule(dialog); });
+    m_site->evaluate(u"quickScheduleDialog.showDialog([\"%1\", \"%2\"])"_s.arg(warehouse, added));
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.popup->property("opened").toBool(), GuiSite::WaitMs);
+    auto *content = qobject_cast<QQuickItem *>(dialog.popup->property("item").value<QObject *>());
+    QVERIFY(content);
+    const auto shown = [&] {
+        QStringList texts;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (item->objectName() == u"selectedZone"_s && item->isVisible())
+                texts << item->property("text").toString();
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(content);
+        texts.sort();
+        return texts;
+    };
+    QStringList wanted{u"Склад (%1)"_s.arg(originalPart), u"Склад (%1)"_s.arg(addedPart)};
+    wanted.sort();
+    QTRY_COMPARE_WITH_TIMEOUT(shown(), wanted, GuiSite::WaitMs);
+    TARVIK_STEP(settle());
+    QVERIFY(!m_site->screenshot(u"quick-schedule-zones-of-one-name"_s).isEmpty());
 }
 
 TARVIK_GUI_TEST_MAIN(tst_PlanControlOnSite)
