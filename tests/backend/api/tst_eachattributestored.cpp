@@ -419,17 +419,8 @@ QVariantList tst_EachAttributeStored::candidates(const QString &resource, const 
 void tst_EachAttributeStored::eachAttributeKeptAcrossRestart_data()
 {
     QTest::addColumn<QString>("resource");
-    // The record kinds: resources that list, change and remove records.
-    const QHash<QString, JsonAPIDispatcher::Resource> &resources
-            = m_server.dispatcher().resources();
-    QStringList names = resources.keys();
-    names.sort();
-    for (const QString &name : names) {
-        const JsonAPIDispatcher::Resource &resource = resources.value(name);
-        if (resource.getAll.handler && resource.post.handler
-            && (resource.deleteOne.handler || resource.deleteAll.handler))
-            QTest::newRow(qPrintable(name)) << name;
-    }
+    for (const QString &name : DispatcherRoot::recordKinds(m_server.dispatcher()))
+        QTest::newRow(qPrintable(name)) << name;
 }
 
 // Each field of the kind's record alone: the first of its candidates that is answered as

@@ -38,6 +38,7 @@
 
 using namespace ApiTest;
 using DispatcherRoot::entity;
+using DispatcherRoot::recordKinds;
 using DispatcherRoot::viaJson;
 using namespace Qt::StringLiterals;
 
@@ -49,20 +50,6 @@ const QString guardPassword = u"secret"_s;
 QString text(const QUuid &uid)
 {
     return uid.toString(QUuid::WithoutBraces);
-}
-
-// The record kinds: resources that list, change and remove records.
-QStringList recordKinds(const JsonAPIDispatcher &dispatcher)
-{
-    QStringList names;
-    const QHash<QString, JsonAPIDispatcher::Resource> &resources = dispatcher.resources();
-    for (auto it = resources.cbegin(); it != resources.cend(); ++it) {
-        if (it->getAll.handler && it->post.handler
-            && (it->deleteOne.handler || it->deleteAll.handler))
-            names.append(it.key());
-    }
-    names.sort();
-    return names;
 }
 
 // Kinds whose records lie on no plan part: a whitelist limits none of their entries.

@@ -14,7 +14,6 @@
 #include "sitesteps.h"
 #include "model/scheduleday.h"
 #include "model/shoppart.h"
-#include "model/zone.h"
 
 #include <QAbstractItemModelTester>
 #include <QColor>
@@ -2242,19 +2241,10 @@ void tst_PlanControlOnSite::quickScheduleNamesZonesOfOneNameWithTheirParts()
     const QString originalPart = original.value(u"partName"_s).toString();
     QVERIFY(!originalPart.isEmpty());
     QVERIFY(original.value(u"partUid"_s).toString() != m_part);
-    Model::Zone copy;
-    copy.name = u"Склад"_s;
-    copy.partUid = QUuid::fromString(m_part);
-    copy.x = 3000;
-    copy.y = 3000;
-    copy.width = 96;
-    copy.height = 96;
-    std::vector<QUuid> uids;
-    m_site->communicator().addZones({copy}, [&uids](const std::vector<QUuid> &added) { uids = added; });
-    QTRY_VERIFY_WITH_TIMEOUT(!uids.empty(), GuiSite::WaitMs);
-    copy.uid = uids.front();
-    const QString added = copy.uid.toString();
-    const auto removeAdded = qScopeGuard([this, copy] { m_site->communicator().removeZones({copy}); });
+    const QUuid copy = AtServer::addZone(*m_site, QUuid::fromString(m_part), u"Склад"_s, 3000, 3000);
+    QVERIFY(!copy.isNull());
+    const QString added = copy.toString();
+    const auto removeAdded = qScopeGuard([this, copy] { AtServer::removeRecord(*m_site, u"zones"_s, copy); });
     QTRY_VERIFY_WITH_TIMEOUT(!zoneRow(added).isEmpty(), GuiSite::WaitMs);
     const QString addedPart = zoneRow(added).value(u"partName"_s).toString();
 

@@ -111,6 +111,9 @@ private:
     // it does not.
     QQuickItem *powerOnZone();
     QStringList downloads(const QString &pattern) const;
+    // The power-on tab's report saved by its title bar button: the new file's path; empty,
+    // with a failure, when none came.
+    QString savedPowerOnReport(QObject *page);
     // A lamp of that type added to the zone through the raw API client; its uid, or null.
     QUuid addLamp(const QString &type, const QUuid &zone, const QString &name);
 
@@ -309,6 +312,30 @@ QStringList tst_StatisticsFilesOnSite::downloads(const QString &pattern) const
     for (const QString &name : folder.entryList({pattern}, QDir::Files, QDir::Name))
         paths.append(folder.filePath(name));
     return paths;
+}
+
+QString tst_StatisticsFilesOnSite::savedPowerOnReport(QObject *page)
+{
+    QQuickItem *save = headerButton(page, u"Экспорт"_s);
+    if (!save) {
+        QTest::qFail("the power-on tab has no export button", __FILE__, __LINE__);
+        return {};
+    }
+    const QStringList before = downloads(u"*.xlsx"_s);
+    m_site->click(save);
+    QString path;
+    const bool saved = QTest::qWaitFor(
+            [&] {
+                for (const QString &file : downloads(u"*.xlsx"_s)) {
+                    if (!before.contains(file))
+                        path = file;
+                }
+                return !path.isEmpty();
+            },
+            GuiSite::WaitMs);
+    if (!saved)
+        QTest::qFail("no report came to Downloads", __FILE__, __LINE__);
+    return path;
 }
 
 QUuid tst_StatisticsFilesOnSite::addLamp(const QString &type, const QUuid &zone,
@@ -861,20 +888,8 @@ void tst_StatisticsFilesOnSite::powerOnReport()
     TARVIK_STEP(hoursCorrected());
     QObject *page = showTab(3);
     QVERIFY(page);
-    QQuickItem *save = headerButton(page, u"Экспорт"_s);
-    QVERIFY(save);
-    const QStringList before = downloads(u"*.xlsx"_s);
-    m_site->click(save);
-    QString path;
-    QTRY_VERIFY_WITH_TIMEOUT(([&] {
-                                 const QStringList now = downloads(u"*.xlsx"_s);
-                                 for (const QString &file : now) {
-                                     if (!before.contains(file))
-                                         path = file;
-                                 }
-                                 return !path.isEmpty();
-                             }()),
-                             GuiSite::WaitMs);
+    const QString path = savedPowerOnReport(page);
+    QVERIFY(!path.isEmpty());
     QTRY_COMPARE(snackText(), u"Отчет по наработке устройств сохранен в '%1'"_s.arg(path));
 
     const QJsonObject book = XlsxReadBack::read(path);
@@ -1171,19 +1186,8 @@ void tst_StatisticsFilesOnSite::guardListsAndExportsOnlyItsZones()
     QVERIFY(powerOnZone());
     QTRY_COMPARE(items(u"powerOnDevice"_s).size(), m_lamps.size());
     QVERIFY(!m_site->screenshot(u"PowerOnStatisticsGuard"_s).isEmpty());
-    QQuickItem *save = headerButton(page, u"Экспорт"_s);
-    QVERIFY(save);
-    const QStringList before = downloads(u"*.xlsx"_s);
-    m_site->click(save);
-    QString path;
-    QTRY_VERIFY_WITH_TIMEOUT(([&] {
-                                 for (const QString &file : downloads(u"*.xlsx"_s)) {
-                                     if (!before.contains(file))
-                                         path = file;
-                                 }
-                                 return !path.isEmpty();
-                             }()),
-                             GuiSite::WaitMs);
+    const QString path = savedPowerOnReport(page);
+    QVERIFY(!path.isEmpty());
     QTRY_COMPARE(snackText(), u"Отчет по наработке устройств сохранен в '%1'"_s.arg(path));
     const QJsonObject cells = XlsxReadBack::read(path).value("cells").toObject();
     QStringList reported;
@@ -1229,19 +1233,8 @@ void tst_StatisticsFilesOnSite::partsOfAnHourShownAndWritten()
     QVERIFY(waitForStillPicture(*m_site));
     QVERIFY(!m_site->screenshot(u"PowerOnStatisticsPartsOfAnHour"_s).isEmpty());
 
-    QQuickItem *save = headerButton(page, u"Экспорт"_s);
-    QVERIFY(save);
-    const QStringList before = downloads(u"*.xlsx"_s);
-    m_site->click(save);
-    QString path;
-    QTRY_VERIFY_WITH_TIMEOUT(([&] {
-                                 for (const QString &file : downloads(u"*.xlsx"_s)) {
-                                     if (!before.contains(file))
-                                         path = file;
-                                 }
-                                 return !path.isEmpty();
-                             }()),
-                             GuiSite::WaitMs);
+    const QString path = savedPowerOnReport(page);
+    QVERIFY(!path.isEmpty());
     const QJsonObject cells = XlsxReadBack::read(path).value("cells").toObject();
     QList<double> written;
     for (auto cell = cells.constBegin(); cell != cells.constEnd(); ++cell) {
