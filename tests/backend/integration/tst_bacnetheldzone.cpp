@@ -198,7 +198,8 @@ void tst_BacnetHeldZone::writeOfAHeldZoneIsRefused()
             QTRY_COMPARE(bacnetLines(), QStringList{u"BACnet: "_s + carriedOut});
             // The zone's: read by those who see it.
             QVERIFY(m_site.journalAddedAs(u"zoneonly"_s).contains(carriedOut));
-            QVERIFY(!m_site.journalAddedAs(u"elsewhere"_s).contains(carriedOut));
+            const QString elsewhere = m_site.journalAddedAs(u"elsewhere"_s);
+            QVERIFY2(!elsewhere.contains(carriedOut), qPrintable(elsewhere));
             QTRY_COMPARE(presentValue(MultiStateValue, m_modeObject), QJsonValue(2));
         }
     }
