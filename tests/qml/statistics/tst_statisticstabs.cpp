@@ -575,7 +575,12 @@ void tst_StatisticsTabs::guardJournalNamesOnlyItsZones()
     const QStringList guardRows = rowKeys(rows);
     for (const QString &key : guardRows)
         QVERIFY2(!key.contains(otherZone.name), qPrintable(key));
-    QVERIFY2(guardRows.size() < held.size(), "the operator reads less than the administrator");
+    // Every entry the operator reads the administrator reads too (a run's zones trimmed to the
+    // operator's), and more: read after the operator's, so entries written meanwhile (the
+    // operator's login) count on both sides.
+    const QStringList all = entryKeys(serverJournal());
+    QVERIFY2(guardRows.size() < all.size(),
+             qPrintable(guardRows.join(u'\n') + u"\n--\n"_s + all.join(u'\n')));
     log->setProperty("pollInterval", 3600000);
 
     // Searched for by its name, the other zone finds nothing; the own zone finds its run.
