@@ -2871,7 +2871,7 @@
         <translation>Phases</translation>
     </message>
     <message>
-        <source>Фаза А</source>
+        <source>Фаза A</source>
         <translation>Phase A</translation>
     </message>
     <message>
@@ -3041,7 +3041,7 @@
     </message>
     <message>
         <source>кВт-ч</source>
-        <translation>kW-h</translation>
+        <translation>kWh</translation>
     </message>
     <message>
         <source>Итого</source>
@@ -4026,6 +4026,10 @@
     <message>
         <source>Редактирование точки</source>
         <translation>Edit point</translation>
+    </message>
+    <message>
+        <source>Новая точка</source>
+        <translation>New point</translation>
     </message>
     <message>
         <source>Ок</source>
@@ -5791,6 +5795,14 @@
     <message>
         <source>Массовое управление</source>
         <translation>Mass control</translation>
+    </message>
+    <message>
+        <source>На этом объекте нет зон</source>
+        <translation>This object has no zones</translation>
+    </message>
+    <message>
+        <source>На этом объекте нет зон, доступных вам</source>
+        <translation>This object has no zones available to you</translation>
     </message>
 </context>
 <context>
