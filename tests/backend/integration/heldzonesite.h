@@ -7,6 +7,8 @@
 #pragma once
 
 #include "liveserver.h"
+#include "model/result.h"
+#include "model/userinfo.h"
 
 #include <QSet>
 #include <QStringList>
@@ -15,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class HeldZoneSite
 {
@@ -35,6 +38,8 @@ public:
         for (const Model::Zone &zone : m_comm->cache().zones()) {
             if (zone.name == QStringLiteral("Сборочный участок"))
                 m_zone = zone.uid;
+            else if (m_otherZone.isNull())
+                m_otherZone = zone.uid;
         }
         for (const Model::Button &button : m_comm->cache().buttons()) {
             if (button.toggle && button.name == QStringLiteral("Автоматический режим"))
@@ -45,7 +50,7 @@ public:
                 && device.url.fileName() == QStringLiteral("Lamp.qml"))
                 m_lamp = device.uid;
         }
-        if (m_zone.isNull() || m_toggle.isNull() || m_lamp.isNull()) {
+        if (m_zone.isNull() || m_otherZone.isNull() || m_toggle.isNull() || m_lamp.isNull()) {
             QTest::qFail("the site lacks the zone, its lamp or the toggle button for automatic "
                          "mode",
                          __FILE__, __LINE__);
@@ -63,6 +68,8 @@ public:
 
     JsonBackendCommunicator &comm() { return *m_comm; }
     QUuid zone() const { return m_zone; }
+    // A zone of the site other than zone(), for an operator limited away from it.
+    QUuid otherZone() const { return m_otherZone; }
     QUuid toggle() const { return m_toggle; }
 
     // An operator limited to `whitelist`, added and logged in on a communicator of its own;
@@ -75,9 +82,17 @@ public:
         user.group = QStringLiteral("user");
         user.zonesWhitelist = whitelist;
         bool added = false;
-        m_comm->addUsers({user}, [&added] { added = true; });
-        if (!QTest::qWaitFor([&added] { return added; }, LiveServer::WaitMs)) {
-            QTest::qFail("the operator could not be added", __FILE__, __LINE__);
+        QString refusal;
+        m_comm->addUsers({user}, [&added] { added = true; },
+                         [&refusal](const std::vector<Model::Result::Error> &errors) {
+                             refusal = QStringLiteral("refused");
+                             for (const Model::Result::Error &error : errors)
+                                 refusal += QStringLiteral(" %1: %2").arg(error.code, error.detail);
+                         });
+        if (!QTest::qWaitFor([&] { return added || !refusal.isEmpty(); }, LiveServer::WaitMs)
+            || !added) {
+            const QByteArray why = ("the operator could not be added: " + refusal).toUtf8();
+            QTest::qFail(why.constData(), __FILE__, __LINE__);
             return false;
         }
         auto communicator = std::make_unique<JsonBackendCommunicator>();
@@ -176,6 +191,7 @@ private:
     std::unique_ptr<LiveServer> m_server;
     std::unique_ptr<JsonBackendCommunicator> m_comm;
     QUuid m_zone;
+    QUuid m_otherZone;
     QUuid m_lamp;
     QUuid m_toggle;
     QDateTime m_from;
