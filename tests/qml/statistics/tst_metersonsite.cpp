@@ -211,6 +211,14 @@ void tst_MetersOnSite::initTestCase()
     // still, and comes again where it did not take.
     QVERIFY(m_site->clickWhenStill([this] { return m_site->item(u"statisticsTab_1"_s); },
                                    [this] { return table() != nullptr; }));
+    // The table shows while the tab still slides in; the title bar's buttons are the meters'
+    // (export among them) once the slide has ended and the tabs' stack holds the meters' screen.
+    const auto screenHeld = [this] {
+        auto *stack = m_site->item(u"statisticsStack"_s);
+        auto *holder = stack ? stack->property("currentItem").value<QObject *>() : nullptr;
+        return holder && holder->objectName() == u"statisticsMetersScreen"_s;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(screenHeld(), GuiSite::WaitMs);
     QVERIFY(QTest::qWaitFor(
             [this] { return tableModel()->property("filter").toStringList().size() == 2; },
             GuiSite::WaitMs));

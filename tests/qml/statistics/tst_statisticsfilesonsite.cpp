@@ -24,6 +24,7 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QStandardPaths>
+#include <QStringList>
 
 #include <algorithm>
 #include <functional>
@@ -205,30 +206,27 @@ QObject *tst_StatisticsFilesOnSite::showTab(int index)
         return nullptr;
     if (page->property("currentTabIndex").toInt() != index)
         m_site->click(tab);
-    if (!QTest::qWaitFor(
-                [&] {
-                    return page->property("currentScreen").value<QObject *>() != nullptr
-                           && page->property("currentTabIndex").toInt() == index;
-                },
-                GuiSite::WaitMs))
+    // While the tab slides in, the page's screen is still the one it leaves, and so are the
+    // title bar's buttons: when the slide ends, the bar makes its buttons anew for the actions
+    // the new screen offers, and a button found before then is gone. The slide has ended once
+    // the tabs' stack holds the tab's own screen.
+    static const QStringList screens{u"Overview"_s,          u"Meters"_s,       u"Devices"_s,
+                                     u"PowerOnStatistics"_s, u"DeviceFaults"_s, u"Journal"_s};
+    auto *stack = m_site->item(u"statisticsStack"_s);
+    const auto screen = [&]() -> QQuickItem * {
+        auto *holder = stack ? stack->property("currentItem").value<QObject *>() : nullptr;
+        if (!holder || holder->objectName() != u"statistics%1Screen"_s.arg(screens.value(index))
+            || page->property("currentTabIndex").toInt() != index)
+            return nullptr;
+        return page->property("currentScreen").value<QQuickItem *>();
+    };
+    if (!QTest::qWaitFor([&] { return screen() != nullptr; }, GuiSite::WaitMs)) {
+        QTest::qFail(qPrintable(u"the statistics tab %1 did not show its screen"_s.arg(index)),
+                     __FILE__, __LINE__);
         return nullptr;
-    // The tab slides in; clicks land where it stands once it is still over two frames.
-    QPointF last(-1e9, -1e9);
-    const bool still = QTest::qWaitFor(
-            [&] {
-                // Found after the frame: the tabs' stack may drop a screen meanwhile.
-                if (!m_site->waitForFrame())
-                    return false;
-                auto *screen = page->property("currentScreen").value<QQuickItem *>();
-                if (!screen)
-                    return false;
-                const QPointF now = screen->mapToScene(QPointF());
-                const bool same = now == last;
-                last = now;
-                return same;
-            },
-            GuiSite::WaitMs);
-    if (!still) {
+    }
+    // Clicks land where the screen stands once it has come to rest.
+    if (!m_site->stillCentre(screen)) {
         QTest::qFail("the statistics tab did not come to rest", __FILE__, __LINE__);
         return nullptr;
     }
