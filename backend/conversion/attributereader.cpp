@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using Rule = Model::AttributeRule;
@@ -401,6 +402,31 @@ QVariantList relationshipMembers(const std::vector<ResourceIdentifier> &members)
     return list;
 }
 
+// The members of each relationship that leave out an id their rule requires, as a change
+// refuses them.
+void refuseMembersWithoutId(const Model::AttributeRules &rules, const QVariantMap &relationships,
+                            AttributeRefusals &refusals)
+{
+    for (const Rule &rule : rules) {
+        if (rule.element.empty())
+            continue;
+        const std::vector<Rule> &entry = rule.element.front().members;
+        const bool required = std::any_of(entry.cbegin(), entry.cend(), [](const Rule &member) {
+            return member.name == u"id"_s && member.absence == Absence::Refused;
+        });
+        const QVariant members = relationships.value(rule.name);
+        if (!required || members.typeId() != QMetaType::QVariantList)
+            continue;
+        const QVariantList list = members.toList();
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (list[i].typeId() == QMetaType::QVariantMap && !list[i].toMap().contains(u"id"_s)) {
+                refusals.push_back({u"%1%2/%3/id"_s.arg(relationshipsPrefix(), rule.name).arg(i),
+                                    AttributeRefusal::LeftOut});
+            }
+        }
+    }
+}
+
 } // namespace
 
 QString AttributeRefusal::reasonText(Reason reason)
@@ -429,10 +455,17 @@ QString relationshipsPrefix()
     return u"relationships/"_s;
 }
 
+Model::AttributeRule relationshipRule(const QString &type, const Model::AttributeRule &id,
+                                      const std::vector<Model::AttributeRule> &members)
+{
+    std::vector<Rule> entry{Rule::enumeration(u"type"_s, {type}).optional().asServedOnly(), id};
+    entry.insert(entry.end(), members.cbegin(), members.cend());
+    return Rule::list(relationshipsPrefix() + type + u's', Rule::object({}, std::move(entry)));
+}
+
 AttributeRefusals checkEntity(const Model::AttributeRules &rules, const Entity &entity,
                               ReadMode mode)
 {
-    QVariantMap attributes;
     Model::AttributeRules attributeRules;
     Model::AttributeRules relationshipRules;
     for (const Rule &rule : rules) {
@@ -443,14 +476,40 @@ AttributeRefusals checkEntity(const Model::AttributeRules &rules, const Entity &
         Rule member = rule;
         member.name = rule.name.mid(relationshipsPrefix().size());
         relationshipRules.push_back(member);
-        const auto found = entity.relationships.constFind(member.name);
-        if (found != entity.relationships.cend())
-            attributes.insert(member.name, relationshipMembers(*found));
     }
     AttributeRefusals refusals = checkAttributes(attributeRules, entity.attributes, mode);
-    AttributeRefusals related;
-    Checker(mode, related).members(relationshipRules, attributes, relationshipsPrefix(), false);
-    refusals.insert(refusals.end(), related.begin(), related.end());
+    if (relationshipRules.empty())
+        return refusals;
+    // What the document sent, where it sent the entity: the relationships read from it hold
+    // no trace of a malformed one.
+    const QVariant &sent = entity.sentRelationships;
+    if (sent.isValid() && sent.typeId() != QMetaType::QVariantMap) {
+        refusals.push_back({relationshipsPrefix().chopped(1), AttributeRefusal::WrongType});
+        return refusals;
+    }
+    const QVariantMap sentMap = sent.toMap();
+    QVariantMap members;
+    Model::AttributeRules wellFormed;
+    for (const Rule &rule : std::as_const(relationshipRules)) {
+        const auto found = sentMap.constFind(rule.name);
+        if (found != sentMap.cend()) {
+            // A relationship is an object whose "data" holds its members.
+            const QVariantMap relationship = found->toMap();
+            if (found->typeId() != QMetaType::QVariantMap || !relationship.contains(u"data"_s)) {
+                refusals.push_back({relationshipsPrefix() + rule.name, AttributeRefusal::WrongType});
+                continue;
+            }
+            members.insert(rule.name, relationship.value(u"data"_s));
+        } else if (const auto made = entity.relationships.constFind(rule.name);
+                   made != entity.relationships.cend()) {
+            members.insert(rule.name, relationshipMembers(*made));
+        }
+        wellFormed.push_back(rule);
+    }
+    Checker(mode, refusals).members(wellFormed, members, relationshipsPrefix(), false);
+    // A member names its record by its id, in an addition as in a change.
+    if (mode == ReadMode::Addition)
+        refuseMembersWithoutId(wellFormed, members, refusals);
     return refusals;
 }
 

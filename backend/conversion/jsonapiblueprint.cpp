@@ -254,14 +254,12 @@ Model::AttributeRules BlueprintWithDependencies::changeRules()
     Model::AttributeRules rules = ActionBlueprint::changeRules();
     // Each nested blueprint as a whole entity, read as a blueprint is.
     rules.push_back(
-            Rule::list(relationshipsPrefix() + u"nested_nodes"_s,
-                       Rule::object({}, {Rule::any(u"type"_s).optional().asServedOnly(),
-                                         Rule::any(u"id"_s).optional().asServedOnly(),
-                                         Rule::object(u"meta"_s,
-                                                      {Rule::any(u"type"_s).optional().asServedOnly(),
-                                                       Rule::any(u"id"_s).optional().asServedOnly(),
-                                                       Rule::object(u"attributes"_s,
-                                                                    ActionBlueprint::changeRules())})}))
+            relationshipRule(u"nested_node"_s, Rule::any(u"id"_s).optional().asServedOnly(),
+                             {Rule::object(u"meta"_s,
+                                           {Rule::any(u"type"_s).optional().asServedOnly(),
+                                            Rule::any(u"id"_s).optional().asServedOnly(),
+                                            Rule::object(u"attributes"_s,
+                                                         ActionBlueprint::changeRules())})})
                     .optional());
     return rules;
 }
