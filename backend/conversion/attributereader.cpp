@@ -402,26 +402,27 @@ QVariantList relationshipMembers(const std::vector<ResourceIdentifier> &members)
     return list;
 }
 
-// The members of each relationship that leave out an id their rule requires, as a change
-// refuses them.
-void refuseMembersWithoutId(const Model::AttributeRules &rules, const QVariantMap &relationships,
-                            AttributeRefusals &refusals)
+// The members of each relationship that leave out what names their record (an id, or the
+// record itself), as a change refuses them: an addition would take nothing for it.
+void refuseIncompleteMembers(const Model::AttributeRules &rules, const QVariantMap &relationships,
+                             AttributeRefusals &refusals)
 {
     for (const Rule &rule : rules) {
-        if (rule.element.empty())
-            continue;
-        const std::vector<Rule> &entry = rule.element.front().members;
-        const bool required = std::any_of(entry.cbegin(), entry.cend(), [](const Rule &member) {
-            return member.name == u"id"_s && member.absence == Absence::Refused;
-        });
         const QVariant members = relationships.value(rule.name);
-        if (!required || members.typeId() != QMetaType::QVariantList)
+        if (rule.element.empty() || members.typeId() != QMetaType::QVariantList)
             continue;
         const QVariantList list = members.toList();
         for (qsizetype i = 0; i < list.size(); ++i) {
-            if (list[i].typeId() == QMetaType::QVariantMap && !list[i].toMap().contains(u"id"_s)) {
-                refusals.push_back({u"%1%2/%3/id"_s.arg(relationshipsPrefix(), rule.name).arg(i),
-                                    AttributeRefusal::LeftOut});
+            if (list[i].typeId() != QMetaType::QVariantMap)
+                continue;
+            const QVariantMap member = list[i].toMap();
+            for (const Rule &key : rule.element.front().members) {
+                if (key.absence == Absence::Refused && !member.contains(key.name)) {
+                    refusals.push_back({u"%1%2/%3/%4"_s.arg(relationshipsPrefix(), rule.name)
+                                                .arg(i)
+                                                .arg(key.name),
+                                        AttributeRefusal::LeftOut});
+                }
             }
         }
     }
@@ -507,9 +508,9 @@ AttributeRefusals checkEntity(const Model::AttributeRules &rules, const Entity &
         wellFormed.push_back(rule);
     }
     Checker(mode, refusals).members(wellFormed, members, relationshipsPrefix(), false);
-    // A member names its record by its id, in an addition as in a change.
+    // A member names its record, in an addition as in a change.
     if (mode == ReadMode::Addition)
-        refuseMembersWithoutId(wellFormed, members, refusals);
+        refuseIncompleteMembers(wellFormed, members, refusals);
     return refusals;
 }
 

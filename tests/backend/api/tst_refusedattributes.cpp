@@ -306,18 +306,18 @@ QList<BadValue> relationshipBadValues(const Rule &rule, const QVariantMap &entit
                 withRelationship(members)});
     const std::vector<Rule> memberRules = rule.element.empty() ? std::vector<Rule>()
                                                                : rule.element.front().members;
-    const bool named = std::any_of(memberRules.cbegin(), memberRules.cend(), [](const Rule &member) {
-        return member.name == u"id"_s && member.absence == Rule::Absence::Refused;
-    });
     for (qsizetype i = 0; i < members.size(); ++i) {
         const QString at = joined(rule.name, QString::number(i));
         QVariantList changed = members;
         changed[i] = ValuePaths::with(members[i], {u"type"_s}, u"no_such_type"_s);
         bad.append({joined(at, u"type"_s), u"a member of another type"_s,
                     withRelationship(QVariantMap{{u"data"_s, changed}})});
-        if (named) {
-            changed[i] = ValuePaths::with(members[i], {u"id"_s}, QVariant());
-            bad.append({joined(at, u"id"_s), u"a member without its id"_s,
+        // What names the member's record (its id, or the record itself), in an addition too.
+        for (const Rule &member : memberRules) {
+            if (member.absence != Rule::Absence::Refused)
+                continue;
+            changed[i] = ValuePaths::with(members[i], {member.name}, QVariant());
+            bad.append({joined(at, member.name), u"a member without its "_s + member.name,
                         withRelationship(QVariantMap{{u"data"_s, changed}})});
         }
     }
@@ -512,6 +512,14 @@ QStringList tst_RefusedAttributes::walk(const QString &resource, const RecordSit
             attributes.members.push_back(rule);
         else
             bad += relationshipBadValues(rule, sample.entity, sample.change);
+    }
+    // An entity whose post reads relationships, sent with relationships that are no object.
+    if (std::any_of(rules.cbegin(), rules.cend(),
+                    [&prefix](const Rule &rule) { return rule.name.startsWith(prefix); })) {
+        QVariantMap whole = sample.entity;
+        whole.insert(u"relationships"_s,
+                     QVariantList{sample.entity.value(u"relationships"_s)});
+        bad.append({prefix.chopped(1), u"relationships that are no object"_s, whole});
     }
     // A change's record posted without its uid is an addition, whose rules may read
     // relationships a change does not (a blueprint's nested blueprints): each is walked there.

@@ -1,10 +1,13 @@
 // Entities of blueprints, running blueprint instances and node descriptions.
+#include "conversion/attributereader.h"
 #include "conversion/jsonapiactiveaction.h"
 #include "conversion/jsonapiblueprint.h"
 #include "conversion/jsonapinodedescription.h"
 
 #include "goldenjson.h"
 #include "tarviktest.h"
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using GoldenJson::checkReadsAs;
@@ -98,6 +101,7 @@ private slots:
     void withDependenciesRoundTrip();
     void withoutDependenciesIsThePlainEntity();
     void dependencyWithoutMetaIsEmpty();
+    void additionRulesNameWhatItsWriterWrites();
 
     void activeActionRoundTrip_data();
     void activeActionRoundTrip();
@@ -260,6 +264,42 @@ void tst_JsonApiBlueprint::dependencyWithoutMetaIsEmpty()
     QVERIFY(read.dependencies[0].name.isEmpty());
     QVERIFY(!read.dependencies[0].system);
     QVERIFY(read.dependencies[0].nodes.empty());
+}
+
+// A blueprint is added with the blueprints it nests, as a relationship that no answer carries:
+// the rules of an addition name each relationship its writer writes and take what it writes,
+// and refuse a nested blueprint sent without itself, which would be added as an empty one.
+void tst_JsonApiBlueprint::additionRulesNameWhatItsWriterWrites()
+{
+    const Model::BlueprintWithDependencies record{lightBlueprint(),
+                                                  {Model::ActionBlueprint(u"Вложенный"_s, nestedUid)}};
+    const QVariantMap written = GoldenJson::parse(GoldenJson::compact(
+                                        JsonAPI::BlueprintWithDependencies::toVariant(record, current)))
+                                        .toMap();
+    const Model::AttributeRules rules = JsonAPI::BlueprintWithDependencies::changeRules();
+    const QVariantMap relationships = written.value(u"relationships"_s).toMap();
+    QVERIFY(!relationships.isEmpty());
+    for (auto it = relationships.cbegin(); it != relationships.cend(); ++it) {
+        const bool ruled = std::any_of(rules.cbegin(), rules.cend(), [&](const Model::AttributeRule &rule) {
+            return rule.name == JsonAPI::relationshipsPrefix() + it.key();
+        });
+        QVERIFY2(ruled, qPrintable(it.key()));
+    }
+    const JsonAPI::AttributeRefusals taken = JsonAPI::checkEntity(
+            rules, JsonAPI::Entity::fromVariant(written), JsonAPI::ReadMode::Addition);
+    QVERIFY2(taken.empty(), qPrintable(JsonAPI::describe(taken)));
+
+    QVariantMap withoutMeta = written;
+    QVariantMap nested = relationships.value(u"nested_nodes"_s).toMap();
+    QVariantList members = nested.value(u"data"_s).toList();
+    QVariantMap member = members.value(0).toMap();
+    member.remove(u"meta"_s);
+    members[0] = member;
+    nested.insert(u"data"_s, members);
+    withoutMeta.insert(u"relationships"_s, QVariantMap{{u"nested_nodes"_s, nested}});
+    QCOMPARE(JsonAPI::refusedPaths(JsonAPI::checkEntity(rules, JsonAPI::Entity::fromVariant(withoutMeta),
+                                                        JsonAPI::ReadMode::Addition)),
+             QStringList{u"relationships/nested_nodes/0/meta"_s});
 }
 
 void tst_JsonApiBlueprint::activeActionRoundTrip_data()
