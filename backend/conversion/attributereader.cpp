@@ -494,13 +494,13 @@ AttributeRefusals checkEntity(const Model::AttributeRules &rules, const Entity &
     for (const Rule &rule : std::as_const(relationshipRules)) {
         const auto found = sentMap.constFind(rule.name);
         if (found != sentMap.cend()) {
-            // A relationship is an object whose "data" holds its members.
-            const QVariantMap relationship = found->toMap();
-            if (found->typeId() != QMetaType::QVariantMap || !relationship.contains(u"data"_s)) {
+            // A relationship is an object whose "data" holds its members; without them it
+            // holds none, which its rule refuses as it refuses null.
+            if (found->typeId() != QMetaType::QVariantMap) {
                 refusals.push_back({relationshipsPrefix() + rule.name, AttributeRefusal::WrongType});
                 continue;
             }
-            members.insert(rule.name, relationship.value(u"data"_s));
+            members.insert(rule.name, found->toMap().value(u"data"_s));
         } else if (const auto made = entity.relationships.constFind(rule.name);
                    made != entity.relationships.cend()) {
             members.insert(rule.name, relationshipMembers(*made));
