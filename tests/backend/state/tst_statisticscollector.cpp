@@ -416,6 +416,9 @@ void tst_StatisticsCollector::strategies_data()
             << int(D::Double) << 0 << QList<int>{0, 30} << QVariantList{0.0, 60.0} << QVariant(30.0);
     QTest::addRow("average: first sample a second into the window")
             << int(D::Double) << 0 << QList<int>{1, 31} << QVariantList{0.0, 59.0} << QVariant(29.0);
+    QTest::addRow("average: a sample after the end holds none of the window")
+            << int(D::Double) << 0 << QList<int>{0, 30, 61} << QVariantList{0.0, 60.0, 100.0}
+            << QVariant(30.0);
     QTest::addRow("average: sample without the field counts 0")
             << int(D::Double) << 0 << QList<int>{0, 30} << QVariantList{QVariant(), 10.0}
             << QVariant(5.0);
@@ -734,6 +737,9 @@ void tst_StatisticsCollector::restartWithinAWindowAveragesBothRuns_data()
     // of the window's, weighed neither as 50 nor as 100.
     QTest::addRow("started again after four minutes without a server")
             << QTime(0, 5, 30) << QTime(0, 9, 15) << (50 * 5 + 100 * 10) / 15;
+    // The first run wrote only 12:01.
+    QTest::addRow("started again in the window's second minute")
+            << QTime(0, 1, 10) << QTime(0, 1, 30) << (50 + 100 * 18) / 19;
 }
 
 // A lamp at 50 % until the server stops and at 100 % after it starts again within the same
