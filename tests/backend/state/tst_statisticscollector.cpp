@@ -116,6 +116,11 @@ private:
     // restarted server does, with the device types; the lamp then reports `value`.
     void restart(const QDateTime &stop, const QDateTime &start, const Model::DeviceDescriptor &lamp,
                  int value, const std::vector<Model::DeviceTypeInfo> &types = siteTypes());
+    // A lamp of the hall reports `before` at the fixture's start and the collector runs its
+    // minutes up to `stop`; another starts at `again`, and the lamp reports `after`.
+    Model::DeviceDescriptor runThenRestart(const QDateTime &stop, const QDateTime &again, int before,
+                                           int after,
+                                           const std::vector<Model::DeviceTypeInfo> &types = siteTypes());
     // Rows of the table for an entity found by any of its uids: (time, data).
     QList<QPair<QDateTime, QByteArray>> rows(const QString &table, const QUuid &uid) const;
     SqliteFile statisticsFile() const
@@ -184,6 +189,17 @@ void tst_StatisticsCollector::restart(const QDateTime &stop, const QDateTime &st
     collector->setDeviceTypes(types);
     const QString field = types.front().statistics.fields.front().name;
     collector->logStatistics(lamp, QVariantMap{{field, value}});
+}
+
+Model::DeviceDescriptor tst_StatisticsCollector::runThenRestart(
+        const QDateTime &stop, const QDateTime &again, int before, int after,
+        const std::vector<Model::DeviceTypeInfo> &types)
+{
+    const Model::DeviceDescriptor lamp = device(u"Lamp.qml"_s, hall, 3);
+    collector->logStatistics(lamp, power(before));
+    runMinutes(stop);
+    restart(stop, again, lamp, after, types);
+    return lamp;
 }
 
 QList<QPair<QDateTime, QByteArray>> tst_StatisticsCollector::rows(const QString &table,
@@ -671,16 +687,8 @@ void tst_StatisticsCollector::startsWithinAWindowAverageTheirOwnTime()
     };
     const Model::DeviceDescriptor lamp = device(u"Lamp.qml"_s, hall, 3);
     const QDateTime windowEnd = start.addSecs(40 * 60);
-    const auto startAt = [&](const QDateTime &time) {
-        collector.reset();
-        clock->set(time);
-        collector = std::make_unique<StatisticsCollector>(zones.get(), database.get(), nullptr,
-                                                          *clock);
-        collector->setDeviceTypes(siteTypes());
-        collector->logStatistics(lamp, power(100));
-    };
     for (const QTime &time : {QTime(12, 33, 30), QTime(12, 35, 10), QTime(12, 36, 45)}) {
-        startAt(QDateTime(start.date(), time, Qt::UTC));
+        restart(clock->now(), QDateTime(start.date(), time, Qt::UTC), lamp, 100);
         runMinutes(clock->now().addSecs(60));
         const auto running = rows(u"HourlyEntries"_s, hall);
         QCOMPARE(running.size(), 1);
@@ -751,11 +759,8 @@ void tst_StatisticsCollector::restartWithinAWindowAveragesBothRuns()
     QFETCH(QTime, again);
     QFETCH(int, expected);
     const auto at = [](const QTime &offset) { return start.addMSecs(offset.msecsSinceStartOfDay()); };
-    const Model::DeviceDescriptor lamp = device(u"Lamp.qml"_s, hall, 3);
     const QDateTime windowEnd = start.addSecs(20 * 60);
-    collector->logStatistics(lamp, power(50));
-    runMinutes(at(stop));
-    restart(at(stop), at(again), lamp, 100);
+    runThenRestart(at(stop), at(again), 50, 100);
     runMinutes(StatisticsCollector::nextBoundary(at(again), StatisticsCollector::MinuteMs));
     auto windows = rows(u"HourlyEntries"_s, hall);
     QCOMPARE(windows.size(), 1);
@@ -777,12 +782,10 @@ void tst_StatisticsCollector::restartWithinAWindowAveragesBothRuns()
 // the window's row weighs each run's minutes.
 void tst_StatisticsCollector::twoRestartsWithinAWindow()
 {
-    const Model::DeviceDescriptor lamp = device(u"Lamp.qml"_s, hall, 3);
     const QDateTime windowEnd = start.addSecs(20 * 60);
-    collector->logStatistics(lamp, power(20));
-    runMinutes(start.addSecs(4 * 60));
     // Rows 12:01 to 12:04 hold 20.
-    restart(start.addSecs(4 * 60 + 10), start.addSecs(4 * 60 + 20), lamp, 60);
+    const Model::DeviceDescriptor lamp
+            = runThenRestart(start.addSecs(4 * 60 + 10), start.addSecs(4 * 60 + 20), 20, 60);
     runMinutes(start.addSecs(11 * 60));
     // Rows 12:05 to 12:11 hold 60; the server is away from 12:11:30 to 12:13:40.
     restart(start.addSecs(11 * 60 + 30), start.addSecs(13 * 60 + 40), lamp, 100);
@@ -804,10 +807,7 @@ void tst_StatisticsCollector::twoRestartsWithinAWindow()
 // window's row stays as the first run left it.
 void tst_StatisticsCollector::restartInALaterWindowTakesOnlyItsOwnMinutes()
 {
-    const Model::DeviceDescriptor lamp = device(u"Lamp.qml"_s, hall, 3);
-    collector->logStatistics(lamp, power(50));
-    runMinutes(start.addSecs(20 * 60));
-    restart(start.addSecs(20 * 60 + 30), start.addSecs(26 * 60 + 10), lamp, 100);
+    runThenRestart(start.addSecs(20 * 60 + 30), start.addSecs(26 * 60 + 10), 50, 100);
     runMinutes(start.addSecs(27 * 60));
     auto windows = rows(u"HourlyEntries"_s, hall);
     QCOMPARE(windows.size(), 2);
@@ -826,10 +826,7 @@ void tst_StatisticsCollector::restartInALaterWindowTakesOnlyItsOwnMinutes()
 // first run wrote for what is now still to come are none of the second run's window.
 void tst_StatisticsCollector::restartAfterTheClockWasSetBack()
 {
-    const Model::DeviceDescriptor lamp = device(u"Lamp.qml"_s, hall, 3);
-    collector->logStatistics(lamp, power(50));
-    runMinutes(start.addSecs(15 * 60));
-    restart(start.addSecs(15 * 60 + 20), start.addSecs(10 * 60 + 30), lamp, 100);
+    runThenRestart(start.addSecs(15 * 60 + 20), start.addSecs(10 * 60 + 30), 50, 100);
     runMinutes(start.addSecs(20 * 60));
     const auto windows = rows(u"HourlyEntries"_s, hall);
     QCOMPARE(windows.size(), 1);
@@ -841,13 +838,10 @@ void tst_StatisticsCollector::restartAfterTheClockWasSetBack()
 // are another entity's, and the new one's window holds only its own.
 void tst_StatisticsCollector::restartWithAnotherDeclarationTakesOnlyItsOwnRows()
 {
-    const Model::DeviceDescriptor lamp = device(u"Lamp.qml"_s, hall, 3);
-    collector->logStatistics(lamp, power(50));
-    runMinutes(start.addSecs(8 * 60));
     std::vector<Model::DeviceTypeInfo> types = siteTypes();
     types.front() = deviceType(u"Lamp.qml"_s, Group::Zone,
                                {{u"level"_s, {}, u"int"_s, Strategy::Average}});
-    restart(start.addSecs(8 * 60 + 20), start.addSecs(8 * 60 + 40), lamp, 100, types);
+    runThenRestart(start.addSecs(8 * 60 + 20), start.addSecs(8 * 60 + 40), 50, 100, types);
     runMinutes(start.addSecs(20 * 60));
     const auto windows = statisticsFile().rows(
             u"SELECT h.data FROM HourlyEntries h JOIN Entities e ON e.id = h.entity_id"
