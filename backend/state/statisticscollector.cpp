@@ -475,9 +475,11 @@ void StatisticsCollector::takeInStoredMinutes(const QSet<QByteArray> &keys,
     QSet<QUuid> uids;
     QSet<QString> types;
     for (const QByteArray &key : keys) {
-        const EntityBuffer &buffer = aggregateBuffers[key];
-        uids.insert(itemUid(buffer));
-        types.insert(buffer.type);
+        const auto buffer = aggregateBuffers.constFind(key);
+        if (buffer == aggregateBuffers.cend())
+            continue;
+        uids.insert(itemUid(*buffer));
+        types.insert(buffer->type);
     }
     bool read = false;
     const Model::Statistics stored
