@@ -457,9 +457,11 @@ QString relationshipsPrefix()
 }
 
 Model::AttributeRule relationshipRule(const QString &type, const Model::AttributeRule &id,
-                                      const std::vector<Model::AttributeRule> &members)
+                                      const std::vector<Model::AttributeRule> &members,
+                                      const QStringList &otherTypes)
 {
-    std::vector<Rule> entry{Rule::enumeration(u"type"_s, {type}).optional().asServedOnly(), id};
+    std::vector<Rule> entry{
+            Rule::enumeration(u"type"_s, QStringList{type} + otherTypes).optional().asServedOnly(), id};
     entry.insert(entry.end(), members.cbegin(), members.cend());
     return Rule::list(relationshipsPrefix() + type + u's', Rule::object({}, std::move(entry)));
 }

@@ -56,9 +56,11 @@ enum class ReadMode { Addition, Change };
 QString relationshipsPrefix();
 // The rule of a to-many relationship as Entity::setToManyRelationship writes it: named after
 // its members' type in plural ("zone": "relationships/zones"), each member an object of that
-// type (which it may leave out) whose id follows `id`, with `members` beside.
+// type or one of `otherTypes` (it may leave it out) whose id follows `id`, with `members`
+// beside.
 Model::AttributeRule relationshipRule(const QString &type, const Model::AttributeRule &id,
-                                      const std::vector<Model::AttributeRule> &members = {});
+                                      const std::vector<Model::AttributeRule> &members = {},
+                                      const QStringList &otherTypes = {});
 
 // What of the entity its kind cannot take, in the rules' order.
 AttributeRefusals checkEntity(const Model::AttributeRules &rules, const Entity &entity,
