@@ -402,10 +402,42 @@ QVariantList relationshipMembers(const std::vector<ResourceIdentifier> &members)
     return list;
 }
 
-// The members of each relationship that leave out what names their record (an id, or the
-// record itself), as a change refuses them: an addition would take nothing for it.
-void refuseIncompleteMembers(const Model::AttributeRules &rules, const QVariantMap &relationships,
-                             AttributeRefusals &refusals)
+bool isNullUid(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QUuid)
+        return value.toUuid().isNull();
+    const QString text = value.toString();
+    return value.typeId() == QMetaType::QString
+           && (text == QUuid().toString() || text == QUuid().toString(QUuid::WithoutBraces));
+}
+
+// What a relationship's member needs to name its record, under `rules` at `path`: each member
+// its rule requires of it (`top`), and below them, through objects, each uid its rules require
+// (the uid of an entity it carries). Left out in an addition, or the null uid, it names none.
+// A change's left-out members are the checker's.
+void refuseNamingNothing(const std::vector<Rule> &rules, const QVariantMap &object,
+                         const QString &path, bool addition, bool top, AttributeRefusals &refusals)
+{
+    for (const Rule &rule : rules) {
+        if (rule.absence != Absence::Refused)
+            continue;
+        const QString at = path + u'/' + rule.name;
+        const auto found = object.constFind(rule.name);
+        if (found == object.cend()) {
+            if (addition && (top || rule.form == Form::Uid))
+                refusals.push_back({at, AttributeRefusal::LeftOut});
+        } else if (rule.form == Form::Uid && isNullUid(*found)) {
+            refusals.push_back({at, AttributeRefusal::UnknownValue});
+        } else if (rule.form == Form::Object && found->typeId() == QMetaType::QVariantMap) {
+            refuseNamingNothing(rule.members, found->toMap(), at, addition, false, refusals);
+        }
+    }
+}
+
+// The members of each relationship that name no record, in an addition as in a change.
+void refuseMembersNamingNothing(const Model::AttributeRules &rules,
+                                const QVariantMap &relationships, ReadMode mode,
+                                AttributeRefusals &refusals)
 {
     for (const Rule &rule : rules) {
         const QVariant members = relationships.value(rule.name);
@@ -413,16 +445,10 @@ void refuseIncompleteMembers(const Model::AttributeRules &rules, const QVariantM
             continue;
         const QVariantList list = members.toList();
         for (qsizetype i = 0; i < list.size(); ++i) {
-            if (list[i].typeId() != QMetaType::QVariantMap)
-                continue;
-            const QVariantMap member = list[i].toMap();
-            for (const Rule &key : rule.element.front().members) {
-                if (key.absence == Absence::Refused && !member.contains(key.name)) {
-                    refusals.push_back({u"%1%2/%3/%4"_s.arg(relationshipsPrefix(), rule.name)
-                                                .arg(i)
-                                                .arg(key.name),
-                                        AttributeRefusal::LeftOut});
-                }
+            if (list[i].typeId() == QMetaType::QVariantMap) {
+                refuseNamingNothing(rule.element.front().members, list[i].toMap(),
+                                    relationshipsPrefix() + rule.name + u'/' + QString::number(i),
+                                    mode == ReadMode::Addition, true, refusals);
             }
         }
     }
@@ -510,9 +536,7 @@ AttributeRefusals checkEntity(const Model::AttributeRules &rules, const Entity &
         wellFormed.push_back(rule);
     }
     Checker(mode, refusals).members(wellFormed, members, relationshipsPrefix(), false);
-    // A member names its record, in an addition as in a change.
-    if (mode == ReadMode::Addition)
-        refuseIncompleteMembers(wellFormed, members, refusals);
+    refuseMembersNamingNothing(wellFormed, members, mode, refusals);
     return refusals;
 }
 

@@ -258,7 +258,8 @@ Model::AttributeRules BlueprintWithDependencies::changeRules()
             relationshipRule(u"nested_node"_s, Rule::any(u"id"_s).optional().asServedOnly(),
                              {Rule::object(u"meta"_s,
                                            {Rule::any(u"type"_s).optional().asServedOnly(),
-                                            Rule::any(u"id"_s).optional().asServedOnly(),
+                                            // Kept as the nested blueprint's own.
+                                            Rule::uid(u"id"_s),
                                             Rule::object(u"attributes"_s,
                                                          ActionBlueprint::changeRules())})},
                              {u"action_blueprint"_s})

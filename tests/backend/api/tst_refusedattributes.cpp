@@ -74,7 +74,9 @@ QVariant validFor(const Rule &rule)
     case Form::Any:
         return u"x"_s;
     case Form::Uid:
-        return QUuid().toString();
+        // A reference to no record names none; a record's own uid names it.
+        return rule.references.isEmpty() ? QUuid::createUuidV5(QUuid(), rule.name).toString()
+                                         : QUuid().toString();
     case Form::Digest:
     case Form::DateTime:
         return QString();
@@ -269,6 +271,23 @@ QList<BadValue> badValues(const Rule &rule, const std::optional<QVariant> &value
     return bad;
 }
 
+// What a relationship's member needs to name its record, by path in the member: each member its
+// rule requires of it, and the uid its rules require below them through objects (the uid of an
+// entity the member carries).
+void namingRules(const std::vector<Rule> &rules, const QString &path, bool top,
+                 QList<std::pair<QString, Rule>> &found)
+{
+    for (const Rule &rule : rules) {
+        if (rule.absence != Rule::Absence::Refused)
+            continue;
+        const QString at = joined(path, rule.name);
+        if (top || rule.form == Form::Uid)
+            found.append({at, rule});
+        if (rule.form == Form::Object)
+            namingRules(rule.members, at, false, found);
+    }
+}
+
 // Every value a post cannot take in the relationship the rule names, each as the whole entity:
 // the members' values of every class that applies (the relationship left out where a change may
 // not), and the relationship in each malformed shape a client's document may give it (no
@@ -304,21 +323,27 @@ QList<BadValue> relationshipBadValues(const Rule &rule, const QVariantMap &entit
     bad.append({rule.name, u"the relationship without its members"_s, withRelationship(QVariantMap())});
     bad.append({rule.name, u"the members without their relationship object"_s,
                 withRelationship(members)});
-    const std::vector<Rule> memberRules = rule.element.empty() ? std::vector<Rule>()
-                                                               : rule.element.front().members;
+    QList<std::pair<QString, Rule>> naming;
+    if (!rule.element.empty())
+        namingRules(rule.element.front().members, QString(), true, naming);
     for (qsizetype i = 0; i < members.size(); ++i) {
         const QString at = joined(rule.name, QString::number(i));
-        QVariantList changed = members;
-        changed[i] = ValuePaths::with(members[i], {u"type"_s}, u"no_such_type"_s);
+        const auto withMember = [&](const QVariant &member) {
+            QVariantList changed = members;
+            changed[i] = member;
+            return withRelationship(QVariantMap{{u"data"_s, changed}});
+        };
         bad.append({joined(at, u"type"_s), u"a member of another type"_s,
-                    withRelationship(QVariantMap{{u"data"_s, changed}})});
-        // What names the member's record (its id, or the record itself), in an addition too.
-        for (const Rule &member : memberRules) {
-            if (member.absence != Rule::Absence::Refused)
-                continue;
-            changed[i] = ValuePaths::with(members[i], {member.name}, QVariant());
-            bad.append({joined(at, member.name), u"a member without its "_s + member.name,
-                        withRelationship(QVariantMap{{u"data"_s, changed}})});
+                    withMember(ValuePaths::with(members[i], {u"type"_s}, u"no_such_type"_s))});
+        // What names the member's record, left out or naming none, in an addition too.
+        for (const auto &[path, key] : std::as_const(naming)) {
+            const QStringList steps = path.split(u'/');
+            bad.append({joined(at, path), u"a member without its "_s + path,
+                        withMember(ValuePaths::with(members[i], steps, QVariant()))});
+            if (key.form == Form::Uid) {
+                bad.append({joined(at, path), u"a member naming the null uid as its "_s + path,
+                            withMember(ValuePaths::with(members[i], steps, QUuid().toString()))});
+            }
         }
     }
     return bad;

@@ -319,6 +319,9 @@ void tst_AttributeReader::relationshipsOfAnotherShapeRefused_data()
     row("a member whose id is a number",
         u"{\"zones\":{\"data\":[{\"type\":\"zone\",\"id\":7}]}}"_s,
         u"relationships/zones/0/id"_s, wrong);
+    row("a member naming the null uid",
+        u"{\"zones\":{\"data\":[{\"type\":\"zone\",\"id\":\"{00000000-0000-0000-0000-000000000000}\"}]}}"_s,
+        u"relationships/zones/0/id"_s, unknown);
     row("a member of another type",
         u"{\"zones\":{\"data\":[{\"type\":\"device\",\"id\":\"%1\"}]}}"_s.arg(zone),
         u"relationships/zones/0/type"_s, unknown);

@@ -6,6 +6,7 @@
 
 #include "goldenjson.h"
 #include "tarviktest.h"
+#include "valuepaths.h"
 
 #include <algorithm>
 
@@ -268,7 +269,8 @@ void tst_JsonApiBlueprint::dependencyWithoutMetaIsEmpty()
 
 // A blueprint is added with the blueprints it nests, as a relationship that no answer carries:
 // the rules of an addition name each relationship its writer writes and take what it writes,
-// and refuse a nested blueprint sent without itself, which would be added as an empty one.
+// and refuse a nested blueprint sent without itself, which would be added as an empty one, or
+// without its uid or with the null one, under which it would be stored.
 void tst_JsonApiBlueprint::additionRulesNameWhatItsWriterWrites()
 {
     const Model::BlueprintWithDependencies record{lightBlueprint(),
@@ -289,17 +291,20 @@ void tst_JsonApiBlueprint::additionRulesNameWhatItsWriterWrites()
             rules, JsonAPI::Entity::fromVariant(written), JsonAPI::ReadMode::Addition);
     QVERIFY2(taken.empty(), qPrintable(JsonAPI::describe(taken)));
 
-    QVariantMap withoutMeta = written;
-    QVariantMap nested = relationships.value(u"nested_nodes"_s).toMap();
-    QVariantList members = nested.value(u"data"_s).toList();
-    QVariantMap member = members.value(0).toMap();
-    member.remove(u"meta"_s);
-    members[0] = member;
-    nested.insert(u"data"_s, members);
-    withoutMeta.insert(u"relationships"_s, QVariantMap{{u"nested_nodes"_s, nested}});
-    QCOMPARE(JsonAPI::refusedPaths(JsonAPI::checkEntity(rules, JsonAPI::Entity::fromVariant(withoutMeta),
-                                                        JsonAPI::ReadMode::Addition)),
-             QStringList{u"relationships/nested_nodes/0/meta"_s});
+    const auto refused = [&](const QStringList &steps, const QVariant &value) {
+        const QStringList path = QStringList{u"relationships"_s, u"nested_nodes"_s, u"data"_s, u"0"_s}
+                                 + steps;
+        return JsonAPI::refusedPaths(JsonAPI::checkEntity(
+                rules, JsonAPI::Entity::fromVariant(ValuePaths::with(written, path, value)),
+                JsonAPI::ReadMode::Addition));
+    };
+    QCOMPARE(refused({u"meta"_s}, QVariant()), QStringList{u"relationships/nested_nodes/0/meta"_s});
+    QCOMPARE(refused({u"meta"_s, u"id"_s}, QVariant()),
+             QStringList{u"relationships/nested_nodes/0/meta/id"_s});
+    QCOMPARE(refused({u"meta"_s, u"id"_s}, QUuid().toString()),
+             QStringList{u"relationships/nested_nodes/0/meta/id"_s});
+    QCOMPARE(refused({u"meta"_s, u"id"_s}, u"abc"_s),
+             QStringList{u"relationships/nested_nodes/0/meta/id"_s});
 }
 
 void tst_JsonApiBlueprint::activeActionRoundTrip_data()
