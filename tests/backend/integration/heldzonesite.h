@@ -1,15 +1,18 @@
 // The demonstration site for tests of an integration server's write to a zone that the
 // site's toggle button "Автоматический режим" holds in automatic mode: the whole server on a
 // temporary folder, a communicator logged in as "admin", the zone "Сборочный участок", one
-// of its lamps and the button, and the server's journal read back over the JSON API. GUI
-// thread; link tarvik_embedded and tarvik_communicator.
+// of its lamps and the button, and the server's journal read back over the JSON API, as the
+// administrator reads it and as zone-limited operators do. GUI thread; link tarvik_embedded
+// and tarvik_communicator.
 #pragma once
 
 #include "liveserver.h"
 
+#include <QSet>
 #include <QStringList>
 #include <QTest>
 
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -53,12 +56,36 @@ public:
 
     void stop()
     {
+        m_guards.clear();
         m_comm.reset();
         m_server.reset();
     }
 
     JsonBackendCommunicator &comm() { return *m_comm; }
     QUuid zone() const { return m_zone; }
+    QUuid toggle() const { return m_toggle; }
+
+    // An operator limited to `whitelist`, added and logged in on a communicator of its own;
+    // false (with the test failed) when it is not. Its journal is marked by markJournal too.
+    bool addGuard(const QString &login, const QSet<QUuid> &whitelist)
+    {
+        Model::UserInfo user;
+        user.login = login;
+        user.password = QStringLiteral("guard-password");
+        user.group = QStringLiteral("user");
+        user.zonesWhitelist = whitelist;
+        bool added = false;
+        m_comm->addUsers({user}, [&added] { added = true; });
+        if (!QTest::qWaitFor([&added] { return added; }, LiveServer::WaitMs)) {
+            QTest::qFail("the operator could not be added", __FILE__, __LINE__);
+            return false;
+        }
+        auto communicator = std::make_unique<JsonBackendCommunicator>();
+        if (!m_server->connectAs(*communicator, login, *user.password))
+            return false;
+        m_guards[login] = {std::move(communicator), 0};
+        return true;
+    }
 
     std::optional<Model::DeviceMode::Mode> lampMode() const
     {
@@ -90,6 +117,12 @@ public:
         m_from = QDateTime::currentDateTimeUtc().addSecs(-1);
         const std::optional<QStringList> lines = journalSince(m_from);
         m_earlier = lines ? lines->size() : 0;
+        for (auto &[login, guard] : m_guards) {
+            const std::optional<QStringList> read = journalSince(m_from, *guard.comm);
+            if (!read)
+                return false;
+            guard.earlier = read->size();
+        }
         return lines.has_value();
     }
 
@@ -99,15 +132,30 @@ public:
         const std::optional<QStringList> lines = journalSince(m_from);
         return lines ? lines->mid(m_earlier).join(QLatin1Char('\n')) : QString();
     }
+    // The same as the operator of that login reads them.
+    QString journalAddedAs(const QString &login)
+    {
+        const auto found = m_guards.find(login);
+        if (found == m_guards.end()) {
+            QTest::qFail(qPrintable(QStringLiteral("no operator ") + login), __FILE__, __LINE__);
+            return {};
+        }
+        const std::optional<QStringList> lines = journalSince(m_from, *found->second.comm);
+        return lines ? lines->mid(found->second.earlier).join(QLatin1Char('\n')) : QString();
+    }
 
 private:
     std::optional<QStringList> journalSince(const QDateTime &from)
+    {
+        return journalSince(from, *m_comm);
+    }
+    std::optional<QStringList> journalSince(const QDateTime &from, JsonBackendCommunicator &reader)
     {
         const QUuid request = QUuid::createUuid();
         QStringList lines;
         bool answered = false;
         const QMetaObject::Connection connection = QObject::connect(
-                m_comm.get(), &AbstractBackendCommunicator::logReceived, m_comm.get(),
+                &reader, &AbstractBackendCommunicator::logReceived, &reader,
                 [&](const std::vector<Model::LogEntry> &log, const QUuid &requestId) {
                     if (requestId != request)
                         return;
@@ -115,7 +163,7 @@ private:
                         lines << entry.username + QStringLiteral(": ") + entry.action;
                     answered = true;
                 });
-        m_comm->getLog(from, QDateTime::currentDateTimeUtc().addSecs(60), request);
+        reader.getLog(from, QDateTime::currentDateTimeUtc().addSecs(60), request);
         const bool received = QTest::qWaitFor([&] { return answered; }, LiveServer::WaitMs);
         QObject::disconnect(connection);
         if (!received) {
@@ -132,4 +180,10 @@ private:
     QUuid m_toggle;
     QDateTime m_from;
     qsizetype m_earlier = 0;
+    struct Guard
+    {
+        std::unique_ptr<JsonBackendCommunicator> comm;
+        qsizetype earlier = 0;
+    };
+    std::map<QString, Guard> m_guards;
 };
