@@ -104,6 +104,7 @@ private slots:
     void twoRestartsWithinAWindow();
     void restartInALaterWindowTakesOnlyItsOwnMinutes();
     void restartAfterTheClockWasSetBack();
+    void restartAfterTheClockWasSetBackTakesNoRowOfItsFirstMinute();
     void restartWithAnotherDeclarationTakesOnlyItsOwnRows();
     void reportsBeforeTypesAreDropped();
     void failedMinuteIsLoggedOnce();
@@ -832,6 +833,32 @@ void tst_StatisticsCollector::restartAfterTheClockWasSetBack()
     QCOMPARE(windows.size(), 1);
     // 12:01 to 12:10 at 50 from the first run, 12:11 to 12:20 at 100 from the second.
     QCOMPARE(powerOf(windows.last().second), (50 * 10 + 100 * 9) / 19);
+}
+
+// The clock set back into a minute the first run had written: that minute's row is the first
+// run's, of a time now still to come, and none of the second run's window. The lowest of the
+// window holds it where an average would weigh it nothing.
+void tst_StatisticsCollector::restartAfterTheClockWasSetBackTakesNoRowOfItsFirstMinute()
+{
+    std::vector<Model::DeviceTypeInfo> types = siteTypes();
+    types.front() = deviceType(u"Lamp.qml"_s, Group::Zone,
+                               {{u"power"_s, {}, u"int"_s, Strategy::Min}});
+    collector->setDeviceTypes(types);
+    const Model::DeviceDescriptor lamp = device(u"Lamp.qml"_s, hall, 3);
+    collector->logStatistics(lamp, power(50));
+    runMinutes(start.addSecs(10 * 60 + 30));
+    collector->logStatistics(lamp, power(10));
+    // Rows 12:01 to 12:10 hold 50, 12:11 to 12:15 10.
+    runMinutes(start.addSecs(15 * 60 + 20));
+    restart(start.addSecs(15 * 60 + 20), start.addSecs(10 * 60 + 40), lamp, 100, types);
+    runMinutes(start.addSecs(11 * 60));
+    auto windows = rows(u"HourlyEntries"_s, hall);
+    QCOMPARE(windows.size(), 1);
+    QCOMPARE(powerOf(windows.last().second), 50);
+    runMinutes(start.addSecs(20 * 60));
+    windows = rows(u"HourlyEntries"_s, hall);
+    QCOMPARE(windows.size(), 1);
+    QCOMPARE(powerOf(windows.last().second), 50);
 }
 
 // The lamp's type declares its field anew between the runs: the rows of the old declaration
