@@ -35,6 +35,8 @@ public:
         for (const Model::Zone &zone : m_comm->cache().zones()) {
             if (zone.name == QStringLiteral("Сборочный участок"))
                 m_zone = zone.uid;
+            else if (m_otherZone.isNull())
+                m_otherZone = zone.uid;
         }
         for (const Model::Button &button : m_comm->cache().buttons()) {
             if (button.toggle && button.name == QStringLiteral("Автоматический режим"))
@@ -45,9 +47,9 @@ public:
                 && device.url.fileName() == QStringLiteral("Lamp.qml"))
                 m_lamp = device.uid;
         }
-        if (m_zone.isNull() || m_toggle.isNull() || m_lamp.isNull()) {
-            QTest::qFail("the site lacks the zone, its lamp or the toggle button for automatic "
-                         "mode",
+        if (m_zone.isNull() || m_otherZone.isNull() || m_toggle.isNull() || m_lamp.isNull()) {
+            QTest::qFail("the site lacks the zone, another zone, its lamp or the toggle button "
+                         "for automatic mode",
                          __FILE__, __LINE__);
             return false;
         }
@@ -63,6 +65,9 @@ public:
 
     JsonBackendCommunicator &comm() { return *m_comm; }
     QUuid zone() const { return m_zone; }
+    // A zone of the site other than the held one: what a guard who sees neither may see (the
+    // server refuses a list of zones that names none).
+    QUuid otherZone() const { return m_otherZone; }
     QUuid toggle() const { return m_toggle; }
 
     // An operator limited to `whitelist`, added and logged in on a communicator of its own;
@@ -176,6 +181,7 @@ private:
     std::unique_ptr<LiveServer> m_server;
     std::unique_ptr<JsonBackendCommunicator> m_comm;
     QUuid m_zone;
+    QUuid m_otherZone;
     QUuid m_lamp;
     QUuid m_toggle;
     QDateTime m_from;

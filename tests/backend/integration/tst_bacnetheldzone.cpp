@@ -57,7 +57,7 @@ void tst_BacnetHeldZone::initTestCase()
     // Operators who see the zone and its holding button, the zone alone, and another zone.
     QVERIFY(m_site.addGuard(u"zoneguard"_s, {m_site.zone(), m_site.toggle()}));
     QVERIFY(m_site.addGuard(u"zoneonly"_s, {m_site.zone()}));
-    QVERIFY(m_site.addGuard(u"elsewhere"_s, {QUuid::createUuid()}));
+    QVERIFY(m_site.addGuard(u"elsewhere"_s, {m_site.otherZone()}));
     std::optional<Mapping> mapping = bacnetMapping();
     QVERIFY(mapping);
     bool power = false;
