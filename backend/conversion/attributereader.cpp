@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using Rule = Model::AttributeRule;
@@ -401,6 +402,58 @@ QVariantList relationshipMembers(const std::vector<ResourceIdentifier> &members)
     return list;
 }
 
+bool isNullUid(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QUuid)
+        return value.toUuid().isNull();
+    const QString text = value.toString();
+    return value.typeId() == QMetaType::QString
+           && (text == QUuid().toString() || text == QUuid().toString(QUuid::WithoutBraces));
+}
+
+// What a relationship's member needs to name its record, under `rules` at `path`: each member
+// its rule requires of it (`top`), and below them, through objects, each uid its rules require
+// (the uid of an entity it carries). Left out in an addition, or the null uid, it names none.
+// A change's left-out members are the checker's.
+void refuseNamingNothing(const std::vector<Rule> &rules, const QVariantMap &object,
+                         const QString &path, bool addition, bool top, AttributeRefusals &refusals)
+{
+    for (const Rule &rule : rules) {
+        if (rule.absence != Absence::Refused)
+            continue;
+        const QString at = path + u'/' + rule.name;
+        const auto found = object.constFind(rule.name);
+        if (found == object.cend()) {
+            if (addition && (top || rule.form == Form::Uid))
+                refusals.push_back({at, AttributeRefusal::LeftOut});
+        } else if (rule.form == Form::Uid && isNullUid(*found)) {
+            refusals.push_back({at, AttributeRefusal::UnknownValue});
+        } else if (rule.form == Form::Object && found->typeId() == QMetaType::QVariantMap) {
+            refuseNamingNothing(rule.members, found->toMap(), at, addition, false, refusals);
+        }
+    }
+}
+
+// The members of each relationship that name no record, in an addition as in a change.
+void refuseMembersNamingNothing(const Model::AttributeRules &rules,
+                                const QVariantMap &relationships, ReadMode mode,
+                                AttributeRefusals &refusals)
+{
+    for (const Rule &rule : rules) {
+        const QVariant members = relationships.value(rule.name);
+        if (rule.element.empty() || members.typeId() != QMetaType::QVariantList)
+            continue;
+        const QVariantList list = members.toList();
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (list[i].typeId() == QMetaType::QVariantMap) {
+                refuseNamingNothing(rule.element.front().members, list[i].toMap(),
+                                    relationshipsPrefix() + rule.name + u'/' + QString::number(i),
+                                    mode == ReadMode::Addition, true, refusals);
+            }
+        }
+    }
+}
+
 } // namespace
 
 QString AttributeRefusal::reasonText(Reason reason)
@@ -429,10 +482,19 @@ QString relationshipsPrefix()
     return u"relationships/"_s;
 }
 
+Model::AttributeRule relationshipRule(const QString &type, const Model::AttributeRule &id,
+                                      const std::vector<Model::AttributeRule> &members,
+                                      const QStringList &otherTypes)
+{
+    std::vector<Rule> entry{
+            Rule::enumeration(u"type"_s, QStringList{type} + otherTypes).optional().asServedOnly(), id};
+    entry.insert(entry.end(), members.cbegin(), members.cend());
+    return Rule::list(relationshipsPrefix() + type + u's', Rule::object({}, std::move(entry)));
+}
+
 AttributeRefusals checkEntity(const Model::AttributeRules &rules, const Entity &entity,
                               ReadMode mode)
 {
-    QVariantMap attributes;
     Model::AttributeRules attributeRules;
     Model::AttributeRules relationshipRules;
     for (const Rule &rule : rules) {
@@ -443,14 +505,38 @@ AttributeRefusals checkEntity(const Model::AttributeRules &rules, const Entity &
         Rule member = rule;
         member.name = rule.name.mid(relationshipsPrefix().size());
         relationshipRules.push_back(member);
-        const auto found = entity.relationships.constFind(member.name);
-        if (found != entity.relationships.cend())
-            attributes.insert(member.name, relationshipMembers(*found));
     }
     AttributeRefusals refusals = checkAttributes(attributeRules, entity.attributes, mode);
-    AttributeRefusals related;
-    Checker(mode, related).members(relationshipRules, attributes, relationshipsPrefix(), false);
-    refusals.insert(refusals.end(), related.begin(), related.end());
+    if (relationshipRules.empty())
+        return refusals;
+    // What the document sent, where it sent the entity: the relationships read from it hold
+    // no trace of a malformed one.
+    const QVariant &sent = entity.sentRelationships;
+    if (sent.isValid() && sent.typeId() != QMetaType::QVariantMap) {
+        refusals.push_back({relationshipsPrefix().chopped(1), AttributeRefusal::WrongType});
+        return refusals;
+    }
+    const QVariantMap sentMap = sent.toMap();
+    QVariantMap members;
+    Model::AttributeRules wellFormed;
+    for (const Rule &rule : std::as_const(relationshipRules)) {
+        const auto found = sentMap.constFind(rule.name);
+        if (found != sentMap.cend()) {
+            // A relationship is an object whose "data" holds its members; without them it
+            // holds none, which its rule refuses as it refuses null.
+            if (found->typeId() != QMetaType::QVariantMap) {
+                refusals.push_back({relationshipsPrefix() + rule.name, AttributeRefusal::WrongType});
+                continue;
+            }
+            members.insert(rule.name, found->toMap().value(u"data"_s));
+        } else if (const auto made = entity.relationships.constFind(rule.name);
+                   made != entity.relationships.cend()) {
+            members.insert(rule.name, relationshipMembers(*made));
+        }
+        wellFormed.push_back(rule);
+    }
+    Checker(mode, refusals).members(wellFormed, members, relationshipsPrefix(), false);
+    refuseMembersNamingNothing(wellFormed, members, mode, refusals);
     return refusals;
 }
 

@@ -50,8 +50,17 @@ using AttributeRefusals = std::vector<AttributeRefusal>;
 enum class ReadMode { Addition, Change };
 
 // The relationships of an entity are checked as attributes under this prefix, each as the
-// list of its members ({"type", "id", "meta"}).
+// list of its members ({"type", "id", "meta"}): the list the document sent under the
+// relationship's "data", which must be there, so that a relationship of another shape is
+// refused where the document layer reads it as no members.
 QString relationshipsPrefix();
+// The rule of a to-many relationship as Entity::setToManyRelationship writes it: named after
+// its members' type in plural ("zone": "relationships/zones"), each member an object of that
+// type or one of `otherTypes` (it may leave it out) whose id follows `id`, with `members`
+// beside.
+Model::AttributeRule relationshipRule(const QString &type, const Model::AttributeRule &id,
+                                      const std::vector<Model::AttributeRule> &members = {},
+                                      const QStringList &otherTypes = {});
 
 // What of the entity its kind cannot take, in the rules' order.
 AttributeRefusals checkEntity(const Model::AttributeRules &rules, const Entity &entity,

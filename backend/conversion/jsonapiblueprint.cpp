@@ -252,16 +252,17 @@ Model::AttributeRules BlueprintWithDependencies::changeRules()
 {
     using Rule = Model::AttributeRule;
     Model::AttributeRules rules = ActionBlueprint::changeRules();
-    // Each nested blueprint as a whole entity, read as a blueprint is.
+    // Each nested blueprint as a whole entity, read as a blueprint is; a member may name the
+    // type of the entity it carries in place of its own.
     rules.push_back(
-            Rule::list(relationshipsPrefix() + u"nested_nodes"_s,
-                       Rule::object({}, {Rule::any(u"type"_s).optional().asServedOnly(),
-                                         Rule::any(u"id"_s).optional().asServedOnly(),
-                                         Rule::object(u"meta"_s,
-                                                      {Rule::any(u"type"_s).optional().asServedOnly(),
-                                                       Rule::any(u"id"_s).optional().asServedOnly(),
-                                                       Rule::object(u"attributes"_s,
-                                                                    ActionBlueprint::changeRules())})}))
+            relationshipRule(u"nested_node"_s, Rule::any(u"id"_s).optional().asServedOnly(),
+                             {Rule::object(u"meta"_s,
+                                           {Rule::any(u"type"_s).optional().asServedOnly(),
+                                            // Kept as the nested blueprint's own.
+                                            Rule::uid(u"id"_s),
+                                            Rule::object(u"attributes"_s,
+                                                         ActionBlueprint::changeRules())})},
+                             {u"action_blueprint"_s})
                     .optional());
     return rules;
 }

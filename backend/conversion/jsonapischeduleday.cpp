@@ -89,10 +89,7 @@ Model::AttributeRules changeRules()
                                                     Rule::object({}, blueprintInstanceRules(
                                                                              u"blueprint"_s, false)))})),
             // Written only for a day with zones.
-            Rule::list(relationshipsPrefix() + u"zones"_s,
-                       Rule::object({}, {Rule::any(u"type"_s).optional().asServedOnly(),
-                                         Rule::uid(u"id"_s, u"zones"_s)}))
-                    .optional()};
+            relationshipRule(u"zone"_s, Rule::uid(u"id"_s, u"zones"_s)).optional()};
 }
 
 QStringList unrunnableValues(const Entity &entity)

@@ -40,9 +40,18 @@ Entity Entity::fromVariant(const QVariant &value)
     entity.type = map.value(typeKey).toString();
     entity.id = map.value(idKey).toString();
     entity.attributes = map.value(attributesKey).toMap();
-    if (map.contains(relationshipsKey))
-        entity.relationships = relationshipsFromVariant(map.value(relationshipsKey));
+    const auto relationships = map.constFind(relationshipsKey);
+    if (relationships != map.cend()) {
+        entity.relationships = relationshipsFromVariant(*relationships);
+        entity.sentRelationships = *relationships;
+    }
     return entity;
+}
+
+bool Entity::operator==(const Entity &other) const
+{
+    return type == other.type && id == other.id && attributes == other.attributes
+           && relationships == other.relationships;
 }
 
 QVariant Entity::toVariant() const

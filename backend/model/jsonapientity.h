@@ -29,7 +29,8 @@ public:
     Entity() = default;
     Entity(const QString &type, const QString &id);
 
-    // Never fails: malformed input reads as empty values.
+    // Never fails: malformed input reads as empty values (a relationship whose members are
+    // not a list as no members); what was sent under "relationships" is kept as it came.
     static Entity fromVariant(const QVariant &value);
     QVariant toVariant() const;
     operator QVariant() const { return toVariant(); }
@@ -65,12 +66,17 @@ public:
     // Type and id "invalid": what accessors hand out when a document holds no entity.
     static const Entity &placeholder();
 
-    bool operator==(const Entity &other) const = default;
+    // The entity's value: what was sent under "relationships" is no part of it.
+    bool operator==(const Entity &other) const;
 
     QString type;
     QString id;
     QVariantMap attributes;
     Relationships relationships;
+    // The document's "relationships" member as it came, for the reader of a client's change,
+    // which refuses what `relationships` reads as none or as fewer members; invalid for an
+    // entity read without one or made here. A relationship added since is not in it.
+    QVariant sentRelationships;
 };
 
 } // namespace JsonAPI

@@ -396,7 +396,9 @@ PowerOnStatisticsController::Records PowerOnStatisticsController::computePowerOn
         }
 
         int previous = 0;
-        // Counted in UTC milliseconds; the last sample's local time is made once at the end.
+        // Counted in UTC milliseconds; the last sample's time is made once at the end, in UTC as
+        // the store reads it back, so that it is answered as the same text before and after a
+        // restart.
         const qint64 start = record.lastUpdate.toMSecsSinceEpoch();
         qint64 last = start;
         for (const Model::Statistics::Item &item : std::as_const(*cached->items)) {
@@ -419,7 +421,7 @@ PowerOnStatisticsController::Records PowerOnStatisticsController::computePowerOn
             }
         }
         if (last != start)
-            record.lastUpdate = QDateTime::fromMSecsSinceEpoch(last);
+            record.lastUpdate = QDateTime::fromMSecsSinceEpoch(last, Qt::UTC);
         result.insert(descriptor.uid, record);
     }
     if (!unread.isEmpty()) {

@@ -1,6 +1,7 @@
 #include "state/statisticscollector.h"
 
 #include "devices/devicescontrollerbase.h"
+#include "model/statistics.h"
 #include "state/zonescontroller.h"
 
 #include <QDebug>
@@ -9,6 +10,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QMutexLocker>
+#include <QStringList>
 #include <QTimeZone>
 
 #include <functional>
@@ -47,7 +49,8 @@ QVariant typedResult(double value, StatisticsDatabase::Data::Type type)
 }
 
 double strategyResult(const QList<StatisticsCollector::Sample> &samples, const QString &name,
-                      int strategy, const QDateTime &from, const QDateTime &to)
+                      int strategy, const QDateTime &from, const QDateTime &to,
+                      qint64 longestHoldMs)
 {
     const auto value = [&name](const StatisticsCollector::Sample &sample) {
         return fieldValue(sample.second, name);
@@ -64,21 +67,27 @@ double strategyResult(const QList<StatisticsCollector::Sample> &samples, const Q
     case StatisticsCollector::Average: {
         // Over the time the samples cover: before the first one of a window that holds none
         // from before it (the server started, or the entity first reported, within it) there
-        // was nothing to measure, and that time is no zero.
-        const double duration = double(std::max(samples.first().first, from).msecsTo(to));
-        // Divided once at the end: a value held all the time comes out as itself, which an
-        // int field would otherwise lose to rounding before it is truncated.
+        // was nothing to measure, and that time is no zero; nor is the time past the longest
+        // hold between two samples (the server was not running between two minute results).
+        // Divided once at the end by the time covered: a value held all the time comes out as
+        // itself, which an int field would otherwise lose to rounding before it is truncated.
         double sum = 0.0;
+        qint64 covered = 0;
         QDateTime cursor = to;
         for (qsizetype i = count - 1; i >= 0; --i) {
             const QDateTime &time = samples.at(i).first;
             const QDateTime start = std::max(time, from);
-            const qint64 weight = start.msecsTo(cursor);
-            if (weight > 0)
+            qint64 weight = start.msecsTo(cursor);
+            if (i + 1 < count)
+                weight = std::min(weight, longestHoldMs - time.msecsTo(start));
+            if (weight > 0) {
                 sum += double(weight) * value(samples.at(i));
-            cursor = time;
+                covered += weight;
+            }
+            // A sample after the window's end holds none of it.
+            cursor = std::min(time, to);
         }
-        return duration > 0 ? sum / duration : 0.0;
+        return covered > 0 ? sum / double(covered) : 0.0;
     }
     case StatisticsCollector::Earliest:
         return value(samples.at(lower < count ? lower : 0));
@@ -371,7 +380,8 @@ void StatisticsCollector::refreshZones()
 }
 
 std::optional<StatisticsCollector::Sample> StatisticsCollector::aggregateWindow(
-        const EntityBuffer &buffer, const QDateTime &from, const QDateTime &to)
+        const EntityBuffer &buffer, const QDateTime &from, const QDateTime &to,
+        qint64 longestHoldMs)
 {
     if (buffer.samples.isEmpty())
         return std::nullopt;
@@ -381,7 +391,8 @@ std::optional<StatisticsCollector::Sample> StatisticsCollector::aggregateWindow(
     for (const StatisticsDatabase::Field &field : buffer.blobSchema) {
         const int strategy = buffer.strategies.value(field.first, Average);
         values.insert(field.first,
-                      typedResult(strategyResult(buffer.samples, field.first, strategy, from, to),
+                      typedResult(strategyResult(buffer.samples, field.first, strategy, from, to,
+                                                 longestHoldMs),
                                   field.second));
     }
     return Sample{to, values};
@@ -389,11 +400,11 @@ std::optional<StatisticsCollector::Sample> StatisticsCollector::aggregateWindow(
 
 std::vector<StatisticsDatabase::LogItem> StatisticsCollector::collectItems(
         const QHash<QByteArray, EntityBuffer> &buffers, const QDateTime &from,
-        const QDateTime &to) const
+        const QDateTime &to, qint64 longestHoldMs) const
 {
     std::vector<StatisticsDatabase::LogItem> items;
     for (const EntityBuffer &buffer : buffers) {
-        const std::optional<Sample> result = aggregateWindow(buffer, from, to);
+        const std::optional<Sample> result = aggregateWindow(buffer, from, to, longestHoldMs);
         if (!result)
             continue;
         // A single held sample goes out as it came; one that lacks a schema field (a report
@@ -453,6 +464,55 @@ void StatisticsCollector::registerEntityAliases()
     }
 }
 
+void StatisticsCollector::takeInStoredMinutes(const QSet<QByteArray> &keys,
+                                              const QDateTime &windowStart, const QDateTime &tick)
+{
+    // The window's minute rows are those stamped after its start (the one stamped at its start
+    // is the window before's last) up to its end; those before this minute's were written by
+    // an earlier run of the server. None can be there in the window's first minute.
+    if (windowStart.msecsTo(tick) <= MinuteMs)
+        return;
+    QSet<QUuid> uids;
+    QSet<QString> types;
+    for (const QByteArray &key : keys) {
+        const auto buffer = aggregateBuffers.constFind(key);
+        if (buffer == aggregateBuffers.cend())
+            continue;
+        uids.insert(itemUid(*buffer));
+        types.insert(buffer->type);
+    }
+    bool read = false;
+    const Model::Statistics stored
+            = database->get(uids, types, windowStart.addMSecs(1), tick.addMSecs(-1),
+                            StatisticsDatabase::Minute, -1, &read);
+    if (!read) {
+        qWarning().noquote() << "Statistics minute rows before" << tick.toString(Qt::ISODate)
+                             << "could not be read: the running window covers this run only";
+        return;
+    }
+    for (const Model::Statistics::Item &item : stored.items) {
+        const QByteArray key = entityKey(item.uid, item.type);
+        auto buffer = aggregateBuffers.find(key);
+        if (!keys.contains(key) || buffer == aggregateBuffers.end())
+            continue;
+        // Rows of another declaration of the type's fields would be read under other names.
+        QStringList names;
+        for (const StatisticsDatabase::Field &field : std::as_const(buffer->blobSchema))
+            names.append(field.first);
+        if (item.schema != names)
+            continue;
+        QList<Sample> earlier;
+        for (const Model::Statistics::SampleRef sample : item.values) {
+            earlier.append({QDateTime::fromMSecsSinceEpoch(sample.msecs, Qt::UTC),
+                            item.sampleToMap(sample)});
+        }
+        std::stable_sort(earlier.begin(), earlier.end(), [](const Sample &a, const Sample &b) {
+            return a.first < b.first;
+        });
+        buffer->samples = earlier + buffer->samples;
+    }
+}
+
 void StatisticsCollector::keepLatestSample(QHash<QByteArray, EntityBuffer> &buffers)
 {
     for (EntityBuffer &buffer : buffers) {
@@ -502,7 +562,8 @@ void StatisticsCollector::flush()
     if (database)
         registerEntityAliases();
     const std::vector<StatisticsDatabase::LogItem> items
-            = collectItems(minuteBuffers, tick.addMSecs(-MinuteMs), tick);
+            = collectItems(minuteBuffers, tick.addMSecs(-MinuteMs), tick, NoHoldLimit);
+    QSet<QByteArray> opened;
     for (const StatisticsDatabase::LogItem &item : items) {
         const QByteArray key = entityKey(item.uid, item.type);
         auto aggregate = aggregateBuffers.find(key);
@@ -510,13 +571,17 @@ void StatisticsCollector::flush()
             EntityBuffer copy = minuteBuffers.value(key);
             copy.samples.clear();
             aggregate = aggregateBuffers.insert(key, copy);
+            opened.insert(key);
         }
         aggregate->samples.append({item.time, item.values});
     }
+    if (database && !opened.isEmpty())
+        takeInStoredMinutes(opened, nextAggregate.addMSecs(-AggregateMs), tick);
     if (database) {
         database->log(items, StatisticsDatabase::Minute);
         database->logOrReplace(collectItems(aggregateBuffers,
-                                            nextAggregate.addMSecs(-AggregateMs), nextAggregate),
+                                            nextAggregate.addMSecs(-AggregateMs), nextAggregate,
+                                            MinuteMs),
                                StatisticsDatabase::Hourly);
     }
     keepLatestSample(minuteBuffers);
@@ -532,8 +597,9 @@ void StatisticsCollector::flushAggregates()
     const QDateTime tick = nextAggregate;
     nextAggregate = nextBoundary(tick, AggregateMs);
     if (database) {
-        database->logOrReplace(collectItems(aggregateBuffers, tick.addMSecs(-AggregateMs), tick),
-                               StatisticsDatabase::Hourly);
+        database->logOrReplace(
+                collectItems(aggregateBuffers, tick.addMSecs(-AggregateMs), tick, MinuteMs),
+                StatisticsDatabase::Hourly);
     }
     keepLatestSample(aggregateBuffers);
     restart(aggregateTimer, now, nextAggregate);

@@ -30,6 +30,7 @@
 #include <QUuid>
 #include <QVariantMap>
 
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -42,6 +43,8 @@ class StatisticsCollector final : public QObject, public DeviceStatisticsSink
 public:
     static constexpr qint64 MinuteMs = 60000;
     static constexpr qint64 AggregateMs = 1200000;
+    // A sample held until the next one however long that is.
+    static constexpr qint64 NoHoldLimit = std::numeric_limits<qint64>::max();
 
     // Codes of the "intervalStrategy" texts.
     enum Strategy : int { Average = 0, Earliest = 1, Latest = 2, Min = 3, Max = 4 };
@@ -112,10 +115,13 @@ public:
     static QDateTime nextBoundary(const QDateTime &t, qint64 periodMs);
     static QByteArray entityKey(const QUuid &uid, const QString &interface);
     // The one result of a buffer over the window [from, to], stamped `to`; none without
-    // samples. An average weighs each sample until the next one, over the part of the window
-    // from its first sample (or its start, for a sample held from before it) to its end.
+    // samples. An average weighs each sample until the next one, but no longer than
+    // `longestHoldMs` before a later one, and the last until the window's end; it runs over the
+    // time so covered, from the first sample (or the window's start, for a sample held from
+    // before it) on.
     static std::optional<Sample> aggregateWindow(const EntityBuffer &buffer, const QDateTime &from,
-                                                 const QDateTime &to);
+                                                 const QDateTime &to,
+                                                 qint64 longestHoldMs = NoHoldLimit);
 
 private:
     static QString zoneDescription(const QString &interface, const QString &zoneName);
@@ -128,9 +134,16 @@ private:
 
     // Under the mutex.
     void registerEntityAliases();
+    // The window's result of every buffer; a raw report holds until the next one
+    // (`NoHoldLimit`), a minute result stands for one minute (`MinuteMs`).
     std::vector<StatisticsDatabase::LogItem> collectItems(const QHash<QByteArray, EntityBuffer> &buffers,
-                                                          const QDateTime &from,
-                                                          const QDateTime &to) const;
+                                                          const QDateTime &from, const QDateTime &to,
+                                                          qint64 longestHoldMs) const;
+    // Puts the minute rows that an earlier run of the server wrote within the current window
+    // (from `windowStart` to before `tick`) in front of the aggregate buffers under `keys`,
+    // just made: after a restart the window's row averages the minutes before it too.
+    void takeInStoredMinutes(const QSet<QByteArray> &keys, const QDateTime &windowStart,
+                             const QDateTime &tick);
     void resynchronise(const QDateTime &now);
     // False, after resynchronising, when a flush runs farther than the tolerance from its
     // boundary.

@@ -74,7 +74,9 @@ QVariant validFor(const Rule &rule)
     case Form::Any:
         return u"x"_s;
     case Form::Uid:
-        return QUuid().toString();
+        // A reference to no record names none; a record's own uid names it.
+        return rule.references.isEmpty() ? QUuid::createUuidV5(QUuid(), rule.name).toString()
+                                         : QUuid().toString();
     case Form::Digest:
     case Form::DateTime:
         return QString();
@@ -166,6 +168,8 @@ QList<BadValue> ownBadValues(const Rule &rule, const QString &path, bool change,
     case Form::List:
     case Form::Tuple:
         add("wrong JSON type", QVariantMap());
+        add("wrong JSON type, a number", 7);
+        add("wrong JSON type, a text", u"x"_s);
         break;
     case Form::Any:
         break;
@@ -263,6 +267,84 @@ QList<BadValue> badValues(const Rule &rule, const std::optional<QVariant> &value
     }
     default:
         break;
+    }
+    return bad;
+}
+
+// What a relationship's member needs to name its record, by path in the member: each member its
+// rule requires of it, and the uid its rules require below them through objects (the uid of an
+// entity the member carries).
+void namingRules(const std::vector<Rule> &rules, const QString &path, bool top,
+                 QList<std::pair<QString, Rule>> &found)
+{
+    for (const Rule &rule : rules) {
+        if (rule.absence != Rule::Absence::Refused)
+            continue;
+        const QString at = joined(path, rule.name);
+        if (top || rule.form == Form::Uid)
+            found.append({at, rule});
+        if (rule.form == Form::Object)
+            namingRules(rule.members, at, false, found);
+    }
+}
+
+// Every value a post cannot take in the relationship the rule names, each as the whole entity:
+// the members' values of every class that applies (the relationship left out where a change may
+// not), and the relationship in each malformed shape a client's document may give it (no
+// members, the members without their relationship object, a member of another type or without
+// the id that names its record), which the document layer would read as no members or fewer.
+QList<BadValue> relationshipBadValues(const Rule &rule, const QVariantMap &entity, bool change)
+{
+    const QString name = rule.name.mid(JsonAPI::relationshipsPrefix().size());
+    const QVariantMap relationships = entity.value(u"relationships"_s).toMap();
+    const std::optional<QVariant> held = relationships.contains(name)
+            ? std::optional<QVariant>(relationships.value(name).toMap().value(u"data"_s))
+            : std::nullopt;
+    const auto withRelationship = [&](const QVariant &relationship) {
+        QVariantMap changed = relationships;
+        if (relationship.isValid())
+            changed.insert(name, relationship);
+        else
+            changed.remove(name);
+        QVariantMap whole = entity;
+        whole.insert(u"relationships"_s, changed);
+        return whole;
+    };
+    QList<BadValue> bad;
+    for (const BadValue &value : badValues(rule, held, rule.name, change)) {
+        bad.append({value.path, value.what,
+                    withRelationship(value.whole == leftOut
+                                             ? QVariant()
+                                             : QVariant(QVariantMap{{u"data"_s, value.whole}}))});
+    }
+    QVariantList members = held ? held->toList() : QVariantList();
+    if (members.isEmpty() && !rule.element.empty())
+        members.append(validFor(rule.element.front()));
+    bad.append({rule.name, u"the relationship without its members"_s, withRelationship(QVariantMap())});
+    bad.append({rule.name, u"the members without their relationship object"_s,
+                withRelationship(members)});
+    QList<std::pair<QString, Rule>> naming;
+    if (!rule.element.empty())
+        namingRules(rule.element.front().members, QString(), true, naming);
+    for (qsizetype i = 0; i < members.size(); ++i) {
+        const QString at = joined(rule.name, QString::number(i));
+        const auto withMember = [&](const QVariant &member) {
+            QVariantList changed = members;
+            changed[i] = member;
+            return withRelationship(QVariantMap{{u"data"_s, changed}});
+        };
+        bad.append({joined(at, u"type"_s), u"a member of another type"_s,
+                    withMember(ValuePaths::with(members[i], {u"type"_s}, u"no_such_type"_s))});
+        // What names the member's record, left out or naming none, in an addition too.
+        for (const auto &[path, key] : std::as_const(naming)) {
+            const QStringList steps = path.split(u'/');
+            bad.append({joined(at, path), u"a member without its "_s + path,
+                        withMember(ValuePaths::with(members[i], steps, QVariant()))});
+            if (key.form == Form::Uid) {
+                bad.append({joined(at, path), u"a member naming the null uid as its "_s + path,
+                            withMember(ValuePaths::with(members[i], steps, QUuid().toString()))});
+            }
+        }
     }
     return bad;
 }
@@ -451,29 +533,33 @@ QStringList tst_RefusedAttributes::walk(const QString &resource, const RecordSit
     Rule attributes = Rule::object({});
     QList<BadValue> bad;
     for (const Rule &rule : rules) {
-        if (!rule.name.startsWith(prefix)) {
+        if (!rule.name.startsWith(prefix))
             attributes.members.push_back(rule);
-            continue;
-        }
-        const QString name = rule.name.mid(prefix.size());
-        const QVariantMap relationships = sample.entity.value(u"relationships"_s).toMap();
-        const std::optional<QVariant> held = relationships.contains(name)
-                ? std::optional<QVariant>(relationships.value(name).toMap().value(u"data"_s))
-                : std::nullopt;
-        for (BadValue value : badValues(rule, held, rule.name, sample.change)) {
-            // The document layer reads a relationship of another form as none, before any
-            // reader sees it: only its members' values are the reader's.
-            if (value.path == rule.name && value.what != u"left out"_s)
+        else
+            bad += relationshipBadValues(rule, sample.entity, sample.change);
+    }
+    // An entity whose post reads relationships, sent with relationships that are no object.
+    if (std::any_of(rules.cbegin(), rules.cend(),
+                    [&prefix](const Rule &rule) { return rule.name.startsWith(prefix); })) {
+        QVariantMap whole = sample.entity;
+        whole.insert(u"relationships"_s,
+                     QVariantList{sample.entity.value(u"relationships"_s)});
+        bad.append({prefix.chopped(1), u"relationships that are no object"_s, whole});
+    }
+    // A change's record posted without its uid is an addition, whose rules may read
+    // relationships a change does not (a blueprint's nested blueprints): each is walked there.
+    const QUuid uid = QUuid::fromString(sample.entity.value(u"id"_s).toString());
+    if (sample.change && !uid.isNull()) {
+        QVariantMap addition = sample.entity;
+        addition.insert(u"id"_s, QString());
+        for (const Rule &rule : methods.attributes(JsonAPI::Entity::fromVariant(addition))) {
+            if (!rule.name.startsWith(prefix))
                 continue;
-            QVariantMap changed = relationships;
-            if (value.whole == leftOut)
-                changed.remove(name);
-            else
-                changed.insert(name, QVariantMap{{u"data"_s, value.whole}});
-            QVariantMap whole = sample.entity;
-            whole.insert(u"relationships"_s, changed);
-            value.whole = whole;
-            bad.append(value);
+            m_attributes += ruleCount({rule});
+            for (BadValue value : relationshipBadValues(rule, addition, false)) {
+                value.what = u"in an addition, "_s + value.what;
+                bad.append(value);
+            }
         }
     }
     for (BadValue value :
@@ -492,6 +578,14 @@ QStringList tst_RefusedAttributes::walk(const QString &resource, const RecordSit
     if (sample.stored) {
         for (const QString &key : unruled(attributes, sample.entity.value(u"attributes"_s), {}))
             faults.append(key + u": served, and named by no rule of the reader's table"_s);
+        const QVariantMap relationships = sample.entity.value(u"relationships"_s).toMap();
+        for (auto it = relationships.cbegin(); it != relationships.cend(); ++it) {
+            const bool ruled = std::any_of(rules.cbegin(), rules.cend(), [&](const Rule &rule) {
+                return rule.name == prefix + it.key();
+            });
+            if (!ruled)
+                faults.append(prefix + it.key() + u": served, and named by no rule of the reader's table"_s);
+        }
     }
     // A login of its own: a login refused or made under the administrator's would end its
     // session.
@@ -585,6 +679,9 @@ void tst_RefusedAttributes::everyValueAChangeCannotTakeRefused()
     int posts = 0;
     const QStringList faults = walk(resource, *sample, posts);
     qInfo().noquote() << resource << posts << "values refused in" << timer.elapsed() << "ms";
+    // Each on its own line: the failure's message is cut short.
+    for (const QString &fault : faults)
+        qWarning().noquote() << fault;
     QVERIFY2(faults.isEmpty(), qPrintable(u"\n"_s + faults.join(u'\n')));
     if (!sample->stored)
         return;

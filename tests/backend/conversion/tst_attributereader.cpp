@@ -10,6 +10,7 @@
 #include "conversion/jsonapiindicator.h"
 #include "conversion/jsonapimodbusmapping.h"
 #include "conversion/jsonapipoweron.h"
+#include "conversion/jsonapischeduleday.h"
 #include "conversion/jsonapisettings.h"
 #include "conversion/jsonapiview3dbundle.h"
 #include "conversion/jsonapizone.h"
@@ -96,6 +97,8 @@ private slots:
     void leftOut();
     void namesOfAClosedObject();
     void relationshipsAsLists();
+    void relationshipsOfAnotherShapeRefused_data();
+    void relationshipsOfAnotherShapeRefused();
     void numbersAloneAreInvalidNumbers();
     void enumerationsCompareAsTheirReaders();
     void everyBoundAtAndPast_data();
@@ -273,6 +276,81 @@ void tst_AttributeReader::relationshipsAsLists()
                        Rule::object({}, {Rule::uid(u"id"_s, u"zones"_s)}))};
     QCOMPARE(JsonAPI::refusedPaths(JsonAPI::checkEntity(rules, day, JsonAPI::ReadMode::Change)),
              QStringList{u"relationships/zones/1/id"_s});
+}
+
+void tst_AttributeReader::relationshipsOfAnotherShapeRefused_data()
+{
+    // The "relationships" member of a schedule day as a client's JSON carries it.
+    QTest::addColumn<QVariant>("relationships");
+    // Empty where the day is taken.
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reason");
+
+    const QString wrong = Refusal::reasonText(Refusal::WrongType);
+    const QString unknown = Refusal::reasonText(Refusal::UnknownValue);
+    const QString left = Refusal::reasonText(Refusal::LeftOut);
+    const QString zone = u"0f0e0d0c-0000-4000-8000-000000000001"_s;
+    const auto row = [&](const char *name, const QString &text, const QString &path,
+                         const QString &reason) {
+        QTest::addRow("%s", name) << json(qPrintable(text)) << path << reason;
+    };
+    const QString member = u"{\"type\":\"zone\",\"id\":\"%1\"}"_s.arg(zone);
+    row("two zones", u"{\"zones\":{\"data\":[%1,%1]}}"_s.arg(member), {}, {});
+    row("no zones", u"{\"zones\":{\"data\":[]}}"_s, {}, {});
+    row("a member without its type", u"{\"zones\":{\"data\":[{\"id\":\"%1\"}]}}"_s.arg(zone), {}, {});
+    row("no relationships", u"{}"_s, {}, {});
+    row("an object where the list of members belongs", u"{\"zones\":{\"data\":%1}}"_s.arg(member),
+        u"relationships/zones"_s, wrong);
+    row("a number for the members", u"{\"zones\":{\"data\":7}}"_s, u"relationships/zones"_s, wrong);
+    row("a text for the members", u"{\"zones\":{\"data\":\"%1\"}}"_s.arg(zone),
+        u"relationships/zones"_s, wrong);
+    row("null for the members", u"{\"zones\":{\"data\":null}}"_s, u"relationships/zones"_s, wrong);
+    row("a relationship without its members", u"{\"zones\":{}}"_s, u"relationships/zones"_s, wrong);
+    row("the members without their relationship object", u"{\"zones\":[%1]}"_s.arg(member),
+        u"relationships/zones"_s, wrong);
+    row("relationships that are no object", u"[%1]"_s.arg(member), u"relationships"_s, wrong);
+    row("a member that is no object", u"{\"zones\":{\"data\":[%1,7]}}"_s.arg(member),
+        u"relationships/zones/1"_s, wrong);
+    row("a member without its id", u"{\"zones\":{\"data\":[%1,{\"type\":\"zone\"}]}}"_s.arg(member),
+        u"relationships/zones/1/id"_s, left);
+    row("a member whose id is no uid",
+        u"{\"zones\":{\"data\":[{\"type\":\"zone\",\"id\":\"garden\"}]}}"_s,
+        u"relationships/zones/0/id"_s, unknown);
+    row("a member whose id is a number",
+        u"{\"zones\":{\"data\":[{\"type\":\"zone\",\"id\":7}]}}"_s,
+        u"relationships/zones/0/id"_s, wrong);
+    row("a member naming the null uid",
+        u"{\"zones\":{\"data\":[{\"type\":\"zone\",\"id\":\"{00000000-0000-0000-0000-000000000000}\"}]}}"_s,
+        u"relationships/zones/0/id"_s, unknown);
+    row("a member of another type",
+        u"{\"zones\":{\"data\":[{\"type\":\"device\",\"id\":\"%1\"}]}}"_s.arg(zone),
+        u"relationships/zones/0/type"_s, unknown);
+}
+
+// What the document layer reads as no relationship or as fewer members, an addition or a change
+// of a schedule day refuses by the path of what is malformed.
+void tst_AttributeReader::relationshipsOfAnotherShapeRefused()
+{
+    QFETCH(QVariant, relationships);
+    QFETCH(QString, path);
+    QFETCH(QString, reason);
+    QVariantMap document{{u"type"_s, u"schedule_day"_s},
+                         {u"id"_s, u"{0f0e0d0c-0000-4000-8000-000000000009}"_s},
+                         {u"attributes"_s, QVariantMap{{u"name"_s, u"Workdays"_s},
+                                                       {u"week_days"_s, QVariantList{0, 1}},
+                                                       {u"points"_s, QVariantList()}}}};
+    if (relationships.toMap() != QVariantMap() || relationships.typeId() != QMetaType::QVariantMap)
+        document.insert(u"relationships"_s, relationships);
+    const JsonAPI::Entity entity = JsonAPI::Entity::fromVariant(document);
+    for (const JsonAPI::ReadMode mode : {JsonAPI::ReadMode::Addition, JsonAPI::ReadMode::Change}) {
+        const JsonAPI::AttributeRefusals refused
+                = JsonAPI::checkEntity(JsonAPI::ScheduleDay::changeRules(), entity, mode);
+        if (path.isEmpty()) {
+            QVERIFY2(refused.empty(), qPrintable(reasons(refused)));
+            continue;
+        }
+        QCOMPARE(reasons(refused), path + u':' + reason);
+    }
 }
 
 // "invalid_number" where every value refused is a number its field cannot hold.

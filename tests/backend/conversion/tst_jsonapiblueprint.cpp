@@ -1,10 +1,14 @@
 // Entities of blueprints, running blueprint instances and node descriptions.
+#include "conversion/attributereader.h"
 #include "conversion/jsonapiactiveaction.h"
 #include "conversion/jsonapiblueprint.h"
 #include "conversion/jsonapinodedescription.h"
 
 #include "goldenjson.h"
 #include "tarviktest.h"
+#include "valuepaths.h"
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using GoldenJson::checkReadsAs;
@@ -98,6 +102,7 @@ private slots:
     void withDependenciesRoundTrip();
     void withoutDependenciesIsThePlainEntity();
     void dependencyWithoutMetaIsEmpty();
+    void additionRulesNameWhatItsWriterWrites();
 
     void activeActionRoundTrip_data();
     void activeActionRoundTrip();
@@ -260,6 +265,46 @@ void tst_JsonApiBlueprint::dependencyWithoutMetaIsEmpty()
     QVERIFY(read.dependencies[0].name.isEmpty());
     QVERIFY(!read.dependencies[0].system);
     QVERIFY(read.dependencies[0].nodes.empty());
+}
+
+// A blueprint is added with the blueprints it nests, as a relationship that no answer carries:
+// the rules of an addition name each relationship its writer writes and take what it writes,
+// and refuse a nested blueprint sent without itself, which would be added as an empty one, or
+// without its uid or with the null one, under which it would be stored.
+void tst_JsonApiBlueprint::additionRulesNameWhatItsWriterWrites()
+{
+    const Model::BlueprintWithDependencies record{lightBlueprint(),
+                                                  {Model::ActionBlueprint(u"Вложенный"_s, nestedUid)}};
+    const QVariantMap written = GoldenJson::parse(GoldenJson::compact(
+                                        JsonAPI::BlueprintWithDependencies::toVariant(record, current)))
+                                        .toMap();
+    const Model::AttributeRules rules = JsonAPI::BlueprintWithDependencies::changeRules();
+    const QVariantMap relationships = written.value(u"relationships"_s).toMap();
+    QVERIFY(!relationships.isEmpty());
+    for (auto it = relationships.cbegin(); it != relationships.cend(); ++it) {
+        const bool ruled = std::any_of(rules.cbegin(), rules.cend(), [&](const Model::AttributeRule &rule) {
+            return rule.name == JsonAPI::relationshipsPrefix() + it.key();
+        });
+        QVERIFY2(ruled, qPrintable(it.key()));
+    }
+    const JsonAPI::AttributeRefusals taken = JsonAPI::checkEntity(
+            rules, JsonAPI::Entity::fromVariant(written), JsonAPI::ReadMode::Addition);
+    QVERIFY2(taken.empty(), qPrintable(JsonAPI::describe(taken)));
+
+    const auto refused = [&](const QStringList &steps, const QVariant &value) {
+        const QStringList path = QStringList{u"relationships"_s, u"nested_nodes"_s, u"data"_s, u"0"_s}
+                                 + steps;
+        return JsonAPI::refusedPaths(JsonAPI::checkEntity(
+                rules, JsonAPI::Entity::fromVariant(ValuePaths::with(written, path, value)),
+                JsonAPI::ReadMode::Addition));
+    };
+    QCOMPARE(refused({u"meta"_s}, QVariant()), QStringList{u"relationships/nested_nodes/0/meta"_s});
+    QCOMPARE(refused({u"meta"_s, u"id"_s}, QVariant()),
+             QStringList{u"relationships/nested_nodes/0/meta/id"_s});
+    QCOMPARE(refused({u"meta"_s, u"id"_s}, QUuid().toString()),
+             QStringList{u"relationships/nested_nodes/0/meta/id"_s});
+    QCOMPARE(refused({u"meta"_s, u"id"_s}, u"abc"_s),
+             QStringList{u"relationships/nested_nodes/0/meta/id"_s});
 }
 
 void tst_JsonApiBlueprint::activeActionRoundTrip_data()

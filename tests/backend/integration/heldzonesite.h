@@ -51,8 +51,8 @@ public:
                 m_lamp = device.uid;
         }
         if (m_zone.isNull() || m_otherZone.isNull() || m_toggle.isNull() || m_lamp.isNull()) {
-            QTest::qFail("the site lacks the zone, its lamp or the toggle button for automatic "
-                         "mode",
+            QTest::qFail("the site lacks the zone, another zone, its lamp or the toggle button "
+                         "for automatic mode",
                          __FILE__, __LINE__);
             return false;
         }
@@ -68,7 +68,8 @@ public:
 
     JsonBackendCommunicator &comm() { return *m_comm; }
     QUuid zone() const { return m_zone; }
-    // A zone of the site other than zone(), for an operator limited away from it.
+    // A zone of the site other than the held one: what a guard who sees neither may see (the
+    // server refuses a list of zones that names none).
     QUuid otherZone() const { return m_otherZone; }
     QUuid toggle() const { return m_toggle; }
 

@@ -50,6 +50,7 @@ private slots:
     void setToManyRelationship();
     void absentRelationshipIsNotCreated();
     void relationshipsFromWholeMapOrObject();
+    void malformedRelationshipsKeptAsSent();
     void nullMetaSurvives();
     void placeholder();
 };
@@ -267,6 +268,26 @@ void tst_JsonApiEntity::relationshipsFromWholeMapOrObject()
     Entity entity;
     entity.relationships = fromWhole;
     QCOMPARE(entity.relationshipsToVariant(), object);
+}
+
+// A relationship whose members are no list reads as none, leniently, as stored files and
+// answers are read; what the document sent is kept beside for the reader of a change, and is
+// no part of the entity's value.
+void tst_JsonApiEntity::malformedRelationshipsKeptAsSent()
+{
+    const QVariant document = parse(R"({"type":"t","id":"x","relationships":{
+        "zones":{"data":{"type":"zone","id":"1"}},"nodes":{"data":[{"type":"node","id":"2"}]}}})");
+    const Entity entity = Entity::fromVariant(document);
+    QVERIFY(entity.relationship(u"zones"_s).empty());
+    QCOMPARE(entity.relationship(u"nodes"_s),
+             (std::vector<ResourceIdentifier>{{u"node"_s, u"2"_s, {}}}));
+    QCOMPARE(entity.sentRelationships, document.toMap().value(u"relationships"_s));
+
+    Entity made(u"t"_s, u"x"_s);
+    made.relationships = entity.relationships;
+    QVERIFY(!made.sentRelationships.isValid());
+    QCOMPARE(made, entity);
+    QVERIFY(!Entity::fromVariant(parse(R"({"type":"t","id":"x"})")).sentRelationships.isValid());
 }
 
 void tst_JsonApiEntity::nullMetaSurvives()

@@ -207,6 +207,10 @@ void tst_PowerOnStatisticsController::summedFromTheZoneSeries()
     QCOMPARE(result.size(), 1);
     QCOMPARE(result.value(lamp.uid).powerOnHours, 10.0 + onSeconds / 3600.0);
     QCOMPARE(result.value(lamp.uid).lastUpdate, last.addSecs(lastOffset));
+    // Answered as the store reads it back, in UTC: a local time would be served without its
+    // offset, and as another text after a restart.
+    QCOMPARE(result.value(lamp.uid).lastUpdate.toString(Qt::ISODate),
+             last.addSecs(lastOffset).toString(Qt::ISODate));
 }
 
 void tst_PowerOnStatisticsController::countedDevicesShareTheirZoneSeries()

@@ -61,6 +61,14 @@ QVariantMap power(int value)
     return {{u"power"_s, value}};
 }
 
+// The power a lamp's row holds.
+int powerOf(const QByteArray &data)
+{
+    return StatisticsDatabase::decodeBlob({{u"power"_s, StatisticsDatabase::Data::Int}}, data)
+            .value(0)
+            .toInt();
+}
+
 } // namespace
 
 class tst_StatisticsCollector : public QObject
@@ -91,6 +99,13 @@ private slots:
     void firstFlushAtTheComingBoundary();
     void startsWithinAWindowAverageTheirOwnTime();
     void firstReportWithinAMinuteAveragesItsOwnTime();
+    void restartWithinAWindowAveragesBothRuns_data();
+    void restartWithinAWindowAveragesBothRuns();
+    void twoRestartsWithinAWindow();
+    void restartInALaterWindowTakesOnlyItsOwnMinutes();
+    void restartAfterTheClockWasSetBack();
+    void restartAfterTheClockWasSetBackTakesNoRowOfItsFirstMinute();
+    void restartWithAnotherDeclarationTakesOnlyItsOwnRows();
     void reportsBeforeTypesAreDropped();
     void failedMinuteIsLoggedOnce();
 
@@ -98,6 +113,15 @@ private:
     // Moves the clock to each whole minute up to `until` and runs the flushes the timers
     // would run there, the minute flush first.
     void runMinutes(const QDateTime &until);
+    // Stops the collector at `stop` and starts another on the same database at `start`, as a
+    // restarted server does, with the device types; the lamp then reports `value`.
+    void restart(const QDateTime &stop, const QDateTime &start, const Model::DeviceDescriptor &lamp,
+                 int value, const std::vector<Model::DeviceTypeInfo> &types = siteTypes());
+    // A lamp of the hall reports `before` at the fixture's start and the collector runs its
+    // minutes up to `stop`; another starts at `again`, and the lamp reports `after`.
+    Model::DeviceDescriptor runThenRestart(const QDateTime &stop, const QDateTime &again, int before,
+                                           int after,
+                                           const std::vector<Model::DeviceTypeInfo> &types = siteTypes());
     // Rows of the table for an entity found by any of its uids: (time, data).
     QList<QPair<QDateTime, QByteArray>> rows(const QString &table, const QUuid &uid) const;
     SqliteFile statisticsFile() const
@@ -153,6 +177,30 @@ void tst_StatisticsCollector::runMinutes(const QDateTime &until)
         if (minute.time().minute() % 20 == 0)
             collector->flushAggregates();
     }
+}
+
+void tst_StatisticsCollector::restart(const QDateTime &stop, const QDateTime &start,
+                                      const Model::DeviceDescriptor &lamp, int value,
+                                      const std::vector<Model::DeviceTypeInfo> &types)
+{
+    clock->set(stop);
+    collector.reset();
+    clock->set(start);
+    collector = std::make_unique<StatisticsCollector>(zones.get(), database.get(), nullptr, *clock);
+    collector->setDeviceTypes(types);
+    const QString field = types.front().statistics.fields.front().name;
+    collector->logStatistics(lamp, QVariantMap{{field, value}});
+}
+
+Model::DeviceDescriptor tst_StatisticsCollector::runThenRestart(
+        const QDateTime &stop, const QDateTime &again, int before, int after,
+        const std::vector<Model::DeviceTypeInfo> &types)
+{
+    const Model::DeviceDescriptor lamp = device(u"Lamp.qml"_s, hall, 3);
+    collector->logStatistics(lamp, power(before));
+    runMinutes(stop);
+    restart(stop, again, lamp, after, types);
+    return lamp;
 }
 
 QList<QPair<QDateTime, QByteArray>> tst_StatisticsCollector::rows(const QString &table,
@@ -385,6 +433,9 @@ void tst_StatisticsCollector::strategies_data()
             << int(D::Double) << 0 << QList<int>{0, 30} << QVariantList{0.0, 60.0} << QVariant(30.0);
     QTest::addRow("average: first sample a second into the window")
             << int(D::Double) << 0 << QList<int>{1, 31} << QVariantList{0.0, 59.0} << QVariant(29.0);
+    QTest::addRow("average: a sample after the end holds none of the window")
+            << int(D::Double) << 0 << QList<int>{0, 30, 61} << QVariantList{0.0, 60.0, 100.0}
+            << QVariant(30.0);
     QTest::addRow("average: sample without the field counts 0")
             << int(D::Double) << 0 << QList<int>{0, 30} << QVariantList{QVariant(), 10.0}
             << QVariant(5.0);
@@ -637,16 +688,8 @@ void tst_StatisticsCollector::startsWithinAWindowAverageTheirOwnTime()
     };
     const Model::DeviceDescriptor lamp = device(u"Lamp.qml"_s, hall, 3);
     const QDateTime windowEnd = start.addSecs(40 * 60);
-    const auto startAt = [&](const QDateTime &time) {
-        collector.reset();
-        clock->set(time);
-        collector = std::make_unique<StatisticsCollector>(zones.get(), database.get(), nullptr,
-                                                          *clock);
-        collector->setDeviceTypes(siteTypes());
-        collector->logStatistics(lamp, power(100));
-    };
     for (const QTime &time : {QTime(12, 33, 30), QTime(12, 35, 10), QTime(12, 36, 45)}) {
-        startAt(QDateTime(start.date(), time, Qt::UTC));
+        restart(clock->now(), QDateTime(start.date(), time, Qt::UTC), lamp, 100);
         runMinutes(clock->now().addSecs(60));
         const auto running = rows(u"HourlyEntries"_s, hall);
         QCOMPARE(running.size(), 1);
@@ -687,6 +730,153 @@ void tst_StatisticsCollector::firstReportWithinAMinuteAveragesItsOwnTime()
     QCOMPARE(windows.size(), 1);
     // From 12:01 on: 60 for a minute, then 80 held to the window's end.
     QCOMPARE(value(windows.first().second), (60 + 80 * 18) / 19);
+}
+
+void tst_StatisticsCollector::restartWithinAWindowAveragesBothRuns_data()
+{
+    // Minutes after 12:00 the server stops and starts again, as minutes and seconds.
+    QTest::addColumn<QTime>("stop");
+    QTest::addColumn<QTime>("again");
+    QTest::addColumn<int>("expected");
+    // The minute rows 12:01 to 12:08 hold 50, those from 12:09 on 100; each weighs a minute up
+    // to the next one, the window's last (12:20) nothing.
+    QTest::addRow("started again at once")
+            << QTime(0, 8, 20) << QTime(0, 8, 40) << (50 * 8 + 100 * 11) / 19;
+    // 12:01 to 12:05 hold 50, 12:10 to 12:20 100: the minutes without a server are no time
+    // of the window's, weighed neither as 50 nor as 100.
+    QTest::addRow("started again after four minutes without a server")
+            << QTime(0, 5, 30) << QTime(0, 9, 15) << (50 * 5 + 100 * 10) / 15;
+    // The first run wrote only 12:01.
+    QTest::addRow("started again in the window's second minute")
+            << QTime(0, 1, 10) << QTime(0, 1, 30) << (50 + 100 * 18) / 19;
+}
+
+// A lamp at 50 % until the server stops and at 100 % after it starts again within the same
+// 20-minute window: the window's row averages the time both runs covered, from the minute
+// rows the first run wrote, and says so from the first minute of the second run on.
+void tst_StatisticsCollector::restartWithinAWindowAveragesBothRuns()
+{
+    QFETCH(QTime, stop);
+    QFETCH(QTime, again);
+    QFETCH(int, expected);
+    const auto at = [](const QTime &offset) { return start.addMSecs(offset.msecsSinceStartOfDay()); };
+    const QDateTime windowEnd = start.addSecs(20 * 60);
+    runThenRestart(at(stop), at(again), 50, 100);
+    runMinutes(StatisticsCollector::nextBoundary(at(again), StatisticsCollector::MinuteMs));
+    auto windows = rows(u"HourlyEntries"_s, hall);
+    QCOMPARE(windows.size(), 1);
+    QCOMPARE(windows.last().first, windowEnd);
+    QCOMPARE(powerOf(windows.last().second), expected);
+
+    runMinutes(windowEnd);
+    windows = rows(u"HourlyEntries"_s, hall);
+    QCOMPARE(windows.size(), 1);
+    QCOMPARE(powerOf(windows.last().second), expected);
+    // The minute rows hold both runs as they were.
+    const auto minutes = rows(u"Entries"_s, hall);
+    QCOMPARE(minutes.size(), 20 - (again.minute() - stop.minute()));
+    QCOMPARE(powerOf(minutes.first().second), 50);
+    QCOMPARE(powerOf(minutes.last().second), 100);
+}
+
+// Three runs within one window, at 20 %, 60 % and 100 %, the second stopped for two minutes:
+// the window's row weighs each run's minutes.
+void tst_StatisticsCollector::twoRestartsWithinAWindow()
+{
+    const QDateTime windowEnd = start.addSecs(20 * 60);
+    // Rows 12:01 to 12:04 hold 20.
+    const Model::DeviceDescriptor lamp
+            = runThenRestart(start.addSecs(4 * 60 + 10), start.addSecs(4 * 60 + 20), 20, 60);
+    runMinutes(start.addSecs(11 * 60));
+    // Rows 12:05 to 12:11 hold 60; the server is away from 12:11:30 to 12:13:40.
+    restart(start.addSecs(11 * 60 + 30), start.addSecs(13 * 60 + 40), lamp, 100);
+    runMinutes(start.addSecs(15 * 60));
+    const int expected = (20 * 4 + 60 * 7 + 100 * 6) / 17;
+    auto windows = rows(u"HourlyEntries"_s, hall);
+    QCOMPARE(windows.size(), 1);
+    // 12:14 and 12:15 hold 100, the last held to the window's end: 100 for 6 minutes.
+    QCOMPARE(powerOf(windows.last().second), expected);
+    runMinutes(windowEnd);
+    windows = rows(u"HourlyEntries"_s, hall);
+    QCOMPARE(windows.size(), 1);
+    // Rows 12:14 to 12:20 hold 100, the last weighing nothing.
+    QCOMPARE(powerOf(windows.last().second), expected);
+}
+
+// A run that ends in one window, its last minute row stamped with the window's end, and one
+// that starts in the next: the next window's row holds only its own minutes, and the earlier
+// window's row stays as the first run left it.
+void tst_StatisticsCollector::restartInALaterWindowTakesOnlyItsOwnMinutes()
+{
+    runThenRestart(start.addSecs(20 * 60 + 30), start.addSecs(26 * 60 + 10), 50, 100);
+    runMinutes(start.addSecs(27 * 60));
+    auto windows = rows(u"HourlyEntries"_s, hall);
+    QCOMPARE(windows.size(), 2);
+    QCOMPARE(windows.first().first, start.addSecs(20 * 60));
+    QCOMPARE(powerOf(windows.first().second), 50);
+    QCOMPARE(windows.last().first, start.addSecs(40 * 60));
+    QCOMPARE(powerOf(windows.last().second), 100);
+    runMinutes(start.addSecs(40 * 60));
+    windows = rows(u"HourlyEntries"_s, hall);
+    QCOMPARE(windows.size(), 2);
+    QCOMPARE(powerOf(windows.first().second), 50);
+    QCOMPARE(powerOf(windows.last().second), 100);
+}
+
+// The clock set back while the server was away, into the window it ran in: the minute rows the
+// first run wrote for what is now still to come are none of the second run's window.
+void tst_StatisticsCollector::restartAfterTheClockWasSetBack()
+{
+    runThenRestart(start.addSecs(15 * 60 + 20), start.addSecs(10 * 60 + 30), 50, 100);
+    runMinutes(start.addSecs(20 * 60));
+    const auto windows = rows(u"HourlyEntries"_s, hall);
+    QCOMPARE(windows.size(), 1);
+    // 12:01 to 12:10 at 50 from the first run, 12:11 to 12:20 at 100 from the second.
+    QCOMPARE(powerOf(windows.last().second), (50 * 10 + 100 * 9) / 19);
+}
+
+// The clock set back into a minute the first run had written: that minute's row is the first
+// run's, of a time now still to come, and none of the second run's window. The lowest of the
+// window holds it where an average would weigh it nothing.
+void tst_StatisticsCollector::restartAfterTheClockWasSetBackTakesNoRowOfItsFirstMinute()
+{
+    std::vector<Model::DeviceTypeInfo> types = siteTypes();
+    types.front() = deviceType(u"Lamp.qml"_s, Group::Zone,
+                               {{u"power"_s, {}, u"int"_s, Strategy::Min}});
+    collector->setDeviceTypes(types);
+    const Model::DeviceDescriptor lamp = device(u"Lamp.qml"_s, hall, 3);
+    collector->logStatistics(lamp, power(50));
+    runMinutes(start.addSecs(10 * 60 + 30));
+    collector->logStatistics(lamp, power(10));
+    // Rows 12:01 to 12:10 hold 50, 12:11 to 12:15 10.
+    runMinutes(start.addSecs(15 * 60 + 20));
+    restart(start.addSecs(15 * 60 + 20), start.addSecs(10 * 60 + 40), lamp, 100, types);
+    runMinutes(start.addSecs(11 * 60));
+    auto windows = rows(u"HourlyEntries"_s, hall);
+    QCOMPARE(windows.size(), 1);
+    QCOMPARE(powerOf(windows.last().second), 50);
+    runMinutes(start.addSecs(20 * 60));
+    windows = rows(u"HourlyEntries"_s, hall);
+    QCOMPARE(windows.size(), 1);
+    QCOMPARE(powerOf(windows.last().second), 50);
+}
+
+// The lamp's type declares its field anew between the runs: the rows of the old declaration
+// are another entity's, and the new one's window holds only its own.
+void tst_StatisticsCollector::restartWithAnotherDeclarationTakesOnlyItsOwnRows()
+{
+    std::vector<Model::DeviceTypeInfo> types = siteTypes();
+    types.front() = deviceType(u"Lamp.qml"_s, Group::Zone,
+                               {{u"level"_s, {}, u"int"_s, Strategy::Average}});
+    runThenRestart(start.addSecs(8 * 60 + 20), start.addSecs(8 * 60 + 40), 50, 100, types);
+    runMinutes(start.addSecs(20 * 60));
+    const auto windows = statisticsFile().rows(
+            u"SELECT h.data FROM HourlyEntries h JOIN Entities e ON e.id = h.entity_id"
+            " WHERE CAST(e.blob_schema AS TEXT) = '[[\"level\",\"int\"]]'"_s);
+    QCOMPARE(windows.size(), 1);
+    QCOMPARE(StatisticsDatabase::decodeBlob({{u"level"_s, StatisticsDatabase::Data::Int}},
+                                            windows.first().value(0).toByteArray()),
+             QVariantList{100});
 }
 
 void tst_StatisticsCollector::reportsBeforeTypesAreDropped()
