@@ -106,6 +106,8 @@ public:
     // The reply's errors, none when the server did what was asked; a request that got no
     // reply in time reports one error "no_reply".
     using ErrorsCallback = std::function<void(const std::vector<Model::Result::Error> &errors)>;
+    // The error code an ErrorsCallback hears for a request that never went out.
+    static constexpr char NotSentCode[] = "not_sent";
     using UserListCallback = std::function<void(const std::vector<Model::UserInfo> &users)>;
     using StatisticsInfoCallback = std::function<void(const Model::StatisticsInfo &info)>;
     using BackupCallback = std::function<void(const QString &fileName, const QByteArray &data)>;
@@ -190,9 +192,10 @@ public:
     // callbacks and the receive signals.
     virtual void addZones(const std::vector<Model::Zone> &zones, UidListCallback callback = {}) = 0;
     // The changes of zones, buttons, plan parts, devices, gateways and indicators: `callback`
-    // gets the reply's errors (none when the server took every record); a request that went
-    // unanswered, in time or before its connection went, or was never sent, reports one
-    // error "no_reply". The errors also go to the central report.
+    // gets the reply's errors (none when the server took every record); a request that was
+    // never sent (no connection) reports one error NotSentCode at once, one whose connection
+    // went before the answer "connection_lost", one unanswered otherwise "no_reply". A
+    // reply's errors also go to the central report.
     virtual void changeZones(const std::vector<Model::Zone> &zones,
                              ErrorsCallback callback = {}) = 0;
     virtual void removeZones(const std::vector<Model::Zone> &zones) = 0;
@@ -202,13 +205,9 @@ public:
     virtual void getZoneImage(const QByteArray &hash) = 0;
     virtual void addDays(const std::vector<Model::ScheduleDay> &days,
                          UidListCallback callback = {}) = 0;
-    // A save's `refused` (here and below) is called when the server answered with errors or
-    // not within the request's time-out: the save that `callback` would confirm did not
-    // happen, or is not known to have happened. The errors themselves go to the central
-    // report as every reply's do.
+    // `callback` as for changeZones.
     virtual void changeDays(const std::vector<Model::ScheduleDay> &days,
-                            CompletionCallback callback = {}, CompletionCallback refused = {})
-            = 0;
+                            ErrorsCallback callback = {}) = 0;
     virtual void removeDays(const std::vector<Model::ScheduleDay> &days,
                             CompletionCallback callback = {})
             = 0;
@@ -298,23 +297,20 @@ public:
     virtual void getRestoreState(RestoreStateCallback callback) { Q_UNUSED(callback); }
     virtual void factoryReset() = 0;
     virtual void reservedOperation() = 0;
-    // `callback` gets the reply's errors (none when the server took the record); a request
-    // that went unanswered, in time or before its connection went, or was never sent,
-    // reports one error "no_reply".
+    // `callback` as for changeZones.
     virtual void setSettings(const Model::Settings &settings, ErrorsCallback callback = {}) = 0;
     virtual void getRadioStatus() = 0;
     virtual void getAvailableComPorts() = 0;
     virtual void addView3DBundle(QByteArrayView archive, const QUuid &partUid,
                                  UidListCallback callback = {}) = 0;
-    // `callback` gets the reply's errors (none when the server took the item); a request
-    // that went unanswered, sent or not, reports one error "no_reply".
+    // `callback` as for changeZones.
     virtual void changeView3DItem(const Model::View3DItem &item,
                                   ErrorsCallback callback = {}) = 0;
     virtual void removeView3DItems(const std::vector<Model::View3DItem> &items,
                                    CompletionCallback callback = {}) = 0;
     virtual void getView3DModel(const QByteArray &hash) = 0;
     virtual void getView3DImage(const QByteArray &hash) = 0;
-    // `callback` gets the reply's errors (none when the server took the records).
+    // `callback` as for changeZones.
     virtual void setPowerOnStatistics(const std::vector<Model::DevicePowerOnInfo> &items,
                                       ErrorsCallback callback = {})
             = 0;

@@ -221,7 +221,7 @@ void JsonBackendCommunicator::addCompletionOnSuccess(BackendReplyHandler &handle
 }
 
 void JsonBackendCommunicator::addErrorsCallback(BackendReplyHandler &handler,
-                                                ErrorsCallback callback, UnsentAnswer unsent)
+                                                ErrorsCallback callback)
 {
     if (!callback)
         return;
@@ -231,13 +231,18 @@ void JsonBackendCommunicator::addErrorsCallback(BackendReplyHandler &handler,
             errors.push_back({error.code, error.title, error.detail});
         callback(errors);
     });
-    // Otherwise a time-out, and a lost connection, whose screens are there still; a handler
-    // released unanswered otherwise is dropped with the client, whose screens may be gone
-    // already, or with a connection the operator ended.
-    handler.addDiscardCallback([callback, unsent](BackendReplyHandler::DiscardReason reason) {
-        if (reason == BackendReplyHandler::ConnectionLost)
+    // Every change is answered, whatever became of it: the form that sent it keeps its edits
+    // until the answer says kept. A request never sent has no id; it is answered at once (on
+    // the loop's next turn) as not sent. One sent and released unanswered otherwise (the
+    // operator ended the connection or chose another one, or the client ends) may or may not
+    // have been done: no reply, as after its time-out.
+    const bool sent = !handler.id().isEmpty();
+    handler.addDiscardCallback([callback, sent](BackendReplyHandler::DiscardReason reason) {
+        if (!sent)
+            callback({{QString::fromLatin1(NotSentCode), tr("Связи с сервером нет: изменения не отправлены"), QString()}});
+        else if (reason == BackendReplyHandler::ConnectionLost)
             callback({{u"connection_lost"_s, tr("Связь с сервером потеряна"), QString()}});
-        else if (reason == BackendReplyHandler::Timeout || unsent == AnswerUnsent)
+        else
             callback({{u"no_reply"_s, tr("Сервер не ответил"), QString()}});
     });
 }
@@ -579,7 +584,7 @@ void JsonBackendCommunicator::changeZones(const std::vector<Model::Zone> &zones,
     // An editor stays open with its edits until the answer: every request is answered.
     addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"zones"_s, zones,
                                    &JsonAPI::Zone::toVariant),
-                      std::move(callback), AnswerUnsent);
+                      std::move(callback));
 }
 
 void JsonBackendCommunicator::removeZones(const std::vector<Model::Zone> &zones)
@@ -596,11 +601,11 @@ void JsonBackendCommunicator::addDays(const std::vector<Model::ScheduleDay> &day
 }
 
 void JsonBackendCommunicator::changeDays(const std::vector<Model::ScheduleDay> &days,
-                                         CompletionCallback callback, CompletionCallback refused)
+                                         ErrorsCallback callback)
 {
-    addCompletion(*sendRecords(JsonAPI::Request::Post, u"schedule_days"_s, days,
-                               &JsonAPI::ScheduleDay::toVariant),
-                  std::move(callback), std::move(refused));
+    addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"schedule_days"_s, days,
+                                   &JsonAPI::ScheduleDay::toVariant),
+                      std::move(callback));
 }
 
 void JsonBackendCommunicator::removeDays(const std::vector<Model::ScheduleDay> &days,
@@ -624,7 +629,7 @@ void JsonBackendCommunicator::changeButtons(const std::vector<Model::Button> &bu
 {
     addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"buttons"_s, buttons,
                                    &JsonAPI::Button::toVariant),
-                      std::move(callback), AnswerUnsent);
+                      std::move(callback));
 }
 
 void JsonBackendCommunicator::removeButtons(const std::vector<Model::Button> &buttons)
@@ -651,7 +656,7 @@ void JsonBackendCommunicator::changeShopParts(const std::vector<Model::ShopPart>
 {
     addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"shop_parts"_s, parts,
                                    &JsonAPI::ShopPart::toVariant),
-                      std::move(callback), AnswerUnsent);
+                      std::move(callback));
 }
 
 void JsonBackendCommunicator::removeShopParts(const std::vector<Model::ShopPart> &parts)
@@ -665,7 +670,7 @@ void JsonBackendCommunicator::addDevices(const std::vector<Model::DeviceDescript
     const std::shared_ptr<BackendReplyHandler> handler = sendVersionedRecords(
             JsonAPI::Request::Post, u"devices"_s, devices, &JsonAPI::DeviceDescriptor::toVariant);
     addUidCallback(*handler, std::move(callback));
-    addErrorsCallback(*handler, std::move(answer), AnswerUnsent);
+    addErrorsCallback(*handler, std::move(answer));
 }
 
 void JsonBackendCommunicator::changeDevices(const std::vector<Model::DeviceDescriptor> &devices,
@@ -673,7 +678,7 @@ void JsonBackendCommunicator::changeDevices(const std::vector<Model::DeviceDescr
 {
     addErrorsCallback(*sendVersionedRecords(JsonAPI::Request::Post, u"devices"_s, devices,
                                             &JsonAPI::DeviceDescriptor::toVariant),
-                      std::move(callback), AnswerUnsent);
+                      std::move(callback));
 }
 
 void JsonBackendCommunicator::removeDevices(const std::vector<Model::DeviceDescriptor> &devices)
@@ -694,7 +699,7 @@ void JsonBackendCommunicator::addRouterDevices(const std::vector<Model::DeviceDe
     const std::shared_ptr<BackendReplyHandler> handler = sendVersionedRecords(
             JsonAPI::Request::Post, u"router_devices"_s, devices, &JsonAPI::DeviceDescriptor::toVariant);
     addUidCallback(*handler, std::move(callback));
-    addErrorsCallback(*handler, std::move(answer), AnswerUnsent);
+    addErrorsCallback(*handler, std::move(answer));
 }
 
 void JsonBackendCommunicator::changeRouterDevices(
@@ -702,7 +707,7 @@ void JsonBackendCommunicator::changeRouterDevices(
 {
     addErrorsCallback(*sendVersionedRecords(JsonAPI::Request::Post, u"router_devices"_s, devices,
                                             &JsonAPI::DeviceDescriptor::toVariant),
-                      std::move(callback), AnswerUnsent);
+                      std::move(callback));
 }
 
 void JsonBackendCommunicator::removeRouterDevices(
@@ -736,7 +741,7 @@ void JsonBackendCommunicator::addUsers(const std::vector<Model::UserInfo> &users
             JsonAPI::Request::Post, u"users"_s, users, &JsonAPI::UserInfo::toVariantWithPassword);
     addCompletionOnSuccess(*handler, std::move(callback));
     // The new account's form stays open with what was typed until the answer.
-    addErrorsCallback(*handler, std::move(answer), AnswerUnsent);
+    addErrorsCallback(*handler, std::move(answer));
 }
 
 void JsonBackendCommunicator::removeUsers(const std::vector<Model::UserInfo> &users,
@@ -754,7 +759,7 @@ void JsonBackendCommunicator::changeUsers(const std::vector<Model::UserInfo> &us
     // answered.
     addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"users"_s, users,
                                    &JsonAPI::UserInfo::toVariantWithPassword),
-                      std::move(callback), AnswerUnsent);
+                      std::move(callback));
 }
 
 void JsonBackendCommunicator::changeUsersRoles(const std::vector<Model::UserInfo> &users,
@@ -782,7 +787,7 @@ void JsonBackendCommunicator::changeImageItems(const std::vector<Model::ImageIte
 {
     addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"image_items"_s, items,
                                    &JsonAPI::ImageItem::toVariant),
-                      std::move(callback), AnswerUnsent);
+                      std::move(callback));
 }
 
 void JsonBackendCommunicator::removeImageItems(const std::vector<Model::ImageItem> &items,
@@ -806,7 +811,7 @@ void JsonBackendCommunicator::changeIndicators(const std::vector<Model::Indicato
 {
     addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"indicators"_s, indicators,
                                    &JsonAPI::Indicator::toVariant),
-                      std::move(callback), AnswerUnsent);
+                      std::move(callback));
 }
 
 void JsonBackendCommunicator::removeIndicators(const std::vector<Model::Indicator> &indicators)
@@ -857,7 +862,7 @@ void JsonBackendCommunicator::changeView3DItem(const Model::View3DItem &item,
     addErrorsCallback(*sendRequest(JsonAPI::Request::makePost(u"view_3d_items"_s, QString(),
                                                               entity),
                                    DefaultTimeoutMs),
-                      std::move(callback), AnswerUnsent);
+                      std::move(callback));
 }
 
 void JsonBackendCommunicator::removeView3DItems(const std::vector<Model::View3DItem> &items,
@@ -892,7 +897,7 @@ void JsonBackendCommunicator::changeView3DCameraPoints(
     // answered.
     addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"view_3d_camera_points"_s, points,
                                    &JsonAPI::View3DCameraPoint::toVariant),
-                      std::move(callback), AnswerUnsent);
+                      std::move(callback));
 }
 
 void JsonBackendCommunicator::removeView3DCameraPoints(
@@ -934,7 +939,7 @@ void JsonBackendCommunicator::setZoneImage(const Model::Zone &zone,
                 QJsonDocument::fromVariant(JsonAPI::Zone::toVariant(zone)).toJson(QJsonDocument::Indented));
     const std::shared_ptr<BackendReplyHandler> handler = sendKeyValue(message, UploadTimeoutMs);
     addUidCallback(*handler, std::move(callback));
-    addErrorsCallback(*handler, std::move(answer), AnswerUnsent);
+    addErrorsCallback(*handler, std::move(answer));
 }
 
 void JsonBackendCommunicator::getZoneImage(const QByteArray &hash)
@@ -1332,7 +1337,7 @@ void JsonBackendCommunicator::setSettings(const Model::Settings &settings,
                                            JsonAPI::Entity::fromVariant(
                                                    JsonAPI::Settings::toVariant(settings))),
                                    DefaultTimeoutMs),
-                      std::move(callback), AnswerUnsent);
+                      std::move(callback));
 }
 
 void JsonBackendCommunicator::getRadioStatus()

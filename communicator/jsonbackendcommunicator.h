@@ -61,8 +61,8 @@ public:
                       UidListCallback callback = {}, ErrorsCallback answer = {}) override;
     void getZoneImage(const QByteArray &hash) override;
     void addDays(const std::vector<Model::ScheduleDay> &days, UidListCallback callback = {}) override;
-    void changeDays(const std::vector<Model::ScheduleDay> &days, CompletionCallback callback = {},
-                    CompletionCallback refused = {}) override;
+    void changeDays(const std::vector<Model::ScheduleDay> &days,
+                    ErrorsCallback callback = {}) override;
     void removeDays(const std::vector<Model::ScheduleDay> &days,
                     CompletionCallback callback = {}) override;
     void addButtons(const std::vector<Model::Button> &buttons, UidListCallback callback = {}) override;
@@ -219,11 +219,10 @@ private:
     void readOnPool(BackendReplyHandler &handler, PoolRead read);
     static void addUidCallback(BackendReplyHandler &handler, UidListCallback callback);
     static void addCompletionOnSuccess(BackendReplyHandler &handler, CompletionCallback callback);
-    // Whether a request released unanswered without a time-out (never sent, its connection
-    // gone) reports "no_reply" as a timed-out one does.
-    enum UnsentAnswer { IgnoreUnsent, AnswerUnsent };
-    static void addErrorsCallback(BackendReplyHandler &handler, ErrorsCallback callback,
-                                  UnsentAnswer unsent = IgnoreUnsent);
+    // `callback` hears the reply's errors, none when the server did all; a request that was
+    // never sent hears "not_sent", one whose connection was lost "connection_lost", one that
+    // went unanswered otherwise "no_reply".
+    static void addErrorsCallback(BackendReplyHandler &handler, ErrorsCallback callback);
     // `callback` once the server did what was asked; `refused` for a reply with errors or
     // none in time, as addErrorsCallback tells them.
     static void addCompletion(BackendReplyHandler &handler, CompletionCallback callback,

@@ -341,6 +341,9 @@ void tst_ChangeAnswers::changeAnswered_data()
             {"connected anew",
              [](FakeCommunicator &c, const FakeCommunicator::Request &) { c.login(); },
              u"Не сохранено: соединение с сервером прервалось"_s},
+            // No connection when the change is made: nothing goes out, and the answer says so
+            // at once, without waiting for a time-out.
+            {"not sent", {}, u"Не сохранено: связи с сервером нет, изменения не отправлены"_s},
     };
     for (const Operation &operation : operations) {
         for (const Outcome &outcome : outcomes) {
@@ -364,6 +367,20 @@ void tst_ChangeAnswers::changeAnswered()
                         m_pictures.get(), m_parts.get(),     m_devices.get(),
                         m_gateways.get(), m_sceneItems.get(), m_cameras.get(),
                         m_accounts.get()};
+    if (!end) {
+        // The lists keep their records through the end of the connection: the editor's record
+        // is there still, as in a form left open.
+        m_comm->disconnectFromServer();
+        publishRecords();
+        QVERIFY(send(*this, models, answer));
+        QCOMPARE(js(u"heard.length"_s).toInt(), 0);
+        QVERIFY2(QTest::qWaitFor([this] { return js(u"heard.length"_s).toInt() > 0; },
+                                 TarvikTest::DefaultWaitMs),
+                 "a change that never went out was not answered");
+        QCOMPARE(js(u"heard"_s).toVariant().toStringList(), QStringList{heard});
+        QVERIFY(m_comm->requests.isEmpty());
+        return;
+    }
     QVERIFY(send(*this, models, answer));
     // A picture goes once its file is read, off the window's thread.
     FakeCommunicator::Request request;
