@@ -415,13 +415,18 @@ FluidControls.ApplicationWindow {
                     || ["desktop", "sliders", "statistics", "3dview"].indexOf(link) !== -1
         }
 
+        // Whether the connection's settings show the page: the four main pages each have a
+        // switch of their own; every other page (the settings, a zone, a meter's chart) is
+        // shown whenever its group may see it. A connection that comes back leaves such a page
+        // where it was, with any form open over it: the page of the first main page in its
+        // place would take the form and what was typed in it.
         function isEnabled(link) {
             switch (link) {
             case "desktop": return ConnectionStorage.desktopEnabled
             case "3dview": return ConnectionStorage.view3DEnabled
             case "sliders": return ConnectionStorage.slidersEnabled
             case "statistics": return ConnectionStorage.statisticsEnabled
-            default: return false
+            default: return true
             }
         }
 
