@@ -4,7 +4,8 @@
 // and after it is back, its zone screen with it, and saves it then; the gateway and account
 // forms over the settings page likewise; and no page of the window's navigator is taken from
 // the operator when the connection goes and comes back. Every effect is read back from the
-// server.
+// server. And every dialog of the screens, however it closes, ends with its positive button at
+// the right edge.
 #include "guisite.h"
 #include "quickitems.h"
 #include "sitesteps.h"
@@ -18,8 +19,10 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScopeGuard>
+#include <QSet>
 #include <QUuid>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -37,6 +40,8 @@ private slots:
     void settingsFormKeepsItsEditThroughAnOutage();
     void noPageMovesThroughAnOutage_data();
     void noPageMovesThroughAnOutage();
+    void everyDialogEndsWithItsPositiveButton_data();
+    void everyDialogEndsWithItsPositiveButton();
 
 private:
     QString currentLink() { return m_site->evaluate(u"nav.currentLink"_s).toString(); }
@@ -59,6 +64,21 @@ private:
     bool throughOutage(const std::function<bool()> &whileAway);
     // The lamp's repeat interval field of the device form (its number and unit fields).
     static QQuickItem *intervalOf(QQuickItem *form);
+    // Every dialog of the window made so far (declared in a page, a screen, a form, the window
+    // itself), each opened, its buttons read as they show, and closed again: the positive
+    // button stands at the right edge of the footer with the negative one before it. Dialogs
+    // in `seen` are not opened again; the failures go to `wrong`, each named.
+    void readDialogButtons(QSet<QObject *> &seen, QStringList &wrong);
+    // The links of the navigator's own table of pages, but the loading page (where the
+    // window waits for a connection) and the debugging page (a developer's, opened on a model
+    // by hand); a failure when there is no navigator.
+    QStringList navigatorLinks();
+    // What each page of the navigator is opened with, by link; a page added to the navigator
+    // and not here fails its rows.
+    QHash<QString, QString> pageProperties();
+    // The page of that link shown as the side bar shows it, with the connection's switch of a
+    // main page turned on first as the client's settings turn it on; the switch as it was.
+    bool showPageOn(const QString &link, const QString &properties, std::function<void()> *switchBack);
 
     std::unique_ptr<GuiSite> m_site;
 };
@@ -221,7 +241,8 @@ void tst_FormsOverScreensOnSite::deviceFormKeepsItsEditThroughAnOutage()
     QVERIFY(screen);
     const QPointer<QQuickItem> zoneScreen = screen;
     const QPointer<QObject> zonePage = currentPage();
-    QObject *form = screen->property("deviceEditDialog").value<QObject *>();
+    // The form goes with the zone page where the page goes.
+    const QPointer<QObject> form = screen->property("deviceEditDialog").value<QObject *>();
     QVERIFY(form);
     const auto card = [&] { return findIn(findIn(screen, u"zoneTile "_s + lamp), u"cardHeader"_s); };
     QVERIFY(QTest::qWaitFor([&] { return card() != nullptr; }, GuiSite::WaitMs));
@@ -260,7 +281,7 @@ void tst_FormsOverScreensOnSite::deviceFormKeepsItsEditThroughAnOutage()
     QVERIFY2(zonePage && currentPage() == zonePage.data(),
              qPrintable(u"the window went from the zone page to "_s + currentLink()));
     QVERIFY2(zoneScreen, "the zone screen went with the connection");
-    QVERIFY2(form->property("visible").toBool(), "the device form went with the connection");
+    QVERIFY2(form && form->property("visible").toBool(), "the device form went with the connection");
     QCOMPARE(form->property("item").value<QQuickItem *>(), content);
     QCOMPARE(intervalOf(content), interval);
     QCOMPARE(interval->property("milliseconds").toLongLong(), 25000);
@@ -318,7 +339,7 @@ void tst_FormsOverScreensOnSite::settingsFormKeepsItsEditThroughAnOutage()
                                        [&] { return page() != nullptr; }));
     const QPointer<QQuickItem> shownPage = page();
 
-    QObject *dialog = nullptr;
+    QPointer<QObject> dialog;
     QQuickItem *field = nullptr;
     QString resource;
     QString uid;
@@ -397,7 +418,7 @@ void tst_FormsOverScreensOnSite::settingsFormKeepsItsEditThroughAnOutage()
     QVERIFY2(currentPage() == settings, qPrintable(u"the window went from the settings page to "_s + currentLink()));
     QCOMPARE(shownTab(), 1);
     QVERIFY2(shownPage && page() == shownPage.data(), "the server tab's page went with the connection");
-    QVERIFY2(dialog->property("visible").toBool(), "the form went with the connection");
+    QVERIFY2(dialog && dialog->property("visible").toBool(), "the form went with the connection");
     QCOMPARE(stored(), held);
     QVERIFY(waitForStillPicture(*m_site));
     QVERIFY(!m_site->screenshot(picture + u"-back"_s).isEmpty());
@@ -417,40 +438,67 @@ void tst_FormsOverScreensOnSite::settingsFormKeepsItsEditThroughAnOutage()
     }
 }
 
-void tst_FormsOverScreensOnSite::noPageMovesThroughAnOutage_data()
+QStringList tst_FormsOverScreensOnSite::navigatorLinks()
 {
-    QTest::addColumn<QString>("link");
-    QTest::addColumn<QString>("properties");
+    const QObject *nav = m_site->object(u"nav"_s);
+    if (!nav) {
+        QTest::qFail("the window has no navigator", __FILE__, __LINE__);
+        return {};
+    }
+    const QStringList none{u"loading"_s, u"debugModel"_s};
+    QStringList links;
+    for (const QObject *entry : nav->findChildren<QObject *>(QString(), Qt::FindDirectChildrenOnly)) {
+        const QString link = entry->property("link").toString();
+        if (!link.isEmpty() && !none.contains(link))
+            links << link;
+    }
+    return links;
+}
+
+QHash<QString, QString> tst_FormsOverScreensOnSite::pageProperties()
+{
     const std::vector<Model::Zone> zones = m_site->communicator().cache().zones();
-    QVERIFY(!zones.empty());
-    // What each page of the navigator is opened with; a page added to the navigator and not
-    // here fails its row.
-    const QHash<QString, QString> opened{
+    return {
             {u"desktop"_s, u"{}"_s},
             {u"sliders"_s, u"{}"_s},
             {u"statistics"_s, u"{}"_s},
             {u"settings"_s, u"{}"_s},
             {u"3dview"_s, u"{}"_s},
-            {u"zone"_s, u"{ uid: \"%1\" }"_s.arg(zones.front().uid.toString())},
+            {u"zone"_s, u"{ uid: \"%1\" }"_s.arg(zones.empty() ? QString() : zones.front().uid.toString())},
             {u"meter_graph"_s, u"{}"_s},
             {u"faults_history_list"_s, u"{ title: \"\", model: [] }"_s},
     };
-    // The loading page is where the window waits for the connection; the debugging page is
-    // a developer's, opened on a model by hand.
-    const QStringList none{u"loading"_s, u"debugModel"_s};
-    // The navigator's own table of pages.
-    const QObject *nav = nullptr;
-    for (QWindow *window : QGuiApplication::topLevelWindows()) {
-        if (auto *quick = qobject_cast<QQuickWindow *>(window); quick && quick->objectName() == u"mainWindow"_s)
-            nav = quick->findChild<QObject *>(u"nav"_s);
+}
+
+bool tst_FormsOverScreensOnSite::showPageOn(const QString &link, const QString &properties,
+                                            std::function<void()> *switchBack)
+{
+    if (properties.isEmpty()) {
+        QTest::qFail("a page of the navigator that this table does not open", __FILE__, __LINE__);
+        return false;
     }
-    QVERIFY(nav);
-    for (const QObject *entry : nav->findChildren<QObject *>(QString(), Qt::FindDirectChildrenOnly)) {
-        const QString link = entry->property("link").toString();
-        if (link.isEmpty() || none.contains(link))
-            continue;
+    // A main page the connection's settings switch off is left for the first one shown.
+    QObject *storage = m_site->evaluate(u"ConnectionStorage"_s).value<QObject *>();
+    const QHash<QString, const char *> switches{{u"desktop"_s, "desktopEnabled"},
+                                                {u"3dview"_s, "view3DEnabled"},
+                                                {u"sliders"_s, "slidersEnabled"},
+                                                {u"statistics"_s, "statisticsEnabled"}};
+    if (const char *pageSwitch = switches.value(link); pageSwitch && storage) {
+        const bool wasOn = storage->property(pageSwitch).toBool();
+        *switchBack = [storage, pageSwitch, wasOn] { storage->setProperty(pageSwitch, wasOn); };
+        storage->setProperty(pageSwitch, true);
+    }
+    m_site->evaluate(u"mainWindow.showPage(\"%1\", %2)"_s.arg(link, properties));
+    return onPage(link);
+}
+
+void tst_FormsOverScreensOnSite::noPageMovesThroughAnOutage_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("properties");
+    const QHash<QString, QString> opened = pageProperties();
+    for (const QString &link : navigatorLinks())
         QTest::addRow("%s", qPrintable(link)) << link << opened.value(link);
-    }
 }
 
 // The page shown when the connection goes is the page shown once it is back, the same page,
@@ -459,29 +507,207 @@ void tst_FormsOverScreensOnSite::noPageMovesThroughAnOutage()
 {
     QFETCH(QString, link);
     QFETCH(QString, properties);
-    QVERIFY2(!properties.isEmpty(), "a page of the navigator that this table does not open");
-    // A main page the connection's settings switch off is left for the first one shown: the
-    // page is switched on here first, as the client's settings do.
-    QObject *storage = m_site->evaluate(u"ConnectionStorage"_s).value<QObject *>();
-    QVERIFY(storage);
-    const QHash<QString, const char *> switches{{u"desktop"_s, "desktopEnabled"},
-                                                {u"3dview"_s, "view3DEnabled"},
-                                                {u"sliders"_s, "slidersEnabled"},
-                                                {u"statistics"_s, "statisticsEnabled"}};
-    const char *pageSwitch = switches.value(link);
-    const bool wasOn = pageSwitch ? storage->property(pageSwitch).toBool() : true;
-    const auto switchBack = qScopeGuard([&] {
-        if (pageSwitch)
-            storage->setProperty(pageSwitch, wasOn);
+    std::function<void()> switchBack;
+    const auto putBack = qScopeGuard([&] {
+        if (switchBack)
+            switchBack();
     });
-    if (pageSwitch)
-        storage->setProperty(pageSwitch, true);
-    m_site->evaluate(u"mainWindow.showPage(\"%1\", %2)"_s.arg(link, properties));
-    QVERIFY(onPage(link));
+    QVERIFY(showPageOn(link, properties, &switchBack));
     const QPointer<QObject> page = currentPage();
     QVERIFY(throughOutage([] { return true; }));
     QVERIFY2(currentLink() == link, qPrintable(u"the window went to "_s + currentLink()));
     QVERIFY2(page && currentPage() == page.data(), "the page was made anew");
+}
+
+void tst_FormsOverScreensOnSite::everyDialogEndsWithItsPositiveButton_data()
+{
+    noPageMovesThroughAnOutage_data();
+}
+
+namespace {
+
+// The shown buttons of the item, left to right as the window shows them.
+QList<QQuickItem *> shownButtons(QQuickItem *root)
+{
+    QList<QQuickItem *> buttons;
+    const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        if (!item->isVisible() || item->opacity() == 0)
+            return;
+        if (item->inherits("QQuickAbstractButton") && item->width() > 0)
+            buttons << item;
+        for (QQuickItem *child : item->childItems())
+            walk(child);
+    };
+    if (root)
+        walk(root);
+    std::sort(buttons.begin(), buttons.end(), [](const QQuickItem *a, const QQuickItem *b) {
+        return a->mapToScene(QPointF(0, 0)).x() < b->mapToScene(QPointF(0, 0)).x();
+    });
+    return buttons;
+}
+
+// The role the button has in its dialog's button box; -1 where it has none.
+int roleOf(const QQuickItem *button)
+{
+    for (const QObject *child : button->children()) {
+        if (child->inherits("QQuickDialogButtonBoxAttached"))
+            return child->property("buttonRole").toInt();
+    }
+    return -1;
+}
+
+QString textOf(const QQuickItem *button)
+{
+    return button->property("text").toString().remove(u'&');
+}
+
+} // namespace
+
+void tst_FormsOverScreensOnSite::readDialogButtons(QSet<QObject *> &seen, QStringList &wrong)
+{
+    // Declared by what is made so far, in the window's objects and in its items, shown or not.
+    QList<QObject *> dialogs;
+    const auto take = [&](QObject *object) {
+        if (object->inherits("QQuickDialog") && !seen.contains(object) && !dialogs.contains(object))
+            dialogs << object;
+    };
+    for (QObject *object : m_site->window()->findChildren<QObject *>())
+        take(object);
+    const std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+        for (QObject *child : item->children())
+            take(child);
+        for (QQuickItem *child : item->childItems())
+            walk(child);
+    };
+    walk(m_site->window()->contentItem());
+    for (QObject *dialog : dialogs) {
+        seen.insert(dialog);
+        const QString name = dialog->objectName().isEmpty()
+                ? QString::fromLatin1(dialog->metaObject()->className()).section(u'_', 0, 0) + u" «"_s
+                          + dialog->property("title").toString() + u"»"_s
+                : dialog->objectName();
+        if (dialog->property("visible").toBool())
+            continue;
+        // A dialog declared in a drawer shows over it: the drawer opens first, as its menu
+        // entry is in it.
+        QObject *holder = nullptr;
+        for (QObject *up = dialog->parent(); up && !holder;) {
+            if (up->inherits("QQuickPopup"))
+                holder = up;
+            const auto *item = qobject_cast<QQuickItem *>(up);
+            up = item && item->parentItem() ? item->parentItem() : up->parent();
+        }
+        if (holder && !holder->property("opened").toBool()) {
+            QMetaObject::invokeMethod(holder, "open");
+            QVERIFY(QTest::qWaitFor([holder] { return holder->property("opened").toBool(); }, GuiSite::WaitMs));
+        } else {
+            holder = nullptr;
+        }
+        const auto closeHolder = qScopeGuard([&] {
+            if (holder) {
+                QMetaObject::invokeMethod(holder, "close");
+                QTest::qWaitFor([holder] { return !holder->property("visible").toBool(); }, GuiSite::WaitMs);
+            }
+        });
+        QMetaObject::invokeMethod(dialog, "open");
+        if (!QTest::qWaitFor([dialog] { return dialog->property("opened").toBool(); }, GuiSite::WaitMs)) {
+            wrong << name + u": did not open"_s;
+            continue;
+        }
+        QVERIFY(m_site->waitUntilSettled());
+        QVERIFY(m_site->waitForFrame());
+        QObject *loader = dialog->property("loader").value<QObject *>();
+        if (loader && loader->property("status").toInt() == 3)
+            wrong << name + u": its form did not load"_s;
+        const QList<QQuickItem *> buttons = shownButtons(dialog->property("footer").value<QQuickItem *>());
+        const QString positiveText = dialog->property("positiveButtonText").toString();
+        const QString negativeText = dialog->property("negativeButtonText").toString();
+        QQuickItem *positive = dialog->property("positiveButton").value<QQuickItem *>();
+        QQuickItem *negative = dialog->property("negativeButton").value<QQuickItem *>();
+        // A footer of the dialog's own names its buttons by the dialog's texts; a plain dialog's
+        // button box by their roles.
+        if (!buttons.contains(positive)) {
+            positive = nullptr;
+            for (QQuickItem *button : buttons) {
+                const int role = roleOf(button);
+                if ((!positiveText.isEmpty() && textOf(button) == positiveText)
+                    || (positiveText.isEmpty() && (role == 0 || role == 5 || role == 8)))
+                    positive = button;
+            }
+        }
+        if (!buttons.contains(negative)) {
+            negative = nullptr;
+            for (QQuickItem *button : buttons) {
+                const int role = roleOf(button);
+                if ((!negativeText.isEmpty() && textOf(button) == negativeText)
+                    || (negativeText.isEmpty() && (role == 1 || role == 6)))
+                    negative = button;
+            }
+        }
+        QStringList order;
+        for (const QQuickItem *button : buttons)
+            order << textOf(button);
+        const QString read = name + u": "_s + order.join(u"  "_s);
+        qDebug().noquote() << "dialog" << read;
+        if (!positive && buttons.size() > 1)
+            wrong << read + u" (no button of it reads its positive text or has a positive role)"_s;
+        else if (positive && buttons.last() != positive)
+            wrong << read + u" (the positive button is not at the right edge)"_s;
+        else if (positive && negative && buttons.indexOf(negative) > buttons.indexOf(positive))
+            wrong << read + u" (the negative button stands after the positive one)"_s;
+        QMetaObject::invokeMethod(dialog, "close");
+        if (!QTest::qWaitFor([dialog] { return !dialog->property("visible").toBool(); }, GuiSite::WaitMs))
+            wrong << name + u": did not close"_s;
+        QVERIFY(m_site->waitUntilSettled());
+    }
+}
+
+// On every page of the navigator, and on the settings page in every tab and every page of its
+// screens, every dialog made there reads "Отмена" and then its positive button at the right
+// edge, the way it closes (at the click or on the server's answer) whatever it is.
+void tst_FormsOverScreensOnSite::everyDialogEndsWithItsPositiveButton()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, properties);
+    std::function<void()> switchBack;
+    const auto putBack = qScopeGuard([&] {
+        if (switchBack)
+            switchBack();
+    });
+    QVERIFY(showPageOn(link, properties, &switchBack));
+    QSet<QObject *> seen;
+    QStringList wrong;
+    TARVIK_STEP(readDialogButtons(seen, wrong));
+    if (link == u"settings"_s) {
+        QObject *settings = currentPage();
+        // Each tab of the page, and each page of the tabs' editor screens.
+        for (int tab = 0; tab < 4; ++tab) {
+            const QString tabName = QStringList{u"settingsTab_schedules"_s, u"settingsTab_server"_s,
+                                                u"settingsTab_client"_s, u"settingsTab_blueprints"_s}.at(tab);
+            QVERIFY(m_site->clickWhenStill([&] { return m_site->item(tabName); },
+                                           [&] { return settings->property("shownTab").toInt() == tab; }));
+            TARVIK_STEP(readDialogButtons(seen, wrong));
+            const QList<std::pair<QString, QString>> editors{{u"settingsEditor"_s, u"settingsTab %1"_s},
+                                                             {u"clientSettingsEditor"_s, u"clientSettingsRow %1"_s}};
+            for (const auto &editorRows : editors) {
+                const QString editorName = editorRows.first;
+                const QString rowName = editorRows.second;
+                QQuickItem *editor = tab == (editorName == u"settingsEditor"_s ? 1 : 2) ? m_site->item(editorName) : nullptr;
+                if (!editor)
+                    continue;
+                QObject *list = editor->property("list").value<QObject *>();
+                const int rows = list ? list->property("count").toInt() : 0;
+                QVERIFY2(rows > 0, qPrintable(editorName));
+                for (int row = 0; row < rows; ++row) {
+                    QVERIFY(m_site->clickWhenStill([&] { return m_site->item(rowName.arg(row)); },
+                                                   [&] { return editor->property("currentIndex").toInt() == row; }));
+                    TARVIK_STEP(readDialogButtons(seen, wrong));
+                }
+            }
+        }
+    }
+    QVERIFY2(!seen.isEmpty(), "no dialog was read");
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u"\n"_s)));
 }
 
 TARVIK_GUI_TEST_MAIN(tst_FormsOverScreensOnSite)
