@@ -15,14 +15,24 @@ QString notYetReceived()
     return QCoreApplication::translate("SaveAnswer", "Не сохранено: настройки сервера ещё не получены");
 }
 
+QString notSent()
+{
+    return QCoreApplication::translate("SaveAnswer", "Не сохранено: связи с сервером нет, изменения не отправлены");
+}
+
+QString missingRecord(const AbstractBackendCommunicator &communicator, const QString &removed)
+{
+    return communicator.status() == AbstractBackendCommunicator::Connected ? removed : notSent();
+}
+
 QString refusal(bool sameConnection, const std::vector<Model::Result::Error> &errors)
 {
     // Said so whatever the connection did since: nothing reached any server.
-    const bool notSent = std::any_of(errors.cbegin(), errors.cend(), [](const Model::Result::Error &error) {
+    const bool neverSent = std::any_of(errors.cbegin(), errors.cend(), [](const Model::Result::Error &error) {
         return error.code == QLatin1String(AbstractBackendCommunicator::NotSentCode);
     });
-    if (notSent)
-        return QCoreApplication::translate("SaveAnswer", "Не сохранено: связи с сервером нет, изменения не отправлены");
+    if (neverSent)
+        return notSent();
     if (!sameConnection)
         return QCoreApplication::translate("SaveAnswer", "Не сохранено: соединение с сервером прервалось");
     if (errors.empty())
