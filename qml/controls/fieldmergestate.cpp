@@ -42,6 +42,7 @@ const QStringList &FieldMergeState::editors()
             QStringLiteral("button form"),
             QStringLiteral("indicator form"),
             QStringLiteral("picture form"),
+            QStringLiteral("plan part name"),
             // Devices and gateways.
             QStringLiteral("device form"),
             QStringLiteral("gateway form"),
