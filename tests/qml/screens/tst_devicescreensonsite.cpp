@@ -98,6 +98,7 @@ private slots:
     void refusedSaveKeepsTheForm_data();
     void refusedSaveKeepsTheForm();
     void refusedAdditionKeepsTheForm();
+    void partlyTakenAdditionSendsOnlyTheRest();
 
 private:
     QVariantList records(const QString &resource)
@@ -1835,6 +1836,64 @@ void tst_DeviceScreensOnSite::refusedAdditionKeepsTheForm()
     QVERIFY(m_site->click(button(dialog, "positiveButton")));
     QVERIFY(QTest::qWaitFor([dialog] { return !isShown(dialog); }, GuiSite::WaitMs));
     QVERIFY(QTest::qWaitFor([&] { return added().size() == 2; }, GuiSite::WaitMs));
+}
+
+// A batch the server takes in part (its store refuses one of the addresses): the add form
+// stays open with the typed addresses and says how many the server took; "Добавить" again
+// adds only the one it did not take, and the zone holds each address once.
+void tst_DeviceScreensOnSite::partlyTakenAdditionSendsOnlyTheRest()
+{
+    const QString zone = m_assembly;
+    const QMap<QString, QVariantMap> existing = zoneDevices(zone);
+    // The addresses of the lamps added by the case, in the server's order.
+    const auto addedAddresses = [&] {
+        QList<int> addresses;
+        for (const auto &[uid, attributes] : zoneDevices(zone).asKeyValueRange()) {
+            if (!existing.contains(uid))
+                addresses << attributes.value(u"address"_s).toMap().value(u"value"_s).toInt();
+        }
+        std::sort(addresses.begin(), addresses.end());
+        return addresses;
+    };
+    const auto removeAdded = qScopeGuard([&] {
+        for (const QString &uid : zoneDevices(zone).keys()) {
+            if (!existing.contains(uid))
+                m_site->api(u"DELETE"_s, u"devices/"_s + bare(uid));
+        }
+    });
+    showZone(zone);
+    QObject *dialog = dialogOf(screen(), "deviceAddDialog");
+    QVERIFY(openPopupBy(*m_site, [this] { return findIn(screen(), u"zoneAddButton"_s); }, dialog));
+    const auto closing = closedAtEnd(dialog);
+    QQuickItem *form = content(dialog);
+    QVERIFY(form);
+    QVERIFY(pickInMenu(*m_site, findIn(form, u"radioPicker"_s), u"Демо-шлюз цеха"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(form->property("model").toMap().value(u"url"_s).toString(), u"Lamp.qml"_s,
+                              GuiSite::WaitMs);
+    QQuickItem *address = findIn(form, u"addressField"_s);
+    QVERIFY(address);
+    const QString typed = u"61-63"_s;
+
+    // The store takes two of the three lamps: the one at 63 it refuses.
+    RefusedChanges refused(*m_site, u"Devices"_s, u"backend/storage.sqlite"_s, RefusedChanges::Additions,
+                           u"CAST(NEW.address AS TEXT) LIKE '%:63}'"_s);
+    QVERIFY(refused.active());
+    QVERIFY(typeInto(*m_site, address, typed));
+    QVERIFY(QTest::qWaitFor([&] { return button(dialog, "positiveButton")->isEnabled(); }, GuiSite::WaitMs));
+    QVERIFY(m_site->click(button(dialog, "positiveButton")));
+    const QString refusal = refusalOf(dialog);
+    QVERIFY2(refusal.contains(u"Сервер добавил 2 из 3 устройств"_s), qPrintable(refusal));
+    QVERIFY(closeCentralReport(*m_site));
+    QCOMPARE(content(dialog), form);
+    QCOMPARE(address->property("text").toString(), typed);
+    QTRY_COMPARE_WITH_TIMEOUT(addedAddresses(), (QList<int>{61, 62}), GuiSite::WaitMs);
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"device-addition-taken-in-part"_s).isEmpty());
+
+    QVERIFY(refused.lift());
+    QVERIFY(m_site->click(button(dialog, "positiveButton")));
+    QVERIFY(QTest::qWaitFor([dialog] { return !isShown(dialog); }, GuiSite::WaitMs));
+    QTRY_COMPARE_WITH_TIMEOUT(addedAddresses(), (QList<int>{61, 62, 63}), GuiSite::WaitMs);
 }
 
 TARVIK_GUI_TEST_MAIN(tst_DeviceScreensOnSite)
