@@ -427,13 +427,17 @@ protected:
     virtual zmqqt::SendResult writeRequest(const QByteArrayList &frames);
 
     Q_INVOKABLE bool reinit();
+    // Whether a request may go out while the client is not Connected: the login and what the
+    // login's answer sends before it tells the status may, a change of the server's records
+    // may not, for it would wait unanswered behind a login that may never be answered.
+    enum Session { AnySession, ConnectedSession };
     // Sends one request and registers its handler; the header's payload gains ":" and the
-    // request counter, the request id. A request that cannot go out gets an unregistered
-    // handler that is discarded with `Aborted` on the next turn of the event loop (or by an
-    // abort before it), once the caller has added its callbacks: every request ends in its
-    // reply or its discard.
+    // request counter, the request id. A request that cannot go out (no socket, or no
+    // connection for a request of `ConnectedSession`) gets an unregistered handler that is
+    // discarded with `Aborted` on the next turn of the event loop (or by an abort before it),
+    // once the caller has added its callbacks: every request ends in its reply or its discard.
     std::shared_ptr<BackendReplyHandler> sendMessage(MessageHeader &header, const QByteArray &body,
-                                                     int timeoutMs);
+                                                     int timeoutMs, Session session = AnySession);
     // Sets up the subscription socket with its monitor and topics; false when it cannot.
     bool connectSubscriber();
     void subscribeTopics(const QStringList &topics);

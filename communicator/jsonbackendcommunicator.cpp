@@ -174,7 +174,12 @@ JsonBackendCommunicator::sendRequest(const JsonAPI::Request &request, int timeou
             = QJsonDocument::fromVariant(document.toVariant()).toJson(QJsonDocument::Indented);
     MessageHeader header(MessageHeader::Json, request.resource.toUtf8());
     header.setCompressed(m_useCompression);
-    return sendMessage(header, m_useCompression ? qCompress(json, -1) : json, timeoutMs);
+    // A change waits for a session: sent while the client logs in, it would wait behind a
+    // login that may never be answered, where its form is to hear at once that it went nowhere.
+    const bool change = request.method != JsonAPI::Request::Get && request.resource != u"auth"_s
+            && request.resource != u"ping"_s;
+    return sendMessage(header, m_useCompression ? qCompress(json, -1) : json, timeoutMs,
+                       change ? ConnectedSession : AnySession);
 }
 
 std::shared_ptr<BackendReplyHandler>
@@ -182,7 +187,8 @@ JsonBackendCommunicator::sendKeyValue(const KeyValueMessage &message, int timeou
 {
     const KeyValueMessage::Pair *topic = message.find("topic");
     MessageHeader header(MessageHeader::KeyValue, topic ? topic->second : QByteArray());
-    return sendMessage(header, message.toByteArray(), timeoutMs);
+    // Every upload changes the server's records.
+    return sendMessage(header, message.toByteArray(), timeoutMs, ConnectedSession);
 }
 
 template<typename T>

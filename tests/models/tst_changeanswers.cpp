@@ -221,6 +221,7 @@ void tst_ChangeAnswers::changeAnswered_data()
     QTest::addColumn<End>("end");
     QTest::addColumn<QString>("heard");
     QTest::addColumn<bool>("listsKept");
+    QTest::addColumn<bool>("loggingIn");
 
     const QString zone = zoneUid.toString();
     const QString button = buttonUid.toString();
@@ -347,12 +348,16 @@ void tst_ChangeAnswers::changeAnswered_data()
             // The same with the lists as the end of the connection leaves them, emptied: a
             // record on no row then is no record another station removed.
             {"not sent, the lists emptied", {}, u"Не сохранено: связи с сервером нет, изменения не отправлены"_s},
+            // While the client logs in again, its socket open and the login unanswered: the
+            // change would wait behind a login that may never be answered.
+            {"not sent, logging in", {}, u"Не сохранено: связи с сервером нет, изменения не отправлены"_s},
     };
     for (const Operation &operation : operations) {
         for (const Outcome &outcome : outcomes) {
             QTest::addRow("%s, %s", operation.name, outcome.name)
                     << operation.resource << operation.send << outcome.end << outcome.heard
-                    << (QByteArray(outcome.name) != "not sent, the lists emptied");
+                    << (QByteArray(outcome.name) != "not sent, the lists emptied")
+                    << (QByteArray(outcome.name) == "not sent, logging in");
         }
     }
 }
@@ -364,6 +369,7 @@ void tst_ChangeAnswers::changeAnswered()
     QFETCH(End, end);
     QFETCH(QString, heard);
     QFETCH(bool, listsKept);
+    QFETCH(bool, loggingIn);
 
     js(u"var heard = []"_s);
     const QJSValue answer = js(u"(function (refusal) { heard.push(refusal) })"_s);
@@ -376,8 +382,11 @@ void tst_ChangeAnswers::changeAnswered()
         // The lists keep their records through the end of the connection: the editor's record
         // is there still, as in a form left open.
         m_comm->disconnectFromServer();
+        if (loggingIn)
+            m_comm->init(u"127.0.0.1:1"_s, u"admin"_s, u"rpjda"_s);
         if (listsKept)
             publishRecords();
+        m_comm->requests.clear();
         send(*this, models, answer);
         QVERIFY2(QTest::qWaitFor([this] { return js(u"heard.length"_s).toInt() > 0; },
                                  TarvikTest::DefaultWaitMs),
