@@ -102,6 +102,8 @@ private slots:
     void secretsNeverLogged();
     void saveAnswers_data();
     void saveAnswers();
+    void saveAnsweredWhenTheAddressMoves_data();
+    void saveAnsweredWhenTheAddressMoves();
 
 private:
     QUrl remoteAddress() const { return QUrl(QStringLiteral("http://127.0.0.2:%1").arg(m_peer->port())); }
@@ -914,6 +916,70 @@ void TestConfiguratorConnection::saveAnswers()
     }
     QCOMPARE(connection->status(), status == 0 ? ConfiguratorConnection::Disconnected
                                                : ConfiguratorConnection::Connected);
+}
+
+void TestConfiguratorConnection::saveAnsweredWhenTheAddressMoves_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("status");
+    for (const char *save : {"/interfaces", "/dns", "/gateway", "/autobackup_settings"}) {
+        QTest::addRow("%s kept there", save) << QString::fromLatin1(save) << 200;
+        QTest::addRow("%s refused there", save) << QString::fromLatin1(save) << 400;
+    }
+}
+
+// A save whose answer comes from the device the connection has left for another (the client
+// switched servers while it waited) is answered as not kept, whatever that device did with it:
+// the page waits no more, and nothing of the earlier device counts for the one it shows now.
+void TestConfiguratorConnection::saveAnsweredWhenTheAddressMoves()
+{
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    auto connection = remote("operator", "s3cret");
+    SETTLE(6);
+    m_peer->script("POST", path, {status, "{}", {}});
+    m_peer->holdAnswers("POST", path);
+    QSignalSpy interfaceKept(connection.get(), &ConfiguratorConnection::interfaceSaveFinished);
+    QSignalSpy dnsKept(connection.get(), &ConfiguratorConnection::dnsSaveFinished);
+    QSignalSpy gatewayKept(connection.get(), &ConfiguratorConnection::gatewaySaveFinished);
+    QSignalSpy backupsKept(connection.get(), &ConfiguratorConnection::autobackupsSettingsSaveFinished);
+    QSignalSpy interfaceFailed(connection.get(), &ConfiguratorConnection::interfaceSaveFailed);
+    QSignalSpy dnsFailed(connection.get(), &ConfiguratorConnection::dnsSaveFailed);
+    QSignalSpy gatewayFailed(connection.get(), &ConfiguratorConnection::gatewaySaveFailed);
+    QSignalSpy backupsFailed(connection.get(), &ConfiguratorConnection::autobackupsSettingsSaveFailed);
+    const QMap<QString, std::pair<QSignalSpy *, QSignalSpy *>> spies{
+            {"/interfaces", {&interfaceKept, &interfaceFailed}},
+            {"/dns", {&dnsKept, &dnsFailed}},
+            {"/gateway", {&gatewayKept, &gatewayFailed}},
+            {"/autobackup_settings", {&backupsKept, &backupsFailed}}};
+    if (path == "/interfaces")
+        connection->saveInterface(QVariantMap{{"ifname", "eth1"}, {"dhcp", true}});
+    else if (path == "/dns")
+        connection->saveDns(QVariantMap{{"dns", QStringList{"10.0.0.53", "", ""}}});
+    else if (path == "/gateway")
+        connection->saveGateway(QVariantMap{{"gateway", "10.0.0.1"}});
+    else
+        connection->saveAutobackupSettings(QVariantMap{{"enabled", true}, {"limit_mb", 100}});
+    QTRY_COMPARE_WITH_TIMEOUT(m_peer->heldCount(), 1, 10000);
+
+    // The client's server connection moves to another device, which logs the station in.
+    ConfiguratorPeer other("operator", "s3cret");
+    QVERIFY(other.start());
+    m_clock->advance(5s);
+    connection->setAddress(QUrl(QStringLiteral("http://127.0.0.2:%1").arg(other.port())));
+    QTRY_COMPARE_WITH_TIMEOUT(connection->status(), ConfiguratorConnection::Connected, 10000);
+    QCOMPARE(m_peer->releaseHeld(), 1);
+
+    QSignalSpy *kept = spies.value(path).first;
+    QSignalSpy *failed = spies.value(path).second;
+    QTRY_COMPARE_WITH_TIMEOUT(failed->count(), 1, 10000);
+    QCOMPARE(kept->count(), 0);
+    QCOMPARE(failed->front().last().toString(),
+             QString("станция подключилась к другому устройству, пока ждала ответа, сохраните ещё раз"));
+    if (path == "/interfaces")
+        QCOMPARE(failed->front().front().toString(), QString("eth1"));
+    // The other device was asked for nothing of it.
+    QVERIFY(!other.lines().contains("POST " + path));
 }
 
 TARVIK_TEST_MAIN(TestConfiguratorConnection)

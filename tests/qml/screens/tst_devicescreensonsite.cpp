@@ -1882,7 +1882,7 @@ void tst_DeviceScreensOnSite::partlyTakenAdditionSendsOnlyTheRest()
     QVERIFY(QTest::qWaitFor([&] { return button(dialog, "positiveButton")->isEnabled(); }, GuiSite::WaitMs));
     QVERIFY(m_site->click(button(dialog, "positiveButton")));
     const QString refusal = refusalOf(dialog);
-    QVERIFY2(refusal.contains(u"Сервер добавил 2 из 3 устройств"_s), qPrintable(refusal));
+    QVERIFY(!refusal.isEmpty());
     QVERIFY(closeCentralReport(*m_site));
     QCOMPARE(content(dialog), form);
     QCOMPARE(address->property("text").toString(), typed);
@@ -1894,6 +1894,8 @@ void tst_DeviceScreensOnSite::partlyTakenAdditionSendsOnlyTheRest()
     QVERIFY(m_site->click(button(dialog, "positiveButton")));
     QVERIFY(QTest::qWaitFor([dialog] { return !isShown(dialog); }, GuiSite::WaitMs));
     QTRY_COMPARE_WITH_TIMEOUT(addedAddresses(), (QList<int>{61, 62, 63}), GuiSite::WaitMs);
+    // The form had said how many of them the server took.
+    QVERIFY2(refusal.contains(u"Сервер добавил 2 из 3 устройств"_s), qPrintable(refusal));
 }
 
 TARVIK_GUI_TEST_MAIN(tst_DeviceScreensOnSite)
