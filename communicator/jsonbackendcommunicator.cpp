@@ -164,7 +164,8 @@ quint16 JsonBackendCommunicator::subscriberPort() const
 // Sending
 
 std::shared_ptr<BackendReplyHandler>
-JsonBackendCommunicator::sendRequest(const JsonAPI::Request &request, int timeoutMs)
+JsonBackendCommunicator::sendRequest(const JsonAPI::Request &request, int timeoutMs,
+                                     Session session)
 {
     // The resource alone: bodies may carry credentials.
     qCDebug(zmqAComm).noquote() << "Request" << request.resource;
@@ -174,38 +175,44 @@ JsonBackendCommunicator::sendRequest(const JsonAPI::Request &request, int timeou
             = QJsonDocument::fromVariant(document.toVariant()).toJson(QJsonDocument::Indented);
     MessageHeader header(MessageHeader::Json, request.resource.toUtf8());
     header.setCompressed(m_useCompression);
-    // A change waits for a session: sent while the client logs in, it would wait behind a
-    // login that may never be answered, where its form is to hear at once that it went nowhere.
-    const bool change = request.method != JsonAPI::Request::Get && request.resource != u"auth"_s
-            && request.resource != u"ping"_s;
-    return sendMessage(header, m_useCompression ? qCompress(json, -1) : json, timeoutMs,
-                       change ? ConnectedSession : AnySession);
+    return sendMessage(header, m_useCompression ? qCompress(json, -1) : json, timeoutMs, session);
 }
 
 std::shared_ptr<BackendReplyHandler>
-JsonBackendCommunicator::sendKeyValue(const KeyValueMessage &message, int timeoutMs)
+JsonBackendCommunicator::sendKeyValue(const KeyValueMessage &message, int timeoutMs,
+                                      Session session)
 {
     const KeyValueMessage::Pair *topic = message.find("topic");
     MessageHeader header(MessageHeader::KeyValue, topic ? topic->second : QByteArray());
-    // Every upload changes the server's records.
-    return sendMessage(header, message.toByteArray(), timeoutMs, ConnectedSession);
+    return sendMessage(header, message.toByteArray(), timeoutMs, session);
 }
 
 template<typename T>
 std::shared_ptr<BackendReplyHandler>
 JsonBackendCommunicator::sendRecords(JsonAPI::Request::Method method, const QString &resource,
-                                     const std::vector<T> &records, QVariant (*writer)(const T &))
+                                     const std::vector<T> &records, QVariant (*writer)(const T &),
+                                     Session session)
 {
-    return sendRequest(JsonAPI::Request(method, resource, records, writer), DefaultTimeoutMs);
+    return sendRequest(JsonAPI::Request(method, resource, records, writer), DefaultTimeoutMs,
+                       session);
 }
 
 template<typename T>
 std::shared_ptr<BackendReplyHandler> JsonBackendCommunicator::sendVersionedRecords(
         JsonAPI::Request::Method method, const QString &resource, const std::vector<T> &records,
-        QVariant (*writer)(const T &, const QVersionNumber &))
+        QVariant (*writer)(const T &, const QVersionNumber &), Session session)
 {
     return sendRequest(JsonAPI::Request(method, resource, records, writer, serverVersion()),
-                       DefaultTimeoutMs);
+                       DefaultTimeoutMs, session);
+}
+
+template<typename Callback>
+AbstractBackendCommunicator::Session JsonBackendCommunicator::sessionFor(const Callback &answer)
+{
+    // A change whose caller waits for its answer waits for a session: sent while the client
+    // logs in, it would wait behind a login that may never be answered, where its form is to
+    // hear at once that it went nowhere.
+    return answer ? ConnectedSession : AnySession;
 }
 
 void JsonBackendCommunicator::addUidCallback(BackendReplyHandler &handler, UidListCallback callback)
@@ -589,7 +596,7 @@ void JsonBackendCommunicator::changeZones(const std::vector<Model::Zone> &zones,
 {
     // An editor stays open with its edits until the answer: every request is answered.
     addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"zones"_s, zones,
-                                   &JsonAPI::Zone::toVariant),
+                                   &JsonAPI::Zone::toVariant, sessionFor(callback)),
                       std::move(callback));
 }
 
@@ -610,7 +617,7 @@ void JsonBackendCommunicator::changeDays(const std::vector<Model::ScheduleDay> &
                                          ErrorsCallback callback)
 {
     addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"schedule_days"_s, days,
-                                   &JsonAPI::ScheduleDay::toVariant),
+                                   &JsonAPI::ScheduleDay::toVariant, sessionFor(callback)),
                       std::move(callback));
 }
 
@@ -634,7 +641,7 @@ void JsonBackendCommunicator::changeButtons(const std::vector<Model::Button> &bu
                                             ErrorsCallback callback)
 {
     addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"buttons"_s, buttons,
-                                   &JsonAPI::Button::toVariant),
+                                   &JsonAPI::Button::toVariant, sessionFor(callback)),
                       std::move(callback));
 }
 
@@ -661,7 +668,7 @@ void JsonBackendCommunicator::changeShopParts(const std::vector<Model::ShopPart>
                                               ErrorsCallback callback)
 {
     addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"shop_parts"_s, parts,
-                                   &JsonAPI::ShopPart::toVariant),
+                                   &JsonAPI::ShopPart::toVariant, sessionFor(callback)),
                       std::move(callback));
 }
 
@@ -674,7 +681,8 @@ void JsonBackendCommunicator::addDevices(const std::vector<Model::DeviceDescript
         UidListCallback callback, ErrorsCallback answer)
 {
     const std::shared_ptr<BackendReplyHandler> handler = sendVersionedRecords(
-            JsonAPI::Request::Post, u"devices"_s, devices, &JsonAPI::DeviceDescriptor::toVariant);
+            JsonAPI::Request::Post, u"devices"_s, devices, &JsonAPI::DeviceDescriptor::toVariant,
+            sessionFor(answer));
     addUidCallback(*handler, std::move(callback));
     addErrorsCallback(*handler, std::move(answer));
 }
@@ -683,7 +691,7 @@ void JsonBackendCommunicator::changeDevices(const std::vector<Model::DeviceDescr
                                             ErrorsCallback callback)
 {
     addErrorsCallback(*sendVersionedRecords(JsonAPI::Request::Post, u"devices"_s, devices,
-                                            &JsonAPI::DeviceDescriptor::toVariant),
+                                            &JsonAPI::DeviceDescriptor::toVariant, sessionFor(callback)),
                       std::move(callback));
 }
 
@@ -703,7 +711,8 @@ void JsonBackendCommunicator::addRouterDevices(const std::vector<Model::DeviceDe
         UidListCallback callback, ErrorsCallback answer)
 {
     const std::shared_ptr<BackendReplyHandler> handler = sendVersionedRecords(
-            JsonAPI::Request::Post, u"router_devices"_s, devices, &JsonAPI::DeviceDescriptor::toVariant);
+            JsonAPI::Request::Post, u"router_devices"_s, devices, &JsonAPI::DeviceDescriptor::toVariant,
+            sessionFor(answer));
     addUidCallback(*handler, std::move(callback));
     addErrorsCallback(*handler, std::move(answer));
 }
@@ -712,7 +721,7 @@ void JsonBackendCommunicator::changeRouterDevices(
         const std::vector<Model::DeviceDescriptor> &devices, ErrorsCallback callback)
 {
     addErrorsCallback(*sendVersionedRecords(JsonAPI::Request::Post, u"router_devices"_s, devices,
-                                            &JsonAPI::DeviceDescriptor::toVariant),
+                                            &JsonAPI::DeviceDescriptor::toVariant, sessionFor(callback)),
                       std::move(callback));
 }
 
@@ -744,7 +753,8 @@ void JsonBackendCommunicator::addUsers(const std::vector<Model::UserInfo> &users
                                        CompletionCallback callback, ErrorsCallback answer)
 {
     const std::shared_ptr<BackendReplyHandler> handler = sendRecords(
-            JsonAPI::Request::Post, u"users"_s, users, &JsonAPI::UserInfo::toVariantWithPassword);
+            JsonAPI::Request::Post, u"users"_s, users, &JsonAPI::UserInfo::toVariantWithPassword,
+            sessionFor(answer));
     addCompletionOnSuccess(*handler, std::move(callback));
     // The new account's form stays open with what was typed until the answer.
     addErrorsCallback(*handler, std::move(answer));
@@ -764,7 +774,7 @@ void JsonBackendCommunicator::changeUsers(const std::vector<Model::UserInfo> &us
     // The account's form stays open with its edits until the answer: every request is
     // answered.
     addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"users"_s, users,
-                                   &JsonAPI::UserInfo::toVariantWithPassword),
+                                   &JsonAPI::UserInfo::toVariantWithPassword, sessionFor(callback)),
                       std::move(callback));
 }
 
@@ -792,7 +802,7 @@ void JsonBackendCommunicator::changeImageItems(const std::vector<Model::ImageIte
                                                ErrorsCallback callback)
 {
     addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"image_items"_s, items,
-                                   &JsonAPI::ImageItem::toVariant),
+                                   &JsonAPI::ImageItem::toVariant, sessionFor(callback)),
                       std::move(callback));
 }
 
@@ -816,7 +826,7 @@ void JsonBackendCommunicator::changeIndicators(const std::vector<Model::Indicato
                                                ErrorsCallback callback)
 {
     addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"indicators"_s, indicators,
-                                   &JsonAPI::Indicator::toVariant),
+                                   &JsonAPI::Indicator::toVariant, sessionFor(callback)),
                       std::move(callback));
 }
 
@@ -846,7 +856,7 @@ void JsonBackendCommunicator::changeBlueprints(
         const std::vector<Model::ActionBlueprint> &blueprints, ErrorsCallback callback)
 {
     addErrorsCallback(*sendVersionedRecords(JsonAPI::Request::Post, u"blueprints"_s, blueprints,
-                                            &JsonAPI::ActionBlueprint::toVariant),
+                                            &JsonAPI::ActionBlueprint::toVariant, sessionFor(callback)),
                       std::move(callback));
 }
 
@@ -854,7 +864,7 @@ void JsonBackendCommunicator::removeBlueprints(
         const std::vector<Model::ActionBlueprint> &blueprints, ErrorsCallback callback)
 {
     addErrorsCallback(*sendVersionedRecords(JsonAPI::Request::Delete, u"blueprints"_s, blueprints,
-                                            &JsonAPI::ActionBlueprint::toVariant),
+                                            &JsonAPI::ActionBlueprint::toVariant, sessionFor(callback)),
                       std::move(callback));
 }
 
@@ -867,7 +877,7 @@ void JsonBackendCommunicator::changeView3DItem(const Model::View3DItem &item,
     // having gone meanwhile.
     addErrorsCallback(*sendRequest(JsonAPI::Request::makePost(u"view_3d_items"_s, QString(),
                                                               entity),
-                                   DefaultTimeoutMs),
+                                   DefaultTimeoutMs, sessionFor(callback)),
                       std::move(callback));
 }
 
@@ -884,7 +894,7 @@ void JsonBackendCommunicator::setPowerOnStatistics(
 {
     // The central check also reports the reply's errors to the log.
     addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"power_on_statistics"_s, items,
-                                   &JsonAPI::DevicePowerOnInfo::toVariant),
+                                   &JsonAPI::DevicePowerOnInfo::toVariant, sessionFor(callback)),
                       std::move(callback));
 }
 
@@ -902,7 +912,7 @@ void JsonBackendCommunicator::changeView3DCameraPoints(
     // The camera's drawer stays open with its edits until the answer: every request is
     // answered.
     addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"view_3d_camera_points"_s, points,
-                                   &JsonAPI::View3DCameraPoint::toVariant),
+                                   &JsonAPI::View3DCameraPoint::toVariant, sessionFor(callback)),
                       std::move(callback));
 }
 
@@ -943,7 +953,8 @@ void JsonBackendCommunicator::setZoneImage(const Model::Zone &zone,
     message.add("format", image.format.toUtf8());
     message.add("zone",
                 QJsonDocument::fromVariant(JsonAPI::Zone::toVariant(zone)).toJson(QJsonDocument::Indented));
-    const std::shared_ptr<BackendReplyHandler> handler = sendKeyValue(message, UploadTimeoutMs);
+    const std::shared_ptr<BackendReplyHandler> handler
+            = sendKeyValue(message, UploadTimeoutMs, sessionFor(answer));
     addUidCallback(*handler, std::move(callback));
     addErrorsCallback(*handler, std::move(answer));
 }
@@ -1258,7 +1269,7 @@ void JsonBackendCommunicator::setSystemTime(const Model::TimeInfo &time, Complet
 {
     const JsonAPI::Entity entity = JsonAPI::Entity::fromVariant(JsonAPI::TimeInfo::toVariant(time));
     addCompletion(*sendRequest(JsonAPI::Request::makePost(u"system_time"_s, QString(), entity),
-                               DefaultTimeoutMs),
+                               DefaultTimeoutMs, sessionFor(refused)),
                   std::move(callback), std::move(refused));
 }
 
@@ -1342,7 +1353,7 @@ void JsonBackendCommunicator::setSettings(const Model::Settings &settings,
                                            u"settings"_s, u"1"_s,
                                            JsonAPI::Entity::fromVariant(
                                                    JsonAPI::Settings::toVariant(settings))),
-                                   DefaultTimeoutMs),
+                                   DefaultTimeoutMs, sessionFor(callback)),
                       std::move(callback));
 }
 
@@ -1402,7 +1413,7 @@ void JsonBackendCommunicator::setModbusMapping(const Model::ModbusMapping &mappi
     const JsonAPI::Entity entity
             = JsonAPI::Entity::fromVariant(JsonAPI::ModbusMapping::toVariant(mapping));
     addCompletion(*sendRequest(JsonAPI::Request::makePost(u"modbus_mapping"_s, QString(), entity),
-                               DefaultTimeoutMs),
+                               DefaultTimeoutMs, sessionFor(refused)),
                   std::move(callback), std::move(refused));
 }
 
@@ -1434,6 +1445,6 @@ void JsonBackendCommunicator::setBacnetMapping(const Model::BacnetMapping &mappi
     const JsonAPI::Entity entity
             = JsonAPI::Entity::fromVariant(JsonAPI::BacnetMapping::toVariant(mapping));
     addCompletion(*sendRequest(JsonAPI::Request::makePost(u"bacnet_mapping"_s, QString(), entity),
-                               DefaultTimeoutMs),
+                               DefaultTimeoutMs, sessionFor(refused)),
                   std::move(callback), std::move(refused));
 }

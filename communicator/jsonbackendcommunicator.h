@@ -166,10 +166,10 @@ public:
 protected:
     // Encodes and sends one JSON request; the handler to add callbacks to.
     std::shared_ptr<BackendReplyHandler> sendRequest(const JsonAPI::Request &request,
-                                                     int timeoutMs);
+                                                     int timeoutMs, Session session = AnySession);
     // Sends one key/value message (its first pair names the topic), never compressed.
     std::shared_ptr<BackendReplyHandler> sendKeyValue(const KeyValueMessage &message,
-                                                      int timeoutMs);
+                                                      int timeoutMs, Session session = AnySession);
 
     // The central check: every JSON reply's errors are reported once, before its callbacks;
     // those of a reply read on the pool once it is read.
@@ -206,12 +206,17 @@ private:
     std::shared_ptr<BackendReplyHandler> sendRecords(JsonAPI::Request::Method method,
                                                      const QString &resource,
                                                      const std::vector<T> &records,
-                                                     QVariant (*writer)(const T &));
+                                                     QVariant (*writer)(const T &),
+                                                     Session session = AnySession);
     template<typename T>
     std::shared_ptr<BackendReplyHandler>
     sendVersionedRecords(JsonAPI::Request::Method method, const QString &resource,
                          const std::vector<T> &records,
-                         QVariant (*writer)(const T &, const QVersionNumber &));
+                         QVariant (*writer)(const T &, const QVersionNumber &),
+                         Session session = AnySession);
+    // The session a change needs: a connected one where the caller waits for its answer.
+    template<typename Callback>
+    static Session sessionFor(const Callback &answer);
     // Reads the handler's JSON reply on the decoding pool: `read` gets its body there, tells
     // the outcome and returns the response it read, whose errors are then checked on this
     // thread as every reply's are.

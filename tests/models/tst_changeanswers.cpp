@@ -99,6 +99,7 @@ private slots:
     void changeAnswered_data();
     void changeAnswered();
     void pictureThatCannotBeReadAnswered();
+    void changeNoOneAwaitsGoesWhileLoggingIn();
 
 private:
     // A zone's change to a picture shape with the file at `path`.
@@ -424,6 +425,20 @@ void tst_ChangeAnswers::pictureThatCannotBeReadAnswered()
     QCOMPARE(js(u"heard"_s).toVariant().toStringList(),
              QStringList{u"Не сохранено: Не удалось прочитать файл изображения"_s});
     QCOMPARE(m_comm->requests.size(), 0);
+}
+
+// A change that no editor waits for (a removal from a list's menu) goes out while the client
+// logs in again, as it did: the login takes it along, where one that an editor waits for is
+// answered as not sent.
+void tst_ChangeAnswers::changeNoOneAwaitsGoesWhileLoggingIn()
+{
+    m_comm->disconnectFromServer();
+    m_comm->init(u"127.0.0.1:1"_s, u"admin"_s, u"rpjda"_s);
+    m_comm->requests.clear();
+    m_parts->removeShopParts({partUid.toString()});
+    const FakeCommunicator::Request removal = m_comm->take(u"shop_parts"_s);
+    QVERIFY(!removal.id.isEmpty());
+    QCOMPARE(removal.document.method, JsonAPI::Request::Delete);
 }
 
 QTEST_MAIN(tst_ChangeAnswers)
