@@ -141,6 +141,7 @@ JsonBackendCommunicator::~JsonBackendCommunicator()
     // The decoding tasks emit through this communicator; the discard callbacks of the
     // pending requests emit and call the operations of this class.
     m_decodingPool.waitForDone();
+    m_ending = true;
     disconnectFromServer();
 }
 
@@ -233,11 +234,34 @@ void JsonBackendCommunicator::addCompletionOnSuccess(BackendReplyHandler &handle
     });
 }
 
+BackendReplyHandler &JsonBackendCommunicator::unheard(BackendReplyHandler &handler)
+{
+    const bool sent = !handler.id().isEmpty();
+    // Released otherwise (the operator ended the connection or chose another one, or the
+    // client ends), it is no surprise to anyone.
+    handler.addDiscardCallback([this, sent](BackendReplyHandler::DiscardReason reason) {
+        if (m_ending)
+            return;
+        if (!sent)
+            emitClientError(QString::fromLatin1(NotSentCode),
+                            tr("Изменение не отправлено: связи с сервером нет"));
+        else if (reason == BackendReplyHandler::ConnectionLost)
+            emitClientError(u"connection_lost"_s,
+                            tr("Связь с сервером потеряна до ответа на изменение: выполнено ли оно, неизвестно"));
+        else if (reason == BackendReplyHandler::Timeout)
+            emitClientError(u"no_reply"_s,
+                            tr("Сервер не ответил на изменение: выполнено ли оно, неизвестно"));
+    });
+    return handler;
+}
+
 void JsonBackendCommunicator::addErrorsCallback(BackendReplyHandler &handler,
                                                 ErrorsCallback callback)
 {
-    if (!callback)
+    if (!callback) {
+        unheard(handler);
         return;
+    }
     handler.addJsonCallback([callback](const QByteArray &body) {
         std::vector<Model::Result::Error> errors;
         for (const JsonAPI::Error &error : readResponse(body).errors)
@@ -265,7 +289,7 @@ void JsonBackendCommunicator::addCompletion(BackendReplyHandler &handler,
                                             CompletionCallback refused)
 {
     if (!refused) {
-        addCompletionOnSuccess(handler, std::move(callback));
+        addCompletionOnSuccess(unheard(handler), std::move(callback));
         return;
     }
     addErrorsCallback(handler,
@@ -586,8 +610,8 @@ void JsonBackendCommunicator::handleTopicMessage(const QByteArray &topic,
 void JsonBackendCommunicator::addZones(const std::vector<Model::Zone> &zones,
                                        UidListCallback callback)
 {
-    addUidCallback(*sendRecords(JsonAPI::Request::Post, u"zones"_s, zones,
-                                &JsonAPI::Zone::toVariant),
+    addUidCallback(unheard(*sendRecords(JsonAPI::Request::Post, u"zones"_s, zones,
+                                        &JsonAPI::Zone::toVariant)),
                    std::move(callback));
 }
 
@@ -602,14 +626,14 @@ void JsonBackendCommunicator::changeZones(const std::vector<Model::Zone> &zones,
 
 void JsonBackendCommunicator::removeZones(const std::vector<Model::Zone> &zones)
 {
-    sendRecords(JsonAPI::Request::Delete, u"zones"_s, zones, &JsonAPI::Zone::toVariant);
+    unheard(*sendRecords(JsonAPI::Request::Delete, u"zones"_s, zones, &JsonAPI::Zone::toVariant));
 }
 
 void JsonBackendCommunicator::addDays(const std::vector<Model::ScheduleDay> &days,
                                       UidListCallback callback)
 {
-    addUidCallback(*sendRecords(JsonAPI::Request::Post, u"schedule_days"_s, days,
-                                &JsonAPI::ScheduleDay::toVariant),
+    addUidCallback(unheard(*sendRecords(JsonAPI::Request::Post, u"schedule_days"_s, days,
+                                        &JsonAPI::ScheduleDay::toVariant)),
                    std::move(callback));
 }
 
@@ -624,16 +648,16 @@ void JsonBackendCommunicator::changeDays(const std::vector<Model::ScheduleDay> &
 void JsonBackendCommunicator::removeDays(const std::vector<Model::ScheduleDay> &days,
                                          CompletionCallback callback)
 {
-    addCompletionOnSuccess(*sendRecords(JsonAPI::Request::Delete, u"schedule_days"_s, days,
-                                        &JsonAPI::ScheduleDay::toVariant),
+    addCompletionOnSuccess(unheard(*sendRecords(JsonAPI::Request::Delete, u"schedule_days"_s, days,
+                                                &JsonAPI::ScheduleDay::toVariant)),
                            std::move(callback));
 }
 
 void JsonBackendCommunicator::addButtons(const std::vector<Model::Button> &buttons,
                                          UidListCallback callback)
 {
-    addUidCallback(*sendRecords(JsonAPI::Request::Post, u"buttons"_s, buttons,
-                                &JsonAPI::Button::toVariant),
+    addUidCallback(unheard(*sendRecords(JsonAPI::Request::Post, u"buttons"_s, buttons,
+                                        &JsonAPI::Button::toVariant)),
                    std::move(callback));
 }
 
@@ -647,20 +671,20 @@ void JsonBackendCommunicator::changeButtons(const std::vector<Model::Button> &bu
 
 void JsonBackendCommunicator::removeButtons(const std::vector<Model::Button> &buttons)
 {
-    sendRecords(JsonAPI::Request::Delete, u"buttons"_s, buttons, &JsonAPI::Button::toVariant);
+    unheard(*sendRecords(JsonAPI::Request::Delete, u"buttons"_s, buttons, &JsonAPI::Button::toVariant));
 }
 
 void JsonBackendCommunicator::changeButtonStates(const std::vector<Model::ButtonState> &states)
 {
-    sendRecords(JsonAPI::Request::Post, u"button_states"_s, states,
-                &JsonAPI::ButtonState::toVariant);
+    unheard(*sendRecords(JsonAPI::Request::Post, u"button_states"_s, states,
+                         &JsonAPI::ButtonState::toVariant));
 }
 
 void JsonBackendCommunicator::addShopParts(const std::vector<Model::ShopPart> &parts,
                                            UidListCallback callback)
 {
-    addUidCallback(*sendRecords(JsonAPI::Request::Post, u"shop_parts"_s, parts,
-                                &JsonAPI::ShopPart::toVariant),
+    addUidCallback(unheard(*sendRecords(JsonAPI::Request::Post, u"shop_parts"_s, parts,
+                                        &JsonAPI::ShopPart::toVariant)),
                    std::move(callback));
 }
 
@@ -674,7 +698,7 @@ void JsonBackendCommunicator::changeShopParts(const std::vector<Model::ShopPart>
 
 void JsonBackendCommunicator::removeShopParts(const std::vector<Model::ShopPart> &parts)
 {
-    sendRecords(JsonAPI::Request::Delete, u"shop_parts"_s, parts, &JsonAPI::ShopPart::toVariant);
+    unheard(*sendRecords(JsonAPI::Request::Delete, u"shop_parts"_s, parts, &JsonAPI::ShopPart::toVariant));
 }
 
 void JsonBackendCommunicator::addDevices(const std::vector<Model::DeviceDescriptor> &devices,
@@ -697,14 +721,14 @@ void JsonBackendCommunicator::changeDevices(const std::vector<Model::DeviceDescr
 
 void JsonBackendCommunicator::removeDevices(const std::vector<Model::DeviceDescriptor> &devices)
 {
-    sendVersionedRecords(JsonAPI::Request::Delete, u"devices"_s, devices,
-                         &JsonAPI::DeviceDescriptor::toVariant);
+    unheard(*sendVersionedRecords(JsonAPI::Request::Delete, u"devices"_s, devices,
+                                  &JsonAPI::DeviceDescriptor::toVariant));
 }
 
 void JsonBackendCommunicator::callDeviceFunction(const std::vector<Model::DeviceFunctionCall> &calls)
 {
-    sendRecords(JsonAPI::Request::Post, u"device_function_call"_s, calls,
-                &JsonAPI::DeviceFunctionCall::toVariant);
+    unheard(*sendRecords(JsonAPI::Request::Post, u"device_function_call"_s, calls,
+                         &JsonAPI::DeviceFunctionCall::toVariant));
 }
 
 void JsonBackendCommunicator::addRouterDevices(const std::vector<Model::DeviceDescriptor> &devices,
@@ -728,15 +752,15 @@ void JsonBackendCommunicator::changeRouterDevices(
 void JsonBackendCommunicator::removeRouterDevices(
         const std::vector<Model::DeviceDescriptor> &devices)
 {
-    sendVersionedRecords(JsonAPI::Request::Delete, u"router_devices"_s, devices,
-                         &JsonAPI::DeviceDescriptor::toVariant);
+    unheard(*sendVersionedRecords(JsonAPI::Request::Delete, u"router_devices"_s, devices,
+                                  &JsonAPI::DeviceDescriptor::toVariant));
 }
 
 void JsonBackendCommunicator::callRouterDeviceFunction(
         const std::vector<Model::DeviceFunctionCall> &calls)
 {
-    sendRecords(JsonAPI::Request::Post, u"router_device_function_call"_s, calls,
-                &JsonAPI::DeviceFunctionCall::toVariant);
+    unheard(*sendRecords(JsonAPI::Request::Post, u"router_device_function_call"_s, calls,
+                         &JsonAPI::DeviceFunctionCall::toVariant));
 }
 
 void JsonBackendCommunicator::runOneshotBlueprint(
@@ -745,8 +769,8 @@ void JsonBackendCommunicator::runOneshotBlueprint(
     std::vector<Model::ActionBlueprintInstance> all;
     for (const std::vector<Model::ActionBlueprintInstance> &list : instances)
         all.insert(all.end(), list.cbegin(), list.cend());
-    sendRecords(JsonAPI::Request::Post, u"oneshot_blueprint"_s, all,
-                &JsonAPI::ActionBlueprintInstance::toVariant);
+    unheard(*sendRecords(JsonAPI::Request::Post, u"oneshot_blueprint"_s, all,
+                         &JsonAPI::ActionBlueprintInstance::toVariant));
 }
 
 void JsonBackendCommunicator::addUsers(const std::vector<Model::UserInfo> &users,
@@ -763,8 +787,8 @@ void JsonBackendCommunicator::addUsers(const std::vector<Model::UserInfo> &users
 void JsonBackendCommunicator::removeUsers(const std::vector<Model::UserInfo> &users,
                                           CompletionCallback callback)
 {
-    addCompletionOnSuccess(*sendRecords(JsonAPI::Request::Delete, u"users"_s, users,
-                                        &JsonAPI::UserInfo::toVariantWithPassword),
+    addCompletionOnSuccess(unheard(*sendRecords(JsonAPI::Request::Delete, u"users"_s, users,
+                                                &JsonAPI::UserInfo::toVariantWithPassword)),
                            std::move(callback));
 }
 
@@ -795,7 +819,7 @@ void JsonBackendCommunicator::addImageItem(const Model::ImageItem &item, UidList
     message.add("width", QByteArray::number(item.width, 'g', 6));
     message.add("height", QByteArray::number(item.height, 'g', 6));
     message.add("name", item.name.toUtf8());
-    addUidCallback(*sendKeyValue(message, UploadTimeoutMs), std::move(callback));
+    addUidCallback(unheard(*sendKeyValue(message, UploadTimeoutMs)), std::move(callback));
 }
 
 void JsonBackendCommunicator::changeImageItems(const std::vector<Model::ImageItem> &items,
@@ -809,16 +833,16 @@ void JsonBackendCommunicator::changeImageItems(const std::vector<Model::ImageIte
 void JsonBackendCommunicator::removeImageItems(const std::vector<Model::ImageItem> &items,
                                                CompletionCallback callback)
 {
-    addCompletionOnSuccess(*sendRecords(JsonAPI::Request::Delete, u"image_items"_s, items,
-                                        &JsonAPI::ImageItem::toVariant),
+    addCompletionOnSuccess(unheard(*sendRecords(JsonAPI::Request::Delete, u"image_items"_s, items,
+                                                &JsonAPI::ImageItem::toVariant)),
                            std::move(callback));
 }
 
 void JsonBackendCommunicator::addIndicators(const std::vector<Model::Indicator> &indicators,
                                             UidListCallback callback)
 {
-    addUidCallback(*sendRecords(JsonAPI::Request::Post, u"indicators"_s, indicators,
-                                &JsonAPI::Indicator::toVariant),
+    addUidCallback(unheard(*sendRecords(JsonAPI::Request::Post, u"indicators"_s, indicators,
+                                        &JsonAPI::Indicator::toVariant)),
                    std::move(callback));
 }
 
@@ -832,23 +856,23 @@ void JsonBackendCommunicator::changeIndicators(const std::vector<Model::Indicato
 
 void JsonBackendCommunicator::removeIndicators(const std::vector<Model::Indicator> &indicators)
 {
-    sendRecords(JsonAPI::Request::Delete, u"indicators"_s, indicators,
-                &JsonAPI::Indicator::toVariant);
+    unheard(*sendRecords(JsonAPI::Request::Delete, u"indicators"_s, indicators,
+                         &JsonAPI::Indicator::toVariant));
 }
 
 void JsonBackendCommunicator::addBlueprints(const std::vector<Model::ActionBlueprint> &blueprints,
                                             UidListCallback callback)
 {
-    addUidCallback(*sendVersionedRecords(JsonAPI::Request::Post, u"blueprints"_s, blueprints,
-                                         &JsonAPI::ActionBlueprint::toVariant),
+    addUidCallback(unheard(*sendVersionedRecords(JsonAPI::Request::Post, u"blueprints"_s, blueprints,
+                                                 &JsonAPI::ActionBlueprint::toVariant)),
                    std::move(callback));
 }
 
 void JsonBackendCommunicator::addBlueprintsWithDependencies(
         const std::vector<Model::BlueprintWithDependencies> &blueprints, UidListCallback callback)
 {
-    addUidCallback(*sendVersionedRecords(JsonAPI::Request::Post, u"blueprints"_s, blueprints,
-                                         &JsonAPI::BlueprintWithDependencies::toVariant),
+    addUidCallback(unheard(*sendVersionedRecords(JsonAPI::Request::Post, u"blueprints"_s, blueprints,
+                                                 &JsonAPI::BlueprintWithDependencies::toVariant)),
                    std::move(callback));
 }
 
@@ -884,8 +908,8 @@ void JsonBackendCommunicator::changeView3DItem(const Model::View3DItem &item,
 void JsonBackendCommunicator::removeView3DItems(const std::vector<Model::View3DItem> &items,
                                                 CompletionCallback callback)
 {
-    addCompletionOnSuccess(*sendRecords(JsonAPI::Request::Delete, u"view_3d_items"_s, items,
-                                        &JsonAPI::View3DItem::toVariant),
+    addCompletionOnSuccess(unheard(*sendRecords(JsonAPI::Request::Delete, u"view_3d_items"_s, items,
+                                                &JsonAPI::View3DItem::toVariant)),
                            std::move(callback));
 }
 
@@ -901,8 +925,8 @@ void JsonBackendCommunicator::setPowerOnStatistics(
 void JsonBackendCommunicator::addView3DCameraPoints(
         const std::vector<Model::View3DCameraPoint> &points, UidListCallback callback)
 {
-    addUidCallback(*sendRecords(JsonAPI::Request::Post, u"view_3d_camera_points"_s, points,
-                                &JsonAPI::View3DCameraPoint::toVariant),
+    addUidCallback(unheard(*sendRecords(JsonAPI::Request::Post, u"view_3d_camera_points"_s, points,
+                                        &JsonAPI::View3DCameraPoint::toVariant)),
                    std::move(callback));
 }
 
@@ -919,8 +943,8 @@ void JsonBackendCommunicator::changeView3DCameraPoints(
 void JsonBackendCommunicator::removeView3DCameraPoints(
         const std::vector<Model::View3DCameraPoint> &points, CompletionCallback callback)
 {
-    addCompletionOnSuccess(*sendRecords(JsonAPI::Request::Delete, u"view_3d_camera_points"_s,
-                                        points, &JsonAPI::View3DCameraPoint::toVariant),
+    addCompletionOnSuccess(unheard(*sendRecords(JsonAPI::Request::Delete, u"view_3d_camera_points"_s,
+                                                points, &JsonAPI::View3DCameraPoint::toVariant)),
                            std::move(callback));
 }
 
@@ -930,6 +954,7 @@ void JsonBackendCommunicator::setActiveActionProperties(
     // Completion always: the caller learns of the reply, errors or not.
     const auto handler = sendRecords(JsonAPI::Request::Post, u"active_action_properties"_s,
                                      actions, &JsonAPI::ActiveAction::toVariant);
+    unheard(*handler);
     handler->addJsonCallback([callback = std::move(callback)](const QByteArray &) {
         if (callback)
             callback();
@@ -1339,9 +1364,9 @@ void JsonBackendCommunicator::getRestoreState(RestoreStateCallback callback)
 void JsonBackendCommunicator::factoryReset()
 {
     // The central check reports the reply's errors; nothing else is read.
-    sendRequest(JsonAPI::Request::makePost(u"system_factory_reset"_s, QString(),
-                                           JsonAPI::Entity(u"factory_reset"_s, QString())),
-                DefaultTimeoutMs);
+    unheard(*sendRequest(JsonAPI::Request::makePost(u"system_factory_reset"_s, QString(),
+                                                    JsonAPI::Entity(u"factory_reset"_s, QString())),
+                         DefaultTimeoutMs));
 }
 
 void JsonBackendCommunicator::reservedOperation() { }
@@ -1382,7 +1407,7 @@ void JsonBackendCommunicator::addView3DBundle(QByteArrayView archive, const QUui
     KeyValueMessage message("view_3d_bundle_archive");
     message.add("archive", archive);
     message.add("part_uid", partUid.toRfc4122());
-    addUidCallback(*sendKeyValue(message, UploadTimeoutMs), std::move(callback));
+    addUidCallback(unheard(*sendKeyValue(message, UploadTimeoutMs)), std::move(callback));
 }
 
 void JsonBackendCommunicator::getModbusMapping(ModbusMappingCallback callback,

@@ -224,13 +224,19 @@ private:
     void readOnPool(BackendReplyHandler &handler, PoolRead read);
     static void addUidCallback(BackendReplyHandler &handler, UidListCallback callback);
     static void addCompletionOnSuccess(BackendReplyHandler &handler, CompletionCallback callback);
+    // The handler of a change that no caller hears the end of but in its success (a
+    // removal, an addition, a command): a reply's errors reach the central report as every
+    // reply's do, and so does the change that went unanswered, never sent, cut off with its
+    // connection or past its time-out. Returns the handler.
+    BackendReplyHandler &unheard(BackendReplyHandler &handler);
     // `callback` hears the reply's errors, none when the server did all; a request that was
     // never sent hears "not_sent", one whose connection was lost "connection_lost", one that
     // went unanswered otherwise "no_reply".
-    static void addErrorsCallback(BackendReplyHandler &handler, ErrorsCallback callback);
+    // Without a callback the change is `unheard`.
+    void addErrorsCallback(BackendReplyHandler &handler, ErrorsCallback callback);
     // `callback` once the server did what was asked; `refused` for a reply with errors or
     // none in time, as addErrorsCallback tells them.
-    static void addCompletion(BackendReplyHandler &handler, CompletionCallback callback,
+    void addCompletion(BackendReplyHandler &handler, CompletionCallback callback,
                               CompletionCallback refused);
 
     // The downloads with their remaining retries after a time-out.
@@ -247,4 +253,6 @@ private:
     // Sessions in a row that the server refused ("auth_needed") after their login; a reply
     // that is no error ends the row.
     int m_refusedSessions = 0;
+    // Set as the communicator goes: the requests it drops then are no operator's.
+    bool m_ending = false;
 };

@@ -7,6 +7,19 @@
 #include "conversion/jsonapimodbusmapping.h"
 #include "conversion/jsonapistatistics.h"
 #include "conversion/jsonapizone.h"
+#include "model/actionblueprint.h"
+#include "model/actionblueprintinstance.h"
+#include "model/button.h"
+#include "model/devicedescriptor.h"
+#include "model/devicestate.h"
+#include "model/imageitem.h"
+#include "model/indicator.h"
+#include "model/scheduleday.h"
+#include "model/shoppart.h"
+#include "model/userinfo.h"
+#include "model/view3dcamerapoint.h"
+#include "model/view3ditem.h"
+#include "model/zone.h"
 
 #include "tarviktest.h"
 
@@ -14,6 +27,9 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
+#include <tuple>
+#include <vector>
 
 class TestFakeCommunicator : public QObject
 {
@@ -31,6 +47,8 @@ private slots:
     void historyRepliesReadOffTheWindowsThread_data();
     void historyRepliesReadOffTheWindowsThread();
     void publicationsRunTheDecoders();
+    void changeNoOneHearsIsReported_data();
+    void changeNoOneHearsIsReported();
     void contextScopeRestores();
 };
 
@@ -340,6 +358,127 @@ void TestFakeCommunicator::historyRepliesReadOffTheWindowsThread()
     QCOMPARE(told.load(), 1);
     QCOMPARE(errorsOn.size(), refused ? 1 : 0);
     QCOMPARE(comm.pendingRequestCount(), othersPending);
+}
+
+using Send = std::function<void(FakeCommunicator &comm)>;
+
+void TestFakeCommunicator::changeNoOneHearsIsReported_data()
+{
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<Send>("send");
+    // "taken", "refused", "ended" (by the operator), "lost", "unanswered", "unsent".
+    QTest::addColumn<QString>("end");
+    // The central report's one text; empty where none comes.
+    QTest::addColumn<QString>("report");
+
+    Model::Zone zone;
+    zone.uid = QUuid::createUuid();
+    Model::ScheduleDay day;
+    day.uid = QUuid::createUuid();
+    Model::Button button;
+    button.uid = QUuid::createUuid();
+    Model::ShopPart part(QUuid::createUuid(), QStringLiteral("Цех"));
+    Model::DeviceDescriptor device;
+    device.uid = QUuid::createUuid();
+    Model::UserInfo user;
+    user.login = QStringLiteral("guard");
+    Model::ImageItem picture;
+    picture.uid = QUuid::createUuid();
+    Model::Indicator indicator;
+    indicator.uid = QUuid::createUuid();
+    Model::View3DItem sceneItem;
+    sceneItem.uid = QUuid::createUuid();
+    Model::View3DCameraPoint camera;
+    camera.uid = QUuid::createUuid();
+    // Every change whose caller hears no more of it than its success.
+    const std::vector<std::tuple<const char *, QString, Send>> operations{
+            {"new zone", "zones", [=](FakeCommunicator &c) { c.addZones({zone}); }},
+            {"zone removed", "zones", [=](FakeCommunicator &c) { c.removeZones({zone}); }},
+            {"zone changed unheard", "zones", [=](FakeCommunicator &c) { c.changeZones({zone}); }},
+            {"new day", "schedule_days", [=](FakeCommunicator &c) { c.addDays({day}); }},
+            {"day removed", "schedule_days", [=](FakeCommunicator &c) { c.removeDays({day}, [] {}); }},
+            {"new button", "buttons", [=](FakeCommunicator &c) { c.addButtons({button}); }},
+            {"button removed", "buttons", [=](FakeCommunicator &c) { c.removeButtons({button}); }},
+            {"button pressed", "button_states",
+             [=](FakeCommunicator &c) { c.changeButtonStates({Model::ButtonState(button.uid, 1)}); }},
+            {"new part", "shop_parts", [=](FakeCommunicator &c) { c.addShopParts({part}); }},
+            {"part removed", "shop_parts", [=](FakeCommunicator &c) { c.removeShopParts({part}); }},
+            {"new device unheard", "devices", [=](FakeCommunicator &c) { c.addDevices({device}); }},
+            {"device removed", "devices", [=](FakeCommunicator &c) { c.removeDevices({device}); }},
+            {"device function", "device_function_call",
+             [=](FakeCommunicator &c) { c.callDeviceFunction({Model::DeviceFunctionCall(device.uid, "reset", {})}); }},
+            {"gateway removed", "router_devices", [=](FakeCommunicator &c) { c.removeRouterDevices({device}); }},
+            {"gateway function", "router_device_function_call",
+             [=](FakeCommunicator &c) { c.callRouterDeviceFunction({Model::DeviceFunctionCall(device.uid, "reset", {})}); }},
+            {"blueprint run once", "oneshot_blueprint",
+             [](FakeCommunicator &c) { c.runOneshotBlueprint({{Model::ActionBlueprintInstance()}}); }},
+            {"account removed", "users", [=](FakeCommunicator &c) { c.removeUsers({user}); }},
+            {"account's group", "users", [=](FakeCommunicator &c) { c.changeUsersRoles({user}); }},
+            {"picture removed", "image_items", [=](FakeCommunicator &c) { c.removeImageItems({picture}); }},
+            {"new indicator", "indicators", [=](FakeCommunicator &c) { c.addIndicators({indicator}); }},
+            {"indicator removed", "indicators", [=](FakeCommunicator &c) { c.removeIndicators({indicator}); }},
+            {"new blueprint", "blueprints", [](FakeCommunicator &c) { c.addBlueprints({Model::ActionBlueprint()}); }},
+            {"3D item removed", "view_3d_items", [=](FakeCommunicator &c) { c.removeView3DItems({sceneItem}); }},
+            {"new camera point", "view_3d_camera_points", [=](FakeCommunicator &c) { c.addView3DCameraPoints({camera}); }},
+            {"camera point removed", "view_3d_camera_points",
+             [=](FakeCommunicator &c) { c.removeView3DCameraPoints({camera}); }},
+            {"running blueprint's values", "active_action_properties",
+             [](FakeCommunicator &c) { c.setActiveActionProperties({Model::ActiveAction()}); }},
+            {"factory reset", "system_factory_reset", [](FakeCommunicator &c) { c.factoryReset(); }},
+    };
+    const QString notSent = QCoreApplication::translate("JsonBackendCommunicator",
+                                                        "Изменение не отправлено: связи с сервером нет");
+    const QList<std::pair<const char *, QString>> ends{
+            {"taken", QString()},
+            {"refused", QStringLiteral("Хранилище отказало в записи")},
+            {"ended", QString()},
+            {"lost", QStringLiteral("Связь с сервером потеряна до ответа на изменение: выполнено ли оно, неизвестно")},
+            {"unanswered", QStringLiteral("Сервер не ответил на изменение: выполнено ли оно, неизвестно")},
+            {"unsent", notSent},
+    };
+    for (const auto &[name, resource, send] : operations) {
+        for (const auto &[end, report] : ends)
+            QTest::addRow("%s, %s", name, end) << resource << send << QString::fromLatin1(end) << report;
+    }
+}
+
+// A change whose caller hears only of its success is not lost without a word: the central
+// report tells of the server's refusal, of a change never sent for want of a connection, and
+// of one cut off with its connection or left unanswered, whose outcome is unknown; a change
+// taken, and one whose connection the operator ended, tell nothing.
+void TestFakeCommunicator::changeNoOneHearsIsReported()
+{
+    QFETCH(QString, resource);
+    QFETCH(Send, send);
+    QFETCH(QString, end);
+    QFETCH(QString, report);
+    FakeCommunicator comm;
+    comm.login();
+    comm.requests.clear();
+    QSignalSpy reports(&comm, &AbstractBackendCommunicator::errorsReceived);
+    if (end == QLatin1String("unsent"))
+        comm.disconnectFromServer();
+    send(comm);
+    const FakeCommunicator::Request request = comm.take(resource);
+    QCOMPARE(request.id.isEmpty(), end == QLatin1String("unsent"));
+    QCOMPARE(reports.count(), 0);
+    if (end == QLatin1String("taken"))
+        comm.replyUids(request, {});
+    else if (end == QLatin1String("refused"))
+        comm.replyErrors(request, {{QStringLiteral("store_refused"), report, QString()}});
+    else if (end == QLatin1String("ended"))
+        comm.disconnectFromServer();
+    else if (end == QLatin1String("lost"))
+        comm.loseConnection();
+    else if (end == QLatin1String("unanswered"))
+        comm.expire();
+    QCoreApplication::processEvents();
+    QStringList told;
+    for (const QList<QVariant> &signal : std::as_const(reports)) {
+        for (const Model::Result::Error &error : signal.front().value<std::vector<Model::Result::Error>>())
+            told << error.detail;
+    }
+    QCOMPARE(told, report.isEmpty() ? QStringList() : QStringList{report});
 }
 
 void TestFakeCommunicator::publicationsRunTheDecoders()
