@@ -1522,6 +1522,10 @@
         <source>Добавить</source>
         <translation>Add</translation>
     </message>
+    <message>
+        <source>%1. Сервер добавил %2 из %3 устройств; «%4» отправит только остальные.</source>
+        <translation>%1. The server added %2 of %3 devices; “%4” sends only the others.</translation>
+    </message>
 </context>
 <context>
     <name>DeviceAddScreen</name>
@@ -1617,6 +1621,10 @@
     <message>
         <source>Устройства нет на сервере: оно удалено на другой станции. Изменения не будут сохранены.</source>
         <translation>The device is not on the server: another station removed it. The changes will not be saved.</translation>
+    </message>
+    <message>
+        <source>Не сохранено: связи с сервером нет, изменения не отправлены</source>
+        <translation>Not saved: there is no connection to the server, the changes were not sent</translation>
     </message>
 </context>
 <context>
@@ -3593,6 +3601,14 @@
         <source>Название объекта</source>
         <translation>Object name</translation>
     </message>
+    <message>
+        <source>Объекта нет на сервере: он удалён на другой станции. Изменения не будут сохранены.</source>
+        <translation>The object is not on the server: another station removed it. The changes will not be saved.</translation>
+    </message>
+    <message>
+        <source>Объект «%1»</source>
+        <translation>Object “%1”</translation>
+    </message>
 </context>
 <context>
     <name>PWMSettings</name>
@@ -4110,6 +4126,10 @@
     <message>
         <source>зоны</source>
         <translation>the zones</translation>
+    </message>
+    <message>
+        <source>Расписание &apos;%1&apos;: %2</source>
+        <translation>Schedule &apos;%1&apos;: %2</translation>
     </message>
 </context>
 <context>
