@@ -7,6 +7,7 @@
 #include "awayfrommidnight.h"
 #include "guisite.h"
 #include "quickitems.h"
+#include "refusedchanges.h"
 #include "sitesteps.h"
 #include "statisticsfiller.h"
 #include "xlsxreadback.h"
@@ -70,6 +71,8 @@ private slots:
     void powerOnList();
     void zoneCorrection();
     void zoneCorrectionByEnter();
+    void correctionStaysUntilKept_data();
+    void correctionStaysUntilKept();
     void powerOnReport();
     void userCannotCorrect();
     void hoursNoDeviceCanHaveRunRefused();
@@ -854,6 +857,80 @@ void tst_StatisticsFilesOnSite::zoneCorrectionByEnter()
 }
 
 // The page's save action writes the workbook; its title and headers, and "Открыть".
+void tst_StatisticsFilesOnSite::correctionStaysUntilKept_data()
+{
+    QTest::addColumn<bool>("away");
+    QTest::addRow("refused by the store") << false;
+    QTest::addRow("the server away") << true;
+}
+
+// The zone's correction that the server does not keep (its store refuses it), or that waits
+// for the server while it is away, leaves the dialog open with the typed hours and says why;
+// "Установить" once the server takes it again sets every lamp of the zone.
+void tst_StatisticsFilesOnSite::correctionStaysUntilKept()
+{
+    TARVIK_STEP(hoursCorrected());
+    QVERIFY(showTab(3));
+    QObject *dialog = m_site->object(u"powerOnEditDialog"_s);
+    QVERIFY(dialog);
+    const auto closeLeftOpen = qScopeGuard([&] {
+        if (dialog->property("visible").toBool())
+            QMetaObject::invokeMethod(dialog, "close");
+    });
+    const auto serverHoldsForAll = [&](int expected) {
+        const QHash<QUuid, double> server = serverHours();
+        return std::all_of(m_lamps.cbegin(), m_lamps.cend(),
+                           [&](const auto &lamp) { return int(server.value(lamp.first)) == expected; });
+    };
+    QQuickItem *zone = powerOnZone();
+    QVERIFY(zone);
+    TARVIK_STEP(reveal(zone));
+    const auto editButton = [&] { return items(u"zoneEditButton"_s, powerOnZone()).value(0); };
+    TARVIK_STEP(reveal(editButton()));
+    QVERIFY(openPopupBy(*m_site, editButton, dialog));
+    QQuickItem *hours = m_site->item(u"powerOnHoursField"_s);
+    QVERIFY(hours);
+    QVERIFY(typeInto(*m_site, hours, u"432"_s));
+    QTRY_COMPARE(hours->property("value").toDouble(), 432.0);
+    auto *set = dialog->property("positiveButton").value<QQuickItem *>();
+    QTRY_VERIFY(set->isEnabled());
+    QFETCH(bool, away);
+    if (away) {
+        ServerOutage outage(*m_site);
+        QVERIFY(outage.lost());
+        QTRY_VERIFY_WITH_TIMEOUT(!set->isEnabled(), GuiSite::WaitMs);
+        QQuickItem *note = m_site->item(u"notConnectedNote"_s);
+        QVERIFY2(note && note->isVisible(), "the dialog does not say that it waits for the connection");
+        QVERIFY(waitForStillPicture(*m_site));
+        QVERIFY(!m_site->screenshot(u"PowerOnStatisticsEditAway"_s).isEmpty());
+        QVERIFY(outage.restore());
+    } else {
+        RefusedChanges refused(*m_site, u"PowerOnStatistics"_s, u"db/poweron_statistics.sqlite"_s,
+                               RefusedChanges::Additions);
+        QVERIFY(refused.active());
+        QVERIFY(m_site->click(set));
+        QVERIFY(!refusalReportedOf(*m_site, dialog).isEmpty());
+        QVERIFY(waitForStillPicture(*m_site));
+        QVERIFY(!m_site->screenshot(u"PowerOnStatisticsEditRefused"_s).isEmpty());
+        QVERIFY(refused.lift());
+    }
+    QVERIFY(dialog->property("visible").toBool());
+    QCOMPARE(hours->property("text").toString(), u"432"_s);
+    QVERIFY(serverHoldsForAll(321));
+    QTRY_VERIFY_WITH_TIMEOUT(set->isEnabled(), GuiSite::WaitMs);
+    QVERIFY(m_site->click(set));
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("visible").toBool(), GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(serverHoldsForAll(432), GuiSite::WaitMs);
+
+    // Back to what the later cases count on.
+    QVERIFY(openPopupBy(*m_site, editButton, dialog));
+    QVERIFY(typeInto(*m_site, m_site->item(u"powerOnHoursField"_s), u"321"_s));
+    QTRY_VERIFY(set->isEnabled());
+    QVERIFY(m_site->click(set));
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("visible").toBool(), GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(serverHoldsForAll(321), GuiSite::WaitMs);
+}
+
 void tst_StatisticsFilesOnSite::powerOnReport()
 {
     TARVIK_STEP(hoursCorrected());
