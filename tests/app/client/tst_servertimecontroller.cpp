@@ -11,6 +11,7 @@
 #include "tarviktest.h"
 
 #include <QElapsedTimer>
+#include <QJSValue>
 #include <QQmlEngine>
 #include <QSignalSpy>
 
