@@ -746,8 +746,10 @@ void DevicesListModelBase::removeDevices(const QStringList &uids)
     requestRemoveDevices(descriptors);
 }
 
-QStringList DevicesListModelBase::uids() const
+QVariant DevicesListModelBase::uidsRead() const
 {
+    if (m_communicator->status() != AbstractBackendCommunicator::Connected)
+        return {};
     QStringList texts;
     texts.reserve(qsizetype(m_items.size()));
     for (const Item &item : m_items)

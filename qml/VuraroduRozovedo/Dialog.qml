@@ -177,22 +177,11 @@ Controls.Dialog {
 
     // "Отмена", then the positive button at the right edge, on every platform and whichever
     // way the dialog closes: where it waits for the server both buttons take roles that close
-    // nothing by themselves, in the same order, and close it as their clicks say.
+    // nothing by themselves, in the same order, and close it as their clicks say. The roles
+    // place them; Tab reaches the positive button first, as it is declared first.
     footer: Controls.DialogButtonBox {
         buttonLayout: Controls.DialogButtonBox.GnomeLayout
 
-        Controls.Button {
-            id: negativeButton
-
-            flat: true
-            text: dialog.negativeButtonText
-            Controls.DialogButtonBox.buttonRole: dialog.closesOnAnswer ? Controls.DialogButtonBox.ActionRole
-                                                                       : Controls.DialogButtonBox.RejectRole
-            onClicked: {
-                if (dialog.closesOnAnswer)
-                    dialog.reject();
-            }
-        }
         Controls.Button {
             id: positiveButton
 
@@ -203,6 +192,18 @@ Controls.Dialog {
             onClicked: {
                 if (dialog.closesOnAnswer)
                     dialog.confirm();
+            }
+        }
+        Controls.Button {
+            id: negativeButton
+
+            flat: true
+            text: dialog.negativeButtonText
+            Controls.DialogButtonBox.buttonRole: dialog.closesOnAnswer ? Controls.DialogButtonBox.ActionRole
+                                                                       : Controls.DialogButtonBox.RejectRole
+            onClicked: {
+                if (dialog.closesOnAnswer)
+                    dialog.reject();
             }
         }
     }

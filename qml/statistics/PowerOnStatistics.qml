@@ -60,9 +60,6 @@ QC2.Pane {
                 tab.showMessage(qsTr("Отчет по наработке устройств сохранен в '%1'").arg(path),
                                 !FrontendSettings.kioskModeEnabled, path);
         }
-        function onCorrectionRefused(message) {
-            tab.showMessage(qsTr("Часы наработки не установлены: %1").arg(message), false);
-        }
     }
 
     SortFilterProxyModel {

@@ -961,7 +961,7 @@ void tst_DevicesListModel::takenOfNamesWhatTheServerAddedSince()
     };
     const std::vector<Model::DeviceDescriptor> before{row(1, QStringLiteral("Lamp.qml"), 7, 9, 3)};
     publishDevices(before);
-    const QStringList uids = m_devices->uids();
+    const QStringList uids = m_devices->uidsRead().toStringList();
     QCOMPARE(uids, QStringList{numberedUid(1).toString()});
     std::vector<Model::DeviceDescriptor> after = before;
     for (const QVariantList &entry : added)
@@ -975,6 +975,9 @@ void tst_DevicesListModel::takenOfNamesWhatTheServerAddedSince()
                                          " {url: 'Lamp.qml', zoneUid: '%1', radioUid: '%2', address: 5}]")
                                   .arg(numberedUid(7).toString(), numberedUid(9).toString());
     QCOMPARE(m_devices->takenOf(js(QStringLiteral("(") + batch + QStringLiteral(")")), uids), taken);
+    // While not connected the emptied list is no reading of the server's rows.
+    m_comm->disconnectFromServer();
+    QVERIFY(m_devices->uidsRead().isNull());
 }
 
 void tst_DevicesListModel::addCallback()

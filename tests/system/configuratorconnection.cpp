@@ -71,6 +71,55 @@ void expectGivingUp()
         QTRY_COMPARE_WITH_TIMEOUT(m_finished, int(m_manager->sent.size()), 10000);             \
     } while (false)
 
+namespace {
+
+// The kept and failed signals of the four saves of a connection.
+struct SaveSpies
+{
+    explicit SaveSpies(ConfiguratorConnection *connection)
+        : interfaceKept(connection, &ConfiguratorConnection::interfaceSaveFinished)
+        , dnsKept(connection, &ConfiguratorConnection::dnsSaveFinished)
+        , gatewayKept(connection, &ConfiguratorConnection::gatewaySaveFinished)
+        , backupsKept(connection, &ConfiguratorConnection::autobackupsSettingsSaveFinished)
+        , interfaceFailed(connection, &ConfiguratorConnection::interfaceSaveFailed)
+        , dnsFailed(connection, &ConfiguratorConnection::dnsSaveFailed)
+        , gatewayFailed(connection, &ConfiguratorConnection::gatewaySaveFailed)
+        , backupsFailed(connection, &ConfiguratorConnection::autobackupsSettingsSaveFailed)
+    { }
+    // The kept and the failed signal of each save, by its path.
+    QMap<QString, std::pair<QSignalSpy *, QSignalSpy *>> byPath()
+    {
+        return {{"/interfaces", {&interfaceKept, &interfaceFailed}},
+                {"/dns", {&dnsKept, &dnsFailed}},
+                {"/gateway", {&gatewayKept, &gatewayFailed}},
+                {"/autobackup_settings", {&backupsKept, &backupsFailed}}};
+    }
+
+    QSignalSpy interfaceKept;
+    QSignalSpy dnsKept;
+    QSignalSpy gatewayKept;
+    QSignalSpy backupsKept;
+    QSignalSpy interfaceFailed;
+    QSignalSpy dnsFailed;
+    QSignalSpy gatewayFailed;
+    QSignalSpy backupsFailed;
+};
+
+// The save of that path with values of its own.
+void sendSave(ConfiguratorConnection &connection, const QString &path)
+{
+    if (path == "/interfaces")
+        connection.saveInterface(QVariantMap{{"ifname", "eth1"}, {"dhcp", true}});
+    else if (path == "/dns")
+        connection.saveDns(QVariantMap{{"dns", QStringList{"10.0.0.53", "", ""}}});
+    else if (path == "/gateway")
+        connection.saveGateway(QVariantMap{{"gateway", "10.0.0.1"}});
+    else
+        connection.saveAutobackupSettings(QVariantMap{{"enabled", true}, {"limit_mb", 100}});
+}
+
+} // namespace
+
 class TestConfiguratorConnection : public QObject
 {
     Q_OBJECT
@@ -839,35 +888,15 @@ void TestConfiguratorConnection::saveAnswers()
     SETTLE(6);
     m_peer->script("POST", path, {status, body, {}});
 
-    QSignalSpy interfaceKept(connection.get(), &ConfiguratorConnection::interfaceSaveFinished);
-    QSignalSpy dnsKept(connection.get(), &ConfiguratorConnection::dnsSaveFinished);
-    QSignalSpy gatewayKept(connection.get(), &ConfiguratorConnection::gatewaySaveFinished);
-    QSignalSpy backupsKept(connection.get(),
-                           &ConfiguratorConnection::autobackupsSettingsSaveFinished);
-    QSignalSpy interfaceFailed(connection.get(), &ConfiguratorConnection::interfaceSaveFailed);
-    QSignalSpy dnsFailed(connection.get(), &ConfiguratorConnection::dnsSaveFailed);
-    QSignalSpy gatewayFailed(connection.get(), &ConfiguratorConnection::gatewaySaveFailed);
-    QSignalSpy backupsFailed(connection.get(),
-                             &ConfiguratorConnection::autobackupsSettingsSaveFailed);
-    const QMap<QString, std::pair<QSignalSpy *, QSignalSpy *>> spies{
-            {"/interfaces", {&interfaceKept, &interfaceFailed}},
-            {"/dns", {&dnsKept, &dnsFailed}},
-            {"/gateway", {&gatewayKept, &gatewayFailed}},
-            {"/autobackup_settings", {&backupsKept, &backupsFailed}}};
+    SaveSpies saves(connection.get());
+    const QMap<QString, std::pair<QSignalSpy *, QSignalSpy *>> spies = saves.byPath();
 
     if (status == 0)
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("ConfigConn: .*" + path));
     else if (status != 200)
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression("ConfigConn: The device refused the save of " + path));
-    if (path == "/interfaces")
-        connection->saveInterface(QVariantMap{{"ifname", "eth1"}, {"dhcp", true}});
-    else if (path == "/dns")
-        connection->saveDns(QVariantMap{{"dns", QStringList{"10.0.0.53", "", ""}}});
-    else if (path == "/gateway")
-        connection->saveGateway(QVariantMap{{"gateway", "10.0.0.1"}});
-    else
-        connection->saveAutobackupSettings(QVariantMap{{"enabled", true}, {"limit_mb", 100}});
+    sendSave(*connection, path);
 
     // A read of the network follows the answer of a network save, unless the device went
     // away or asked for a login (whose completion reads everything).
@@ -939,27 +968,9 @@ void TestConfiguratorConnection::saveAnsweredWhenTheAddressMoves()
     SETTLE(6);
     m_peer->script("POST", path, {status, "{}", {}});
     m_peer->holdAnswers("POST", path);
-    QSignalSpy interfaceKept(connection.get(), &ConfiguratorConnection::interfaceSaveFinished);
-    QSignalSpy dnsKept(connection.get(), &ConfiguratorConnection::dnsSaveFinished);
-    QSignalSpy gatewayKept(connection.get(), &ConfiguratorConnection::gatewaySaveFinished);
-    QSignalSpy backupsKept(connection.get(), &ConfiguratorConnection::autobackupsSettingsSaveFinished);
-    QSignalSpy interfaceFailed(connection.get(), &ConfiguratorConnection::interfaceSaveFailed);
-    QSignalSpy dnsFailed(connection.get(), &ConfiguratorConnection::dnsSaveFailed);
-    QSignalSpy gatewayFailed(connection.get(), &ConfiguratorConnection::gatewaySaveFailed);
-    QSignalSpy backupsFailed(connection.get(), &ConfiguratorConnection::autobackupsSettingsSaveFailed);
-    const QMap<QString, std::pair<QSignalSpy *, QSignalSpy *>> spies{
-            {"/interfaces", {&interfaceKept, &interfaceFailed}},
-            {"/dns", {&dnsKept, &dnsFailed}},
-            {"/gateway", {&gatewayKept, &gatewayFailed}},
-            {"/autobackup_settings", {&backupsKept, &backupsFailed}}};
-    if (path == "/interfaces")
-        connection->saveInterface(QVariantMap{{"ifname", "eth1"}, {"dhcp", true}});
-    else if (path == "/dns")
-        connection->saveDns(QVariantMap{{"dns", QStringList{"10.0.0.53", "", ""}}});
-    else if (path == "/gateway")
-        connection->saveGateway(QVariantMap{{"gateway", "10.0.0.1"}});
-    else
-        connection->saveAutobackupSettings(QVariantMap{{"enabled", true}, {"limit_mb", 100}});
+    SaveSpies saves(connection.get());
+    const QMap<QString, std::pair<QSignalSpy *, QSignalSpy *>> spies = saves.byPath();
+    sendSave(*connection, path);
     QTRY_COMPARE_WITH_TIMEOUT(m_peer->heldCount(), 1, 10000);
 
     // The client's server connection moves to another device, which logs the station in.

@@ -3724,10 +3724,6 @@
         <translation>Devices power-on report saved into &apos;%1&apos;</translation>
     </message>
     <message>
-        <source>Часы наработки не установлены: %1</source>
-        <translation>Operating hours not set: %1</translation>
-    </message>
-    <message>
         <source>Изменить часы наработки зоны</source>
         <translation>Set zone power-on hours</translation>
     </message>

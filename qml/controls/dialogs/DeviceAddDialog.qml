@@ -1,7 +1,6 @@
 import QtQuick
 import Fluid.Core as FluidCore
 import VuraroduRozovedo as EM
-import Backend 1.0
 import screens
 
 // Adds one or more devices of one type to a zone. The form stays loaded between openings, so
@@ -30,8 +29,11 @@ EM.Dialog {
     // that was cut off, unanswered or taken in part is not added twice. None left: the server
     // holds them all, which is the answer.
     function addNotYetTaken(devices, answer) {
-        if (rowsBeforeSending === null && Backend.status === Backend.Connected)
-            rowsBeforeSending = devicesModel.uids();
+        // The rows as read from the server: none while not connected, when the list emptied
+        // is no reading (and the addition is not sent).
+        const read = rowsBeforeSending === null ? devicesModel.uidsRead() : null;
+        if (read !== null && read !== undefined)
+            rowsBeforeSending = read;
         const taken = rowsBeforeSending === null ? [] : devicesModel.takenOf(devices, rowsBeforeSending);
         const remaining = devices.filter((device, index) => taken.indexOf(index) < 0);
         if (remaining.length === 0) {

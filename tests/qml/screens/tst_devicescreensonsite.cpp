@@ -378,6 +378,24 @@ private:
         return false;
     }
 
+    // The zone's add form, opened by its button, with the workshop's demonstration gateway
+    // picked and the lamp type it offers first shown; the form, or null with the test failed.
+    QQuickItem *openLampAddForm(const QString &zone, QObject *dialog)
+    {
+        showZone(zone);
+        if (!openPopupBy(*m_site, [this] { return findIn(screen(), u"zoneAddButton"_s); }, dialog))
+            return nullptr;
+        QQuickItem *form = content(dialog);
+        if (!form || !pickInMenu(*m_site, findIn(form, u"radioPicker"_s), u"Демо-шлюз цеха"_s))
+            return nullptr;
+        if (!QTest::qWaitFor([form] { return form->property("model").toMap().value(u"url"_s) == u"Lamp.qml"_s; },
+                             GuiSite::WaitMs)) {
+            QTest::qFail("the form offers no lamp for the gateway", __FILE__, __LINE__);
+            return nullptr;
+        }
+        return form;
+    }
+
     // The gateways page, shown.
     QQuickItem *gatewaysTab()
     {
@@ -1807,15 +1825,10 @@ void tst_DeviceScreensOnSite::refusedAdditionKeepsTheForm()
         for (const QString &uid : added())
             m_site->api(u"DELETE"_s, u"devices/"_s + bare(uid));
     });
-    showZone(zone);
     QObject *dialog = dialogOf(screen(), "deviceAddDialog");
-    QVERIFY(openPopupBy(*m_site, [this] { return findIn(screen(), u"zoneAddButton"_s); }, dialog));
     const auto closing = closedAtEnd(dialog);
-    QQuickItem *form = content(dialog);
+    QQuickItem *form = openLampAddForm(zone, dialog);
     QVERIFY(form);
-    QVERIFY(pickInMenu(*m_site, findIn(form, u"radioPicker"_s), u"Демо-шлюз цеха"_s));
-    QTRY_COMPARE_WITH_TIMEOUT(form->property("model").toMap().value(u"url"_s).toString(), u"Lamp.qml"_s,
-                              GuiSite::WaitMs);
     QQuickItem *address = findIn(form, u"addressField"_s);
     QVERIFY(address);
     const QString typed = u"31-32"_s;
@@ -1861,15 +1874,10 @@ void tst_DeviceScreensOnSite::partlyTakenAdditionSendsOnlyTheRest()
                 m_site->api(u"DELETE"_s, u"devices/"_s + bare(uid));
         }
     });
-    showZone(zone);
     QObject *dialog = dialogOf(screen(), "deviceAddDialog");
-    QVERIFY(openPopupBy(*m_site, [this] { return findIn(screen(), u"zoneAddButton"_s); }, dialog));
     const auto closing = closedAtEnd(dialog);
-    QQuickItem *form = content(dialog);
+    QQuickItem *form = openLampAddForm(zone, dialog);
     QVERIFY(form);
-    QVERIFY(pickInMenu(*m_site, findIn(form, u"radioPicker"_s), u"Демо-шлюз цеха"_s));
-    QTRY_COMPARE_WITH_TIMEOUT(form->property("model").toMap().value(u"url"_s).toString(), u"Lamp.qml"_s,
-                              GuiSite::WaitMs);
     QQuickItem *address = findIn(form, u"addressField"_s);
     QVERIFY(address);
     const QString typed = u"61-63"_s;

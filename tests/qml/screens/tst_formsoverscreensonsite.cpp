@@ -76,9 +76,19 @@ private:
     // What each page of the navigator is opened with, by link; a page added to the navigator
     // and not here fails its rows.
     QHash<QString, QString> pageProperties();
+    // The connection's switch of a main page, put back as it was when the value goes.
+    struct SwitchedOn
+    {
+        std::function<void()> back;
+        ~SwitchedOn()
+        {
+            if (back)
+                back();
+        }
+    };
     // The page of that link shown as the side bar shows it, with the connection's switch of a
-    // main page turned on first as the client's settings turn it on; the switch as it was.
-    bool showPageOn(const QString &link, const QString &properties, std::function<void()> *switchBack);
+    // main page turned on first as the client's settings turn it on.
+    bool showPageOn(const QString &link, const QString &properties, SwitchedOn *switchedOn);
 
     std::unique_ptr<GuiSite> m_site;
 };
@@ -471,7 +481,7 @@ QHash<QString, QString> tst_FormsOverScreensOnSite::pageProperties()
 }
 
 bool tst_FormsOverScreensOnSite::showPageOn(const QString &link, const QString &properties,
-                                            std::function<void()> *switchBack)
+                                            SwitchedOn *switchedOn)
 {
     if (properties.isEmpty()) {
         QTest::qFail("a page of the navigator that this table does not open", __FILE__, __LINE__);
@@ -485,7 +495,7 @@ bool tst_FormsOverScreensOnSite::showPageOn(const QString &link, const QString &
                                                 {u"statistics"_s, "statisticsEnabled"}};
     if (const char *pageSwitch = switches.value(link); pageSwitch && storage) {
         const bool wasOn = storage->property(pageSwitch).toBool();
-        *switchBack = [storage, pageSwitch, wasOn] { storage->setProperty(pageSwitch, wasOn); };
+        switchedOn->back = [storage, pageSwitch, wasOn] { storage->setProperty(pageSwitch, wasOn); };
         storage->setProperty(pageSwitch, true);
     }
     m_site->evaluate(u"mainWindow.showPage(\"%1\", %2)"_s.arg(link, properties));
@@ -507,12 +517,8 @@ void tst_FormsOverScreensOnSite::noPageMovesThroughAnOutage()
 {
     QFETCH(QString, link);
     QFETCH(QString, properties);
-    std::function<void()> switchBack;
-    const auto putBack = qScopeGuard([&] {
-        if (switchBack)
-            switchBack();
-    });
-    QVERIFY(showPageOn(link, properties, &switchBack));
+    SwitchedOn switchedOn;
+    QVERIFY(showPageOn(link, properties, &switchedOn));
     const QPointer<QObject> page = currentPage();
     QVERIFY(throughOutage([] { return true; }));
     QVERIFY2(currentLink() == link, qPrintable(u"the window went to "_s + currentLink()));
@@ -669,12 +675,8 @@ void tst_FormsOverScreensOnSite::everyDialogEndsWithItsPositiveButton()
 {
     QFETCH(QString, link);
     QFETCH(QString, properties);
-    std::function<void()> switchBack;
-    const auto putBack = qScopeGuard([&] {
-        if (switchBack)
-            switchBack();
-    });
-    QVERIFY(showPageOn(link, properties, &switchBack));
+    SwitchedOn switchedOn;
+    QVERIFY(showPageOn(link, properties, &switchedOn));
     QSet<QObject *> seen;
     QStringList wrong;
     TARVIK_STEP(readDialogButtons(seen, wrong));

@@ -66,7 +66,6 @@ private slots:
     void quickScheduleOffersADaylessScheduleOnce();
     void quickScheduleStaysOpenUntilKept_data();
     void quickScheduleStaysOpenUntilKept();
-    void quickScheduleWaitsForTheConnection();
     void propertyRowsShowTheServerValue_data();
     void propertyRowsShowTheServerValue();
     void propertyRowPickReachesTheServer_data();
@@ -1321,18 +1320,20 @@ void tst_PlanControlOnSite::chooseOneSchedule(const QuickScheduleDialog &dialog,
 
 void tst_PlanControlOnSite::quickScheduleStaysOpenUntilKept_data()
 {
-    QTest::addColumn<bool>("lost");
-    QTest::addRow("refused by the store") << false;
-    QTest::addRow("connection lost with it on its way") << true;
+    QTest::addColumn<QString>("event");
+    QTest::addRow("refused by the store") << u"refused"_s;
+    QTest::addRow("connection lost with it on its way") << u"lost"_s;
+    QTest::addRow("the server away") << u"away"_s;
 }
 
 // "Установить" whose change the server does not keep (its store refuses it, or the connection
-// goes while it is on its way) leaves the dialog open with the choice and the reason, and the
-// server holds no zone in the schedule; pressed again once the server takes it, it closes and
-// the server holds the choice.
+// goes while it is on its way) leaves the dialog open with the choice and the reason; while
+// the server is away the dialog keeps the choice, says that it waits for the server, and the
+// button sends nothing. Either way the server holds no zone in the schedule; pressed again once
+// the server takes it, it closes and the server holds the choice.
 void tst_PlanControlOnSite::quickScheduleStaysOpenUntilKept()
 {
-    QFETCH(bool, lost);
+    QFETCH(QString, event);
     QVERIFY(show(u"desktop"_s));
     TARVIK_STEP(quickScheduleDays());
     const QString friday = m_quickDays.at(1);
@@ -1344,8 +1345,8 @@ void tst_PlanControlOnSite::quickScheduleStaysOpenUntilKept()
     const auto closeLeftOpen = qScopeGuard([&] { closeQuickSchedule(dialog); });
     QVERIFY(openQuickSchedule(dialog));
     TARVIK_STEP(chooseOneSchedule(dialog, u"Пятница Е"_s, friday));
-    const QString picture = lost ? u"quick-schedule-lost"_s : u"quick-schedule-refused"_s;
-    if (lost) {
+    const QString picture = u"quick-schedule-"_s + event;
+    if (event == u"lost"_s) {
         ServerOutage outage(*m_site, [&] {
             // Pressed and released at once: the change goes out before this thread hears of
             // anything.
@@ -1353,6 +1354,19 @@ void tst_PlanControlOnSite::quickScheduleStaysOpenUntilKept()
         });
         QVERIFY(outage.lost());
         QCOMPARE(refusalOf(dialog.popup), u"Не сохранено: соединение с сервером прервалось"_s);
+        QVERIFY(waitForStillPicture(*m_site));
+        QVERIFY(!m_site->screenshot(picture).isEmpty());
+        QVERIFY(outage.restore());
+    } else if (event == u"away"_s) {
+        ServerOutage outage(*m_site);
+        QVERIFY(outage.lost());
+        QTRY_VERIFY(!dialog.setButton->isEnabled());
+        QQuickItem *note = named(dialog.content, u"notConnectedNote"_s);
+        QVERIFY(note);
+        QTRY_VERIFY(note->isVisible());
+        // A press on the button that waits does nothing.
+        QVERIFY(m_site->click(dialog.setButton));
+        QVERIFY(m_site->waitForFrame());
         QVERIFY(waitForStillPicture(*m_site));
         QVERIFY(!m_site->screenshot(picture).isEmpty());
         QVERIFY(outage.restore());
@@ -1369,45 +1383,6 @@ void tst_PlanControlOnSite::quickScheduleStaysOpenUntilKept()
     QCOMPARE(dialog.content->property("scheduleList").toStringList(), QStringList{friday});
     QVERIFY(zonesOf(server(u"schedule_days"_s).value(friday)).isEmpty());
 
-    QTRY_VERIFY_WITH_TIMEOUT(dialog.setButton->isEnabled(), GuiSite::WaitMs);
-    QVERIFY(m_site->click(dialog.setButton));
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog.popup->property("visible").toBool(), GuiSite::WaitMs);
-    QCOMPARE(sorted(zonesOf(server(u"schedule_days"_s).value(friday))), sorted({assembly, warehouse}));
-}
-
-// While the connection is down the dialog keeps the choice, says that it waits for the server,
-// and "Установить" sends nothing; back on line it sets the choice at the server.
-void tst_PlanControlOnSite::quickScheduleWaitsForTheConnection()
-{
-    QVERIFY(show(u"desktop"_s));
-    TARVIK_STEP(quickScheduleDays());
-    const QString friday = m_quickDays.at(1);
-    const QString assembly = zoneUid(u"Сборочный участок"_s);
-    const QString warehouse = zoneUid(u"Склад"_s);
-    QVERIFY(setSchedules({assembly, warehouse}, {}));
-    QuickScheduleDialog dialog;
-    const auto closeLeftOpen = qScopeGuard([&] { closeQuickSchedule(dialog); });
-    QVERIFY(openQuickSchedule(dialog));
-    TARVIK_STEP(chooseOneSchedule(dialog, u"Пятница Е"_s, friday));
-    {
-        ServerOutage outage(*m_site);
-        QVERIFY(outage.lost());
-        QTRY_VERIFY(!dialog.setButton->isEnabled());
-        QQuickItem *note = named(dialog.content, u"notConnectedNote"_s);
-        QVERIFY(note);
-        QTRY_VERIFY(note->isVisible());
-        // A press on the button that waits does nothing.
-        QVERIFY(m_site->click(dialog.setButton));
-        QVERIFY(m_site->waitForFrame());
-        QVERIFY(dialog.popup->property("visible").toBool());
-        QCOMPARE(dialog.content->property("scheduleList").toStringList(), QStringList{friday});
-        QVERIFY(waitForStillPicture(*m_site));
-        QVERIFY(!m_site->screenshot(u"quick-schedule-not-connected"_s).isEmpty());
-        QVERIFY(outage.restore());
-    }
-    QVERIFY(dialog.popup->property("visible").toBool());
-    QCOMPARE(dialog.content->property("scheduleList").toStringList(), QStringList{friday});
-    QVERIFY(zonesOf(server(u"schedule_days"_s).value(friday)).isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(dialog.setButton->isEnabled(), GuiSite::WaitMs);
     QVERIFY(m_site->click(dialog.setButton));
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.popup->property("visible").toBool(), GuiSite::WaitMs);

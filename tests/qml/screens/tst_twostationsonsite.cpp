@@ -62,6 +62,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -491,6 +492,8 @@ private:
     std::unique_ptr<SnackRecorder> m_snacks;
     std::map<QString, Editor> m_editors;
     QString m_zoneUid;
+    // The plan parts a driver adds for its case, taken away after each case.
+    std::vector<std::shared_ptr<QString>> m_partsAdded;
     QString m_zoneName;
 
     // The blueprint editor: A edits the time of one node of a blueprint on its canvas while B
@@ -2119,9 +2122,17 @@ void tst_TwoStationsOnSite::addZoneName()
 // the part as it holds it (the part has no other field) or renames it.
 void tst_TwoStationsOnSite::addPartName()
 {
-    const QUuid part = AtServer::addPart(*m_site, u"Участок станций"_s);
-    QVERIFY(!part.isNull());
-    const QString partUid = part.toString();
+    // The part, added by the case that opens the dialog and taken away after it: the other
+    // cases count on the site's two parts alone.
+    auto part = std::make_shared<QString>();
+    m_partsAdded.push_back(part);
+    const auto partHeld = [this, part] {
+        if (part->isEmpty()) {
+            const QUuid added = AtServer::addPart(*m_site, u"Участок станций"_s);
+            *part = added.isNull() ? QString() : added.toString();
+        }
+        return !part->isEmpty();
+    };
     auto names = std::make_shared<std::pair<QString, QString>>();
     const auto list = [this] { return m_window->property("objectsList").value<QQuickItem *>(); };
     const auto dialog = [list] { return list()->findChild<QObject *>(u"objectDialog"_s); };
@@ -2138,7 +2149,7 @@ void tst_TwoStationsOnSite::addPartName()
     };
     // The part the dialog was opened on: the test's own, or a copy station B removes.
     auto openedOn = std::make_shared<QString>();
-    const auto current = [partUid, openedOn] { return openedOn->isEmpty() ? partUid : *openedOn; };
+    const auto current = [part, openedOn] { return openedOn->isEmpty() ? *part : *openedOn; };
     // The row's menu and its "Переименовать..." as a person opens them.
     const auto openOn = [this, list, dialog, held](const QString &uid) {
         m_window->setProperty("page", u"objects"_s);
@@ -2155,26 +2166,26 @@ void tst_TwoStationsOnSite::addPartName()
                && opened(dialog());
     };
     Editor editor;
-    editor.open = [partUid, openedOn, openOn] {
+    editor.open = [part, partHeld, openedOn, openOn] {
         openedOn->clear();
-        return openOn(partUid);
+        return partHeld() && openOn(*part);
     };
     editor.editHere = [this, names, field, current, stored](bool) {
         const QString name = stored(current());
         *names = {name + u" A"_s, name + u" B"_s};
         return ::typeInto(*m_site, field(), names->first);
     };
-    editor.otherStation = [this, names, partUid, held, stored](bool sameField) {
-        const QString name = sameField ? names->second : stored(partUid);
+    editor.otherStation = [this, names, part, held, stored](bool sameField) {
+        const QString name = sameField ? names->second : stored(*part);
         return post(u"shop_parts"_s,
-                    JsonAPI::ShopPart::toVariant(Model::ShopPart(QUuid::fromString(partUid), name)).toMap())
-               && arrived([&] { return held(partUid) == name; });
+                    JsonAPI::ShopPart::toVariant(Model::ShopPart(QUuid::fromString(*part), name)).toMap())
+               && arrived([&] { return held(*part) == name; });
     };
     editor.save = [this, dialog] {
         return m_site->click(dialog()->property("positiveButton").value<QQuickItem *>()) && closed(dialog());
     };
-    editor.check = [names, partUid, stored](bool) {
-        QTRY_COMPARE_WITH_TIMEOUT(stored(partUid), names->first, GuiSite::WaitMs);
+    editor.check = [names, part, stored](bool) {
+        QTRY_COMPARE_WITH_TIMEOUT(stored(*part), names->first, GuiSite::WaitMs);
     };
     // B's save of the part as it was is no change of the name: the typed one stays.
     editor.showsOther = [field, names] { return field()->property("text").toString() == names->first; };
@@ -2201,7 +2212,7 @@ void tst_TwoStationsOnSite::addPartName()
                && arrived([&] { return held(*openedOn).isEmpty(); });
     };
     editor.saysGone = [field] { return field()->property("helperText").toString().contains(u"нет на сервере"_s); };
-    anotherRecordOf(editor, u"shop_parts"_s, [partUid] { return partUid; }, u"name"_s,
+    anotherRecordOf(editor, u"shop_parts"_s, [part] { return *part; }, u"name"_s,
                     [held](const QString &other) { return held(u"{%1}"_s.arg(bare(other))); });
     m_editors.emplace(u"plan part name"_s, editor);
 }
@@ -3115,6 +3126,10 @@ void tst_TwoStationsOnSite::throughRemoval(const Editor &driver, const QString &
 // without it.
 void tst_TwoStationsOnSite::cleanup()
 {
+    for (const std::shared_ptr<QString> &part : m_partsAdded) {
+        if (!part->isEmpty() && AtServer::removeRecord(*m_site, u"shop_parts"_s, QUuid::fromString(*part)))
+            part->clear();
+    }
     if (!QTest::currentTestFailed() || !m_window)
         return;
     // The popups alone, held so that one gone meanwhile is no freed item.

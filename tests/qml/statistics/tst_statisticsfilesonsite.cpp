@@ -1012,19 +1012,17 @@ void tst_StatisticsFilesOnSite::userCannotCorrect()
     QVERIFY(items(u"zoneEditButton"_s).isEmpty());
     QVERIFY(items(u"deviceEditButton"_s).isEmpty());
 
+    // Sent all the same, as an older screen could: the server refuses it, and the client's
+    // error dialog names the refusal; closed as a person closes it, by "Ок": left open, it
+    // takes the next case's clicks.
     m_site->evaluate(u"powerOnStatisticsListModel.setPowerOnHours([\"%1\"], 5)"_s.arg(
             m_lamps[0].first.toString()));
-    QTRY_VERIFY_WITH_TIMEOUT(snackText().startsWith(u"Часы наработки не установлены: "_s),
-                             GuiSite::WaitMs);
-    QVERIFY(snackText().size() > QStringLiteral("Часы наработки не установлены: ").size());
-    // The client's error dialog names the refused request too; closed as a person closes it,
-    // by "Ок": left open, it takes the next case's clicks.
     QObject *errors = m_site->object(u"errorPopup"_s);
     QVERIFY(errors);
-    if (errors->property("opened").toBool() || errors->property("visible").toBool()) {
-        QVERIFY(m_site->click(m_site->item(u"errorPopupOk"_s)));
-        QTRY_VERIFY_WITH_TIMEOUT(!errors->property("visible").toBool(), GuiSite::WaitMs);
-    }
+    QTRY_VERIFY_WITH_TIMEOUT(errors->property("opened").toBool(), GuiSite::WaitMs);
+    QVERIFY(!m_site->text(u"errorPopupText"_s).isEmpty());
+    QVERIFY(m_site->click(m_site->item(u"errorPopupOk"_s)));
+    QTRY_VERIFY_WITH_TIMEOUT(!errors->property("visible").toBool(), GuiSite::WaitMs);
     QCOMPARE(int(serverHours().value(m_lamps[0].first)), 321);
     backAsAdmin.dismiss();
     QVERIFY(m_site->loginAsAdmin());
