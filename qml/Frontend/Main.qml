@@ -410,9 +410,12 @@ FluidControls.ApplicationWindow {
                                             : ConnectionStorage.statisticsEnabled ? "statistics"
                                             : "settings"
 
+        // The pages of the statistics (a meter's chart, a device's faults) are the operator's
+        // as the statistics are.
         function hasAccess(link) {
             return Backend.userGroup === "admin"
-                    || ["desktop", "sliders", "statistics", "3dview"].indexOf(link) !== -1
+                    || ["desktop", "sliders", "statistics", "3dview", "meter_graph",
+                        "faults_history_list"].indexOf(link) !== -1
         }
 
         // Whether the connection's settings show the page: the four main pages each have a
