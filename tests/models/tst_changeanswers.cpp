@@ -89,6 +89,8 @@ public:
     };
     // Sends one change through a model with `answer`; true when the model says it went.
     using Send = std::function<bool(tst_ChangeAnswers &test, const Models &models, const QJSValue &answer)>;
+    // Sends one change no caller waits for through a model.
+    using Go = std::function<void(const Models &models)>;
     // Ends the change's request as the case says.
     using End = std::function<void(FakeCommunicator &comm, const FakeCommunicator::Request &request)>;
 
@@ -99,6 +101,7 @@ private slots:
     void changeAnswered_data();
     void changeAnswered();
     void pictureThatCannotBeReadAnswered();
+    void changeNoOneAwaitsGoesWhileLoggingIn_data();
     void changeNoOneAwaitsGoesWhileLoggingIn();
 
 private:
@@ -110,6 +113,12 @@ private:
     }
 
     QJSValue recordOf(const QString &source) { return js(u"("_s + source + u")"_s); }
+    Models models() const
+    {
+        return {m_zones.get(),    m_buttons.get(),    m_indicators.get(), m_pictures.get(),
+                m_parts.get(),    m_devices.get(),    m_gateways.get(),   m_sceneItems.get(),
+                m_cameras.get(),  m_accounts.get()};
+    }
     void publishRecords();
 
     QTemporaryDir m_folder;
@@ -375,10 +384,7 @@ void tst_ChangeAnswers::changeAnswered()
     js(u"var heard = []"_s);
     const QJSValue answer = js(u"(function (refusal) { heard.push(refusal) })"_s);
     QVERIFY(answer.isCallable());
-    const Models models{m_zones.get(),   m_buttons.get(),    m_indicators.get(),
-                        m_pictures.get(), m_parts.get(),     m_devices.get(),
-                        m_gateways.get(), m_sceneItems.get(), m_cameras.get(),
-                        m_accounts.get()};
+    const Models models = this->models();
     if (!end) {
         // The lists keep their records through the end of the connection: the editor's record
         // is there still, as in a form left open.
@@ -430,15 +436,34 @@ void tst_ChangeAnswers::pictureThatCannotBeReadAnswered()
 // A change that no editor waits for (a removal from a list's menu) goes out while the client
 // logs in again, as it did: the login takes it along, where one that an editor waits for is
 // answered as not sent.
+void tst_ChangeAnswers::changeNoOneAwaitsGoesWhileLoggingIn_data()
+{
+    // The lists are empty while the client logs in: what can be sent then is a removal from a
+    // list's menu, by uid, that no caller waits for; the login takes each along.
+    QTest::addColumn<Go>("go");
+    QTest::addColumn<QString>("resource");
+    const auto one = [](const QUuid &uid) { return QStringList{uid.toString()}; };
+    QTest::addRow("zone") << Go([one](const Models &m) { m.zones->removeZones(one(zoneUid)); })
+                          << u"zones"_s;
+    QTest::addRow("plan button") << Go([one](const Models &m) { m.buttons->removeButtons(one(buttonUid)); })
+                                 << u"buttons"_s;
+    QTest::addRow("indicator") << Go([one](const Models &m) { m.indicators->removeIndicators(one(indicatorUid)); })
+                               << u"indicators"_s;
+    QTest::addRow("plan part") << Go([one](const Models &m) { m.parts->removeShopParts(one(partUid)); })
+                               << u"shop_parts"_s;
+}
+
 void tst_ChangeAnswers::changeNoOneAwaitsGoesWhileLoggingIn()
 {
+    QFETCH(Go, go);
+    QFETCH(QString, resource);
     m_comm->disconnectFromServer();
     m_comm->init(u"127.0.0.1:1"_s, u"admin"_s, u"rpjda"_s);
     m_comm->requests.clear();
-    m_parts->removeShopParts({partUid.toString()});
-    const FakeCommunicator::Request removal = m_comm->take(u"shop_parts"_s);
-    QVERIFY(!removal.id.isEmpty());
-    QCOMPARE(removal.document.method, JsonAPI::Request::Delete);
+    go(models());
+    const FakeCommunicator::Request change = m_comm->take(resource);
+    QVERIFY2(!change.id.isEmpty(), "a change no one waits for was held back by the login");
+    QCOMPARE(change.document.method, JsonAPI::Request::Delete);
 }
 
 QTEST_MAIN(tst_ChangeAnswers)
