@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 
 #include <zmq.hpp>
@@ -607,4 +608,115 @@ void AbstractBackendCommunicator::logErrors(const std::vector<Model::Result::Err
 {
     for (const Model::Result::Error &error : errors)
         qWarning() << error.code << error.detail << error.uid;
+}
+
+namespace {
+
+using Operation = AbstractBackendCommunicator::ChangeOperation;
+using Method = JsonAPI::Request::Method;
+
+struct OperationRequest
+{
+    Operation operation;
+    Method method;
+    const char16_t *resource;
+    bool keyValue = false;
+};
+
+// Each operation's request, as JsonBackendCommunicator sends it.
+constexpr std::array operationRequests{
+        OperationRequest{Operation::AddZones, Method::Post, u"zones"},
+        OperationRequest{Operation::ChangeZones, Method::Post, u"zones"},
+        OperationRequest{Operation::RemoveZones, Method::Delete, u"zones"},
+        OperationRequest{Operation::SetZoneImage, Method::Post, u"zone_image", true},
+        OperationRequest{Operation::AddDays, Method::Post, u"schedule_days"},
+        OperationRequest{Operation::ChangeDays, Method::Post, u"schedule_days"},
+        OperationRequest{Operation::RemoveDays, Method::Delete, u"schedule_days"},
+        OperationRequest{Operation::AddButtons, Method::Post, u"buttons"},
+        OperationRequest{Operation::ChangeButtons, Method::Post, u"buttons"},
+        OperationRequest{Operation::RemoveButtons, Method::Delete, u"buttons"},
+        OperationRequest{Operation::ChangeButtonStates, Method::Post, u"button_states"},
+        OperationRequest{Operation::AddShopParts, Method::Post, u"shop_parts"},
+        OperationRequest{Operation::ChangeShopParts, Method::Post, u"shop_parts"},
+        OperationRequest{Operation::RemoveShopParts, Method::Delete, u"shop_parts"},
+        OperationRequest{Operation::AddDevices, Method::Post, u"devices"},
+        OperationRequest{Operation::ChangeDevices, Method::Post, u"devices"},
+        OperationRequest{Operation::RemoveDevices, Method::Delete, u"devices"},
+        OperationRequest{Operation::CallDeviceFunction, Method::Post, u"device_function_call"},
+        OperationRequest{Operation::AddRouterDevices, Method::Post, u"router_devices"},
+        OperationRequest{Operation::ChangeRouterDevices, Method::Post, u"router_devices"},
+        OperationRequest{Operation::RemoveRouterDevices, Method::Delete, u"router_devices"},
+        OperationRequest{Operation::CallRouterDeviceFunction, Method::Post, u"router_device_function_call"},
+        OperationRequest{Operation::RunOneshotBlueprint, Method::Post, u"oneshot_blueprint"},
+        OperationRequest{Operation::AddUsers, Method::Post, u"users"},
+        OperationRequest{Operation::RemoveUsers, Method::Delete, u"users"},
+        OperationRequest{Operation::ChangeUsers, Method::Post, u"users"},
+        OperationRequest{Operation::ChangeUsersRoles, Method::Post, u"users"},
+        OperationRequest{Operation::SetSystemTime, Method::Post, u"system_time"},
+        OperationRequest{Operation::AddImageItem, Method::Post, u"image_items", true},
+        OperationRequest{Operation::ChangeImageItems, Method::Post, u"image_items"},
+        OperationRequest{Operation::RemoveImageItems, Method::Delete, u"image_items"},
+        OperationRequest{Operation::AddIndicators, Method::Post, u"indicators"},
+        OperationRequest{Operation::ChangeIndicators, Method::Post, u"indicators"},
+        OperationRequest{Operation::RemoveIndicators, Method::Delete, u"indicators"},
+        OperationRequest{Operation::AddBlueprints, Method::Post, u"blueprints"},
+        OperationRequest{Operation::AddBlueprintsWithDependencies, Method::Post, u"blueprints"},
+        OperationRequest{Operation::ChangeBlueprints, Method::Post, u"blueprints"},
+        OperationRequest{Operation::RemoveBlueprints, Method::Delete, u"blueprints"},
+        OperationRequest{Operation::RestoreBackup, Method::Post, u"system_backup_restore", true},
+        OperationRequest{Operation::FactoryReset, Method::Post, u"system_factory_reset"},
+        OperationRequest{Operation::SetSettings, Method::Post, u"settings"},
+        OperationRequest{Operation::AddView3DBundle, Method::Post, u"view_3d_bundle_archive", true},
+        OperationRequest{Operation::ChangeView3DItem, Method::Post, u"view_3d_items"},
+        OperationRequest{Operation::RemoveView3DItems, Method::Delete, u"view_3d_items"},
+        OperationRequest{Operation::SetPowerOnStatistics, Method::Post, u"power_on_statistics"},
+        OperationRequest{Operation::SetModbusMapping, Method::Post, u"modbus_mapping"},
+        OperationRequest{Operation::SetBacnetMapping, Method::Post, u"bacnet_mapping"},
+        OperationRequest{Operation::AddView3DCameraPoints, Method::Post, u"view_3d_camera_points"},
+        OperationRequest{Operation::ChangeView3DCameraPoints, Method::Post, u"view_3d_camera_points"},
+        OperationRequest{Operation::RemoveView3DCameraPoints, Method::Delete, u"view_3d_camera_points"},
+        OperationRequest{Operation::SetActiveActionProperties, Method::Post, u"active_action_properties"},
+};
+
+// A row per operation, in the order of the list.
+constexpr bool everyOperationInOrder()
+{
+    for (size_t i = 0; i < operationRequests.size(); ++i) {
+        if (int(operationRequests[i].operation) != int(i))
+            return false;
+    }
+    return true;
+}
+static_assert(everyOperationInOrder(), "one request per change operation, in the list's order");
+
+} // namespace
+
+AbstractBackendCommunicator::ChangeRequest
+AbstractBackendCommunicator::changeRequest(ChangeOperation operation)
+{
+    const size_t row = size_t(operation);
+    if (row >= operationRequests.size())
+        return {};
+    const OperationRequest &request = operationRequests[row];
+    return {request.method, QString::fromUtf16(request.resource), request.keyValue};
+}
+
+bool AbstractBackendCommunicator::isChangeRequest(JsonAPI::Request::Method method,
+                                                  const QString &resource, bool keyValue)
+{
+    return std::any_of(operationRequests.cbegin(), operationRequests.cend(),
+                       [&](const OperationRequest &request) {
+                           return request.keyValue == keyValue
+                                   && (keyValue || request.method == method)
+                                   && resource == QStringView(request.resource);
+                       });
+}
+
+bool AbstractBackendCommunicator::isReadingRequest(JsonAPI::Request::Method method,
+                                                   const QString &resource, bool keyValue)
+{
+    if (keyValue)
+        return false;
+    return method == JsonAPI::Request::Get || resource == QStringView(u"auth")
+            || resource == QStringView(u"ping");
 }

@@ -19,6 +19,7 @@
 #include "model/fault.h"
 #include "model/imageitem.h"
 #include "model/indicator.h"
+#include "model/jsonapirequest.h"
 #include "model/logentry.h"
 #include "model/messageheader.h"
 #include "model/modbusmapping.h"
@@ -88,6 +89,84 @@ public:
         Connected = 2,
     };
     Q_ENUM(Status)
+
+    // Every request operation that changes what the server stores or does, by the name of its
+    // function below: the one list of them. The communicator checks each request it sends
+    // against it (`isChangeRequest`), and the tests of the answers an editor hears walk it, so
+    // that an operation added later gets a row of its own.
+    enum class ChangeOperation {
+        AddZones,
+        ChangeZones,
+        RemoveZones,
+        SetZoneImage,
+        AddDays,
+        ChangeDays,
+        RemoveDays,
+        AddButtons,
+        ChangeButtons,
+        RemoveButtons,
+        ChangeButtonStates,
+        AddShopParts,
+        ChangeShopParts,
+        RemoveShopParts,
+        AddDevices,
+        ChangeDevices,
+        RemoveDevices,
+        CallDeviceFunction,
+        AddRouterDevices,
+        ChangeRouterDevices,
+        RemoveRouterDevices,
+        CallRouterDeviceFunction,
+        RunOneshotBlueprint,
+        AddUsers,
+        RemoveUsers,
+        ChangeUsers,
+        ChangeUsersRoles,
+        SetSystemTime,
+        AddImageItem,
+        ChangeImageItems,
+        RemoveImageItems,
+        AddIndicators,
+        ChangeIndicators,
+        RemoveIndicators,
+        AddBlueprints,
+        AddBlueprintsWithDependencies,
+        ChangeBlueprints,
+        RemoveBlueprints,
+        RestoreBackup,
+        FactoryReset,
+        SetSettings,
+        AddView3DBundle,
+        ChangeView3DItem,
+        RemoveView3DItems,
+        SetPowerOnStatistics,
+        SetModbusMapping,
+        SetBacnetMapping,
+        AddView3DCameraPoints,
+        ChangeView3DCameraPoints,
+        RemoveView3DCameraPoints,
+        SetActiveActionProperties,
+    };
+    Q_ENUM(ChangeOperation)
+
+    // The request an operation sends: its method and resource, or (`keyValue`) the topic of the
+    // key-value message of an upload.
+    struct ChangeRequest
+    {
+        JsonAPI::Request::Method method = JsonAPI::Request::Invalid;
+        QString resource;
+        bool keyValue = false;
+    };
+    static ChangeRequest changeRequest(ChangeOperation operation);
+    // Whether a request of that method to that resource (the topic of a key-value message,
+    // with `keyValue`) is one that an operation of the list sends. A read, the login and the
+    // keep-alive are none; any other request that is none is a change the list does not know,
+    // which the communicator logs as it sends it.
+    static bool isChangeRequest(JsonAPI::Request::Method method, const QString &resource,
+                                bool keyValue);
+    // Whether such a request changes nothing: a read, the login, the keep-alive.
+    static bool isReadingRequest(JsonAPI::Request::Method method, const QString &resource,
+                                 bool keyValue);
 
     // One received message, reply or publication, with its body already decompressed.
     struct ParsedMessage

@@ -341,11 +341,23 @@ bool ConnectionsListModel::update(int row, const QString &name, const QString &a
         m_lastError = tr("адрес сервера не указан или не подходит");
         return false;
     }
+    const bool reconnect = changesConnection(row, address, login, password);
     if (!storeRow(row, name, address, login, password))
         return false;
-    if (row == m_currentIndex)
+    if (reconnect)
         activate(row);
+    else if (row == m_currentIndex)
+        emit currentConnectionChanged();
     return true;
+}
+
+bool ConnectionsListModel::changesConnection(int row, const QString &address, const QString &login,
+                                             const QString &password) const
+{
+    if (row < 0 || row != m_currentIndex || row >= rowCount())
+        return false;
+    const Row &present = m_rows[size_t(row)];
+    return present.address != address || present.login != login || present.password != password;
 }
 
 bool ConnectionsListModel::storeRow(int row, const QString &name, const QString &address,
@@ -429,13 +441,21 @@ void ConnectionsListModel::keepPassword(const QString &password)
 
 bool ConnectionsListModel::remove(int index)
 {
-    if (index < 0 || index >= rowCount() || m_rows[size_t(index)].temporary)
+    m_lastError.clear();
+    if (index < 0 || index >= rowCount() || m_rows[size_t(index)].temporary) {
+        m_lastError = tr("подключения нет в списке сохранённых");
         return false;
+    }
     const Row &row = m_rows[size_t(index)];
-    if (!row.storedPassword
-        || !m_client.exec(u"DELETE FROM Connections"_s + MatchRow,
-                          matchBindings(row.name, row.address, row.login, *row.storedPassword)))
+    if (!row.storedPassword) {
+        m_lastError = tr("сохранённое подключение не найдено в файле подключений");
         return false;
+    }
+    if (!m_client.exec(u"DELETE FROM Connections"_s + MatchRow,
+                       matchBindings(row.name, row.address, row.login, *row.storedPassword))) {
+        m_lastError = tr("файл подключений не записан");
+        return false;
+    }
     // The current index follows the connection the communicator serves.
     const bool removedCurrent = index == m_currentIndex;
     const bool currentMoved = index < m_currentIndex;

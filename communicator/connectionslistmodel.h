@@ -78,14 +78,22 @@ public:
     // An address the communicator can connect to: a host, and a port that leaves room for the
     // update port.
     Q_INVOKABLE bool isUsableAddress(const QString &address) const;
-    // Why the last `add` or `update` that returned false did not save, for the operator.
+    // Why the last `add`, `update` or `remove` that returned false did not save, for the
+    // operator.
     Q_INVOKABLE QString lastError() const { return m_lastError; }
     // False, changing nothing, for an address that is not usable.
     Q_INVOKABLE bool add(const QString &name, const QString &address, const QString &login,
                          const QString &password, const QVariant &storage = QVariant());
+    // False, with `lastError`, when the connection could not be removed from the file.
     Q_INVOKABLE bool remove(int index);
+    // Saves the row's four values; the current connection connects anew when its address,
+    // login or password changed (`changesConnection`), a new name alone keeps the connection.
     Q_INVOKABLE bool update(int row, const QString &name, const QString &address,
                             const QString &login, const QString &password);
+    // Whether saving those values into the row would connect the station anew: the row is the
+    // current connection and they name another address, login or password.
+    Q_INVOKABLE bool changesConnection(int row, const QString &address, const QString &login,
+                                       const QString &password) const;
     Q_INVOKABLE void activate(int row);
     Q_INVOKABLE void relogin(int row, const QString &login, const QString &password);
     // Logs in on the current connection again with `password` in place of its own. Once the

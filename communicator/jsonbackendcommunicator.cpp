@@ -170,6 +170,7 @@ JsonBackendCommunicator::sendRequest(const JsonAPI::Request &request, int timeou
 {
     // The resource alone: bodies may carry credentials.
     qCDebug(zmqAComm).noquote() << "Request" << request.resource;
+    warnOfAnUnlistedChange(request.method, request.resource, false);
     JsonAPI::Request document = request;
     document.clientVersion = clientVersion();
     const QByteArray json
@@ -179,11 +180,23 @@ JsonBackendCommunicator::sendRequest(const JsonAPI::Request &request, int timeou
     return sendMessage(header, m_useCompression ? qCompress(json, -1) : json, timeoutMs, session);
 }
 
+void JsonBackendCommunicator::warnOfAnUnlistedChange(JsonAPI::Request::Method method,
+                                                     const QString &resource, bool keyValue)
+{
+    // The tests of the answers walk the list: a change it does not know is answered untested.
+    if (!isReadingRequest(method, resource, keyValue) && !isChangeRequest(method, resource, keyValue))
+        qCWarning(zmqAComm).noquote() << "A change on no list of change operations:"
+                                      << (keyValue ? u"upload"_s : u"method %1"_s.arg(int(method)))
+                                      << resource;
+}
+
 std::shared_ptr<BackendReplyHandler>
 JsonBackendCommunicator::sendKeyValue(const KeyValueMessage &message, int timeoutMs,
                                       Session session)
 {
     const KeyValueMessage::Pair *topic = message.find("topic");
+    warnOfAnUnlistedChange(JsonAPI::Request::Post,
+                           topic ? QString::fromUtf8(topic->second) : QString(), true);
     MessageHeader header(MessageHeader::KeyValue, topic ? topic->second : QByteArray());
     return sendMessage(header, message.toByteArray(), timeoutMs, session);
 }

@@ -224,6 +224,9 @@ private:
     void readOnPool(BackendReplyHandler &handler, PoolRead read);
     static void addUidCallback(BackendReplyHandler &handler, UidListCallback callback);
     static void addCompletionOnSuccess(BackendReplyHandler &handler, CompletionCallback callback);
+    // Logs a request that changes the server and that no change operation of the list sends.
+    static void warnOfAnUnlistedChange(JsonAPI::Request::Method method, const QString &resource,
+                                       bool keyValue);
     // The handler of a change that no caller hears the end of but in its success (a
     // removal, an addition, a command): a reply's errors reach the central report as every
     // reply's do, and so does the change that went unanswered, never sent, cut off with its

@@ -168,6 +168,8 @@ void ActionBlueprintListModel::applyBlueprint(const Model::ActionBlueprint &blue
 {
     beginResetModel();
     m_blueprint = blueprint;
+    // Every tile is made anew, without what was typed into it.
+    m_typed.clear();
     m_rows = buildRows(m_blueprint);
     m_order.clear();
     endResetModel();
@@ -219,6 +221,16 @@ void ActionBlueprintListModel::setModified(bool modified)
 namespace {
 
 const QChar linkSeparator = u'|';
+
+// A value given for a property (a field's, typed or confirmed), as the node holds it: of the
+// property's declared type.
+Model::TypedValue declaredValue(const QVariant &value, Model::TypedValue::Type type)
+{
+    Model::TypedValue converted;
+    converted.type = type;
+    converted.payload = Model::TypedValue::fromPlainVariant(value).convertedPayload(type);
+    return converted;
+}
 
 QString uidText(const QUuid &uid)
 {
@@ -292,6 +304,55 @@ QVariantMap ActionBlueprintListModel::recordOf(const QVariant &blueprint) const
     return mergeRecord(Model::ActionBlueprint::fromVariant(blueprint));
 }
 
+void ActionBlueprintListModel::setTyped(const QString &node, const QString &property,
+                                        const QVariant &value)
+{
+    const QUuid uid = QUuid::fromString(node);
+    if (uid.isNull() || property.isEmpty())
+        return;
+    if (value.isValid() && !value.isNull()) {
+        m_typed[uid].insert(property, value);
+        return;
+    }
+    const auto typed = m_typed.find(uid);
+    if (typed == m_typed.end())
+        return;
+    typed->remove(property);
+    if (typed->isEmpty())
+        m_typed.erase(typed);
+}
+
+std::optional<Model::TypedValue> ActionBlueprintListModel::typedValue(const QUuid &node,
+                                                                      const QString &property) const
+{
+    const auto typed = m_typed.constFind(node);
+    if (typed == m_typed.cend() || !typed->contains(property))
+        return std::nullopt;
+    const int row = rowOfUid(node);
+    if (row < 0)
+        return std::nullopt;
+    for (const NodeFieldValue &value : m_rows[size_t(row)].values) {
+        if (value.name == property)
+            return declaredValue(typed->value(property), value.definition.type);
+    }
+    return std::nullopt;
+}
+
+QVariantMap ActionBlueprintListModel::editingRecord() const
+{
+    Model::ActionBlueprint shown = m_blueprint;
+    for (auto node = m_typed.cbegin(); node != m_typed.cend(); ++node) {
+        for (auto it = node->cbegin(); it != node->cend(); ++it) {
+            const std::optional<Model::TypedValue> value = typedValue(node.key(), it.key());
+            Model::NodePropertyInstance *property
+                    = value ? shown.findNodeProperty(node.key(), it.key()) : nullptr;
+            if (property)
+                property->value = *value;
+        }
+    }
+    return mergeRecord(shown);
+}
+
 QStringList ActionBlueprintListModel::takeRecord(const QVariantMap &record)
 {
     const QVariantMap nodes = record.value(nodesKey()).toMap();
@@ -333,6 +394,13 @@ QStringList ActionBlueprintListModel::takeRecord(const QVariantMap &record)
         nodeMap.insert(propertiesKey(), propertyList);
         Model::NodeInstance node = Model::NodeInstance::fromVariant(nodeMap);
         if (shown) {
+            for (Model::NodePropertyInstance &property : node.properties) {
+                const std::optional<Model::TypedValue> typed = typedValue(node.uid, property.name);
+                const std::optional<Model::NodePropertyInstance> held
+                        = typed ? shown->findProperty(property.name) : std::nullopt;
+                if (held && property.value == *typed)
+                    property.value = held->value;
+            }
             // The ports are names only; their wires come from the links.
             node.inputs = shown->inputs;
             node.outputs = shown->outputs;
@@ -647,11 +715,8 @@ void ActionBlueprintListModel::setNodeProperty(int index, const QString &name,
     const auto [stored, entry] = findPropertyAndValue(index, name);
     if (!stored || !entry)
         return;
-    const Model::TypedValue given = Model::TypedValue::fromPlainVariant(value);
-    qDebug().noquote() << "Qml value:" << QString::fromUtf8(given.toJson());
-    Model::TypedValue converted;
-    converted.type = entry->definition.type;
-    converted.payload = given.convertedPayload(converted.type);
+    qDebug().noquote() << "Qml value:" << QString::fromUtf8(Model::TypedValue::fromPlainVariant(value).toJson());
+    const Model::TypedValue converted = declaredValue(value, entry->definition.type);
     if (converted == stored->value && converted == entry->value)
         return;
     entry->value = converted;
@@ -897,9 +962,17 @@ QString entityText(const Model::TypedValue &value, const Model::ValueLimits &lim
     if (kind == Model::EntityKind::Unknown)
         kind = entity.kind;
     const QString uid = entity.uid.toString();
-    // A missing model, like a uid no row carries, leaves the name empty.
+    // A missing model, like a uid no row carries, leaves the name empty. A list emptied while
+    // the server is away is no reading: the name last read stays until it is read again.
+    static QHash<QString, QVariantMap> lastRead;
     const auto row = [&uid](const UidKeyAbstractListModel *model) {
-        return model ? model->getByUid(uid) : QVariantMap();
+        if (!model)
+            return QVariantMap();
+        if (model->rowCount() == 0)
+            return lastRead.value(uid);
+        const QVariantMap found = model->getByUid(uid);
+        lastRead.insert(uid, found);
+        return found;
     };
     const QString separator = QStringLiteral(": ");
     switch (kind) {

@@ -9,6 +9,7 @@
 #include "model/actionblueprint.h"
 #include "model/nodedescription.h"
 #include "model/propertymanualcontrol.h"
+#include "model/typedvalue.h"
 #include "models/blueprintconnectionslistmodel.h"
 
 #include <QAbstractListModel>
@@ -17,11 +18,13 @@
 #include <QMutex>
 #include <QPointer>
 #include <QStringList>
+#include <QUuid>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QVersionNumber>
 
+#include <optional>
 #include <vector>
 
 class ActionsListModel;
@@ -127,11 +130,22 @@ public:
     Q_INVOKABLE QVariantMap recordOf(const QVariant &blueprint) const;
     // The merge record of the blueprint as edited.
     Q_INVOKABLE QVariantMap record() const { return mergeRecord(m_blueprint); }
+    // A field's text typed and not yet confirmed (a text field reports its text once it is):
+    // the value it would give the node's property, or, invalid (undefined), none any more.
+    // What is typed is the operator's edit of that field for the merge, though the node
+    // takes it only when it is confirmed; held until then or until another blueprint is
+    // shown, and read only while the node is (a node gone has no field).
+    Q_INVOKABLE void setTyped(const QString &node, const QString &property, const QVariant &value);
+    // `record` with the values being typed in place of the node's, each converted as
+    // `setNodeProperty` converts it: what the fields show, as the merge reads the edits.
+    Q_INVOKABLE QVariantMap editingRecord() const;
     // Shows a merged record: the nodes keep their rows and order (so their tiles stay, and
     // only the rows whose node changed are announced, with the roles that changed), the nodes
     // that came from the server are appended, and a link whose nodes are gone goes with them.
-    // `modified` is left as it is: the merge tells whether edits are left. The words of each
-    // link of the record that could not be drawn since a node of it is gone (a wire drawn
+    // `modified` is left as it is: the merge tells whether edits are left. A property whose
+    // value in the record is the one being typed into its field (the merge kept the edit)
+    // keeps the node's value: the text reaches the node when it is confirmed. The words of
+    // each link of the record that could not be drawn since a node of it is gone (a wire drawn
     // here from a node removed elsewhere), as `fieldLabel` names links; empty when none.
     Q_INVOKABLE QStringList takeRecord(const QVariantMap &record);
     // The nodes in the order of those uids (the server's order, which the save dialog sets
@@ -240,6 +254,9 @@ private:
     std::pair<Model::NodePropertyInstance *, NodeFieldValue *> findPropertyAndValue(
             int index, const QString &property);
     void emitRowChanged(int row, int role);
+    // The value being typed into that field of the node, converted to the property's type;
+    // nothing where none is typed or the node shows no such field.
+    std::optional<Model::TypedValue> typedValue(const QUuid &node, const QString &property) const;
 
     QPointer<UidKeyAbstractListModel> m_devices;
     QPointer<ActionsListModel> m_actions;
@@ -254,4 +271,6 @@ private:
     std::vector<QUuid> m_order;
     BlueprintConnectionsListModel m_connections;
     bool m_modified = false;
+    // What `setTyped` holds: by node, the property's value as typed.
+    QHash<QUuid, QVariantMap> m_typed;
 };

@@ -3,6 +3,10 @@
 #include "communicator/abstractbackendcommunicator.h"
 #include "communicator/backenddatacache.h"
 #include "conversion/programversion.h"
+#include "model/actionblueprint.h"
+#include "model/actionblueprintinstance.h"
+#include "model/button.h"
+#include "model/scheduleday.h"
 #include "models/blueprintclipboard.h"
 #include "models/nodedocumentation.h"
 #include "models/saveanswer.h"
@@ -15,6 +19,8 @@
 #include <QJsonDocument>
 #include <QPointer>
 #include <QSet>
+#include <QStringList>
+#include <QUuid>
 #include <QVersionNumber>
 
 #include <algorithm>
@@ -340,6 +346,39 @@ QString ActionsListModel::uniqueName(const QString &name) const
 
 // ---------------------------------------------------------------------------------------
 // Node help
+
+QStringList ActionsListModel::usesOf(const QString &uid) const
+{
+    const QUuid blueprint = QUuid::fromString(uid);
+    QStringList uses;
+    if (blueprint.isNull())
+        return uses;
+    const BackendDataCache &cache = m_communicator->cache();
+    const auto runs = [&blueprint](const std::vector<Model::ActionBlueprintInstance> &instances) {
+        return std::any_of(instances.cbegin(), instances.cend(),
+                           [&blueprint](const Model::ActionBlueprintInstance &instance) {
+                               return instance.blueprint == blueprint;
+                           });
+    };
+    for (const Model::ScheduleDay &day : cache.scheduleDays()) {
+        QStringList times;
+        for (const Model::ScheduleDayPoint &point : day.points) {
+            if (runs(point.actions))
+                times << point.time.toString(QStringLiteral("HH:mm:ss"));
+        }
+        if (!times.isEmpty())
+            uses << tr("расписание «%1»: %2").arg(day.name, times.join(QStringLiteral(", ")));
+    }
+    for (const Model::Button &button : cache.buttons()) {
+        if (runs(button.blueprints))
+            uses << tr("кнопка «%1»").arg(button.name);
+    }
+    for (const Model::ActionBlueprint &other : cache.blueprints()) {
+        if (other.uid != blueprint && other.nestedBlueprintUids().contains(blueprint))
+            uses << tr("схема действия «%1»").arg(other.name);
+    }
+    return uses;
+}
 
 QVariantMap ActionsListModel::getHelpForNodeType(const QString &type) const
 {

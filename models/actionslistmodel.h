@@ -84,6 +84,11 @@ public:
     // dependencies as copied. A clipboard without blueprint data sends nothing.
     Q_INVOKABLE void addFromClipboard(const QJSValue &callback);
 
+    // What runs the blueprint of that uid, as the removal's question names it, one text each:
+    // the schedule days with the times of their points that start it, the plan buttons, and
+    // the other blueprints that nest it; by name, in the server's order.
+    Q_INVOKABLE QStringList usesOf(const QString &uid) const;
+
     // Empty when the catalogue has no such type.
     Q_INVOKABLE QVariantMap getHelpForNodeType(const QString &type) const;
     Q_INVOKABLE QString getHumanReadableType(const QString &type, const QJSValue &limits) const;

@@ -21,6 +21,7 @@
 #include "state/actionsservice.h"
 #include "state/changeresult.h"
 #include "storage/blueprintstorage.h"
+#include "storage/journalscope.h"
 
 #include <QHash>
 #include <QMutex>
@@ -85,6 +86,7 @@ public:
     // ActionInstanceHost
     std::vector<std::shared_ptr<Device>> devicesInZones(const QSet<QUuid> &zones) const override;
     Model::ActionBlueprint blueprint(const QUuid &uid) const override;
+    QString lastKnownName(const QUuid &uid) const override;
     ActionsDevicePropertyQueue *propertyQueue() override { return &m_propertyQueue; }
 
     // ActionsService
@@ -162,7 +164,7 @@ private:
     void startReportTimer();
     // Journal entry of an activation or a one-shot run; called with blueprintsMutex held.
     void logExecution(const Model::ActionBlueprint &blueprint, const QSet<QUuid> &zones);
-    void logSystem(const char *text, const QStringList &parameters);
+    void logSystem(const char *text, const QStringList &parameters, const JournalScope &scope);
     void applyChangedBlueprint(const Model::ActionBlueprint &blueprint);
     // In the controller's thread: copies the instance's state for the readers.
     void refreshSnapshot(const ActionHandle &handle);
@@ -173,6 +175,9 @@ private:
     ZoneStateOwnershipRegistry m_zoneStateOwnership;
     IndicatorOwnershipRegistry m_indicatorOwnership;
     QHash<QUuid, Model::ActionBlueprint> m_blueprintTable;
+    // The names of the blueprints removed since the start, by uid: a schedule point or a
+    // button that still runs one is journalled by the name the operator knew.
+    QHash<QUuid, QString> m_removedNames;
     // Set when the stored blueprints could not be read: every blueprint change is then
     // refused, so that nothing is written or deleted over what was not read.
     bool m_blueprintsUnread = false;

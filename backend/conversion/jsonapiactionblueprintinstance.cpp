@@ -1,5 +1,6 @@
 #include "conversion/jsonapiactionblueprintinstance.h"
 
+#include "conversion/attributereader.h"
 #include "conversion/jsonapivalues.h"
 
 using namespace Qt::StringLiterals;
@@ -30,6 +31,12 @@ Model::ActionBlueprintInstance fromVariant(const Entity &entity)
             QVariantMap{{blueprintKey, QVariant::fromValue(uidFromVariant(entity.id))},
                         {zonesKey, listFromVariant(entity.attributes.value(zonesKey))},
                         {propertiesKey, listFromVariant(entity.attributes.value(propertiesKey))}});
+}
+
+Model::AttributeRules changeRules()
+{
+    // The blueprint travels as the id.
+    return blueprintInstanceRules({});
 }
 
 } // namespace JsonAPI::ActionBlueprintInstance

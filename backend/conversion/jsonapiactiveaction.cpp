@@ -1,5 +1,6 @@
 #include "conversion/jsonapiactiveaction.h"
 
+#include "conversion/attributereader.h"
 #include "conversion/jsonapivalues.h"
 
 #include <QStringList>
@@ -36,6 +37,16 @@ Model::ActiveAction ActiveAction::fromVariant(const Entity &entity)
     return Model::ActiveAction(QUuid::fromString(entity.id),
                                uidFromVariant(entity.attributes.value(u"blueprint_uid"_s)),
                                entity.attribute<bool>(u"manual"_s), zones, properties);
+}
+
+Model::AttributeRules ActiveAction::changeRules()
+{
+    using Rule = Model::AttributeRule;
+    // A change sets the values of the running instance; what it runs and where is its own,
+    // and what the entity says of it names nothing the change takes.
+    return {Rule::uid(u"blueprint_uid"_s).optional(), Rule::boolean(u"manual"_s).optional(),
+            Rule::list(u"zones"_s, Rule::uid({})).optional(),
+            Rule::list(u"properties"_s, exposedValueRule({}))};
 }
 
 } // namespace JsonAPI

@@ -2,6 +2,7 @@
 // objects; structured views do not travel. Pure functions, usable on any thread.
 #pragma once
 
+#include "model/attributerule.h"
 #include "model/bacnetmapping.h"
 #include "model/jsonapientity.h"
 
@@ -10,12 +11,13 @@ namespace JsonAPI::BacnetMapping {
 // Id "1". An entry's optional members only when they differ from their defaults; what the
 // device made of the map ("listening", "listen_error") only where the server told it.
 QVariant toVariant(const Model::BacnetMapping &mapping);
-// Replaces every setting of the default mapping. A number that does not fit its field
-// (a port above 65535, a negative id, retries above 255, a device or object instance past
-// Model::BacnetMapping::LastInstance) is not cut: the field holds 0 and the key is listed
-// in unfitValues. A text the device cannot serve (Model::BacnetMapping::unservedTexts) is
-// held as sent and its key listed there after the numbers'. A multiplier is read as sent
-// (RecordNumbers checks it).
+// Replaces every setting of the default mapping, numbers as the standard conversion gives
+// them (a change's are checked by its rules first). A text the device cannot serve
+// (Model::BacnetMapping::unservedTexts) and an address it cannot use are held as sent and
+// their keys listed in unfitValues.
 Model::BacnetMapping fromVariant(const Entity &entity);
+// What a client's change of the record may carry under each attribute: the rules the
+// reader of changes checks it against (conversion/attributereader.h).
+Model::AttributeRules changeRules();
 
 } // namespace JsonAPI::BacnetMapping

@@ -1,9 +1,16 @@
 #include "conversion/jsonapiblueprint.h"
 
+#include "conversion/attributereader.h"
 #include "conversion/jsonapivalues.h"
+#include "model/entityref.h"
+#include "model/typedvalue.h"
+#include "model/valuelimits.h"
 
 #include <QVariantList>
+#include <QStringList>
 #include <QVariantMap>
+
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -85,6 +92,61 @@ Model::NodeInstance nodeFromMap(const QVariantMap &map)
     return node;
 }
 
+// The limits of a property as the blueprint files hold them: which keys there are depends on
+// the type, each taking its default when left out; the elements' limits of a list the same
+// again.
+Model::AttributeRule valueLimitsRule(const QString &name, int depth = 1)
+{
+    using Rule = Model::AttributeRule;
+    Rule hint = enumerationRule<Model::InputHint>(
+            u"inputHint"_s, int(Model::InputHint::None), int(Model::InputHint::Password),
+            Model::ValueLimits::inputHintToString, Model::ValueLimits::inputHintFromString);
+    // No hint is written as the empty text.
+    hint.values.prepend(QString());
+    QStringList entities;
+    for (int kind = int(Model::EntityKind::Device); kind <= int(Model::EntityKind::Unknown); ++kind)
+        entities.append(Model::EntityRef::kindToString(Model::EntityKind(kind)));
+    Model::AttributeRules members{
+            Rule::enumeration(u"type"_s, typedValueTypes()).defaulted(),
+            hint.defaulted(),
+            Rule::number(u"min"_s).orNull().defaulted(),
+            Rule::number(u"max"_s).orNull().defaulted(),
+            Rule::integer(u"minLength"_s, std::numeric_limits<qint32>::min(),
+                          std::numeric_limits<qint32>::max())
+                    .defaulted(),
+            Rule::integer(u"maxLength"_s, std::numeric_limits<qint32>::min(),
+                          std::numeric_limits<qint32>::max())
+                    .defaulted(),
+            Rule::text(u"regex"_s).defaulted(),
+            Rule::enumeration(u"listType"_s, typedValueTypes()).defaulted(),
+            Rule::enumeration(u"entityType"_s, entities).defaulted(),
+            // One text for peers before 4.10.0, a list of them since.
+            Rule::any(u"filter"_s).defaulted(),
+            Rule::boolean(u"required"_s).defaulted(),
+            Rule::boolean(u"editable"_s).defaulted(),
+            Rule::list(u"items"_s, Rule::text({})).defaulted()};
+    if (depth > 0)
+        members.push_back(valueLimitsRule(u"elementLimits"_s, depth - 1).defaulted());
+    return Rule::object(name, members);
+}
+
+Model::AttributeRule propertyRule()
+{
+    using Rule = Model::AttributeRule;
+    return Rule::object(
+            {}, {Rule::text(u"name"_s), Rule::text(u"user_description"_s),
+                 Rule::typedValue(u"value"_s).orNull(),
+                 valueLimitsRule(u"value_limits"_s),
+                 Rule::boolean(u"exposed"_s), Rule::text(u"global_name"_s),
+                 enumerationRule<Model::PropertyManualControl::ControlType>(
+                         u"control"_s, Model::PropertyManualControl::ControlNone,
+                         Model::PropertyManualControl::ControlMenu,
+                         [](Model::PropertyManualControl::ControlType control) {
+                             return Model::PropertyManualControl::controlTypeToString(control);
+                         },
+                         Model::PropertyManualControl::controlTypeFromString)});
+}
+
 } // namespace
 
 QVariant ActionBlueprint::toVariant(const Model::ActionBlueprint &blueprint,
@@ -110,6 +172,58 @@ Model::ActionBlueprint ActionBlueprint::fromVariant(const Entity &entity)
     return blueprint;
 }
 
+Model::AttributeRules ActionBlueprint::changeRules()
+{
+    using Rule = Model::AttributeRule;
+    const Rule input = Rule::object({}, {Rule::text(u"name"_s), Rule::uid(u"connection_node"_s),
+                                         Rule::text(u"connection_property"_s)});
+    return {Rule::text(u"name"_s), Rule::boolean(u"system"_s),
+            Rule::list(u"nodes"_s,
+                       Rule::object({}, {Rule::uid(u"uid"_s), Rule::text(u"type"_s),
+                                         Rule::number(u"x"_s), Rule::number(u"y"_s),
+                                         Rule::list(u"inputs"_s, input),
+                                         Rule::list(u"outputs"_s,
+                                                    Rule::object({}, {Rule::text(u"name"_s)})),
+                                         Rule::list(u"properties"_s, propertyRule())}))};
+}
+
+namespace {
+
+void unfitLimitsInto(const QVariant &limits, const QString &path, AttributeRefusals &refused)
+{
+    const QVariantMap map = limits.toMap();
+    if (map.value(u"type"_s) == Model::TypedValue::typeToString(Model::TypedValue::Integer)) {
+        const Model::AttributeRule bound = Model::AttributeRule::integer(
+                {}, double(Model::IntegerLimits::DefaultMin), double(Model::IntegerLimits::DefaultMax));
+        for (const QString &key : {u"min"_s, u"max"_s}) {
+            const QVariant value = map.value(key);
+            if (value.isValid() && !value.isNull()) {
+                const AttributeRefusals found
+                        = checkValue(bound, value, path + u'/' + key, ReadMode::Change);
+                refused.insert(refused.end(), found.begin(), found.end());
+            }
+        }
+    }
+    if (map.contains(u"elementLimits"_s))
+        unfitLimitsInto(map.value(u"elementLimits"_s), path + u"/elementLimits"_s, refused);
+}
+
+} // namespace
+
+AttributeRefusals ActionBlueprint::unfitLimits(const Entity &entity)
+{
+    AttributeRefusals refused;
+    const QVariantList nodes = listFromVariant(entity.attributes.value(u"nodes"_s));
+    for (qsizetype i = 0; i < nodes.size(); ++i) {
+        const QVariantList properties = listFromVariant(nodes[i].toMap().value(u"properties"_s));
+        for (qsizetype j = 0; j < properties.size(); ++j) {
+            unfitLimitsInto(properties[j].toMap().value(u"value_limits"_s),
+                            u"nodes/%1/properties/%2/value_limits"_s.arg(i).arg(j), refused);
+        }
+    }
+    return refused;
+}
+
 QVariant BlueprintWithDependencies::toVariant(const Model::BlueprintWithDependencies &blueprint,
                                               const QVersionNumber &peerVersion)
 {
@@ -132,6 +246,24 @@ Model::BlueprintWithDependencies BlueprintWithDependencies::fromVariant(const En
         result.dependencies.push_back(
                 ActionBlueprint::fromVariant(Entity::fromVariant(member.meta)));
     return result;
+}
+
+Model::AttributeRules BlueprintWithDependencies::changeRules()
+{
+    using Rule = Model::AttributeRule;
+    Model::AttributeRules rules = ActionBlueprint::changeRules();
+    // Each nested blueprint as a whole entity, read as a blueprint is.
+    rules.push_back(
+            Rule::list(relationshipsPrefix() + u"nested_nodes"_s,
+                       Rule::object({}, {Rule::any(u"type"_s).optional().asServedOnly(),
+                                         Rule::any(u"id"_s).optional().asServedOnly(),
+                                         Rule::object(u"meta"_s,
+                                                      {Rule::any(u"type"_s).optional().asServedOnly(),
+                                                       Rule::any(u"id"_s).optional().asServedOnly(),
+                                                       Rule::object(u"attributes"_s,
+                                                                    ActionBlueprint::changeRules())})}))
+                    .optional());
+    return rules;
 }
 
 } // namespace JsonAPI

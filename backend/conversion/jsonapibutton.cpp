@@ -1,6 +1,9 @@
 #include "conversion/jsonapibutton.h"
 
+#include "conversion/attributereader.h"
 #include "conversion/jsonapivalues.h"
+
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -44,6 +47,18 @@ Model::Button fromVariant(const Entity &entity)
     return button;
 }
 
+Model::AttributeRules changeRules()
+{
+    using Rule = Model::AttributeRule;
+    Model::AttributeRules rules = planItemRules(u"name"_s);
+    rules.insert(rules.end(),
+                 {Rule::text(u"on_color"_s), Rule::text(u"off_color"_s), Rule::boolean(u"toggle"_s),
+                  Rule::boolean(u"visible"_s),
+                  Rule::list(u"blueprints"_s,
+                             Rule::object({}, blueprintInstanceRules(u"blueprint"_s)))});
+    return rules;
+}
+
 } // namespace JsonAPI::Button
 
 namespace JsonAPI::ButtonState {
@@ -68,6 +83,14 @@ Model::ButtonState fromVariant(const Entity &entity)
         visible != entity.attributes.cend())
         state.visible = visible->toBool();
     return state;
+}
+
+Model::AttributeRules changeRules()
+{
+    using Rule = Model::AttributeRule;
+    // Each sets its field where it is present.
+    return {Rule::integer(u"state"_s, 0, std::numeric_limits<int>::max()).optional(),
+            Rule::boolean(u"visible"_s).optional()};
 }
 
 } // namespace JsonAPI::ButtonState

@@ -3,6 +3,7 @@
 // thread.
 #pragma once
 
+#include "model/attributerule.h"
 #include "model/button.h"
 #include "model/jsonapientity.h"
 
@@ -12,6 +13,9 @@ namespace JsonAPI::Button {
 QVariant toVariant(const Model::Button &button);
 // Each attribute on its own: a missing one gives 0, empty or false, not the default.
 Model::Button fromVariant(const Entity &entity);
+// What a client's change of the record may carry under each attribute: the rules the
+// reader of changes checks it against (conversion/attributereader.h).
+Model::AttributeRules changeRules();
 
 } // namespace JsonAPI::Button
 
@@ -21,5 +25,8 @@ namespace JsonAPI::ButtonState {
 QVariant toVariant(const Model::ButtonState &state);
 // A present key sets its field, also when its value does not convert (0 or false).
 Model::ButtonState fromVariant(const Entity &entity);
+// What a client's change of the record may carry under each attribute: the rules the
+// reader of changes checks it against (conversion/attributereader.h).
+Model::AttributeRules changeRules();
 
 } // namespace JsonAPI::ButtonState

@@ -1,5 +1,6 @@
 #include "conversion/jsonapicamerapoint.h"
 
+#include "conversion/attributereader.h"
 #include "conversion/jsonapivalues.h"
 
 #include <QVariantList>
@@ -106,6 +107,29 @@ Model::View3DCameraPoint View3DCameraPoint::fromVariant(const Entity &entity)
     }
     point.parentCameraUid = uidFromVariant(entity.attributes.value(u"parent_camera_uid"_s));
     return point;
+}
+
+Model::AttributeRules View3DCameraPoint::changeRules()
+{
+    using Rule = Model::AttributeRule;
+    Model::AttributeRules rules{Rule::uid(u"part_uid"_s, u"shop_parts"_s), Rule::text(u"name"_s)};
+    for (const FieldAttribute<Point, double> &number : numberFields())
+        rules.push_back(Rule::number(number.key));
+    // The texts of an overlay are read as empty past its end.
+    const auto overlayText = [] { return Rule::text({}).defaulted(); };
+    rules.insert(rules.end(),
+                 {Rule::number(u"fov"_s).defaulted(), Rule::number(u"overshoot"_s).defaulted(),
+                  Rule::boolean(u"locked"_s),
+                  Rule::list(u"opacity_overrides"_s,
+                             Rule::tuple({}, {Rule::uid({}, u"view_3d_items"_s), Rule::number({}, 0, 1)})),
+                  Rule::list(u"zones"_s, Rule::uid({}, u"zones"_s)),
+                  Rule::list(u"indicators"_s,
+                             Rule::tuple({}, {Rule::uid({}, u"indicators"_s), overlayText(),
+                                              overlayText(), overlayText()})),
+                  Rule::list(u"buttons"_s, Rule::tuple({}, {Rule::uid({}, u"buttons"_s),
+                                                            overlayText(), overlayText()})),
+                  Rule::uid(u"parent_camera_uid"_s, u"view_3d_camera_points"_s)});
+    return rules;
 }
 
 } // namespace JsonAPI

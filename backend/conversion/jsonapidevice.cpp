@@ -1,9 +1,12 @@
 #include "conversion/jsonapidevice.h"
 
+#include "conversion/attributereader.h"
 #include "conversion/jsonapivalues.h"
 #include "conversion/radiouid.h"
+#include "model/valuelimits.h"
 
 #include <algorithm>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -159,6 +162,63 @@ std::shared_ptr<const std::vector<Model::DeviceDescriptor>> DeviceDescriptor::Li
     m_urls = std::move(urls);
     m_devices = std::make_shared<const std::vector<Model::DeviceDescriptor>>(std::move(devices));
     return m_devices;
+}
+
+namespace {
+
+// What a device of the type takes for a parameter: a value of its type; a value the server
+// serves for one that holds none (null) comes back so.
+Model::AttributeRule parameterRule(const Model::DeviceTypeInfo::Parameter &parameter)
+{
+    using Rule = Model::AttributeRule;
+    Rule rule;
+    switch (parameter.limits.definition.type) {
+    case Model::TypedValue::Integer:
+        rule = Rule::integer(parameter.identificator, double(Model::IntegerLimits::DefaultMin),
+                             double(Model::IntegerLimits::DefaultMax));
+        break;
+    case Model::TypedValue::Double:
+        rule = Rule::number(parameter.identificator);
+        break;
+    case Model::TypedValue::Bool:
+        rule = Rule::boolean(parameter.identificator);
+        break;
+    case Model::TypedValue::String:
+        rule = Rule::text(parameter.identificator);
+        break;
+    default:
+        // Kept in the form the device's editor gives it.
+        rule = Rule::any(parameter.identificator);
+        break;
+    }
+    // One the record leaves out takes its type's default.
+    return rule.orNull().defaulted();
+}
+
+} // namespace
+
+Model::AttributeRules DeviceDescriptor::changeRules(const Model::DeviceTypeInfo &type, bool inZone,
+                                                    const QStringList &asStored)
+{
+    using Rule = Model::AttributeRule;
+    Rule data = Rule::object(u"persistent_data"_s);
+    if (Model::DeviceTypeInfo::isKnownType(type)) {
+        for (const Model::DeviceTypeInfo::Parameter &parameter : type.parameters) {
+            data.members.push_back(asStored.contains(parameter.identificator)
+                                           ? Rule::any(parameter.identificator).defaulted()
+                                           : parameterRule(parameter));
+        }
+        // The store keeps the type's parameters alone.
+        data = data.closedToOthers();
+    }
+    return {Rule::text(u"url"_s),
+            Rule::uid(u"zone_uid"_s, inZone ? u"zones"_s : QString()),
+            Rule::integer(u"version"_s, std::numeric_limits<qint32>::min(),
+                          std::numeric_limits<qint32>::max()),
+            // Null for no address.
+            Rule::typedValue(u"address"_s).orNull(),
+            data,
+            Rule::uid(u"radio_uid"_s)};
 }
 
 QString DeviceDescriptor::passwordMask()

@@ -5,6 +5,7 @@
 // reader belongs to one thread at a time.
 #pragma once
 
+#include "model/attributerule.h"
 #include "model/devicedescriptor.h"
 #include "model/devicetypeinfo.h"
 #include "model/jsonapientity.h"
@@ -12,6 +13,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QVariant>
 #include <QVersionNumber>
@@ -24,6 +26,15 @@ namespace JsonAPI::DeviceDescriptor {
 QVariant toVariant(const Model::DeviceDescriptor &device, const QVersionNumber &peerVersion);
 // Never fails: missing or mistyped keys read as zero values.
 Model::DeviceDescriptor fromVariant(const Entity &entity, const QVersionNumber &peerVersion);
+// What a client's change of a device of the type may carry under each attribute, in the
+// current form: the type's parameters and no other in "persistent_data" (any, where the type
+// is none the server knows). An end device is `inZone`; a gateway's zone names nothing. A
+// parameter named in `asStored` is sent as the stored record holds it and taken as it is (a
+// value an older server stored in another form stays editable); the type's limits of a
+// parameter are the devices controller's to judge, in words of its own. The rules the reader
+// of changes checks it against.
+Model::AttributeRules changeRules(const Model::DeviceTypeInfo &type, bool inZone,
+                                  const QStringList &asStored = {});
 
 // Equal, and every value of the same type: QVariant's own comparison takes 1, 1.0, true,
 // "1" and "true" as equal, and a record kept for an equal one would not be what was read.

@@ -1,5 +1,6 @@
 #include "conversion/jsonapifunctioncall.h"
 
+#include "conversion/attributereader.h"
 #include "conversion/jsonapivalues.h"
 
 using namespace Qt::StringLiterals;
@@ -19,6 +20,13 @@ Model::DeviceFunctionCall DeviceFunctionCall::fromVariant(const Entity &entity)
     return Model::DeviceFunctionCall(QUuid::fromString(entity.id),
                                      entity.attribute<QString>(u"function"_s),
                                      entity.attribute<QVariantMap>(u"parameters"_s));
+}
+
+Model::AttributeRules DeviceFunctionCall::changeRules()
+{
+    using Rule = Model::AttributeRule;
+    // The device's function takes its parameters as its type declares them.
+    return {Rule::text(u"function"_s), Rule::object(u"parameters"_s).optional()};
 }
 
 } // namespace JsonAPI

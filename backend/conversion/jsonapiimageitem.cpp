@@ -1,5 +1,6 @@
 #include "conversion/jsonapiimageitem.h"
 
+#include "conversion/attributereader.h"
 #include "conversion/jsonapivalues.h"
 
 using namespace Qt::StringLiterals;
@@ -46,6 +47,19 @@ Model::ImageItem ImageItem::fromVariant(const Entity &entity)
     item.onTop = entity.attribute<bool>(u"on_top"_s);
     item.locked = entity.attribute<bool>(u"locked"_s);
     return item;
+}
+
+Model::AttributeRules ImageItem::changeRules()
+{
+    using Rule = Model::AttributeRule;
+    Model::AttributeRules rules{Rule::uid(u"part_uid"_s, u"shop_parts"_s), Rule::text(u"name"_s)};
+    // An old picture was stored without a size (0 x 0): a size and a crop are no less.
+    const QStringList sizes{u"width"_s, u"height"_s, u"crop_width"_s, u"crop_height"_s};
+    for (const FieldAttribute<Model::ImageItem, double> &number : numberFields())
+        rules.push_back(Rule::number(number.key, sizes.contains(number.key) ? 0 : -Rule::unbounded));
+    rules.push_back(Rule::boolean(u"on_top"_s));
+    rules.push_back(Rule::boolean(u"locked"_s));
+    return rules;
 }
 
 } // namespace JsonAPI

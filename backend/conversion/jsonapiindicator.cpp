@@ -1,5 +1,6 @@
 #include "conversion/jsonapiindicator.h"
 
+#include "conversion/attributereader.h"
 #include "conversion/jsonapivalues.h"
 
 using namespace Qt::StringLiterals;
@@ -71,6 +72,22 @@ Model::Indicator fromVariant(const Entity &entity)
     if (const auto opacity = attributes.constFind(opacityKey); opacity != attributes.cend())
         indicator.opacity = opacity->toDouble();
     return indicator;
+}
+
+Model::AttributeRules changeRules()
+{
+    using Rule = Model::AttributeRule;
+    Model::AttributeRules rules = planItemRules(u"label"_s);
+    rules.insert(rules.end(),
+                 {Rule::text(textColorKey), Rule::text(iconColorKey), Rule::text(iconKey),
+                  // Text or value; left, right, centre or justified.
+                  Rule::numbered(u"indicator_type"_s, 0, 1),
+                  Rule::numbered(u"horizontal_alignment"_s, 0, 3),
+                  // A text indicator shows none.
+                  Rule::uid(displayDeviceKey, u"devices"_s).optional(),
+                  Rule::text(displayPropertyKey).naming(u"device_properties"_s).optional(),
+                  Rule::number(opacityKey).defaulted()});
+    return rules;
 }
 
 } // namespace JsonAPI::Indicator

@@ -2,6 +2,7 @@
 // and the overrides blueprints put on them. Pure functions, usable on any thread.
 #pragma once
 
+#include "model/attributerule.h"
 #include "model/indicator.h"
 #include "model/jsonapientity.h"
 
@@ -12,6 +13,9 @@ QVariant toVariant(const Model::Indicator &indicator);
 // A missing scalar gives 0 or empty (opacity excepted, which stays 1); the display
 // value needs both of its attributes.
 Model::Indicator fromVariant(const Entity &entity);
+// What a client's change of the record may carry under each attribute: the rules the
+// reader of changes checks it against (conversion/attributereader.h).
+Model::AttributeRules changeRules();
 
 } // namespace JsonAPI::Indicator
 

@@ -1,6 +1,7 @@
 #include "conversion/jsonapimodbusmapping.h"
 
 #include "conversion/jsonapiserverstate.h"
+#include "conversion/attributereader.h"
 #include "conversion/jsonapivalues.h"
 
 #include <QVariantList>
@@ -108,6 +109,38 @@ Model::ModbusMapping ModbusMapping::fromVariant(const Entity &entity)
                                    Mapping::ButtonItem(uidFromVariant(map.value(u"button"_s))));
     }
     return mapping;
+}
+
+Model::AttributeRules ModbusMapping::changeRules()
+{
+    using Rule = Model::AttributeRule;
+    // Numbers as wide as the record's: which port, unit and register the server can serve is
+    // its own check, and says so in its own words.
+    const auto wide = [](const QString &name) {
+        return Rule::integer(name, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    };
+    const Rule cast = enumerationRule<Mapping::NumberCast>(
+            u"cast"_s, Mapping::CastToFloat64, Mapping::CastToUInt16, Mapping::castToString,
+            Mapping::castFromString);
+    Model::AttributeRules rules{
+            Rule::boolean(u"enabled"_s),
+            wide(u"port"_s),
+            Rule::text(u"bind_address"_s),
+            wide(u"device_id"_s),
+            Rule::list(u"zones"_s,
+                       Rule::object({}, {wide(u"address"_s), Rule::uid(u"zone"_s, u"zones"_s)})),
+            Rule::list(u"device_properties"_s,
+                       Rule::object({}, {wide(u"address"_s), Rule::uid(u"device"_s, u"devices"_s),
+                                         Rule::text(u"property"_s).naming(u"device_properties"_s),
+                                         cast, Rule::number(u"multiplier"_s).defaulted(),
+                                         // An element is counted from 0.
+                                         Rule::integer(u"array_index"_s, 0,
+                                                       std::numeric_limits<int>::max())})),
+            Rule::list(u"buttons"_s,
+                       Rule::object({}, {wide(u"address"_s), Rule::uid(u"button"_s, u"buttons"_s)}))};
+    const Model::AttributeRules state = JsonAPI::ServerState::rules();
+    rules.insert(rules.end(), state.begin(), state.end());
+    return rules;
 }
 
 } // namespace JsonAPI

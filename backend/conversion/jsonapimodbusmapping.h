@@ -2,6 +2,7 @@
 // Stateless free functions, usable on any thread.
 #pragma once
 
+#include "model/attributerule.h"
 #include "model/jsonapientity.h"
 #include "model/modbusmapping.h"
 
@@ -16,5 +17,8 @@ QVariant toVariant(const Model::ModbusMapping &mapping);
 // the one who applies the mapping refuses them; nothing is checked here. The server's state
 // ("listening", "listen_error") is read only where the entity carries it.
 Model::ModbusMapping fromVariant(const Entity &entity);
+// What a client's change of the record may carry under each attribute: the rules the
+// reader of changes checks it against (conversion/attributereader.h).
+Model::AttributeRules changeRules();
 
 } // namespace JsonAPI::ModbusMapping

@@ -1,12 +1,12 @@
 #include "conversion/jsonapischeduleday.h"
 
+#include "conversion/attributereader.h"
 #include "conversion/jsonapivalues.h"
 
 #include <QSet>
 #include <QTime>
 
 #include <algorithm>
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -26,22 +26,6 @@ QVariantMap renamed(QVariantMap point, const QString &from, const QString &to)
     if (actions.isValid())
         point.insert(to, actions);
     return point;
-}
-
-bool isWeekDay(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-        break;
-    default:
-        return false;
-    }
-    const double day = value.toDouble();
-    return day >= 0 && day <= 6 && day == std::floor(day);
 }
 
 } // namespace
@@ -92,6 +76,25 @@ Model::ScheduleDay fromVariant(const Entity &entity)
                         {u"zones"_s, zones}});
 }
 
+Model::AttributeRules changeRules()
+{
+    using Rule = Model::AttributeRule;
+    return {Rule::text(u"name"_s),
+            // Monday 0 to Sunday 6.
+            Rule::list(u"week_days"_s, Rule::numbered({}, 0, 6)),
+            Rule::list(u"points"_s,
+                       Rule::object({}, {Rule::time(u"time"_s),
+                                         // A point runs on the day's zones.
+                                         Rule::list(entityActionsKey,
+                                                    Rule::object({}, blueprintInstanceRules(
+                                                                             u"blueprint"_s, false)))})),
+            // Written only for a day with zones.
+            Rule::list(relationshipsPrefix() + u"zones"_s,
+                       Rule::object({}, {Rule::any(u"type"_s).optional().asServedOnly(),
+                                         Rule::uid(u"id"_s, u"zones"_s)}))
+                    .optional()};
+}
+
 QStringList unrunnableValues(const Entity &entity)
 {
     QStringList paths;
@@ -106,11 +109,6 @@ QStringList unrunnableValues(const Entity &entity)
             paths.append(u"points/%1/time"_s.arg(i));
         else
             times.insert(time);
-    }
-    const QVariantList weekDays = listFromVariant(entity.attributes.value(u"week_days"_s));
-    for (qsizetype i = 0; i < weekDays.size(); ++i) {
-        if (!isWeekDay(weekDays[i]))
-            paths.append(u"week_days/%1"_s.arg(i));
     }
     return paths;
 }

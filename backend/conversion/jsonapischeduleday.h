@@ -3,6 +3,7 @@
 // any thread.
 #pragma once
 
+#include "model/attributerule.h"
 #include "model/jsonapientity.h"
 #include "model/scheduleday.h"
 
@@ -16,11 +17,13 @@ QVariant toVariant(const Model::ScheduleDay &day);
 // Points are sorted by time, times kept to the second; a time that does not parse
 // stays invalid, so whoever applies the day can refuse it.
 Model::ScheduleDay fromVariant(const Entity &entity);
+// What a client's change of the record may carry under each attribute: the rules the
+// reader of changes checks it against (conversion/attributereader.h).
+Model::AttributeRules changeRules();
 // The values of the entity a schedule cannot run, by their path in it, in the entity's
 // order: "points/2/time" for a point whose time is none of the forms
 // `Model::ScheduleDayPoint::timeFromText` reads or whose time (as read, to the millisecond)
-// an earlier point of the entity already has, "week_days/0" for a week day that is no whole
-// number from 0 (Monday) to 6 (Sunday), a text included. Empty when all can run.
+// an earlier point of the entity already has. Empty when all can run.
 QStringList unrunnableValues(const Entity &entity);
 
 } // namespace JsonAPI::ScheduleDay

@@ -24,4 +24,11 @@ Model::MappingServerState read(const Entity &entity)
     return state;
 }
 
+Model::AttributeRules rules()
+{
+    using Rule = Model::AttributeRule;
+    return {Rule::boolean(u"listening"_s).optional().asServedOnly(),
+            Rule::text(u"listen_error"_s).optional().asServedOnly()};
+}
+
 } // namespace JsonAPI::ServerState

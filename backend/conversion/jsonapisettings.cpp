@@ -1,10 +1,11 @@
 #include "conversion/jsonapisettings.h"
 
-#include "conversion/jsonapinumbers.h"
+#include "conversion/attributereader.h"
 #include "conversion/jsonapivalues.h"
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
-using JsonAPI::NumberFit;
 
 namespace {
 
@@ -19,12 +20,20 @@ QVariantMap mrfRow(const Model::MrfSettings &row)
             {dutyCycleKey, RadioDutyCycle::toString(row.dutyCycle)}};
 }
 
-Model::MrfSettings mrfRow(const QVariantMap &object, NumberFit fit)
+// Numbers as the standard conversion gives them, cut to their fields (a change's are checked
+// by its rules first).
+template<typename Number>
+Number numberOf(const QVariantMap &object, const QString &key, Number missing)
+{
+    return Number(object.value(key, QVariant::fromValue(missing)).toULongLong());
+}
+
+Model::MrfSettings mrfRow(const QVariantMap &object)
 {
     Model::MrfSettings row;
-    row.hostPan = fit.read<quint16>(object, u"pan"_s, 0);
-    row.hostAddress = fit.read<quint16>(object, u"address"_s, 0);
-    row.hostChannel = fit.read<quint8>(object, u"channel"_s, 0);
+    row.hostPan = numberOf<quint16>(object, u"pan"_s, 0);
+    row.hostAddress = numberOf<quint16>(object, u"address"_s, 0);
+    row.hostChannel = numberOf<quint8>(object, u"channel"_s, 0);
     row.dutyCycle = RadioDutyCycle::fromString(object.value(dutyCycleKey).toString());
     return row;
 }
@@ -42,18 +51,18 @@ QVariantMap loraRow(const Model::LoraSettings &row)
             {u"maximum_reply_length"_s, uint(row.maximumReplyLength)}};
 }
 
-Model::LoraSettings loraRow(const QVariantMap &object, NumberFit fit)
+Model::LoraSettings loraRow(const QVariantMap &object)
 {
     Model::LoraSettings row;
-    row.address = fit.read<quint16>(object, u"address"_s, 0);
-    row.bandwidth = fit.read<quint32>(object, u"bandwidth"_s, 0);
-    row.codingRate = fit.read<quint32>(object, u"coding_rate"_s, 0);
-    row.frequency = fit.read<quint64>(object, u"frequency"_s, 0);
-    row.power = fit.read<quint32>(object, u"power"_s, 0);
-    row.spreadingFactor = fit.read<quint32>(object, u"spreading_factor"_s, 0);
+    row.address = numberOf<quint16>(object, u"address"_s, 0);
+    row.bandwidth = numberOf<quint32>(object, u"bandwidth"_s, 0);
+    row.codingRate = numberOf<quint32>(object, u"coding_rate"_s, 0);
+    row.frequency = numberOf<quint64>(object, u"frequency"_s, 0);
+    row.power = numberOf<quint32>(object, u"power"_s, 0);
+    row.spreadingFactor = numberOf<quint32>(object, u"spreading_factor"_s, 0);
     row.portName = object.value(portNameKey).toString();
     row.dutyCycle = RadioDutyCycle::fromString(object.value(dutyCycleKey).toString());
-    row.maximumReplyLength = fit.read<quint32>(object, u"maximum_reply_length"_s, 64);
+    row.maximumReplyLength = numberOf<quint32>(object, u"maximum_reply_length"_s, 64);
     return row;
 }
 
@@ -71,13 +80,13 @@ QVariantMap rs485Row(const Model::Rs485Settings &row)
             {u"raw_mode"_s, row.rawMode}};
 }
 
-Model::Rs485Settings rs485Row(const QVariantMap &object, NumberFit fit)
+Model::Rs485Settings rs485Row(const QVariantMap &object)
 {
     Model::Rs485Settings row;
-    row.address = fit.read<quint16>(object, u"address"_s, 0);
-    row.speed = fit.read<quint32>(object, u"speed"_s, 9600);
+    row.address = numberOf<quint16>(object, u"address"_s, 0);
+    row.speed = numberOf<quint32>(object, u"speed"_s, 9600);
     row.portName = object.value(portNameKey).toString();
-    row.replyWaitTime = fit.read<quint32>(object, u"reply_wait_time"_s, 50);
+    row.replyWaitTime = numberOf<quint32>(object, u"reply_wait_time"_s, 50);
     row.dutyCycle = RadioDutyCycle::fromString(object.value(dutyCycleKey).toString());
     row.dataBits = RS485PortSettings::dataBitsFromString(object.value(u"data_bits"_s).toString());
     row.stopBits = RS485PortSettings::stopBitsFromString(object.value(u"stop_bits"_s).toString());
@@ -100,16 +109,22 @@ QVariantList writeRows(const std::vector<Row> &rows, Write write)
 
 // An element that is no object still gives a row, every field at its fallback.
 template<typename Row, typename Read>
-std::vector<Row> readRows(const QVariant &value, const NumberFit &fit, const QString &key,
-                          Read read)
+std::vector<Row> readRows(const QVariant &value, Read read)
 {
     const QVariantList list = JsonAPI::listFromVariant(value);
     std::vector<Row> rows;
     rows.reserve(list.size());
-    const NumberFit listFit = fit.nested(key);
-    for (qsizetype i = 0; i < list.size(); ++i)
-        rows.push_back(read(list[i].toMap(), listFit.nested(QString::number(i))));
+    for (const QVariant &element : list)
+        rows.push_back(read(element.toMap()));
     return rows;
+}
+
+// The rule of one of the RS485 settings' enumerations.
+template<typename Enum>
+Model::AttributeRule portRule(const QString &name, Enum last, QString (*toText)(Enum),
+                              Enum (*fromText)(const QString &))
+{
+    return JsonAPI::enumerationRule<Enum>(name, 0, int(last), toText, fromText);
 }
 
 } // namespace
@@ -141,34 +156,68 @@ Model::Settings fromVariant(const Entity &entity)
 {
     const QVariantMap &attributes = entity.attributes;
     Model::Settings settings;
-    NumberFit fit(settings.unfitValues);
-
     const QVariantMap pwm = attributes.value(u"pwm"_s).toMap();
-    NumberFit pwmFit = fit.nested(u"pwm"_s);
-    settings.pwm.byteFor0Power = pwmFit.read<quint8>(pwm, u"0"_s, 0);
-    settings.pwm.byteFor20Power = pwmFit.read<quint8>(pwm, u"20"_s, 0);
-    settings.pwm.byteFor40Power = pwmFit.read<quint8>(pwm, u"40"_s, 0);
-    settings.pwm.byteFor60Power = pwmFit.read<quint8>(pwm, u"60"_s, 0);
-    settings.pwm.byteFor80Power = pwmFit.read<quint8>(pwm, u"80"_s, 0);
-    settings.pwm.byteFor100Power = pwmFit.read<quint8>(pwm, u"100"_s, 0);
+    settings.pwm.byteFor0Power = numberOf<quint8>(pwm, u"0"_s, 0);
+    settings.pwm.byteFor20Power = numberOf<quint8>(pwm, u"20"_s, 0);
+    settings.pwm.byteFor40Power = numberOf<quint8>(pwm, u"40"_s, 0);
+    settings.pwm.byteFor60Power = numberOf<quint8>(pwm, u"60"_s, 0);
+    settings.pwm.byteFor80Power = numberOf<quint8>(pwm, u"80"_s, 0);
+    settings.pwm.byteFor100Power = numberOf<quint8>(pwm, u"100"_s, 0);
 
     // Older peers send their single MRF row as "radio"; the list wins where both exist.
-    const auto readMrf = [](const QVariantMap &object, NumberFit rowFit) {
-        return mrfRow(object, rowFit);
-    };
     if (attributes.contains(u"mrf"_s)) {
-        settings.mrf
-                = readRows<Model::MrfSettings>(attributes.value(u"mrf"_s), fit, u"mrf"_s, readMrf);
+        settings.mrf = readRows<Model::MrfSettings>(
+                attributes.value(u"mrf"_s), [](const QVariantMap &object) { return mrfRow(object); });
     } else if (const auto radio = attributes.constFind(u"radio"_s); radio != attributes.cend()) {
-        settings.mrf.push_back(mrfRow(radio->toMap(), fit.nested(u"radio"_s)));
+        settings.mrf.push_back(mrfRow(radio->toMap()));
     }
     settings.lora = readRows<Model::LoraSettings>(
-            attributes.value(u"lora"_s), fit, u"lora"_s,
-            [](const QVariantMap &object, NumberFit rowFit) { return loraRow(object, rowFit); });
+            attributes.value(u"lora"_s), [](const QVariantMap &object) { return loraRow(object); });
     settings.rs485 = readRows<Model::Rs485Settings>(
-            attributes.value(u"rs485"_s), fit, u"rs485"_s,
-            [](const QVariantMap &object, NumberFit rowFit) { return rs485Row(object, rowFit); });
+            attributes.value(u"rs485"_s), [](const QVariantMap &object) { return rs485Row(object); });
     return settings;
+}
+
+Model::AttributeRules changeRules()
+{
+    using Rule = Model::AttributeRule;
+    using Port = RS485PortSettings;
+    const auto whole = [](const QString &name, double last) { return Rule::integer(name, 0, last); };
+    // Left out, a row's duty cycle is the default 50 %.
+    const Rule dutyCycle = enumerationRule<RadioDutyCycle::DutyCycle>(
+                                   dutyCycleKey, RadioDutyCycle::Duty50, RadioDutyCycle::Duty1,
+                                   RadioDutyCycle::toString, RadioDutyCycle::fromString)
+                                   .defaulted();
+    const Rule mrf = Rule::object({}, {whole(u"pan"_s, 0xffff), whole(u"address"_s, 0xffff),
+                                       whole(u"channel"_s, 0xff), dutyCycle});
+    const double word = std::numeric_limits<quint32>::max();
+    const Rule lora = Rule::object(
+            {}, {whole(u"address"_s, 0xffff), whole(u"bandwidth"_s, word),
+                 whole(u"coding_rate"_s, word),
+                 whole(u"frequency"_s, double(std::numeric_limits<quint64>::max())),
+                 whole(u"power"_s, word), whole(u"spreading_factor"_s, word),
+                 Rule::text(portNameKey), dutyCycle,
+                 whole(u"maximum_reply_length"_s, word).defaulted()});
+    const Rule rs485 = Rule::object(
+            {}, {whole(u"address"_s, 0xffff), whole(u"speed"_s, word).defaulted(),
+                 Rule::text(portNameKey), whole(u"reply_wait_time"_s, word).defaulted(), dutyCycle,
+                 portRule<Port::DataBits>(u"data_bits"_s, Port::DataBits5, Port::toString,
+                                          Port::dataBitsFromString),
+                 portRule<Port::StopBits>(u"stop_bits"_s, Port::StopBits2, Port::toString,
+                                          Port::stopBitsFromString),
+                 portRule<Port::Parity>(u"parity"_s, Port::ParityMark, Port::toString,
+                                        Port::parityFromString),
+                 portRule<Port::FlowControl>(u"flow_control"_s, Port::ControlSoftware,
+                                             Port::toString, Port::flowControlFromString),
+                 Rule::boolean(u"raw_mode"_s)});
+    std::vector<Rule> levels;
+    for (const QString &level : {u"0"_s, u"20"_s, u"40"_s, u"60"_s, u"80"_s, u"100"_s})
+        levels.push_back(whole(level, 0xff));
+    // Older peers send their one MRF row as "radio", which the list stands for.
+    Rule radio = mrf;
+    radio.name = u"radio"_s;
+    return {Rule::object(u"pwm"_s, levels), Rule::list(u"mrf"_s, mrf).orInstead(u"radio"_s),
+            radio.optional(), Rule::list(u"lora"_s, lora), Rule::list(u"rs485"_s, rs485)};
 }
 
 } // namespace JsonAPI::Settings

@@ -2,6 +2,7 @@
 // radio gateways, one record per server. Pure functions, usable on any thread.
 #pragma once
 
+#include "model/attributerule.h"
 #include "model/jsonapientity.h"
 #include "model/settings.h"
 
@@ -13,5 +14,8 @@ QVariant toVariant(const Model::Settings &settings);
 // A number that does not fit its field is not cut: the field holds 0 and the key is
 // listed in unfitValues.
 Model::Settings fromVariant(const Entity &entity);
+// What a client's change of the record may carry under each attribute: the rules the
+// reader of changes checks it against (conversion/attributereader.h).
+Model::AttributeRules changeRules();
 
 } // namespace JsonAPI::Settings

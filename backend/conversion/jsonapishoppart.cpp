@@ -19,4 +19,9 @@ Model::ShopPart fromVariant(const Entity &entity)
                            entity.attributes.value(u"name"_s).toString());
 }
 
+Model::AttributeRules changeRules()
+{
+    return {Model::AttributeRule::text(u"name"_s)};
+}
+
 } // namespace JsonAPI::ShopPart

@@ -1,5 +1,6 @@
 #include "conversion/jsonapitimeinfo.h"
 
+#include "conversion/attributereader.h"
 #include "conversion/jsonapivalues.h"
 
 using namespace Qt::StringLiterals;
@@ -28,6 +29,15 @@ Model::TimeInfo fromVariant(const Entity &entity)
                            attributes.value(u"timezone"_s).toString(),
                            attributes.value(u"ntp"_s).toBool(),
                            std::vector<QString>(zones.cbegin(), zones.cend()));
+}
+
+Model::AttributeRules changeRules()
+{
+    using Rule = Model::AttributeRule;
+    // The list of zones is the server's, for the editor; whether the time and the zone name
+    // are ones the clock takes the handler says in words of its own.
+    return {Rule::text(u"time"_s), Rule::text(u"timezone"_s), Rule::boolean(u"ntp"_s),
+            Rule::list(u"timezones_list"_s, Rule::text({})).optional().asServedOnly()};
 }
 
 } // namespace JsonAPI::TimeInfo

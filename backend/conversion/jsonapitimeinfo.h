@@ -2,6 +2,7 @@
 // zones of the server's host. Pure functions, usable on any thread.
 #pragma once
 
+#include "model/attributerule.h"
 #include "model/jsonapientity.h"
 #include "model/timeinfo.h"
 
@@ -12,5 +13,8 @@ QVariant toVariant(const Model::TimeInfo &info);
 // The time comes from "time" alone; one that does not parse stays invalid, so the
 // operation that sets the host's clock can refuse it.
 Model::TimeInfo fromVariant(const Entity &entity);
+// What a client's change of the record may carry under each attribute: the rules the
+// reader of changes checks it against (conversion/attributereader.h).
+Model::AttributeRules changeRules();
 
 } // namespace JsonAPI::TimeInfo

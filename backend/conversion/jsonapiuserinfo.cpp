@@ -1,5 +1,6 @@
 #include "conversion/jsonapiuserinfo.h"
 
+#include "conversion/attributereader.h"
 #include "conversion/jsonapivalues.h"
 
 #include <QByteArray>
@@ -85,6 +86,16 @@ QStringList unreadableValues(const Entity &entity)
     const QString typed = utf8.decode(*decoded);
     Q_UNUSED(typed);
     return utf8.hasError() ? QStringList{passwordKey} : QStringList{};
+}
+
+Model::AttributeRules changeRules()
+{
+    using Rule = Model::AttributeRule;
+    // Null stands for no limit; a change without a password keeps the stored one.
+    return {Rule::text(u"login"_s), Rule::text(passwordKey).orNull().kept(),
+            Rule::text(u"group"_s),
+            Rule::list(zonesWhitelistKey, Rule::uid({}, u"zones"_s)).orNull(),
+            Rule::list(accessListKey, Rule::text({})).orNull()};
 }
 
 Model::UserInfo fromVariant(const Entity &entity)

@@ -2,6 +2,7 @@
 // requests that set a password, the password. Pure functions, usable on any thread.
 #pragma once
 
+#include "model/attributerule.h"
 #include "model/jsonapientity.h"
 #include "model/userinfo.h"
 
@@ -18,6 +19,9 @@ QVariant toVariantWithPassword(const Model::UserInfo &user);
 // Holds a password only when the entity has the key; an empty or null value gives an
 // empty password, which differs from none. Null and [] lists are kept apart.
 Model::UserInfo fromVariant(const Entity &entity);
+// What a client's change of the record may carry under each attribute: the rules the
+// reader of changes checks it against (conversion/attributereader.h).
+Model::AttributeRules changeRules();
 // The attributes of the entity that read as another value than was sent, by their keys:
 // "password" when it is no Base64, or not of UTF-8 bytes (stored, it would be a password
 // nobody typed, and that login would never work).

@@ -1,5 +1,6 @@
 #include "conversion/jsonapiview3dbundle.h"
 
+#include "conversion/attributereader.h"
 #include "conversion/jsonapivalues.h"
 
 #include <QVariantList>
@@ -189,6 +190,35 @@ Model::View3DItem View3DItem::fromVariant(const Entity &entity)
                 {map.value(u"name"_s).toString(), map.value(u"parameters"_s).toMap()});
     }
     return item;
+}
+
+Model::AttributeRules View3DItem::changeRules()
+{
+    using Rule = Model::AttributeRule;
+    Model::AttributeRules rules{Rule::uid(u"part_uid"_s, u"shop_parts"_s), Rule::text(u"name"_s)};
+    for (const FieldAttribute<Item, double> &number : itemNumbers())
+        rules.push_back(Rule::number(number.key));
+    rules.insert(rules.end(),
+                 {Rule::number(u"opacity"_s, 0, 1), Rule::boolean(u"locked"_s),
+                  Rule::digest(u"model_hash"_s, u"view_3d_models"_s),
+                  Rule::list(u"materials"_s, Rule::text({}).naming(u"view_3d_materials"_s)),
+                  // An item stands for a zone, a button or nothing.
+                  Rule::uid(u"zone_proxy"_s, u"zones"_s).optional(),
+                  Rule::uid(u"button_proxy"_s, u"buttons"_s).optional(),
+                  Rule::boolean(u"use_proxy_color"_s).orInstead(u"use_zone_colotr"_s),
+                  // Its older, misspelt name, which older clients send alone; beside it, it
+                  // is the server's copy for them.
+                  Rule::boolean(u"use_zone_colotr"_s).optional().asServedOnly(),
+                  // What a press turns the view to: the client's 3D view knows these two.
+                  Rule::list(u"press_actions"_s,
+                             Rule::object({}, {Rule::text(u"name"_s),
+                                               Rule::object(u"parameters"_s,
+                                                            {Rule::uid(u"camera"_s,
+                                                                       u"view_3d_camera_points"_s)
+                                                                     .optional(),
+                                                             Rule::uid(u"zone"_s, u"zones"_s)
+                                                                     .optional()})}))});
+    return rules;
 }
 
 QVariant View3DBundle::toVariant(const Model::View3DBundle &bundle)

@@ -4,6 +4,7 @@
 // usable on any thread.
 #pragma once
 
+#include "model/attributerule.h"
 #include "model/jsonapientity.h"
 #include "model/keyvaluemessage.h"
 #include "model/view3dbundle.h"
@@ -26,6 +27,9 @@ namespace JsonAPI::View3DItem {
 QVariant toVariant(const Model::View3DItem &item);
 // The proxy kind follows which proxy key is present ("zone_proxy" wins).
 Model::View3DItem fromVariant(const Entity &entity);
+// What a client's change of the record may carry under each attribute: the rules the
+// reader of changes checks it against (conversion/attributereader.h).
+Model::AttributeRules changeRules();
 } // namespace JsonAPI::View3DItem
 
 namespace JsonAPI::View3DBundle {

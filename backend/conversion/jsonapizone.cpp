@@ -1,6 +1,9 @@
 #include "conversion/jsonapizone.h"
 
+#include "conversion/attributereader.h"
 #include "conversion/jsonapivalues.h"
+
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -70,6 +73,37 @@ Model::Zone fromVariant(const Entity &entity)
     zone.maxTextSize = attributes.value(u"max_text_size"_s).toInt();
     zone.faultsPos = pointFromList(attributes.value(u"faults_pos"_s));
     return zone;
+}
+
+Model::AttributeRules changeRules()
+{
+    using Rule = Model::AttributeRule;
+    // A text's rectangle has a size no less than 0 as the zone's has.
+    const auto rect = [](const QString &name) {
+        return Rule::tuple(name, {Rule::number({}), Rule::number({}), Rule::number({}, 0),
+                                  Rule::number({}, 0)});
+    };
+    Model::AttributeRules rules = planItemRules(u"name"_s);
+    const Model::AttributeRules own{
+            enumerationRule<Model::ZoneShape>(
+                    u"shape"_s, 0, int(Model::ZoneShape::Image),
+                    [](Model::ZoneShape shape) { return Model::zoneShapeToString(shape); },
+                    Model::zoneShapeFromString),
+            // The client's own options beside the picture's digest, each where it is set.
+            Rule::object(u"shape_params"_s,
+                         {Rule::number(u"rotation"_s).optional(),
+                          Rule::digest(u"hash"_s, u"zone_images"_s).optional()}),
+            enumerationRule<Model::ZoneTextShape>(
+                    u"text_shape"_s, 0, int(Model::ZoneTextShape::Hidden),
+                    [](Model::ZoneTextShape shape) { return Model::textShapeToString(shape); },
+                    Model::textShapeFromString),
+            rect(u"text_label_geometry"_s),
+            rect(u"text_info_geometry"_s),
+            Rule::integer(u"max_text_size"_s, std::numeric_limits<int>::min(),
+                          std::numeric_limits<int>::max()),
+            Rule::tuple(u"faults_pos"_s, {Rule::number({}), Rule::number({})})};
+    rules.insert(rules.end(), own.begin(), own.end());
+    return rules;
 }
 
 } // namespace JsonAPI::Zone

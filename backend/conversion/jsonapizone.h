@@ -3,6 +3,7 @@
 // never inside it. Pure functions, usable on any thread.
 #pragma once
 
+#include "model/attributerule.h"
 #include "model/jsonapientity.h"
 #include "model/zone.h"
 
@@ -12,6 +13,9 @@ namespace JsonAPI::Zone {
 QVariant toVariant(const Model::Zone &zone);
 // Each attribute on its own: a missing scalar gives 0 or empty, not the zone's default.
 Model::Zone fromVariant(const Entity &entity);
+// What a client's change of the record may carry under each attribute: the rules the
+// reader of changes checks it against (conversion/attributereader.h).
+Model::AttributeRules changeRules();
 
 } // namespace JsonAPI::Zone
 

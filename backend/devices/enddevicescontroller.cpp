@@ -8,6 +8,7 @@
 #include "storage/appdirectory.h"
 
 #include <QDebug>
+#include <QUrl>
 
 EndDevicesController::EndDevicesController(SystemLogDatabase &systemLog,
                                            StorageDatabase &storageDatabase,
@@ -51,9 +52,8 @@ bool EndDevicesController::load(const QHash<QUuid, Model::DeviceDescriptor> &imp
         // The rows go only once their gateways are safely stored; otherwise the next
         // start migrates them again.
         if (gatewaysStored) {
-            settings.mrf.clear();
-            settings.lora.clear();
-            settings.rs485.clear();
+            for (const RadioRowKind &kind : radioRowKinds())
+                kind.resize(settings, 0);
             if (!site.storeRadioSettings(settings))
                 qWarning() << "The migrated radio rows could not be removed from the settings";
         } else {
@@ -105,63 +105,89 @@ void EndDevicesController::removeDevicesOutsideZones(bool afterLoad)
         qWarning() << "Devices outside every zone could not be removed";
 }
 
+namespace {
+
+// The rows of one kind in the settings, for the kinds' table.
+template<auto rows>
+size_t countRows(const Model::Settings &settings)
+{
+    return (settings.*rows).size();
+}
+
+template<auto rows>
+void resizeRows(Model::Settings &settings, size_t count)
+{
+    (settings.*rows).resize(count);
+}
+
+} // namespace
+
+const std::vector<EndDevicesController::RadioRowKind> &EndDevicesController::radioRowKinds()
+{
+    using Model::Settings;
+    static const std::vector<RadioRowKind> kinds{
+            {Model::RadioType::Mrf, QStringLiteral("MRFUSBRouter.qml"), countRows<&Settings::mrf>,
+             resizeRows<&Settings::mrf>,
+             [](const Settings &settings, size_t i) -> QVariantMap {
+                 const Model::MrfSettings &row = settings.mrf.at(i);
+                 return {{QStringLiteral("name"), QStringLiteral("MRF %1").arg(i)},
+                         {QStringLiteral("address"), int(row.hostAddress)},
+                         {QStringLiteral("pan"), int(row.hostPan)},
+                         {QStringLiteral("channel"), int(row.hostChannel)},
+                         {QStringLiteral("dutyCycle"), int(row.dutyCycle)}};
+             }},
+            {Model::RadioType::Lora, QStringLiteral("SerialLoRaRouter.qml"),
+             countRows<&Settings::lora>, resizeRows<&Settings::lora>,
+             [](const Settings &settings, size_t i) -> QVariantMap {
+                 const Model::LoraSettings &row = settings.lora.at(i);
+                 return {{QStringLiteral("name"), QStringLiteral("LoRa %1").arg(i)},
+                         {QStringLiteral("port"), row.portName},
+                         {QStringLiteral("address"), int(row.address)},
+                         {QStringLiteral("frequency"), double(row.frequency) / 1000000.0},
+                         {QStringLiteral("power"), uint(row.power)},
+                         {QStringLiteral("bandwidth"), uint(row.bandwidth - 6)},
+                         {QStringLiteral("spreadingFactor"), uint(row.spreadingFactor - 6)},
+                         {QStringLiteral("codingRate"), uint(row.codingRate - 1)},
+                         {QStringLiteral("dutyCycle"), int(row.dutyCycle)},
+                         {QStringLiteral("groupOffset"), 1}};
+             }},
+            {Model::RadioType::Rs485, QStringLiteral("RS485Router.qml"),
+             countRows<&Settings::rs485>, resizeRows<&Settings::rs485>,
+             [](const Settings &settings, size_t i) -> QVariantMap {
+                 const Model::Rs485Settings &row = settings.rs485.at(i);
+                 return {{QStringLiteral("name"), QStringLiteral("RS485 %1").arg(i)},
+                         {QStringLiteral("port"), row.portName},
+                         {QStringLiteral("address"), int(row.address)},
+                         {QStringLiteral("speed"), uint(row.speed)},
+                         {QStringLiteral("replyWaitTime"), uint(row.replyWaitTime)},
+                         {QStringLiteral("dataBits"), int(row.dataBits)},
+                         {QStringLiteral("stopBits"), int(row.stopBits)},
+                         {QStringLiteral("parity"), int(row.parity)},
+                         {QStringLiteral("flowControl"), int(row.flowControl)},
+                         {QStringLiteral("dutyCycle"), int(row.dutyCycle)}};
+             }},
+    };
+    return kinds;
+}
+
 QHash<QUuid, Model::DeviceDescriptor> EndDevicesController::gatewaysFromSettings(
         const Model::Settings &settings)
 {
     QHash<QUuid, Model::DeviceDescriptor> gateways;
     const Model::PwmSettings &pwm = settings.pwm;
-    const auto withPowerTable = [&pwm](QVariantMap data) {
-        data.insert(QStringLiteral("pwmByte100"), int(pwm.byteFor100Power));
-        data.insert(QStringLiteral("pwmByte80"), int(pwm.byteFor80Power));
-        data.insert(QStringLiteral("pwmByte60"), int(pwm.byteFor60Power));
-        data.insert(QStringLiteral("pwmByte40"), int(pwm.byteFor40Power));
-        data.insert(QStringLiteral("pwmByte20"), int(pwm.byteFor20Power));
-        data.insert(QStringLiteral("pwmByte0"), int(pwm.byteFor0Power));
-        return data;
-    };
-    const auto add = [&gateways](const QString &url, Model::RadioType kind, int index,
-                                 const QVariantMap &data) {
-        const QUuid uid = Model::makeRadioUid(kind, index);
-        gateways.insert(uid, Model::DeviceDescriptor(QUrl(url), uid, QUuid(), 1,
-                                                     Model::TypedValue(), data, QUuid()));
-    };
-
-    for (size_t i = 0; i < settings.mrf.size(); ++i) {
-        const Model::MrfSettings &row = settings.mrf.at(i);
-        add(QStringLiteral("MRFUSBRouter.qml"), Model::RadioType::Mrf, int(i),
-            withPowerTable({{QStringLiteral("name"), QStringLiteral("MRF %1").arg(i)},
-                            {QStringLiteral("address"), int(row.hostAddress)},
-                            {QStringLiteral("pan"), int(row.hostPan)},
-                            {QStringLiteral("channel"), int(row.hostChannel)},
-                            {QStringLiteral("dutyCycle"), int(row.dutyCycle)}}));
-    }
-    for (size_t i = 0; i < settings.lora.size(); ++i) {
-        const Model::LoraSettings &row = settings.lora.at(i);
-        add(QStringLiteral("SerialLoRaRouter.qml"), Model::RadioType::Lora, int(i),
-            withPowerTable({{QStringLiteral("name"), QStringLiteral("LoRa %1").arg(i)},
-                            {QStringLiteral("port"), row.portName},
-                            {QStringLiteral("address"), int(row.address)},
-                            {QStringLiteral("frequency"), double(row.frequency) / 1000000.0},
-                            {QStringLiteral("power"), uint(row.power)},
-                            {QStringLiteral("bandwidth"), uint(row.bandwidth - 6)},
-                            {QStringLiteral("spreadingFactor"), uint(row.spreadingFactor - 6)},
-                            {QStringLiteral("codingRate"), uint(row.codingRate - 1)},
-                            {QStringLiteral("dutyCycle"), int(row.dutyCycle)},
-                            {QStringLiteral("groupOffset"), 1}}));
-    }
-    for (size_t i = 0; i < settings.rs485.size(); ++i) {
-        const Model::Rs485Settings &row = settings.rs485.at(i);
-        add(QStringLiteral("RS485Router.qml"), Model::RadioType::Rs485, int(i),
-            withPowerTable({{QStringLiteral("name"), QStringLiteral("RS485 %1").arg(i)},
-                            {QStringLiteral("port"), row.portName},
-                            {QStringLiteral("address"), int(row.address)},
-                            {QStringLiteral("speed"), uint(row.speed)},
-                            {QStringLiteral("replyWaitTime"), uint(row.replyWaitTime)},
-                            {QStringLiteral("dataBits"), int(row.dataBits)},
-                            {QStringLiteral("stopBits"), int(row.stopBits)},
-                            {QStringLiteral("parity"), int(row.parity)},
-                            {QStringLiteral("flowControl"), int(row.flowControl)},
-                            {QStringLiteral("dutyCycle"), int(row.dutyCycle)}}));
+    for (const RadioRowKind &kind : radioRowKinds()) {
+        for (size_t i = 0; i < kind.count(settings); ++i) {
+            QVariantMap data = kind.data(settings, i);
+            data.insert(QStringLiteral("pwmByte100"), int(pwm.byteFor100Power));
+            data.insert(QStringLiteral("pwmByte80"), int(pwm.byteFor80Power));
+            data.insert(QStringLiteral("pwmByte60"), int(pwm.byteFor60Power));
+            data.insert(QStringLiteral("pwmByte40"), int(pwm.byteFor40Power));
+            data.insert(QStringLiteral("pwmByte20"), int(pwm.byteFor20Power));
+            data.insert(QStringLiteral("pwmByte0"), int(pwm.byteFor0Power));
+            const QUuid uid = Model::makeRadioUid(kind.type, int(i));
+            gateways.insert(uid, Model::DeviceDescriptor(QUrl(kind.url), uid, QUuid(), 1,
+                                                         Model::TypedValue(), data, QUuid()));
+        }
     }
     return gateways;
 }

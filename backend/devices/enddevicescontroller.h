@@ -12,7 +12,16 @@
 #include "devices/devicescontrollerbase.h"
 #include "devices/devicesessionvariablestorage.h"
 #include "devices/hostdevicescontroller.h"
+#include "model/radiostatus.h"
 #include "model/settings.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QUuid>
+#include <QVariantMap>
+
+#include <vector>
 
 class EndDevicesSite;
 
@@ -40,6 +49,21 @@ public:
     // The gateway of a radio uid; null when the uid names no live gateway.
     std::shared_ptr<DeviceGateway> getRouter(const QUuid &uid) override;
     HostDevicesController &hostDevices() { return hostDevicesController; }
+
+    // One kind of the settings' radio rows and the gateway each of its rows becomes.
+    struct RadioRowKind
+    {
+        Model::RadioType type;
+        // The gateway's component.
+        QString url;
+        size_t (*count)(const Model::Settings &settings);
+        // Sets the number of rows of the kind (0 once they are migrated; new rows default).
+        void (*resize)(Model::Settings &settings, size_t rows);
+        // The gateway's persistent data of row `index` (the power table aside).
+        QVariantMap (*data)(const Model::Settings &settings, size_t index);
+    };
+    // Every kind of radio row that the settings hold.
+    static const std::vector<RadioRowKind> &radioRowKinds();
 
     // One gateway record per radio row of the settings, under the row's fixed radio uid.
     static QHash<QUuid, Model::DeviceDescriptor> gatewaysFromSettings(

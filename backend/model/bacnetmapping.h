@@ -165,11 +165,11 @@ public:
     std::vector<Entry> entries;
     std::vector<View> views;
     // Keys of received numbers that did not fit their fields, such as "port" or
-    // "entries/2/instance_id" (those fields hold 0), then of received texts the device
-    // cannot serve (unservedTexts, held as sent), then of addresses it cannot use
-    // (unusableAddresses, held as sent). Filled only by the API entity
-    // reader: an operation that applies the mapping refuses it while this is not
-    // empty, rather than applying a value cut to fit or serving another one.
+    // "entries/2/instance_id" (the reader of changes names them), then of received texts the
+    // device cannot serve (unservedTexts, held as sent), then of addresses it cannot use
+    // (unusableAddresses, held as sent). Filled only where a client's map is read: an
+    // operation that applies the mapping refuses it while this is not empty, rather than
+    // applying a value cut to fit or serving another one.
     QStringList unfitValues;
     // What the server's BACnet/IP device made of the map when it was read.
     using ServerState = MappingServerState;

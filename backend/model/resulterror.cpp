@@ -15,7 +15,7 @@ constexpr char server[] = "BackendState";
 constexpr char client[] = "JsonBackendCommunicator";
 
 // In the order of ResultError.
-constexpr std::array<ResultErrorText, 53> table = {{
+constexpr std::array<ResultErrorText, 55> table = {{
         {"not_found", server, QT_TRANSLATE_NOOP("BackendState", "Схема сценария '%1' не найдена"),
          true},
         {"device_not_found", server, QT_TRANSLATE_NOOP("BackendState", "Шлюз с uid %1 не найден"),
@@ -107,6 +107,10 @@ constexpr std::array<ResultErrorText, 53> table = {{
          QT_TRANSLATE_NOOP("BackendState", "Поле '%1': схема сценария с uid %2 не найдена"), true},
         {"zone_image_not_found", server,
          QT_TRANSLATE_NOOP("BackendState", "Поле '%1': изображение зоны '%2' не найдено"), true},
+        {"shop_part_not_found", server,
+         QT_TRANSLATE_NOOP("BackendState", "Поле '%1': объект с uid %2 не найден"), true},
+        {"device_property_not_found", server,
+         QT_TRANSLATE_NOOP("BackendState", "Поле '%1': у устройства нет свойства '%2'"), true},
         {"image_item_creation_failed", server,
          QT_TRANSLATE_NOOP("BackendState", "Не удалось загрузить изображение"), false},
         {"view_3d_camera_point_creation_failed", server,

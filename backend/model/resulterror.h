@@ -45,6 +45,9 @@ enum class ResultError : int {
     ReferencedDeviceMissing, // device_not_found
     ReferencedBlueprintMissing, // blueprint_not_found
     ReferencedZoneImageMissing, // zone_image_not_found: "%2" the digest as sent
+    ReferencedPartMissing, // shop_part_not_found
+    // device_property_not_found: "%2" the name of a property the named device does not have.
+    ReferencedDevicePropertyMissing,
     ImageItemCreationFailed, // image_item_creation_failed
     View3DCameraPointCreationFailed, // view_3d_camera_point_creation_failed
     ModbusMappingConflict, // modbus_mapping_error

@@ -112,9 +112,9 @@ struct Settings
     std::vector<LoraSettings> lora;
     std::vector<Rs485Settings> rs485;
     // Keys of received numbers that did not fit their fields, such as "pwm/100" or
-    // "mrf/0/channel"; those fields hold 0. Filled only by the API entity reader: an
-    // operation that applies the settings refuses them while this is not empty, rather
-    // than applying a value cut to fit.
+    // "mrf/0/channel", as the reader of changes names them. Filled only where a client's
+    // settings are read: an operation that applies the settings refuses them while this is
+    // not empty, rather than applying a value cut to fit.
     QStringList unfitValues;
 };
 

@@ -17,6 +17,11 @@ bool ActionsService::blueprintsLoaded() const
     return true;
 }
 
+QString ActionsService::lastKnownName(const QUuid &uid) const
+{
+    return blueprint(uid).name;
+}
+
 std::optional<QSet<QUuid>> ActionsService::instanceZones(const ActionHandle &) const
 {
     return std::nullopt;

@@ -79,6 +79,9 @@ public:
     // Standard blueprints translated for the locale ("ru_RU", "en_GB").
     virtual QHash<QUuid, Model::ActionBlueprint> blueprints(const QString &locale) const = 0;
     virtual Model::ActionBlueprint blueprint(const QUuid &uid) const = 0;
+    // The name of the blueprint of that uid, or the one it had when it was removed while this
+    // instance ran, for the journal's words about what could not start; empty when unknown.
+    virtual QString lastKnownName(const QUuid &uid) const;
     // The node catalogue for the locale.
     virtual std::vector<Model::NodeDescription> nodeDescriptions(const QString &locale) const = 0;
 };

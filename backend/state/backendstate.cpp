@@ -2,18 +2,20 @@
 
 #include "conversion/standardblueprints.h"
 #include "hardware/host_devices/serialportid.h"
+#include "model/actionblueprintinstance.h"
 #include "model/bacnetmapping.h"
+#include "model/entityref.h"
 #include "model/modbusmapping.h"
 #include "model/resulterror.h"
+#include "model/typedvalue.h"
 #include "model/view3ditem.h"
-#include "model/view3dmaterial.h"
 #include "state/backendmanager.h"
 #include "state/hostportfactories.h"
 #include "state/signalrelay.h"
 #include "storage/heartbeatdatabase.h"
+#include "storage/journalscope.h"
 #include "storage/statisticsdatabase.h"
 #include "storage/systemlogdatabase.h"
-#include "storage/zonesstorage.h"
 
 #include <QCoreApplication>
 #include <QByteArray>
@@ -26,7 +28,9 @@
 #include <functional>
 #include <optional>
 #include <type_traits>
+#include <utility>
 #include <variant>
+#include <vector>
 
 namespace {
 
@@ -280,7 +284,7 @@ bool BackendState::loadControllers(const ConfigurationDatabase::LegacyConfigurat
                                     "SystemMessage",
                                     "Сохранённые записи не удалось прочитать [%1]: изменения в "
                                     "них отклоняются")),
-                            {kinds, SystemLogDatabase::localizedMark()});
+                            {kinds, SystemLogDatabase::localizedMark()}, JournalScope::everyone());
     }
     m_view3DItems.load();
     m_cameraPoints.load();
@@ -741,12 +745,10 @@ std::optional<Model::Result> missingOfCameraPoint(
               [&itemUids](const QUuid &uid) { return itemUids.contains(uid); }, items.isLoaded()}});
 }
 
-// What an item stands for is cleared by the scene's clean-up once it is gone; a model or
-// material no other item holds is dropped from the store by the next pruning, so that the
-// item would lose the one it had for good.
+// What an item stands for is cleared by the scene's clean-up once it is gone. Its model and
+// materials are the scene's own, judged by the scene's controller under its lock.
 std::optional<Model::Result> missingOfView3DItem(const Model::View3DItem &item,
                                                  const Model::View3DItem &stored,
-                                                 const Model::View3DBundle &scene,
                                                  const ZonesController &zones,
                                                  const ButtonsController &buttons)
 {
@@ -754,36 +756,11 @@ std::optional<Model::Result> missingOfView3DItem(const Model::View3DItem &item,
     const auto proxyOf = [](const Item &record, Item::ProxyType type) {
         return record.proxyType == type ? unlessNull(record.proxyUid) : QList<QUuid>();
     };
-    if (const auto refused = firstMissingReference(
-                {zoneCheck(QStringLiteral("zone_proxy"), proxyOf(item, Item::ProxyZone),
-                           proxyOf(stored, Item::ProxyZone), zones),
-                 buttonCheck(QStringLiteral("button_proxy"), proxyOf(item, Item::ProxyButton),
-                             proxyOf(stored, Item::ProxyButton), buttons)}))
-        return refused;
-    QSet<QByteArray> models;
-    for (const Item &held : scene.items)
-        models.insert(held.modelHash);
-    const std::function<bool(const QByteArray &)> modelHeld = [&models](const QByteArray &hash) {
-        return models.contains(hash);
-    };
-    if (const auto model = firstNewMissing<QByteArray>({item.modelHash}, {stored.modelHash},
-                                                       modelHeld)) {
-        return Model::Result::makeError(Model::ResultError::ReferencedModelMissing,
-                                        {QStringLiteral("model_hash"),
-                                         QString::fromLatin1(model->toHex())});
-    }
-    QSet<QString> materials;
-    for (const Model::View3DMaterial &material : scene.materials)
-        materials.insert(material.name);
-    const std::function<bool(const QString &)> materialHeld = [&materials](const QString &name) {
-        return materials.contains(name);
-    };
-    if (const auto material = firstNewMissing<QString>(item.materials, stored.materials,
-                                                       materialHeld)) {
-        return Model::Result::makeError(Model::ResultError::ReferencedMaterialMissing,
-                                        {QStringLiteral("materials"), *material});
-    }
-    return std::nullopt;
+    return firstMissingReference(
+            {zoneCheck(QStringLiteral("zone_proxy"), proxyOf(item, Item::ProxyZone),
+                       proxyOf(stored, Item::ProxyZone), zones),
+             buttonCheck(QStringLiteral("button_proxy"), proxyOf(item, Item::ProxyButton),
+                         proxyOf(stored, Item::ProxyButton), buttons)});
 }
 
 QList<QUuid> sortedUids(const QSet<QUuid> &uids)
@@ -847,30 +824,106 @@ std::optional<Model::Result> missingOfPressActions(const Model::View3DItem &item
                        named(stored, zone, QStringLiteral("zone")), zones)});
 }
 
-// A day's zones are dropped by the schedules' clean-up once they are gone; its points run
-// the blueprints they name on the day's zones (the zones of a point's instances are not
-// read).
-std::optional<Model::Result> missingOfScheduleDay(const Model::ScheduleDay &day,
-                                                  const Model::ScheduleDay &stored,
-                                                  const ZonesController &zones,
-                                                  const ActionsService *actions)
+// The records a blueprint's exposed values may name by kind.
+struct EntityTables
 {
-    const auto blueprints = [](const Model::ScheduleDay &record) {
-        QList<QUuid> uids;
-        for (const Model::ScheduleDayPoint &point : record.points)
-            uids += blueprintsOf(point.actions);
-        return uids;
-    };
-    return firstMissingReference({zoneCheck(QStringLiteral("zones"), sortedUids(day.zones),
-                                            sortedUids(stored.zones), zones),
-                                  blueprintCheck(QStringLiteral("points"), blueprints(day),
-                                                 blueprints(stored), actions)});
+    EndDevicesController &devices;
+    const ZonesController &zones;
+    const ButtonsController &buttons;
+    const ShopPartsController &parts;
+    const IndicatorsController &indicators;
+};
+
+EntityTables entityTables(BackendState &state)
+{
+    return {state.endDevicesController(), state.zonesController(), state.buttonsController(),
+            state.shopPartsController(), state.indicatorsController()};
 }
 
-// A button runs its blueprints on the zones each names.
+void collectEntities(const Model::TypedValue &value, QList<Model::EntityRef> &into)
+{
+    if (value.type == Model::TypedValue::Entity)
+        into.append(value.toEntity());
+    else if (value.type == Model::TypedValue::List)
+        for (const Model::TypedValue &element : value.toList())
+            collectEntities(element, into);
+}
+
+// The uids of `kind` that the values of the instances name, lists walked into.
+QList<QUuid> entitiesOf(const std::vector<Model::ActionBlueprintInstance> &instances,
+                        Model::EntityKind kind)
+{
+    QList<Model::EntityRef> entities;
+    for (const Model::ActionBlueprintInstance &instance : instances) {
+        for (const Model::ExposedPropertyValue &value : instance.properties)
+            collectEntities(value.value, entities);
+    }
+    QList<QUuid> uids;
+    for (const Model::EntityRef &entity : entities) {
+        if (entity.kind == kind && !entity.uid.isNull())
+            uids.append(entity.uid);
+    }
+    return uids;
+}
+
+// A value given to an exposed property that names a record of a kind the Parts name (a device,
+// zone, button, plan part or indicator) names one that is there, as the record's own
+// references do; the blueprint would act on nothing. A value of no named kind is the
+// blueprint's to read, and a null uid names none. One check per kind.
+std::vector<ReferenceCheck> entityValueChecks(
+        const QString &attribute, const std::vector<Model::ActionBlueprintInstance> &instances,
+        const std::vector<Model::ActionBlueprintInstance> &kept, const EntityTables &tables)
+{
+    using Kind = Model::EntityKind;
+    static_assert(int(Kind::Unknown) == 5, "every kind but Unknown has its check here");
+    const auto named = [&](Kind kind) { return entitiesOf(instances, kind); };
+    const auto held = [&](Kind kind) { return entitiesOf(kept, kind); };
+    return {deviceCheck(attribute, named(Kind::Device), held(Kind::Device), tables.devices),
+            zoneCheck(attribute, named(Kind::Zone), held(Kind::Zone), tables.zones),
+            buttonCheck(attribute, named(Kind::Button), held(Kind::Button), tables.buttons),
+            {Model::ResultError::ReferencedPartMissing, attribute, named(Kind::Part),
+             held(Kind::Part), [&parts = tables.parts](const QUuid &uid) { return parts.contains(uid); },
+             tables.parts.isLoaded()},
+            {Model::ResultError::ReferencedIndicatorMissing, attribute, named(Kind::Indicator),
+             held(Kind::Indicator),
+             [&indicators = tables.indicators](const QUuid &uid) {
+                 return indicators.contains(uid);
+             },
+             tables.indicators.isLoaded()}};
+}
+
+std::vector<Model::ActionBlueprintInstance> pointActions(const Model::ScheduleDay &day)
+{
+    std::vector<Model::ActionBlueprintInstance> actions;
+    for (const Model::ScheduleDayPoint &point : day.points)
+        actions.insert(actions.end(), point.actions.begin(), point.actions.end());
+    return actions;
+}
+
+// A day's zones are dropped by the schedules' clean-up once they are gone; its points run
+// the blueprints they name on the day's zones (the zones of a point's instances are not
+// read), with the values they give them.
+std::optional<Model::Result> missingOfScheduleDay(const Model::ScheduleDay &day,
+                                                  const Model::ScheduleDay &stored,
+                                                  const EntityTables &tables,
+                                                  const ActionsService *actions)
+{
+    const QString points = QStringLiteral("points");
+    std::vector<ReferenceCheck> checks{
+            zoneCheck(QStringLiteral("zones"), sortedUids(day.zones), sortedUids(stored.zones),
+                      tables.zones),
+            blueprintCheck(points, blueprintsOf(pointActions(day)),
+                           blueprintsOf(pointActions(stored)), actions)};
+    for (ReferenceCheck &check :
+         entityValueChecks(points, pointActions(day), pointActions(stored), tables))
+        checks.push_back(std::move(check));
+    return firstMissingReference(checks);
+}
+
+// A button runs its blueprints on the zones each names, with the values it gives them.
 std::optional<Model::Result> missingOfButton(const Model::Button &button,
                                              const Model::Button &stored,
-                                             const ZonesController &zones,
+                                             const EntityTables &tables,
                                              const ActionsService *actions)
 {
     const auto zonesOf = [](const Model::Button &record) {
@@ -879,10 +932,74 @@ std::optional<Model::Result> missingOfButton(const Model::Button &button,
             uids += sortedUids(instance.zones);
         return uids;
     };
+    const QString blueprints = QStringLiteral("blueprints");
+    std::vector<ReferenceCheck> checks{
+            blueprintCheck(blueprints, blueprintsOf(button.blueprints),
+                           blueprintsOf(stored.blueprints), actions),
+            zoneCheck(blueprints, zonesOf(button), zonesOf(stored), tables.zones)};
+    for (ReferenceCheck &check :
+         entityValueChecks(blueprints, button.blueprints, stored.blueprints, tables))
+        checks.push_back(std::move(check));
+    return firstMissingReference(checks);
+}
+
+// A blueprint's exposed properties hold the values its instances start from.
+std::optional<Model::Result> missingEntityOfBlueprint(const Model::ActionBlueprint &blueprint,
+                                                      const Model::ActionBlueprint &stored,
+                                                      const EntityTables &tables)
+{
+    const auto exposed = [](const Model::ActionBlueprint &record) {
+        return std::vector<Model::ActionBlueprintInstance>{
+                Model::ActionBlueprintInstance(record.uid, record.exposedProperties(), {})};
+    };
     return firstMissingReference(
-            {blueprintCheck(QStringLiteral("blueprints"), blueprintsOf(button.blueprints),
-                            blueprintsOf(stored.blueprints), actions),
-             zoneCheck(QStringLiteral("blueprints"), zonesOf(button), zonesOf(stored), zones)});
+            entityValueChecks(QStringLiteral("nodes"), exposed(blueprint), exposed(stored), tables));
+}
+
+// A property of a device that a record shows or serves, by the device's uid.
+using DeviceProperty = std::pair<QUuid, QString>;
+
+// The refusal of the first property a record names, of a device that is there, that the
+// device's type declares no state field for: the record would be answered as taken and show
+// or serve nothing. One the stored record names stays, as its other references do; a device
+// of a type no registry knows says nothing of its properties.
+std::optional<Model::Result> missingDeviceProperty(const QString &attribute,
+                                                   const QList<DeviceProperty> &named,
+                                                   const QList<DeviceProperty> &kept,
+                                                   EndDevicesController &devices)
+{
+    std::optional<QHash<QUuid, Model::DeviceDescriptor>> endDevices;
+    std::optional<QHash<QUuid, Model::DeviceDescriptor>> gateways;
+    for (const DeviceProperty &property : named) {
+        if (kept.contains(property))
+            continue;
+        if (!endDevices)
+            endDevices = devices.deviceDescriptors();
+        const DevicesControllerBase *controller = &devices;
+        Model::DeviceDescriptor device = endDevices->value(property.first);
+        if (device.uid.isNull()) {
+            if (!gateways)
+                gateways = devices.hostDevices().deviceDescriptors();
+            device = gateways->value(property.first);
+            controller = &devices.hostDevices();
+        }
+        if (device.uid.isNull())
+            continue;
+        const Model::DeviceTypeInfo type
+                = controller->getDeviceTypeInfo(device.url, DevicesControllerBase::defaultLocale());
+        if (!Model::DeviceTypeInfo::isKnownType(type))
+            continue;
+        const bool declared = std::any_of(
+                type.state.cbegin(), type.state.cend(),
+                [&](const Model::DeviceTypeInfo::Parameter &field) {
+                    return field.identificator == property.second;
+                });
+        if (!declared) {
+            return Model::Result::makeError(Model::ResultError::ReferencedDevicePropertyMissing,
+                                            {attribute, property.second});
+        }
+    }
+    return std::nullopt;
 }
 
 // A value indicator shows a property of the device it names; none may be named.
@@ -893,8 +1010,16 @@ std::optional<Model::Result> missingOfIndicator(const Model::Indicator &indicato
     const auto shown = [](const Model::Indicator &record) {
         return record.displayValue ? unlessNull(record.displayValue->device) : QList<QUuid>();
     };
-    return firstMissingReference({deviceCheck(QStringLiteral("display_value_device"),
-                                              shown(indicator), shown(stored), devices)});
+    if (const auto refused = firstMissingReference({deviceCheck(
+                QStringLiteral("display_value_device"), shown(indicator), shown(stored), devices)}))
+        return refused;
+    const auto property = [](const Model::Indicator &record) {
+        return record.displayValue && !record.displayValue->device.isNull()
+                ? QList<DeviceProperty>{{record.displayValue->device, record.displayValue->property}}
+                : QList<DeviceProperty>();
+    };
+    return missingDeviceProperty(QStringLiteral("display_value_property"), property(indicator),
+                                 property(stored), devices);
 }
 
 // The blueprints a graph runs through its nested-action nodes.
@@ -908,26 +1033,24 @@ std::optional<Model::Result> missingNestedBlueprint(
               exists, loaded}});
 }
 
-// An image zone shows the picture its "hash" names, and the store keeps only the pictures
-// that zones name: a change that names one not stored, or none where the zone had one,
-// would leave the zone with no picture and drop the one it had for good. A zone that had
-// none may go on naming none.
-std::optional<Model::Result> missingPictureOfZone(const Model::Zone &zone,
-                                                  const std::optional<Model::Zone> &stored,
-                                                  ZonesController &zones)
+// The result of a record whose change the controller judged: its refusal where it named what
+// is not there, else as outcomeResult.
+Model::Result recordChangeResult(const RecordChange &change, const Model::Result &done,
+                                 const Model::Result &notFound)
 {
-    if (zone.shape != Model::ZoneShape::Image)
-        return std::nullopt;
-    const QString named = zone.shapeParams.value(QStringLiteral("hash")).toString();
-    const QByteArray digest = ZonesStorage::imageHashOf(zone);
-    const QByteArray kept = stored ? ZonesStorage::imageHashOf(*stored) : QByteArray();
-    if (named.isEmpty() && kept.isEmpty())
-        return std::nullopt;
-    if (!digest.isEmpty() && (digest == kept || zones.hasZoneImage(digest)))
-        return std::nullopt;
-    return Model::Result::makeError(Model::ResultError::ReferencedZoneImageMissing,
-                                    {QStringLiteral("shape_params"), named});
+    if (change.outcome == ChangeResult::Invalid && change.refusal)
+        return *change.refusal;
+    return outcomeResult(change.outcome, done, notFound);
 }
+
+// A request's records that passed the checks made before the controller takes them, at
+// their places in the request; the controller judges and writes them together.
+template<typename Record>
+struct Taken
+{
+    std::vector<Record> records;
+    std::vector<std::size_t> places;
+};
 
 Model::Result dayNotFoundResult(const QUuid &uid)
 {
@@ -979,28 +1102,38 @@ std::vector<Model::Result> BackendState::apiAddZones(const std::vector<Model::Zo
             return storeUnreadResult();
         if (!m_shopParts.contains(zone.partUid))
             return Model::Result::makeError(Model::ResultError::ZonePartMissing);
-        if (const auto refused = missingPictureOfZone(zone, std::nullopt, m_zones))
-            return *refused;
-        return addedResult(m_zones.addZone(zone, locale));
+        std::optional<Model::Result> refused;
+        const QUuid added = m_zones.addZone(zone, locale, &refused);
+        return refused ? *refused : addedResult(added);
     });
 }
 
 std::vector<Model::Result> BackendState::apiChangeZones(const std::vector<Model::Zone> &zones)
 {
-    return eachItem(zones, [&](const Model::Zone &zone) {
-        if (!m_zones.isLoaded() || !m_shopParts.isLoaded())
-            return storeUnreadResult();
+    std::vector<Model::Result> results(zones.size());
+    Taken<Model::Zone> taken;
+    for (std::size_t i = 0; i < zones.size(); ++i) {
+        const Model::Zone &zone = zones[i];
+        if (!m_zones.isLoaded() || !m_shopParts.isLoaded()) {
+            results[i] = storeUnreadResult();
+            continue;
+        }
         if (const auto refused = missingPartOfChange(m_shopParts, m_zones.contains(zone.uid),
                                                      zone.partUid,
-                                                     Model::ResultError::ZoneChangePartMissing))
-            return *refused;
-        if (const auto stored = m_zones.zone(zone.uid)) {
-            if (const auto refused = missingPictureOfZone(zone, stored, m_zones))
-                return *refused;
+                                                     Model::ResultError::ZoneChangePartMissing)) {
+            results[i] = *refused;
+            continue;
         }
-        return outcomeResult(m_zones.changeZones(zone), Model::Result::changed(zone.uid),
-                             zoneNotFoundResult(zone));
-    });
+        taken.records.push_back(zone);
+        taken.places.push_back(i);
+    }
+    const std::vector<RecordChange> changes = m_zones.changeZones(taken.records);
+    for (std::size_t k = 0; k < changes.size(); ++k) {
+        const Model::Zone &zone = taken.records[k];
+        results[taken.places[k]] = recordChangeResult(changes[k], Model::Result::changed(zone.uid),
+                                                      zoneNotFoundResult(zone));
+    }
+    return results;
 }
 
 std::vector<Model::Result> BackendState::apiRemoveZones(const std::vector<Model::Zone> &zones)
@@ -1020,7 +1153,7 @@ std::vector<Model::Result> BackendState::apiAddButtons(const std::vector<Model::
             return storeUnreadResult();
         if (!m_shopParts.contains(button.partUid))
             return Model::Result::makeError(Model::ResultError::ButtonPartMissing);
-        if (const auto refused = missingOfButton(button, Model::Button(), m_zones, m_actions.get()))
+        if (const auto refused = missingOfButton(button, Model::Button(), entityTables(*this), m_actions.get()))
             return *refused;
         return addedResult(m_buttons.addButtons(button));
     });
@@ -1037,7 +1170,7 @@ std::vector<Model::Result> BackendState::apiChangeButtons(const std::vector<Mode
             return *refused;
         const QHash<QUuid, Model::Button> stored = m_buttons.buttons();
         if (const auto found = stored.constFind(button.uid); found != stored.cend()) {
-            if (const auto refused = missingOfButton(button, *found, m_zones, m_actions.get()))
+            if (const auto refused = missingOfButton(button, *found, entityTables(*this), m_actions.get()))
                 return *refused;
         }
         return outcomeResult(m_buttons.changeButtons(button), Model::Result::changed(button.uid),
@@ -1119,7 +1252,7 @@ std::vector<Model::Result> BackendState::apiAddScheduleDays(
 {
     return eachItem(days, [&](const Model::ScheduleDay &day) {
         if (const auto refused
-            = missingOfScheduleDay(day, Model::ScheduleDay(), m_zones, m_actions.get()))
+            = missingOfScheduleDay(day, Model::ScheduleDay(), entityTables(*this), m_actions.get()))
             return *refused;
         return addedResult(m_schedules.add(day));
     });
@@ -1137,7 +1270,7 @@ std::vector<Model::Result> BackendState::apiChangeScheduleDays(
                                             return held.uid == day.uid;
                                         });
         if (found != stored.cend()) {
-            if (const auto refused = missingOfScheduleDay(day, *found, m_zones, m_actions.get()))
+            if (const auto refused = missingOfScheduleDay(day, *found, entityTables(*this), m_actions.get()))
                 return *refused;
         }
         return outcomeResult(m_schedules.change(day), Model::Result::changed(day.uid),
@@ -1200,27 +1333,69 @@ std::vector<Model::Result> BackendState::apiRemoveImageItems(
 std::vector<Model::Result> BackendState::apiChangeView3DItems(
         const std::vector<Model::View3DItem> &items)
 {
-    return eachItem(items, [&](const Model::View3DItem &item) {
-        if (!m_view3DItems.isLoaded() || !m_shopParts.isLoaded())
-            return storeUnreadResult();
-        const Model::View3DBundle scene = m_view3DItems.bundle();
+    std::vector<Model::Result> results(items.size());
+    Taken<Model::View3DItem> taken;
+    const Model::View3DBundle scene = m_view3DItems.bundle();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const Model::View3DItem &item = items[i];
+        const auto refuse = [&](const Model::Result &refusal) { results[i] = refusal; };
+        if (!m_view3DItems.isLoaded() || !m_shopParts.isLoaded()) {
+            refuse(storeUnreadResult());
+            continue;
+        }
         const auto stored = std::find_if(scene.items.cbegin(), scene.items.cend(),
                                          [&item](const Model::View3DItem &held) {
                                              return held.uid == item.uid;
                                          });
         const bool exists = stored != scene.items.cend();
         if (const auto refused = missingPartOfChange(m_shopParts, exists, item.partUid,
-                                                     Model::ResultError::View3DItemChangePartMissing))
-            return *refused;
-        if (exists) {
-            if (const auto refused = missingOfView3DItem(item, *stored, scene, m_zones, m_buttons))
-                return *refused;
-            if (const auto refused = missingOfPressActions(item, *stored, m_cameraPoints, m_zones))
-                return *refused;
+                                                     Model::ResultError::View3DItemChangePartMissing)) {
+            refuse(*refused);
+            continue;
         }
-        return outcomeResult(m_view3DItems.changeItems(item), Model::Result::changed(item.uid),
-                             Model::Result::makeError(Model::ResultError::View3DItemNotFound));
-    });
+        if (exists) {
+            if (const auto refused = missingOfView3DItem(item, *stored, m_zones, m_buttons)) {
+                refuse(*refused);
+                continue;
+            }
+            if (const auto refused = missingOfPressActions(item, *stored, m_cameraPoints, m_zones)) {
+                refuse(*refused);
+                continue;
+            }
+        }
+        taken.records.push_back(item);
+        taken.places.push_back(i);
+    }
+    const std::vector<RecordChange> changes = m_view3DItems.changeItems(taken.records);
+    for (std::size_t k = 0; k < changes.size(); ++k) {
+        results[taken.places[k]] = recordChangeResult(
+                changes[k], Model::Result::changed(taken.records[k].uid),
+                Model::Result::makeError(Model::ResultError::View3DItemNotFound));
+    }
+    return results;
+}
+
+std::vector<Model::Result> BackendState::apiAddView3DBundleArchive(const QByteArray &archive,
+                                                                   const QUuid &partUid)
+{
+    // What an imported item's presses name is judged as a change of the item judges it.
+    const auto judge = [this](const Model::View3DBundle &bundle) -> std::optional<Model::Result> {
+        for (const Model::View3DItem &item : bundle.items) {
+            if (auto refused
+                = missingOfPressActions(item, Model::View3DItem(), m_cameraPoints, m_zones))
+                return refused;
+        }
+        return std::nullopt;
+    };
+    std::optional<View3DItemsController::Refusal> refused;
+    const std::vector<QUuid> added
+            = m_view3DItems.addBundleArchive(archive, partUid, &refused, judge);
+    if (refused) {
+        if (refused->reason)
+            return {*refused->reason};
+        return {m_view3DItems.isLoaded() ? storeRefusedResult() : storeUnreadResult()};
+    }
+    return eachItem(added, [](const QUuid &uid) { return Model::Result::added(uid); });
 }
 
 std::vector<Model::Result> BackendState::apiRemoveView3DItems(
@@ -1434,12 +1609,16 @@ std::vector<Model::Result> BackendState::apiAddBlueprints(
                     return brought.contains(uid) || !m_actions->blueprint(uid).uid.isNull();
                 };
                 const bool loaded = m_actions->blueprintsLoaded();
-                if (const auto refused = missingNestedBlueprint(
-                            blueprint.blueprint, Model::ActionBlueprint(), exists, loaded))
-                    return *refused;
-                for (const Model::ActionBlueprint &dependency : blueprint.dependencies) {
+                const EntityTables tables = entityTables(*this);
+                std::vector<Model::ActionBlueprint> brings{blueprint.blueprint};
+                brings.insert(brings.end(), blueprint.dependencies.begin(),
+                              blueprint.dependencies.end());
+                for (const Model::ActionBlueprint &each : brings) {
                     if (const auto refused = missingNestedBlueprint(
-                                dependency, Model::ActionBlueprint(), exists, loaded))
+                                each, Model::ActionBlueprint(), exists, loaded))
+                        return *refused;
+                    if (const auto refused
+                        = missingEntityOfBlueprint(each, Model::ActionBlueprint(), tables))
                         return *refused;
                 }
                 const QUuid uid = m_actions->addBlueprints(blueprint);
@@ -1467,6 +1646,9 @@ std::vector<Model::Result> BackendState::apiChangeBlueprints(
                                       return !m_actions->blueprint(uid).uid.isNull();
                                   },
                                   m_actions->blueprintsLoaded()))
+                          return *refused;
+                      if (const auto refused
+                          = missingEntityOfBlueprint(blueprint, stored, entityTables(*this)))
                           return *refused;
                   }
                   return blueprintOutcome(m_actions->changeBlueprint(blueprint),
@@ -1535,14 +1717,15 @@ std::optional<Model::TypedValue> requestedMode(const Model::ActionBlueprint &blu
     return std::nullopt;
 }
 
-// The names of the zones of `zones` that a switched-on toggle button holds in another mode
-// than `mode`, sorted; the button's name in `holder`.
-QStringList heldZoneNames(const ButtonsController &buttonsController, const ActionsService &actions,
-                          const ZonesController &zonesController, const QSet<QUuid> &zones,
-                          const Model::TypedValue &mode, QString *holder)
+// The zones of `zones` that a switched-on toggle button holds in another mode than `mode`,
+// sorted by name, and the first such button.
+HeldZones heldZonesOf(const ButtonsController &buttonsController, const ActionsService &actions,
+                      const ZonesController &zonesController, const QSet<QUuid> &zones,
+                      const Model::TypedValue &mode)
 {
+    HeldZones found;
     if (zones.isEmpty())
-        return {};
+        return found;
     // A switched-on toggle button keeps its blueprints running over their zones. One that
     // sets the devices' mode asked for it first, and the device property queue gives a
     // device's mode to its first requester until that one lets go: a command's own mode
@@ -1560,23 +1743,26 @@ QStringList heldZoneNames(const ButtonsController &buttonsController, const Acti
             if (!holds || *holds == mode || !instance.zones.intersects(zones))
                 continue;
             held.unite(instance.zones & zones);
-            if (holder && holder->isEmpty())
-                *holder = button.name;
+            if (found.holder.isNull()) {
+                found.holder = button.uid;
+                found.holderName = button.name;
+            }
         }
     }
-    QStringList names;
     const QHash<QUuid, Model::Zone> table = zonesController.zones();
     for (const QUuid &zone : held)
-        names.append(table.value(zone).name);
-    names.sort();
-    return names;
+        found.zones.push_back({{zone}, table.value(zone).name});
+    std::sort(found.zones.begin(), found.zones.end(),
+              [](const JournalScope::Named &a, const JournalScope::Named &b) {
+                  return a.text < b.text;
+              });
+    return found;
 }
 
 } // namespace
 
-QStringList BackendState::heldZones(
-        const std::vector<std::vector<Model::ActionBlueprintInstance>> &runs,
-        QString *holder) const
+HeldZones BackendState::heldZones(
+        const std::vector<std::vector<Model::ActionBlueprintInstance>> &runs) const
 {
     if (!m_actions)
         return {};
@@ -1593,7 +1779,7 @@ QStringList BackendState::heldZones(
                 mode = *asked;
         }
     }
-    return heldZoneNames(m_buttons, *m_actions, m_zones, targets, mode, holder);
+    return heldZonesOf(m_buttons, *m_actions, m_zones, targets, mode);
 }
 
 std::vector<Model::Result> BackendState::apiExecuteOneshot(
@@ -1601,16 +1787,16 @@ std::vector<Model::Result> BackendState::apiExecuteOneshot(
 {
     if (!m_actions)
         return {unavailableResult("not_found")};
-    QString holder;
-    const QStringList held = heldZones(runs, &holder);
+    const HeldZones held = heldZones(runs);
     if (!held.isEmpty()) {
         // Refused as a whole and said so, rather than run without effect and journaled as
         // done.
-        const QString zones = held.join(QLatin1String(", "));
+        const QString zones = held.names();
+        const QString holder = held.holderName;
         m_journal.logSystem(QString::fromUtf8(QT_TRANSLATE_NOOP(
                                     "SystemMessage",
                                     "Команда зонам [%1] не выполнена: ими управляет кнопка '%2'")),
-                            {zones, holder});
+                            {zones, holder}, held.journalScope());
         return {Model::Result::makeError(
                 QStringLiteral("zone_held"),
                 QCoreApplication::translate("BackendState",
@@ -1618,6 +1804,14 @@ std::vector<Model::Result> BackendState::apiExecuteOneshot(
                                             "чтобы управлять ими вручную")
                         .arg(zones, holder),
                 {})};
+    }
+    // A run in a zone that is not there would be answered as run and reach nothing.
+    for (const std::vector<Model::ActionBlueprintInstance> &run : runs) {
+        for (const Model::ActionBlueprintInstance &instance : run) {
+            if (const auto refused = firstMissingReference({zoneCheck(
+                        QStringLiteral("zones"), sortedUids(instance.zones), {}, m_zones)}))
+                return {*refused};
+        }
     }
     QStringList unknown;
     for (const std::vector<Model::ActionBlueprintInstance> &run : runs) {
@@ -1677,6 +1871,7 @@ struct MapReferences
     QList<QUuid> zones;
     QList<QUuid> buttons;
     QList<QUuid> devices;
+    QList<DeviceProperty> properties;
 };
 
 MapReferences referencesOf(const Model::ModbusMapping &mapping)
@@ -1688,9 +1883,12 @@ MapReferences referencesOf(const Model::ModbusMapping &mapping)
         case Item::TypeZone:
             named.zones.append(std::get<Model::ModbusMapping::ZoneItem>(item.item).uid);
             break;
-        case Item::TypeProperty:
-            named.devices.append(std::get<Model::ModbusMapping::PropertyItem>(item.item).uid);
+        case Item::TypeProperty: {
+            const auto &property = std::get<Model::ModbusMapping::PropertyItem>(item.item);
+            named.devices.append(property.uid);
+            named.properties.append({property.uid, property.property});
             break;
+        }
         case Item::TypeButton:
             named.buttons.append(std::get<Model::ModbusMapping::ButtonItem>(item.item).uid);
             break;
@@ -1715,6 +1913,7 @@ MapReferences referencesOf(const Model::BacnetMapping &mapping)
         case Mapping::EntryDevicePropertyValue:
         case Mapping::EntryDeviceArrayValue:
             named.devices.append(entry.uid);
+            named.properties.append({entry.uid, entry.property});
             break;
         case Mapping::EntryInvalid:
             break;
@@ -1738,10 +1937,12 @@ std::optional<Model::Result> missingOfMap(const Mapping &mapping, const Mapping 
 {
     const MapReferences named = referencesOf(mapping);
     const MapReferences kept = referencesOf(stored);
-    return firstMissingReference(
-            {zoneCheck(zonesAttribute, named.zones, kept.zones, zones),
-             buttonCheck(buttonsAttribute, named.buttons, kept.buttons, buttons),
-             deviceCheck(devicesAttribute, named.devices, kept.devices, devices)});
+    if (const auto refused = firstMissingReference(
+                {zoneCheck(zonesAttribute, named.zones, kept.zones, zones),
+                 buttonCheck(buttonsAttribute, named.buttons, kept.buttons, buttons),
+                 deviceCheck(devicesAttribute, named.devices, kept.devices, devices)}))
+        return refused;
+    return missingDeviceProperty(devicesAttribute, named.properties, kept.properties, devices);
 }
 
 } // namespace

@@ -60,6 +60,9 @@ struct BacnetServerState
     // or NoIPv4Address; 0 while it serves or has not tried.
     QString endpoint;
     int error = 0;
+    // The broadcast address and port ("192.168.1.255:47808") when it is there that the
+    // device cannot listen (`error` then says why); empty otherwise.
+    QString broadcastEndpoint;
 };
 
 class ModbusMappingService

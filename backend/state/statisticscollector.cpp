@@ -62,18 +62,23 @@ double strategyResult(const QList<StatisticsCollector::Sample> &samples, const Q
 
     switch (strategy) {
     case StatisticsCollector::Average: {
-        const double duration = double(from.msecsTo(to));
+        // Over the time the samples cover: before the first one of a window that holds none
+        // from before it (the server started, or the entity first reported, within it) there
+        // was nothing to measure, and that time is no zero.
+        const double duration = double(std::max(samples.first().first, from).msecsTo(to));
+        // Divided once at the end: a value held all the time comes out as itself, which an
+        // int field would otherwise lose to rounding before it is truncated.
         double sum = 0.0;
         QDateTime cursor = to;
         for (qsizetype i = count - 1; i >= 0; --i) {
             const QDateTime &time = samples.at(i).first;
             const QDateTime start = std::max(time, from);
             const qint64 weight = start.msecsTo(cursor);
-            if (weight > 0 && duration > 0)
-                sum += double(weight) / duration * value(samples.at(i));
+            if (weight > 0)
+                sum += double(weight) * value(samples.at(i));
             cursor = time;
         }
-        return sum;
+        return duration > 0 ? sum / duration : 0.0;
     }
     case StatisticsCollector::Earliest:
         return value(samples.at(lower < count ? lower : 0));

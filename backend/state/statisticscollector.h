@@ -112,7 +112,8 @@ public:
     static QDateTime nextBoundary(const QDateTime &t, qint64 periodMs);
     static QByteArray entityKey(const QUuid &uid, const QString &interface);
     // The one result of a buffer over the window [from, to], stamped `to`; none without
-    // samples.
+    // samples. An average weighs each sample until the next one, over the part of the window
+    // from its first sample (or its start, for a sample held from before it) to its end.
     static std::optional<Sample> aggregateWindow(const EntityBuffer &buffer, const QDateTime &from,
                                                  const QDateTime &to);
 

@@ -35,13 +35,16 @@ struct Stores
 };
 
 // Unpacks the archive into `target`; false, with nothing written, when an entry would land
-// outside it, is a link, or the sizes pass the limits.
-bool unpack(const QByteArray &archive, const QDir &target, const Limits &limits);
+// outside it, is a link, or the sizes pass the limits. `reason` then says why, in the
+// server's language.
+bool unpack(const QByteArray &archive, const QDir &target, const Limits &limits,
+            QString *reason = nullptr);
 
 // The bundle of the archive's manifest, each mesh and image it names handed to the stores
 // and referred to by the digest of its bytes. Nothing when the archive is refused (a file
-// it names is missing, its manifest or numbers are unusable) or a store refused a file.
+// it names is missing, its manifest or numbers are unusable), which `reason` says in the
+// server's language, or a store refused a file, which leaves `reason` empty.
 std::optional<Model::View3DBundle> read(const QByteArray &archive, const Limits &limits,
-                                        const Stores &stores);
+                                        const Stores &stores, QString *reason = nullptr);
 
 } // namespace View3DBundleArchive

@@ -2,18 +2,30 @@
 
 #include "model/resulterror.h"
 #include "model/zone.h"
+#include "state/recordchanges.h"
 #include "state/shoppartscontroller.h"
 #include "state/zonescontroller.h"
+#include "storage/journalscope.h"
 #include "storage/systemlogdatabase.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QHash>
 #include <QMutexLocker>
+#include <QScopeGuard>
 
+#include <algorithm>
 #include <utility>
 
 using namespace Qt::StringLiterals;
+
+QList<QUuid> View3DItemsController::readerUids(const Model::View3DItem &item)
+{
+    QList<QUuid> uids{item.partUid};
+    if (item.proxyType != Model::View3DItem::ProxyNone && !item.proxyUid.isNull())
+        uids.append(item.proxyUid);
+    return uids;
+}
 
 View3DItemsController::View3DItemsController(ShopPartsController &shopParts, ZonesController &zones,
                                              SystemLogDatabase &journal,
@@ -70,40 +82,83 @@ std::optional<Model::View3DImage> View3DItemsController::texture(const QByteArra
     return m_storage.loadImage(hash);
 }
 
-ChangeResult View3DItemsController::changeItems(const Model::View3DItem &item)
+namespace {
+
+// The model and materials an item of a change names must be ones the scene holds; a material
+// the stored item names already it may keep, held or not. Its own model the scene holds
+// while the item is there.
+std::optional<Model::Result> missingOfChange(const Model::View3DItem &item,
+                                             const Model::View3DItem &stored,
+                                             const QSet<QByteArray> &models,
+                                             const QSet<QString> &materials)
 {
-    QString oldName;
+    if (!models.contains(item.modelHash))
+        return Model::Result::makeError(
+                Model::ResultError::ReferencedModelMissing,
+                {u"model_hash"_s, QString::fromLatin1(item.modelHash.toHex())});
+    for (const QString &material : item.materials) {
+        if (!stored.materials.contains(material) && !materials.contains(material))
+            return Model::Result::makeError(Model::ResultError::ReferencedMaterialMissing,
+                                            {u"materials"_s, material});
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::vector<RecordChange> View3DItemsController::changeItems(
+        const std::vector<Model::View3DItem> &items)
+{
+    std::vector<RecordChange> outcomes;
+    RecordChanges::Renamed renamed;
     {
         QMutexLocker locker(&m_mutex);
-        const auto it
-                = std::find_if(m_bundle.items.begin(), m_bundle.items.end(),
-                               [&item](const Model::View3DItem &i) { return i.uid == item.uid; });
-        if (it == m_bundle.items.end())
-            return ChangeResult::NotFound;
-        if (!m_loaded || !m_storage.change(item))
-            return ChangeResult::Refused;
-        oldName = it->name;
-        *it = item;
-        // As the store has dropped them: what the item held before may be held by none now.
-        removeUnreferenced();
+        // The scene as the request finds it: a model or material that an item of the request
+        // leaves may be the one another takes, so nothing is dropped before the last is
+        // written.
+        QSet<QByteArray> models;
+        for (const Model::View3DItem &held : m_bundle.items)
+            models.insert(held.modelHash);
+        QSet<QString> materials;
+        for (const Model::View3DMaterial &material : m_bundle.materials)
+            materials.insert(material.name);
+        outcomes = RecordChanges::changeEach(
+                items, m_loaded,
+                [this](const QUuid &uid) -> Model::View3DItem * {
+                    const auto it = std::find_if(
+                            m_bundle.items.begin(), m_bundle.items.end(),
+                            [&uid](const Model::View3DItem &held) { return held.uid == uid; });
+                    return it == m_bundle.items.end() ? nullptr : &*it;
+                },
+                [&](const Model::View3DItem &item, const Model::View3DItem &stored) {
+                    return missingOfChange(item, stored, models, materials);
+                },
+                [this](const Model::View3DItem &item) { return m_storage.change(item); },
+                renamed);
+        if (!renamed.empty())
+            prune();
     }
-    if (oldName == item.name)
-        m_journal.logSystem(
-                QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Изменен 3D объект '%1'")),
-                {item.name});
-    else
-        m_journal.logSystem(QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage",
-                                                             "Изменен 3D объект '%1' -> '%2'")),
-                            {oldName, item.name});
-    emit itemsUpdated();
-    return ChangeResult::Done;
+    for (const RecordChanges::Rename &change : renamed) {
+        const JournalScope scope = JournalScope::aboutAll(readerUids(items[change.index]));
+        if (change.before == change.after)
+            m_journal.logSystem(
+                    QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Изменен 3D объект '%1'")),
+                    {change.after}, scope);
+        else
+            m_journal.logSystem(QStringLiteral(QT_TRANSLATE_NOOP(
+                                        "SystemMessage", "Изменен 3D объект '%1' -> '%2'")),
+                                {change.before, change.after}, scope);
+    }
+    if (!renamed.empty())
+        emit itemsUpdated();
+    return outcomes;
 }
 
 std::vector<ChangeResult> View3DItemsController::removeItems(const std::vector<QUuid> &uids)
 {
     std::vector<ChangeResult> outcomes;
     outcomes.reserve(uids.size());
-    QStringList names;
+    std::vector<JournalScope::Named> names;
     {
         QMutexLocker locker(&m_mutex);
         for (const QUuid &uid : uids) {
@@ -117,16 +172,17 @@ std::vector<ChangeResult> View3DItemsController::removeItems(const std::vector<Q
                 outcomes.push_back(ChangeResult::Refused);
                 continue;
             }
-            names.append(it->name);
+            names.push_back({readerUids(*it), it->name});
             m_bundle.items.erase(it);
             outcomes.push_back(ChangeResult::Done);
         }
-        removeUnreferenced();
+        if (m_loaded)
+            prune();
     }
-    if (!names.isEmpty())
+    if (!names.empty())
         m_journal.logSystem(
                 QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Удалены 3D объекты [%1]")),
-                {names.join(u", "_s)});
+                {JournalScope::joined(names)}, JournalScope::listing(0, names));
     emit itemsUpdated();
     return outcomes;
 }
@@ -179,13 +235,35 @@ void View3DItemsController::removeUnreferenced()
     });
 }
 
+void View3DItemsController::prune()
+{
+    removeUnreferenced();
+    m_storage.removeUnusedMaterials();
+    if (m_importsStoring == 0)
+        m_storage.removeUnusedBlobs();
+}
+
+void View3DItemsController::beginStoring()
+{
+    QMutexLocker locker(&m_mutex);
+    ++m_importsStoring;
+}
+
+void View3DItemsController::endStoring()
+{
+    QMutexLocker locker(&m_mutex);
+    // A refused import's meshes and images, and those that prunes left while imports ran.
+    if (--m_importsStoring == 0 && m_loaded)
+        m_storage.removeUnusedBlobs();
+}
+
 void View3DItemsController::cleanupDanglingItems()
 {
     // A plan parts table that could not be read says nothing about which parts are gone.
     if (!m_shopParts.isLoaded())
         return;
     const QHash<QUuid, Model::ShopPart> parts = m_shopParts.parts();
-    QStringList names;
+    std::vector<JournalScope::Named> names;
     {
         QMutexLocker locker(&m_mutex);
         if (!m_loaded)
@@ -197,14 +275,17 @@ void View3DItemsController::cleanupDanglingItems()
                 ++it;
                 continue;
             }
-            names.append(it->name);
+            names.push_back({readerUids(*it), it->name});
             it = m_bundle.items.erase(it);
         }
+        // Memory drops their materials and textures as the store does.
+        if (!names.empty())
+            prune();
     }
-    if (!names.isEmpty())
+    if (!names.empty())
         m_journal.logSystem(
                 QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Удалены 3D объекты [%1]")),
-                {names.join(u", "_s)});
+                {JournalScope::joined(names)}, JournalScope::listing(0, names));
     emit itemsUpdated();
 }
 
@@ -287,26 +368,41 @@ std::optional<Model::Result> View3DItemsController::missingReference(
     return std::nullopt;
 }
 
+namespace {
+
+std::vector<QUuid> refuse(std::optional<View3DItemsController::Refusal> *refused,
+                          ChangeResult outcome, std::optional<Model::Result> reason = {})
+{
+    if (refused)
+        *refused = View3DItemsController::Refusal{outcome, std::move(reason)};
+    return {};
+}
+
+} // namespace
+
 std::vector<QUuid> View3DItemsController::addBundle(Model::View3DBundle &bundle,
                                                     const QUuid &partUid,
-                                                    std::optional<Model::Result> *refused)
+                                                    std::optional<Refusal> *refused,
+                                                    const Judge &judge)
 {
     // The other controllers' tables before the mutex, as everywhere here.
     const QHash<QUuid, Model::Zone> zoneTable = m_zones.zones();
     const QSet<QUuid> zones(zoneTable.keyBegin(), zoneTable.keyEnd());
     const QSet<QUuid> buttons = m_buttonUids ? m_buttonUids() : QSet<QUuid>();
+    const std::optional<Model::Result> judged = judge ? judge(bundle) : std::nullopt;
     std::vector<QUuid> added;
-    QStringList names;
+    std::vector<JournalScope::Named> names;
     {
         QMutexLocker locker(&m_mutex);
         if (!m_loaded)
-            return {};
-        if (std::optional<Model::Result> missing = missingReference(bundle, zones, buttons)) {
-            // The archive's meshes and images are stored before its items are read.
-            m_storage.removeUnreferenced();
-            if (refused)
-                *refused = std::move(missing);
-            return {};
+            return refuse(refused, ChangeResult::Refused);
+        std::optional<Model::Result> missing = missingReference(bundle, zones, buttons);
+        if (!missing)
+            missing = judged;
+        if (missing) {
+            // What the bundle's meshes and images were stored for, no item names.
+            prune();
+            return refuse(refused, ChangeResult::Invalid, std::move(missing));
         }
         QHash<QString, QString> textureNames;
         for (Model::View3DTexture &texture : bundle.textures) {
@@ -327,45 +423,70 @@ std::vector<QUuid> View3DItemsController::addBundle(Model::View3DBundle &bundle,
             item.uid = QUuid::createUuid();
             item.partUid = partUid;
             added.push_back(item.uid);
-            names.append(item.name);
+            names.push_back({readerUids(item), item.name});
             for (QString &material : item.materials)
                 material = materialNames.value(material, material);
         }
-        if (!m_storage.add(bundle))
-            return {};
+        if (!m_storage.add(bundle)) {
+            prune();
+            return refuse(refused, ChangeResult::Refused);
+        }
         m_bundle.textures.insert(m_bundle.textures.end(), bundle.textures.begin(),
                                  bundle.textures.end());
         m_bundle.materials.insert(m_bundle.materials.end(), bundle.materials.begin(),
                                   bundle.materials.end());
         m_bundle.items.insert(m_bundle.items.end(), bundle.items.begin(), bundle.items.end());
-        removeUnreferenced();
+        prune();
     }
     m_journal.logSystem(
             QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Добавлены 3D объекты [%1]")),
-            {names.join(u", "_s)});
+            {JournalScope::joined(names)}, JournalScope::listing(0, names));
     emit itemsUpdated();
     return added;
 }
 
 std::vector<QUuid> View3DItemsController::addBundleArchive(const QByteArray &archive,
                                                            const QUuid &partUid,
-                                                           std::optional<Model::Result> *refused)
+                                                           std::optional<Refusal> *refused,
+                                                           const Judge &judge)
 {
+    if (!isLoaded())
+        return refuse(refused, ChangeResult::Refused);
+    beginStoring();
+    const auto storing = qScopeGuard([this] { endStoring(); });
     View3DBundleArchive::Stores stores;
-    stores.addMesh = [this](const QByteArray &mesh) {
-        return isLoaded() && m_storage.addMesh(mesh);
+    const auto stored = [this](bool written) {
+        if (written && m_importSeam)
+            m_importSeam();
+        return written;
     };
-    stores.addImage = [this](const Model::View3DImage &image) {
-        return m_storage.addImage(image);
+    stores.addMesh = [this, stored](const QByteArray &mesh) {
+        return stored(isLoaded() && m_storage.addMesh(mesh));
     };
+    stores.addImage = [this, stored](const Model::View3DImage &image) {
+        return stored(m_storage.addImage(image));
+    };
+    QString reason;
     std::optional<Model::View3DBundle> bundle
-            = View3DBundleArchive::read(archive, m_limits, stores);
-    if (!bundle)
-        return {};
-    return addBundle(*bundle, partUid, refused);
+            = View3DBundleArchive::read(archive, m_limits, stores, &reason);
+    if (!bundle) {
+        // Without a reason a store refused one of its files.
+        if (reason.isEmpty())
+            return refuse(refused, ChangeResult::Refused);
+        return refuse(refused, ChangeResult::Invalid,
+                      Model::Result::makeError(
+                              u"view_3d_bundle_archive_error"_s,
+                              tr("Не удалось добавить 3D объект: %1").arg(reason), {}));
+    }
+    return addBundle(*bundle, partUid, refused, judge);
 }
 
 void View3DItemsController::setArchiveLimits(const ArchiveLimits &limits)
 {
     m_limits = limits;
+}
+
+void View3DItemsController::setImportSeam(std::function<void()> seam)
+{
+    m_importSeam = std::move(seam);
 }

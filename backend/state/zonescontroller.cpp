@@ -1,14 +1,20 @@
 #include "state/zonescontroller.h"
 
+#include "model/resulterror.h"
 #include "state/plantable.h"
+#include "state/recordchanges.h"
 #include "state/servertexts.h"
 #include "state/shoppartscontroller.h"
+#include "storage/journalscope.h"
 #include "storage/storagedatabase.h"
 #include "storage/systemlogdatabase.h"
 #include "storage/translator.h"
 
 #include <QCoreApplication>
 #include <QStringList>
+
+#include <utility>
+#include <vector>
 
 ZonesController::ZonesController(ShopPartsController &shopParts, StorageDatabase &storage,
                                  SystemLogDatabase &journal, const Translator &texts)
@@ -32,6 +38,9 @@ bool ZonesController::load(const QHash<QUuid, Model::Zone> &legacy)
         m_loaded = PlanTable::load(m_storage, legacy, m_zones);
         if (!m_loaded)
             qWarning() << "Zones could not be loaded; changes are refused until they are";
+        // Once the handed-over zones are all in: what they name stays.
+        else if (!legacy.isEmpty())
+            m_storage.removeUnusedImages();
     }
     cleanupDanglingZones();
     return isLoaded();
@@ -89,20 +98,42 @@ QString ZonesController::newZoneName(const QString &locale) const
     return name;
 }
 
-void ZonesController::journalChange(const QString &oldName, const QString &newName)
+void ZonesController::journalChange(const QUuid &uid, const QString &oldName,
+                                    const QString &newName)
 {
     if (oldName == newName) {
         m_journal.logSystem(
-                QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Изменена зона '%1'")),
-                {newName});
+                QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Изменена зона '%1'")), {newName},
+                JournalScope::about(uid));
     } else {
         m_journal.logSystem(
                 QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Изменена зона '%1' -> '%2'")),
-                {oldName, newName});
+                {oldName, newName}, JournalScope::about(uid));
     }
 }
 
-QUuid ZonesController::addZone(const Model::Zone &zone, const QString &locale)
+// An image zone shows the picture its "hash" names, and the store keeps only the pictures
+// that zones name: a zone that names one not stored, or none where it had one, would be
+// left with no picture and drop the one it had for good. A zone that had none may go on
+// naming none, and one whose picture was lost may keep naming it.
+std::optional<Model::Result> ZonesController::missingPicture(const Model::Zone &zone,
+                                                             const Model::Zone *stored)
+{
+    if (zone.shape != Model::ZoneShape::Image)
+        return std::nullopt;
+    const QString named = zone.shapeParams.value(QStringLiteral("hash")).toString();
+    const QByteArray digest = ZonesStorage::imageHashOf(zone);
+    const QByteArray kept = stored ? ZonesStorage::imageHashOf(*stored) : QByteArray();
+    if (named.isEmpty() && kept.isEmpty())
+        return std::nullopt;
+    if (!digest.isEmpty() && (digest == kept || m_storage.hasImage(digest)))
+        return std::nullopt;
+    return Model::Result::makeError(Model::ResultError::ReferencedZoneImageMissing,
+                                    {QStringLiteral("shape_params"), named});
+}
+
+QUuid ZonesController::addZone(const Model::Zone &zone, const QString &locale,
+                               std::optional<Model::Result> *refused)
 {
     Model::Zone added = zone;
     added.uid = QUuid::createUuid();
@@ -110,6 +141,12 @@ QUuid ZonesController::addZone(const Model::Zone &zone, const QString &locale)
         QMutexLocker locker(&m_mutex);
         if (!m_loaded)
             return {};
+        // Judged under the lock that every prune of pictures takes.
+        if (std::optional<Model::Result> missing = missingPicture(added, nullptr)) {
+            if (refused)
+                *refused = std::move(missing);
+            return {};
+        }
         if (added.name.isEmpty())
             added.name = newZoneName(locale);
         if (!m_storage.add(added))
@@ -117,27 +154,42 @@ QUuid ZonesController::addZone(const Model::Zone &zone, const QString &locale)
         m_zones.insert(added.uid, added);
     }
     m_journal.logSystem(QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Добавлена зона '%1'")),
-                        {added.name});
+                        {added.name}, JournalScope::about(added.uid));
     emit zonesAdded();
     return added.uid;
 }
 
-ChangeResult ZonesController::changeZones(const Model::Zone &zone)
+std::vector<RecordChange> ZonesController::changeZones(const std::vector<Model::Zone> &zones)
 {
-    QString oldName;
+    std::vector<RecordChange> outcomes;
+    RecordChanges::Renamed renamed;
     {
         QMutexLocker locker(&m_mutex);
-        const auto it = m_zones.find(zone.uid);
-        if (it == m_zones.end())
-            return ChangeResult::NotFound;
-        if (!m_loaded || !m_storage.change(zone))
-            return ChangeResult::Refused;
-        oldName = it->name;
-        *it = zone;
+        // No picture is dropped before the last zone is written: one that a zone of the
+        // request leaves is still stored for another to take.
+        outcomes = RecordChanges::changeEach(
+                zones, m_loaded,
+                [this](const QUuid &uid) -> Model::Zone * {
+                    const auto it = m_zones.find(uid);
+                    return it == m_zones.end() ? nullptr : &*it;
+                },
+                [this](const Model::Zone &zone, const Model::Zone &stored) {
+                    return missingPicture(zone, &stored);
+                },
+                [this](const Model::Zone &zone) { return m_storage.change(zone); }, renamed);
+        if (!renamed.empty())
+            m_storage.removeUnusedImages();
     }
-    journalChange(oldName, zone.name);
-    emit zonesChanged();
-    return ChangeResult::Done;
+    for (const RecordChanges::Rename &change : renamed)
+        journalChange(zones[change.index].uid, change.before, change.after);
+    if (!renamed.empty())
+        emit zonesChanged();
+    return outcomes;
+}
+
+ChangeResult ZonesController::changeZones(const Model::Zone &zone)
+{
+    return changeZones(std::vector<Model::Zone>{zone}).front().outcome;
 }
 
 ChangeResult ZonesController::removeZones(const QUuid &uid)
@@ -152,9 +204,10 @@ ChangeResult ZonesController::removeZones(const QUuid &uid)
             return ChangeResult::Refused;
         name = it->name;
         m_zones.erase(it);
+        m_storage.removeUnusedImages();
     }
     m_journal.logSystem(QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Удалена зона '%1'")),
-                        {name});
+                        {name}, JournalScope::about(uid));
     emit zonesRemoved();
     return ChangeResult::Done;
 }
@@ -165,18 +218,21 @@ void ZonesController::cleanupDanglingZones()
     if (!m_shopParts.isLoaded())
         return;
     const QHash<QUuid, Model::ShopPart> parts = m_shopParts.parts();
-    QStringList removed;
+    std::vector<JournalScope::Named> removed;
     {
         QMutexLocker locker(&m_mutex);
         if (!m_loaded)
             return;
-        PlanTable::removeDangling(m_zones, parts, m_storage,
-                                  [&removed](const Model::Zone &zone) { removed.append(zone.name); });
+        PlanTable::removeDangling(m_zones, parts, m_storage, [&removed](const Model::Zone &zone) {
+            removed.push_back({{zone.uid}, zone.name});
+        });
+        if (!removed.empty())
+            m_storage.removeUnusedImages();
     }
-    if (removed.isEmpty())
+    if (removed.empty())
         return;
     m_journal.logSystem(QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Удалены зоны [%1]")),
-                        {removed.join(QLatin1String(", "))});
+                        {JournalScope::joined(removed)}, JournalScope::listing(0, removed));
     emit zonesRemoved();
 }
 
@@ -257,8 +313,8 @@ ChangeResult ZonesController::setZoneImage(const Model::Zone &zone,
             return ChangeResult::NotFound;
         if (!m_loaded)
             return ChangeResult::Refused;
-        // The picture goes in before the zone row, whose change drops the pictures no zone
-        // names; one group, so that a failed change leaves no picture behind.
+        // The picture and the zone row that names it in one group, so that a failed change
+        // leaves no picture behind; the pictures no zone names go after, under the same lock.
         DbManager::Transaction transaction(m_storage.client());
         const bool written = m_storage.addImage(image) && m_storage.change(zone);
         if (!written) {
@@ -269,11 +325,12 @@ ChangeResult ZonesController::setZoneImage(const Model::Zone &zone,
             return ChangeResult::Refused;
         oldName = it->name;
         *it = zone;
+        m_storage.removeUnusedImages();
     }
-    journalChange(oldName, zone.name);
+    journalChange(zone.uid, oldName, zone.name);
     m_journal.logSystem(QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage",
                                                          "Добавлено изображение для зоны '%1'")),
-                        {zone.name});
+                        {zone.name}, JournalScope::about(zone.uid));
     emit zonesChanged();
     return ChangeResult::Done;
 }

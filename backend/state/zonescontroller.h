@@ -7,6 +7,7 @@
 #pragma once
 
 #include "model/imageitem.h"
+#include "model/result.h"
 #include "model/zone.h"
 #include "state/changeresult.h"
 #include "storage/zonesstorage.h"
@@ -49,9 +50,18 @@ public:
     // Adds the zone under a fresh uid (the given one is ignored); an empty name becomes
     // the first free default name in the locale of the one who asked (the server's own
     // when none is given). The plan part is not checked here. Returns the new uid, or a
-    // null uid when the zone was refused.
-    QUuid addZone(const Model::Zone &zone, const QString &locale = QString());
-    // Replaces the zone with the same uid as a whole; its state stays.
+    // null uid when the zone was refused: by the store, or (with `refused` set) for naming a
+    // picture the store does not hold.
+    QUuid addZone(const Model::Zone &zone, const QString &locale = QString(),
+                  std::optional<Model::Result> *refused = nullptr);
+    // The zones of one request, each replacing the zone with its uid as a whole (its state
+    // stays); one outcome per zone, in order. The picture each names is judged against the
+    // store as the request found it, and none that a zone of the request still names is
+    // dropped before the last is written; then the pictures no zone names are dropped, once.
+    // A zone may keep the picture it names, stored or not; a new one that is not stored is
+    // refused (Invalid, naming it).
+    std::vector<RecordChange> changeZones(const std::vector<Model::Zone> &zones);
+    // The same for one zone.
     ChangeResult changeZones(const Model::Zone &zone);
     ChangeResult removeZones(const QUuid &uid);
 
@@ -81,7 +91,9 @@ private slots:
 private:
     // Under the mutex.
     QString newZoneName(const QString &locale) const;
-    void journalChange(const QString &oldName, const QString &newName);
+    std::optional<Model::Result> missingPicture(const Model::Zone &zone,
+                                                const Model::Zone *stored);
+    void journalChange(const QUuid &uid, const QString &oldName, const QString &newName);
 
     mutable QMutex m_mutex;
     ShopPartsController &m_shopParts;

@@ -1,5 +1,6 @@
 #include "storage/clock.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -54,13 +55,17 @@ const Clock &Clock::system()
     return clock;
 }
 
-SteadyWallTime::SteadyWallTime(const Clock &clock)
+RetentionClock::RetentionClock(const Clock &clock)
     : m_clock(clock)
     , m_start(clock.now())
     , m_startMonotonicMs(clock.monotonicMs())
 { }
 
-QDateTime SteadyWallTime::now() const
+QDateTime RetentionClock::cutoff(
+        const std::function<QDateTime(const QDateTime &now)> &oldestKept) const
 {
-    return m_start.addMSecs(m_clock.monotonicMs() - m_startMonotonicMs);
+    const QDateTime byTheWallClock = oldestKept(m_clock.now());
+    const QDateTime sinceTheStart
+            = oldestKept(m_start.addMSecs(m_clock.monotonicMs() - m_startMonotonicMs));
+    return std::min(byTheWallClock, sinceTheStart);
 }

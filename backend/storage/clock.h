@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 
 class Clock
 {
@@ -35,17 +36,20 @@ public:
     static const Clock &system();
 };
 
-// The wall time of a start carried forward on the monotonic count: how old something the
-// wall clock stamped is, for how long it is kept (journal entries, statistics), as an
-// interval is counted. A setting of the wall clock after the start moves it no more than it
-// moves an interval. Any thread.
-class SteadyWallTime
+// How old something the wall clock stamped is (journal entries, statistics), for how long it
+// is kept, judged by two clocks: the wall clock now, and the wall time of the start carried
+// forward on the monotonic count. Only what both call old is old, so a setting of the wall
+// clock, back or forward by any amount, makes nothing written since old; a restart brings the
+// two together again. Any thread.
+class RetentionClock
 {
 public:
     // Takes the start from the clock now; the clock must outlive this.
-    explicit SteadyWallTime(const Clock &clock);
+    explicit RetentionClock(const Clock &clock);
 
-    QDateTime now() const;
+    // The first time still kept, where `oldestKept` gives the first time kept at a given
+    // time: the earlier of the two clocks' cut-offs.
+    QDateTime cutoff(const std::function<QDateTime(const QDateTime &now)> &oldestKept) const;
 
 private:
     const Clock &m_clock;

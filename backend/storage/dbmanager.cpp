@@ -10,7 +10,11 @@
 #include <QUuid>
 
 #include <atomic>
+#include <cerrno>
 #include <unordered_map>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcTarvikSql, "tarvik.sql")
 
@@ -52,6 +56,11 @@ struct DbManager::Client::Connection
     bool forwardOnly = false;
     int foreignKeys = -1; // -1: never set on this connection
     int running = 0; // statements of this thread now running on it (row callbacks nest)
+    // SQLite keeps a connection read-only for good when it opened while the file could not be
+    // written. Such a connection is opened anew before its next statement or group once the
+    // file takes writes, so that a store writable again is written by every thread, not only
+    // by those that first reached it while it was writable.
+    bool readOnly = false;
     std::atomic<bool> closed{false};
 };
 
@@ -67,6 +76,9 @@ struct DbManager::Client::Private
     std::unordered_map<quint64, QMetaObject::Connection> finishedHooks;
 
     bool openConnection(Connection &connection);
+    // Opens a read-only connection anew once its file takes writes; only between statements
+    // and groups of its thread.
+    void reopenIfWritable(Connection &connection);
     // Brings the connection's foreign-key enforcement in line with the client's setting;
     // outside a transaction only, where the pragma takes effect.
     bool applyForeignKeys(Connection &connection);
@@ -79,6 +91,14 @@ struct DbManager::Client::Private
     // thread uses it any more.
     void dropIfLetGo(const Connection &connection);
 };
+
+// Whether the calling process may write the file now, by its effective ids; a file not made
+// yet is left to SQLite.
+static bool takesWrites(const QString &filePath)
+{
+    return ::faccessat(AT_FDCWD, QFile::encodeName(filePath).constData(), W_OK, AT_EACCESS) == 0
+           || errno == ENOENT;
+}
 
 // Runs one of the layer's own statements (pragmas, transaction control) on a connection.
 static bool execPlain(QSqlDatabase &db, const QString &sql)
@@ -121,7 +141,22 @@ bool DbManager::Client::Private::openConnection(Connection &connection)
     execPlain(connection.db, u"PRAGMA busy_timeout = %1;"_s.arg(BusyTimeoutMs));
     execPlain(connection.db, u"PRAGMA journal_mode = %1;"_s.arg(journalModeText(mode)));
     applyForeignKeys(connection);
+    connection.readOnly = !takesWrites(filePath);
     return true;
+}
+
+void DbManager::Client::Private::reopenIfWritable(Connection &connection)
+{
+    if (!connection.readOnly || connection.running > 0 || connection.inTransaction
+        || connection.closed || !takesWrites(filePath))
+        return;
+    qInfo().noquote() << u"db [%1] takes writes again; its connection is opened anew"_s.arg(
+            connection.name);
+    connection.db.close();
+    connection.foreignKeys = -1;
+    // A connection that fails to open stays marked, and is tried again at its next use.
+    if (!openConnection(connection))
+        connection.readOnly = true;
 }
 
 bool DbManager::Client::Private::applyForeignKeys(Connection &connection)
@@ -288,6 +323,7 @@ bool DbManager::Client::run(const QString &sql, const QVariantMap &bindings,
     if (connection->inTransaction && !connection->transactionOk)
         return false;
 
+    owner->reopenIfWritable(*connection);
     owner->applyForeignKeys(*connection);
 
     // Counts this statement while it runs; the last one out closes the connection of a
@@ -476,6 +512,7 @@ DbManager::Transaction::Transaction(Client &client, Access access)
         m_nested = true;
         return;
     }
+    m_owner->reopenIfWritable(*connection);
     // The last chance for a pending foreign-key switch before the group makes it a no-op.
     m_owner->applyForeignKeys(*connection);
     connection->inTransaction = true;

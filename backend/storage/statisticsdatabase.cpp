@@ -252,7 +252,7 @@ StatisticsDatabase::StatisticsDatabase(const QString &folder, QObject *parent,
                                        const Clock &clock, const VolumeInfo &volume)
     : QObject(parent)
     , manager(QDir(folder), u"statistics"_s, DbManager::Wal)
-    , steadyTime(clock)
+    , retentionClock(clock)
     , volume(volume)
     , debug(qEnvironmentVariableIntValue("TARVIK_STATISTICS_DEBUG") != 0)
 {
@@ -568,31 +568,41 @@ StatisticsDatabase::Retention StatisticsDatabase::retentionFor(const VolumeInfo:
     return {6, 6};
 }
 
+const std::vector<StatisticsDatabase::AgedTable> &StatisticsDatabase::agedTables()
+{
+    static const std::vector<AgedTable> tables{
+            {Hourly, u"HourlyEntries"_s,
+             [](const QDateTime &now, const Retention &keep) {
+                 return now.addYears(-keep.aggregateYears);
+             },
+             "Trimming old hourly entries, deleting anything older than"},
+            {Minute, u"Entries"_s,
+             [](const QDateTime &now, const Retention &keep) {
+                 return now.addMonths(-keep.minuteMonths);
+             },
+             "Trimming old minute entries, deleting anything older than"},
+    };
+    return tables;
+}
+
 void StatisticsDatabase::trimOldEntries(DbManager::Client &client)
 {
     const Retention keep = retentionFor(volume.measure(manager.filePath()));
-    const QDateTime now = steadyTime.now();
-    const struct
-    {
-        QString table;
-        qint64 cutoff;
-        const char *line;
-    } passes[] = {
-        {u"HourlyEntries"_s, now.addYears(-keep.aggregateYears).toMSecsSinceEpoch(),
-         "Trimming old hourly entries, deleting anything older than"},
-        {u"Entries"_s, now.addMonths(-keep.minuteMonths).toMSecsSinceEpoch(),
-         "Trimming old minute entries, deleting anything older than"},
-    };
-    for (const auto &pass : passes) {
+    for (const AgedTable &pass : agedTables()) {
+        const qint64 cutoff = retentionClock
+                                      .cutoff([&pass, keep](const QDateTime &now) {
+                                          return pass.oldestKept(now, keep);
+                                      })
+                                      .toMSecsSinceEpoch();
         int deleted = 0;
         const bool ok = client.exec(u"DELETE FROM %1 WHERE time < :cutoff"_s.arg(pass.table),
-                                    {{u":cutoff"_s, pass.cutoff}},
+                                    {{u":cutoff"_s, cutoff}},
                                     [&deleted](QSqlQuery &query) {
                                         deleted = query.numRowsAffected();
                                     });
         if (ok && deleted > 0) {
-            qDebug().noquote() << pass.line
-                               << QDateTime::fromMSecsSinceEpoch(pass.cutoff).toString(
+            qDebug().noquote() << pass.trimLine
+                               << QDateTime::fromMSecsSinceEpoch(cutoff).toString(
                                           u"yyyy-MM-ddTHH:mm:ss"_s)
                                << "entries deleted:" << deleted;
         }

@@ -85,6 +85,17 @@ public:
         bool operator==(const Retention &other) const = default;
     };
     static Retention retentionFor(const VolumeInfo::Figures &volume);
+    // One table that the trim keeps for a time: the log type that writes it, and the first
+    // time it still keeps at a given time under a retention.
+    struct AgedTable
+    {
+        LogType logType;
+        QString table;
+        QDateTime (*oldestKept)(const QDateTime &now, const Retention &keep);
+        const char *trimLine;
+    };
+    // Every table the trim deletes old rows of.
+    static const std::vector<AgedTable> &agedTables();
 
     // Opens the database in `folder`, brings it to the current layout and trims it.
     explicit StatisticsDatabase(const QString &folder, QObject *parent = nullptr,
@@ -134,9 +145,9 @@ public:
     static std::optional<Entry> makeEntry(const Entity &entity, const QDateTime &time,
                                           const QVariantList &values);
 
-    // Deletes the rows older than the retention allows, their age counted on the monotonic
-    // clock since the database opened (a setting of the wall clock neither empties the
-    // history nor keeps it growing), and schedules the next run.
+    // Deletes the rows older than the retention allows by both the wall clock and the
+    // monotonic count since the database opened (a setting of the wall clock deletes nothing
+    // written since), and schedules the next run.
     void trimOldEntries(DbManager::Client &client);
     static bool createTables(DbManager::Client &client);
     static bool createTimeIndexes(DbManager::Client &client);
@@ -210,7 +221,7 @@ private:
     // Readers open connections of their own from const operations.
     mutable DbManager manager;
     DbManager::Client writer;
-    const SteadyWallTime steadyTime;
+    const RetentionClock retentionClock;
     const VolumeInfo &volume;
     bool debug = false;
     bool writable = true;

@@ -6,6 +6,7 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -674,8 +675,6 @@ bool View3DItemsStorage::add(const Model::View3DBundle &bundle)
 
     for (const Model::View3DItem &item : bundle.items)
         m_client.exec(insertItemV6, itemBindings(item));
-
-    removeUnreferenced();
     return transaction.finish();
 }
 
@@ -683,9 +682,7 @@ bool View3DItemsStorage::change(const Model::View3DItem &item)
 {
     if (refusesWrites())
         return false;
-    // The model and materials the item held before may be held by no other item now.
-    DbManager::Transaction transaction(m_client);
-    const bool found = execAffectingRows(
+    return execAffectingRows(
             u"UPDATE ViewItems3D SET part_uid = :part_uid, name = :name, x = :x, y = :y, z = :z,"
             "  scale_x = :scale_x, scale_y = :scale_y, scale_z = :scale_z,"
             "  rotation_w = :rotation_w, rotation_x = :rotation_x, rotation_y = :rotation_y,"
@@ -695,19 +692,14 @@ bool View3DItemsStorage::change(const Model::View3DItem &item)
             "  use_proxy_color = :use_proxy_color, press_actions = :press_actions"
             " WHERE uid == :uid"_s,
             itemBindings(item));
-    removeUnreferenced();
-    return transaction.finish() && found;
 }
 
 bool View3DItemsStorage::remove(const Model::View3DItem &item)
 {
     if (refusesWrites())
         return false;
-    DbManager::Transaction transaction(m_client);
-    const bool found = execAffectingRows(u"DELETE FROM ViewItems3D WHERE uid == :uid"_s,
-                                         {{u":uid"_s, item.uid.toRfc4122()}});
-    removeUnreferenced();
-    return transaction.finish() && found;
+    return execAffectingRows(u"DELETE FROM ViewItems3D WHERE uid == :uid"_s,
+                             {{u":uid"_s, item.uid.toRfc4122()}});
 }
 
 bool View3DItemsStorage::clear()
@@ -723,29 +715,86 @@ bool View3DItemsStorage::clear()
     return ok;
 }
 
+namespace {
+
+struct Prune
+{
+    QString table;
+    QString statement;
+    // Meshes and images: an import stores them before its items name them.
+    bool blob;
+};
+
+// In the order they run: a row is dropped only once what names it is gone. The material
+// lists are bound as bytes, which newer SQLite reads as its binary JSON form, and one
+// malformed list would fail the whole statement: each list is read as text, and only when
+// it is valid JSON. A NULL in a NOT IN list would keep every row.
+const std::vector<Prune> &prunes()
+{
+    static const std::vector<Prune> table{
+            {u"Materials"_s,
+             u"DELETE FROM Materials WHERE name NOT IN"
+             " (SELECT list.value FROM ViewItems3D,"
+             "    json_each(CASE WHEN json_valid(CAST(ViewItems3D.materials AS TEXT))"
+             "              THEN CAST(ViewItems3D.materials AS TEXT) ELSE '[]' END) AS list"
+             "  WHERE list.value IS NOT NULL)"_s,
+             false},
+            {u"Textures"_s,
+             u"DELETE FROM Textures WHERE name NOT IN ("
+             " SELECT base_color FROM Materials"
+             "   WHERE base_color IS NOT NULL AND base_color NOT LIKE '#%'"
+             " UNION SELECT roughness_map FROM Materials WHERE roughness_map IS NOT NULL"
+             " UNION SELECT metalness_map FROM Materials WHERE metalness_map IS NOT NULL"
+             " UNION SELECT normal_map FROM Materials WHERE normal_map IS NOT NULL"
+             " UNION SELECT specular_map FROM Materials WHERE specular_map IS NOT NULL"
+             " UNION SELECT clearcoat_map FROM Materials WHERE clearcoat_map IS NOT NULL"
+             " UNION SELECT thickness_map FROM Materials WHERE thickness_map IS NOT NULL)"_s,
+             false},
+            {u"Models"_s,
+             u"DELETE FROM Models WHERE hash NOT IN"
+             " (SELECT model_hash FROM ViewItems3D WHERE model_hash IS NOT NULL)"_s,
+             true},
+            {u"Images"_s,
+             u"DELETE FROM Images WHERE hash NOT IN"
+             " (SELECT image_hash FROM Textures WHERE image_hash IS NOT NULL)"_s,
+             true},
+    };
+    return table;
+}
+
+} // namespace
+
+QStringList View3DItemsStorage::prunedTables()
+{
+    QStringList tables;
+    for (const Prune &prune : prunes())
+        tables.append(prune.table);
+    return tables;
+}
+
+bool View3DItemsStorage::prune(bool materials, bool blobs)
+{
+    if (refusesWrites())
+        return false;
+    DbManager::Transaction transaction(m_client);
+    for (const Prune &prune : prunes()) {
+        if (prune.blob ? blobs : materials)
+            m_client.exec(prune.statement);
+    }
+    return transaction.finish();
+}
+
 bool View3DItemsStorage::removeUnreferenced()
 {
-    // The material lists are bound as bytes, which newer SQLite reads as its binary JSON
-    // form, and one malformed list would fail the whole statement: each list is read as
-    // text, and only when it is valid JSON. A NULL in a NOT IN list would keep every row.
-    return m_client.exec(u"DELETE FROM Models WHERE hash NOT IN"
-                         " (SELECT model_hash FROM ViewItems3D WHERE model_hash IS NOT NULL)"_s)
-           && m_client.exec(
-                   u"DELETE FROM Materials WHERE name NOT IN"
-                   " (SELECT list.value FROM ViewItems3D,"
-                   "    json_each(CASE WHEN json_valid(CAST(ViewItems3D.materials AS TEXT))"
-                   "              THEN CAST(ViewItems3D.materials AS TEXT) ELSE '[]' END) AS list"
-                   "  WHERE list.value IS NOT NULL)"_s)
-           && m_client.exec(
-                   u"DELETE FROM Textures WHERE name NOT IN ("
-                   " SELECT base_color FROM Materials"
-                   "   WHERE base_color IS NOT NULL AND base_color NOT LIKE '#%'"
-                   " UNION SELECT roughness_map FROM Materials WHERE roughness_map IS NOT NULL"
-                   " UNION SELECT metalness_map FROM Materials WHERE metalness_map IS NOT NULL"
-                   " UNION SELECT normal_map FROM Materials WHERE normal_map IS NOT NULL"
-                   " UNION SELECT specular_map FROM Materials WHERE specular_map IS NOT NULL"
-                   " UNION SELECT clearcoat_map FROM Materials WHERE clearcoat_map IS NOT NULL"
-                   " UNION SELECT thickness_map FROM Materials WHERE thickness_map IS NOT NULL)"_s)
-           && m_client.exec(u"DELETE FROM Images WHERE hash NOT IN"
-                            " (SELECT image_hash FROM Textures WHERE image_hash IS NOT NULL)"_s);
+    return prune(true, true);
+}
+
+bool View3DItemsStorage::removeUnusedMaterials()
+{
+    return prune(true, false);
+}
+
+bool View3DItemsStorage::removeUnusedBlobs()
+{
+    return prune(false, true);
 }

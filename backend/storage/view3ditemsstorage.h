@@ -8,6 +8,8 @@
 #include "model/view3dbundle.h"
 #include "storage/sqlstoragebase.h"
 
+#include <QStringList>
+
 #include <optional>
 
 class View3DItemsStorage : public SqlStorageBase
@@ -25,16 +27,24 @@ public:
     // Writers report whether everything they did was stored.
     bool addMesh(const QByteArray &mesh);
     bool addImage(const Model::View3DImage &image);
-    // The whole bundle or nothing of it.
+    // The whole bundle or nothing of it. Add, change and remove drop nothing that the
+    // records no longer name: the caller prunes once what it writes together is written, so
+    // that nothing a record of the group still names is dropped on the way.
     bool add(const Model::View3DBundle &bundle);
-    // The whole item, then drops what it no longer holds and no other item does.
+    // The whole item; false when no item has its uid.
     bool change(const Model::View3DItem &item);
     bool remove(const Model::View3DItem &item);
     bool clear();
-    // Drops meshes, materials, textures and images that no item needs any more.
+    // Drop, in one group, what no item needs any more: materials no item names and textures
+    // no material names; meshes no item names and images no texture names; or all four.
+    bool removeUnusedMaterials();
+    bool removeUnusedBlobs();
     bool removeUnreferenced();
+    // The tables whose rows the prunes drop once nothing names them.
+    static QStringList prunedTables();
 
 private:
+    bool prune(bool materials, bool blobs);
     void createOrUpgrade();
     int layoutWithoutVersion();
     bool createTables();

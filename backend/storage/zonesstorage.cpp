@@ -215,31 +215,22 @@ bool ZonesStorage::change(const Model::Zone &zone)
     if (refusesWrites())
         return false;
     static const QString statement = updateZone();
-    DbManager::Transaction transaction(m_client);
-    const bool found = execAffectingRows(statement, bindings(zone));
-    removeUnusedImages();
-    return transaction.finish() && found;
+    return execAffectingRows(statement, bindings(zone));
 }
 
 bool ZonesStorage::remove(const QUuid &uid)
 {
     if (refusesWrites())
         return false;
-    DbManager::Transaction transaction(m_client);
-    const bool found = execAffectingRows(u"DELETE FROM Zones WHERE uid == :uid"_s,
-                                         {{u":uid"_s, uid.toRfc4122()}});
-    removeUnusedImages();
-    return transaction.finish() && found;
+    return execAffectingRows(u"DELETE FROM Zones WHERE uid == :uid"_s,
+                             {{u":uid"_s, uid.toRfc4122()}});
 }
 
 bool ZonesStorage::clear()
 {
     if (refusesWrites())
         return false;
-    DbManager::Transaction transaction(m_client);
-    m_client.exec(u"DELETE FROM Zones"_s);
-    removeUnusedImages();
-    return transaction.finish();
+    return m_client.exec(u"DELETE FROM Zones"_s);
 }
 
 // The digest an image zone names, or a null array (stored as NULL) for other shapes and
@@ -292,8 +283,15 @@ bool ZonesStorage::addImage(const Model::ImageItem::Image &image)
 
 bool ZonesStorage::removeUnusedImages()
 {
+    if (refusesWrites())
+        return false;
     // Zones of other shapes hold NULL here, and a single NULL in a NOT IN list makes the
     // test unknown for every row, which would keep every picture forever.
     return m_client.exec(u"DELETE FROM ZoneImages WHERE hash NOT IN "
                          "(SELECT DISTINCT image_hash FROM Zones WHERE image_hash IS NOT NULL)"_s);
+}
+
+QStringList ZonesStorage::prunedTables()
+{
+    return {u"ZoneImages"_s};
 }

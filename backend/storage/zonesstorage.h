@@ -9,6 +9,7 @@
 #include "storage/sqlstoragebase.h"
 
 #include <QByteArray>
+#include <QStringList>
 #include <QUuid>
 
 #include <optional>
@@ -28,8 +29,9 @@ public:
     // One statement. An image zone names its picture by the 64 hexadecimal digits of
     // the "hash" shape parameter; any other text names no picture.
     bool add(const Model::Zone &zone);
-    // Change, remove and clear drop the pictures that no zone names any more, in the same
-    // transaction. Change and remove fail when no zone has the uid.
+    // Change and remove fail when no zone has the uid. None of them drops a picture that no
+    // zone names any more: the caller does, once what it writes together is written, so that
+    // nothing a zone of the group still names is dropped on the way.
     bool change(const Model::Zone &zone);
     bool remove(const QUuid &uid);
     bool clear();
@@ -43,5 +45,8 @@ public:
     bool hasImage(const QByteArray &hash);
     // Stored once per digest: a picture already stored keeps its first row.
     bool addImage(const Model::ImageItem::Image &image);
+    // Drops the pictures that no zone names.
     bool removeUnusedImages();
+    // The tables whose rows removeUnusedImages drops once no zone names them.
+    static QStringList prunedTables();
 };

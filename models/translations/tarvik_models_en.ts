@@ -55,6 +55,18 @@
         <translation>New action</translation>
     </message>
     <message>
+        <source>расписание «%1»: %2</source>
+        <translation>schedule “%1”: %2</translation>
+    </message>
+    <message>
+        <source>кнопка «%1»</source>
+        <translation>button “%1”</translation>
+    </message>
+    <message>
+        <source>схема действия «%1»</source>
+        <translation>action scheme “%1”</translation>
+    </message>
+    <message>
         <source>Отсутствует</source>
         <translation>No default</translation>
     </message>
@@ -317,16 +329,16 @@
         <translation>consumption, kWh</translation>
     </message>
     <message>
-        <source>фаза 1, кВт</source>
-        <translation>phase 1, kW</translation>
+        <source>фаза A, кВт</source>
+        <translation>phase A, kW</translation>
     </message>
     <message>
-        <source>фаза 2, кВт</source>
-        <translation>phase 2, kW</translation>
+        <source>фаза B, кВт</source>
+        <translation>phase B, kW</translation>
     </message>
     <message>
-        <source>фаза 3, кВт</source>
-        <translation>phase 3, kW</translation>
+        <source>фаза C, кВт</source>
+        <translation>phase C, kW</translation>
     </message>
     <message>
         <source>сумма, кВт</source>

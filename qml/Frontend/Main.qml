@@ -127,16 +127,24 @@ FluidControls.ApplicationWindow {
             confirmLeavePage(function () { mainWindow.showPageNow(link, props) })
             return
         }
+        // The page is shown already, with an editor's own page over it: the editor stays.
+        if (link !== nav.currentLink && !props && !nav.knows(nav.currentLink))
+            return
         showPageNow(link, props)
     }
 
-    function showPageNow(link, props) {
+    // `shown`, when given, is what the stack showed of that page before (an editor's own page
+    // above it in the narrow layout): it comes back as it was while the stack still holds it.
+    function showPageNow(link, props, shown) {
+        const open = function () {
+            if (!shown || !nav.returnTo(shown))
+                nav.show(link, props)
+        }
         if (link !== "settings" || nav.currentLink === "settings"
                 || FrontendSettings.pincodeAreas.indexOf("settings") === -1) {
-            nav.show(link, props)
+            open()
             return
         }
-        const open = function () { nav.show(link, props) }
         if (pincodeLock.visible && !pincodeLock.canBeDismissed) {
             // The station's lock is up: the page follows its PIN; asking anew would make
             // that lock one that Escape closes.
@@ -181,15 +189,24 @@ FluidControls.ApplicationWindow {
         EmbeddedBackendServer.startInBackground("embedded")
     }
 
+    // Another connection made current waits for the shown page's edits, as a choice in the
+    // connections' drawer does.
     function connectEmbeddedBackend() {
         const address = "127.0.0.1:" + EmbeddedBackendServer.port("embedded")
         const login = EmbeddedBackendServer.adminLogin()
         const password = EmbeddedBackendServer.initialAdminPassword()
         const index = connectionsListModel.getConnectionIndex(address, login, password)
-        if (index === -1)
-            addAndActivate(qsTr("Демо-режим"), address, login, password, { "view3DEnabled": true })
-        else
+        if (index !== -1 && index === connectionsListModel.currentIndex) {
             connectionsListModel.activate(index)
+            return
+        }
+        confirmLeavePage(function () {
+            const row = connectionsListModel.getConnectionIndex(address, login, password)
+            if (row === -1)
+                addAndActivate(qsTr("Демо-режим"), address, login, password, { "view3DEnabled": true })
+            else
+                connectionsListModel.activate(row)
+        })
     }
 
     // The start-up benchmark times the way to the first frame of the page chosen on
@@ -400,6 +417,9 @@ FluidControls.ApplicationWindow {
         // the connection is back, where the connection's first page would leave the edits
         // on a page no one sees.
         property bool lastHeldEdits: false
+        // What the stack showed when the loading page came: the page of `lastLink`, or an
+        // editor's own page above it in the narrow layout, which comes back as it was.
+        property var lastItem: null
         property bool languageRelogin: false
         // The window connects while it completes, possibly before the navigator has its
         // table; the navigator starts on the loading page by itself.
@@ -462,8 +482,10 @@ FluidControls.ApplicationWindow {
                 }
                 if (Backend.status === Backend.Connecting) {
                     if (nav.currentLink !== "loading") {
-                        backendConnections.lastLink = nav.currentLink
+                        // The page of the table under an editor's own page is the one left.
                         const page = mainWindow.leavablePage()
+                        backendConnections.lastLink = page ? page.objectName : nav.currentLink
+                        backendConnections.lastItem = mainWindow.pageStack.currentItem
                         backendConnections.lastHeldEdits = !!page && page.hasUnsavedEdits === true
                     }
                     nav.show("loading")
@@ -472,9 +494,11 @@ FluidControls.ApplicationWindow {
                 } else if (Backend.status === Backend.Connected) {
                     const last = backendConnections.lastLink
                     const heldEdits = backendConnections.lastHeldEdits
+                    const shown = backendConnections.lastItem
                     backendConnections.lastHeldEdits = false
+                    backendConnections.lastItem = null
                     if (last !== "" && heldEdits && backendConnections.hasAccess(last))
-                        mainWindow.showPageNow(last)
+                        mainWindow.showPageNow(last, undefined, shown)
                     else if (last !== "" && backendConnections.hasAccess(last)
                             && backendConnections.isEnabled(last))
                         mainWindow.showPage(last)
@@ -616,9 +640,15 @@ FluidControls.ApplicationWindow {
         title: qsTr("Добавление подключения")
         negativeButtonText: qsTr("Отмена")
         positiveButtonText: qsTr("Добавить")
+        // The new connection becomes current: once the shown page's edits may go. Staying
+        // keeps the form with what was typed.
         saveValues: function (typed) {
-            return mainWindow.addAndActivate(typed.name, typed.address, typed.login,
-                                             typed.password, {})
+            mainWindow.confirmLeavePage(function () {
+                if (!mainWindow.addAndActivate(typed.name, typed.address, typed.login,
+                                               typed.password, {}))
+                    tabAddDialog.openAgainWith(typed)
+            }, function () { tabAddDialog.openAgainWith(typed) })
+            return true
         }
     }
 

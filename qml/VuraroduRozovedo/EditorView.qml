@@ -6,7 +6,8 @@ import Fluid.Controls 1.1 as FluidControls
 
 // Master and detail: a list of records and, beside it, the editor of the selected row only.
 // Narrower than 500 the list stands alone and the editor of a tapped row is pushed as a page
-// of its own on the window's page stack; going back clears the selection.
+// of its own on the window's page stack; going back clears the selection. A view that becomes
+// narrow with its editor holding edits not saved shows that editor as its page, as if tapped.
 // An editor that can hold edits not yet saved says so through its `hasUnsavedEdits`, saves
 // them through `saveEdits(done)`, which calls `done(true)` only once the server (or the PIN
 // lock) has answered that they are kept (the whole contract is UnsavedEditsDialog's), may name
@@ -197,11 +198,28 @@ FocusScope {
         listView.currentIndex = Qt.binding(function () { return view.currentIndex })
     }
 
+    // Narrower, the list stands alone: an editor that holds edits not saved is no row given up
+    // but the same editor shown as its row's page, or kept while the view is not shown (a tab
+    // out of sight), until it is shown or the window is wide again.
     onMobileChanged: {
-        if (mobile)
-            currentIndex = -1
-        else if (currentIndex === -1)
+        if (mobile) {
+            if (currentIndex >= 0 && !!currentItem && currentItem.hasUnsavedEdits === true)
+                showAsPage()
+            else
+                currentIndex = -1
+        } else if (currentIndex === -1) {
             currentIndex = 0
+        }
+    }
+    onEnabledChanged: showAsPage()
+    onVisibleChanged: showAsPage()
+
+    // The narrow layout's editor on the window's page stack, once the view is shown.
+    function showAsPage() {
+        if (!mobile || currentIndex < 0 || pageView.stacked || !enabled || !visible)
+            return
+        stackPush(pageView)
+        pushCheckTimer.restart()
     }
 
     Column {
@@ -351,9 +369,10 @@ FocusScope {
 
         readonly property bool stacked: Controls.StackView.view !== null
 
-        Controls.StackView.onStatusChanged: {
-            if (Controls.StackView.status !== Controls.StackView.Active
-                    && Controls.StackView.status !== Controls.StackView.Activating && view.mobile)
+        // Gone from the stack, not covered by a page above it (the loading page while the
+        // connection is down): the editor, with any edits, stays until its page is left.
+        Controls.StackView.onRemoved: {
+            if (view.mobile)
                 view.currentIndex = -1
         }
     }
@@ -369,7 +388,7 @@ FocusScope {
         onTriggered: {
             const stack = view.windowPageStack
             if (stack && view.mobile && listView.currentIndex >= 0) {
-                if (stack.currentItem !== pageView)
+                if (!pageView.stacked)
                     view.stackPush(pageView)
                 else
                     stop()

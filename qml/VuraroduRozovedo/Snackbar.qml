@@ -15,20 +15,23 @@ Item {
     // Items at the window's bottom that a message must leave free for presses, such as a
     // page's panel of buttons: a message stands above the highest of those shown.
     property var keepClear: []
-    // The top of the highest shown item of keepClear in the overlay, Infinity without one.
+    // The top of the highest shown item of keepClear that reaches down to where a message
+    // stands, in the overlay; Infinity without one. One higher up is not under a message.
     readonly property real clearTop: {
         const overlay = popup.parent
+        const usualTop = popup.overlayHeight - popup.height - snackbar.queueTop.yOffset
         let top = Infinity
         for (const item of snackbar.keepClear ?? []) {
             if (!item || !item.visible || !overlay || item.height <= 0)
                 continue
             // Read for the binding's sake: the item's place and size, and the window's.
             const moved = item.y + item.height + popup.overlayHeight
-            top = Math.min(top, item.mapToItem(overlay, 0, 0).y + moved * 0)
+            const itemTop = item.mapToItem(overlay, 0, 0).y + moved * 0
+            if (itemTop + item.height > usualTop)
+                top = Math.min(top, itemTop)
         }
         // The buttons of an open dialog that reaches down to where a message stands: a
         // message over them would take the press meant for Save or OK.
-        const usualTop = popup.overlayHeight - popup.height - snackbar.queueTop.yOffset
         const shownItems = overlay ? overlay.children : []
         for (let i = 0; i < shownItems.length; ++i) {
             const shown = shownItems[i]

@@ -79,6 +79,31 @@ Item {
         return view.currentItem
     }
 
+    // Whether `name` is the link of a page of the table (not of a page other code pushed).
+    function knows(name) {
+        return d.linkMap[name] !== undefined
+    }
+
+    // Shows again an item the stack still holds, popping what lies above it: a page of the
+    // table, or one that other code pushed above such a page (an editor's own page). False,
+    // changing nothing, when the stack holds it no more.
+    function returnTo(item) {
+        const view = nav.stackView
+        if (!view || !item || !view.find(function (held) { return held === item },
+                                         Controls.StackView.DontLoad))
+            return false
+        if (item !== view.currentItem)
+            view.pop(item, d.operation(Controls.StackView.PopTransition))
+        for (let i = view.depth - 1; i >= 0; --i) {
+            const page = view.get(i, Controls.StackView.DontLoad)
+            if (page && d.levelOf(page) !== -1) {
+                d.lastLink = page.objectName
+                break
+            }
+        }
+        return true
+    }
+
     function clear() {
         if (stackView)
             stackView.clear(Controls.StackView.Immediate)

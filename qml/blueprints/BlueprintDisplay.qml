@@ -217,7 +217,9 @@ Item {
         editor: "blueprint"
 
         server: display.serverRecord
-        fields: () => actionBlueprintModel.record()
+        // A text being typed into a field is an edit of it: another station's save of that
+        // field is a clash, never taken in under what is typed.
+        fields: () => actionBlueprintModel.editingRecord()
         subject: qsTr("Схема действия «%1»").arg(actionBlueprintModel.name)
         labelOf: path => actionBlueprintModel.fieldLabel(path)
         // The editor tells of a lost connection itself, with where the edits wait.
@@ -386,6 +388,11 @@ Item {
                 onPropertyLimitsChanged: (tileIndex, propertyName, limits) =>
                                          actionBlueprintModel.setNodePropertyUserLimits(tileIndex, propertyName,
                                                                                         limits)
+                // A tile going with its node may tell its last field's text as it goes.
+                onPropertyTyped: (propertyName, value) => {
+                    if (tile.model)
+                        actionBlueprintModel.setTyped(String(tile.model.uid), propertyName, value);
+                }
                 onPositionChanged: (x, y) => actionBlueprintModel.setNodePosition(tile.index, x, y)
                 onOpenPropertyDialog: (description, valueModel) =>
                                       propertyDialog.show(String(tile.model.uid), description, valueModel,

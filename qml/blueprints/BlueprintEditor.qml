@@ -108,6 +108,7 @@ EM.EditorView {
     // settings page or closing the window asks about them. Only the server can keep them, so
     // a save meanwhile is refused, said so, and they stay.
     heldEdits: QtObject {
+        EditorRegistry.editor: "blueprint"
         readonly property bool hasUnsavedEdits: editor.keptEdits !== null && !actionsListModel.connected
         readonly property string unsavedEditsText: editor.keptEdits === null ? ""
             : qsTr("Изменения схемы действия «%1», сделанные до потери связи с сервером, не сохранены. Сохранить их?")
@@ -124,6 +125,12 @@ EM.EditorView {
             editor.keptEdits = null;
         }
     }
+
+    // The shown blueprint's save button and the list's add buttons, where they lie at the
+    // bottom: a message stands above them, so that a press meant for them (the kept edits'
+    // message itself asks for a save) reaches them.
+    readonly property var messagesKeepClear: [list.footerItem].concat(currentItem && currentItem.saveFab
+                                                                      ? [currentItem.saveFab] : [])
 
     objectName: "blueprintsEditor"
     Material.primary: "black"
@@ -217,6 +224,14 @@ EM.EditorView {
         onTriggered: editor.currentItem.save()
     }
 
+    // Ctrl+S saves the editor shown, as its save button does, in every editor alike. A tab
+    // beside the shown one is disabled, and takes no key.
+    Shortcut {
+        sequences: [StandardKey.Save]
+        enabled: editor.enabled && saveAction.enabled
+        onActivated: saveAction.trigger()
+    }
+
     EM.ActionsVisibilityAdapter {
         id: globalActionsAdapter
 
@@ -271,7 +286,12 @@ EM.EditorView {
                 listMenu.close();
                 if (!editor.window || typeof editor.window.openConfirmationDialog !== "function")
                     return;
-                editor.window.openConfirmationDialog(qsTr("Удалить схему действия '%1'?").arg(name),
+                // What runs it would run nothing after: the question names it.
+                const uses = actionsListModel.usesOf(uid);
+                const question = uses.length === 0 ? qsTr("Удалить схему действия '%1'?").arg(name)
+                    : qsTr("Удалить схему действия '%1'? Её запускают: %2. После удаления они её не запустят.")
+                      .arg(name).arg(uses.join("; "));
+                editor.window.openConfirmationDialog(question,
                                                      qsTr("Удалить"), qsTr("Отмена"),
                                                      function() { editor.removeBlueprint(uid, name); });
             }
@@ -406,6 +426,7 @@ EM.EditorView {
 
     delegate: FocusScope {
         id: delegateRoot
+        EditorRegistry.editor: "blueprint"
 
         required property var model
         readonly property string blueprintUid: model.uid

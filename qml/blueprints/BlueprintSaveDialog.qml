@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Material
 import Fluid.Controls as FluidControls
 import VuraroduRozovedo as EM
+import controls
 
 // Saving a blueprint: its name, and the order in which its exposed properties are offered
 // elsewhere, by node, changed by dragging a row up or down. OK, or Enter in the name, writes
@@ -20,6 +21,7 @@ EM.Dialog {
 
     Column {
         id: content
+        EditorRegistry.editor: "blueprint"
 
         readonly property alias nameField: nameField
         readonly property alias orderList: orderList

@@ -36,6 +36,9 @@ Tile {
     signal disconnectDragStarted(int tileIndex, string inputName, Item dragable)
     signal propertyValueChanged(int tileIndex, string propertyName, var value)
     signal propertyLimitsChanged(int tileIndex, string propertyName, var limits)
+    // A text typed into a property's field and not yet confirmed; undefined once none is. By
+    // the node's uid, as the host reads it: the row may move meanwhile.
+    signal propertyTyped(string propertyName, var value)
     signal positionChanged(double x, double y)
     signal openPropertyDialog(string description, var valueModel)
     signal openHelpDialog(string nodeType)
@@ -339,6 +342,7 @@ Tile {
                     if (enabled)
                         tile.propertyLimitsChanged(tile.index, propertyName, limits);
                 }
+                onPropertyTyped: (propertyName, value) => tile.propertyTyped(propertyName, value)
                 onOpenPropertyDialog: (description, valueModel) => tile.openPropertyDialog(description, valueModel)
             }
         }

@@ -62,6 +62,9 @@ Item {
     signal connectionRequest(int sourceIndex, string sourceOutput, int destIndex, string destInput)
     signal disconnectDragStarted(int tileIndex, string inputName, Item dragable)
     signal propertyValueChanged(string propertyName, var value)
+    // The text being typed into the property's field and not yet confirmed; undefined once
+    // none is.
+    signal propertyTyped(string propertyName, var value)
     signal propertyLimitsChanged(string propertyName, var limits)
     signal openPropertyDialog(string description, var valueModel)
 
@@ -123,30 +126,48 @@ Item {
         return PortPalette.anyType;
     }
 
-    // The editor for the property's type and its input hint; null for none.
-    function editorFor(property, type, hint) {
+    // The editor of each kind of field, by the kind's name: the one list of the kinds a tile
+    // has, which the tests walk. A type none of them takes is shown as its value.
+    readonly property var editors: ({
+        "deviceField": deviceFieldEditor,
+        "enum": enumEditor,
+        "interval": intervalEditor,
+        "number": numberEditor,
+        "date": dateEditor,
+        "time": timeEditor,
+        "string": stringEditor,
+        "list": listEditor,
+        "entity": entityEditor,
+        "bool": boolEditor
+    })
+
+    // The kind of editor (a name of `editors`) for a property of that type and input hint on
+    // a node of that type; "" for none, "value" for a type without an editor of its own.
+    function editorKind(nodeType, property, type, hint) {
         if (property === "" || type === "" || type === "void")
-            return null;
-        if (namesDeviceField && type === "string" && hint === "")
-            return deviceFieldEditor;
+            return "";
+        if ((nodeType === "input" || nodeType === "output") && type === "string" && hint === "")
+            return "deviceField";
         switch (type) {
-        case "enum":
-            return enumEditor;
         case "integer":
         case "double":
-            return hint === "interval_ms" ? intervalEditor : numberEditor;
+            return hint === "interval_ms" ? "interval" : "number";
         case "string":
-            return hint === "string_date" ? dateEditor : hint === "string_time" ? timeEditor
-                                                                               : stringEditor;
+            return hint === "string_date" ? "date" : hint === "string_time" ? "time" : "string";
+        case "enum":
         case "list":
-            return listEditor;
         case "entity":
-            return entityEditor;
         case "bool":
-            return boolEditor;
+            return type;
         default:
-            return defaultEditor;
+            return "value";
         }
+    }
+
+    // The editor for the property's type and its input hint; null for none.
+    function editorFor(property, type, hint) {
+        const kind = editorKind(tileModel ? tileModel.type : "", property, type, hint);
+        return kind === "" ? null : editors[kind] !== undefined ? editors[kind] : defaultEditor;
     }
 
     width: parent ? parent.width : 256
@@ -326,6 +347,11 @@ Item {
             description: row.caption
             helperText: row.helper !== "" ? row.helper : row.deviceFieldText
             onPropertyValueChanged: value => row.emitValue(value)
+            onTypedTextChanged: row.propertyTyped(row.propertyName, typedText)
+            Component.onDestruction: {
+                if (typedText !== undefined)
+                    row.propertyTyped(row.propertyName, undefined);
+            }
         }
     }
 

@@ -43,6 +43,10 @@ EM.Dialog {
     property bool rangeOutOfBounds: false
     // Raised by element edits, which change the list in place without republishing it.
     property int elementRevision: 0
+    // The texts typed into elements and not yet confirmed, by the element's index: edits of
+    // the list all the same. An element's field goes with its text (a list set anew makes
+    // every field anew).
+    property var typedElements: ({})
     // The element fields shown marked: a number past the element's limits stays as typed.
     property int fieldsInError: 0
     readonly property bool isValid: {
@@ -127,6 +131,27 @@ EM.Dialog {
         const copy = list.slice();
         copy.splice(index, 1);
         list = copy;
+    }
+
+    // A text being typed into an element, undefined once none is.
+    function typeElement(index, text) {
+        const typed = Object.assign({}, typedElements);
+        if (text === undefined)
+            delete typed[index];
+        else
+            typed[index] = text;
+        typedElements = typed;
+    }
+
+    // The list as its fields show it: an element being typed into holds what is typed.
+    function shownList() {
+        const shown = Array.from(list);
+        for (const key in typedElements) {
+            const index = Number(key);
+            if (index < shown.length)
+                shown[index] = typedElements[key];
+        }
+        return shown;
     }
 
     // Writes an element in place: the rows stay as they are, so the editor keeps its focus.
@@ -359,7 +384,9 @@ EM.Dialog {
         tellsLostConnection: dialog.tellsLostConnection
         active: dialog.opened && dialog.ownerGiven
         server: ({ "list": dialog.ownerList })
-        fields: () => ({ "list": Array.from(dialog.list) })
+        // A text being typed into an element is an edit of the list: another station's save
+        // of the list is a clash, never taken in under what is typed.
+        fields: () => ({ "list": dialog.shownList() })
         subject: dialog.fieldName !== "" ? qsTr("Поле «%1»").arg(dialog.fieldName) : qsTr("Список")
         labels: ({ "list": dialog.fieldName !== "" ? dialog.fieldName : qsTr("Список") })
         onTakeIn: values => {
@@ -466,6 +493,8 @@ EM.Dialog {
 
                         width: elementList.width
                         height: Math.max(editorLoader.implicitHeight, deleteButton.implicitHeight)
+                        // Scrolled away or made anew, the field goes with what was typed.
+                        Component.onDestruction: dialog.typeElement(index, undefined)
 
                         Loader {
                             id: editorLoader
@@ -503,6 +532,10 @@ EM.Dialog {
                         Connections {
                             target: editorLoader.item
                             ignoreUnknownSignals: true
+
+                            function onTypedTextChanged() {
+                                dialog.typeElement(elementRow.index, editorLoader.item.typedText);
+                            }
 
                             function onPropertyValueChanged(value) {
                                 let stored = value;

@@ -4,6 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Fluid.Controls as FluidControls
 import VuraroduRozovedo as EM
+import controls
 import LanguageController 1.0
 import FrontendSettings 1.0
 
@@ -11,6 +12,7 @@ import FrontendSettings 1.0
 // content of a dialog whose accept and about-to-show steps call accept() and aboutToShow().
 Column {
     id: root
+    EditorRegistry.editor: "language"
 
     property string selectedLocale: LanguageController.locale
     readonly property var layouts: ["en_GB", "ru_RU", "da_DK", "de_DE", "es_ES", "fi_FI", "fr_FR",

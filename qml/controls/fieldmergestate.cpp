@@ -2,10 +2,14 @@
 
 #include "communicator/abstractbackendcommunicator.h"
 #include "communicator/clientcontext.h"
+#include "editorregistry.h"
 #include "models/fieldmerge.h"
 
 #include <QJSValue>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QQmlInfo>
+#include <QUrl>
 
 FieldMergeState::FieldMergeState(QObject *parent)
     : QObject(parent)
@@ -33,40 +37,6 @@ bool FieldMergeState::connectedNow() const
     return !m_communicator || m_communicator->status() == AbstractBackendCommunicator::Connected;
 }
 
-const QStringList &FieldMergeState::editors()
-{
-    static const QStringList names{
-            // The plan's forms.
-            QStringLiteral("zone name"),
-            QStringLiteral("zone presentation"),
-            QStringLiteral("button form"),
-            QStringLiteral("indicator form"),
-            QStringLiteral("picture form"),
-            QStringLiteral("plan part name"),
-            // Devices and gateways.
-            QStringLiteral("device form"),
-            QStringLiteral("gateway form"),
-            // The blueprint editor and the 3D scene.
-            QStringLiteral("blueprint"),
-            QStringLiteral("blueprint field properties"),
-            QStringLiteral("blueprint field list"),
-            QStringLiteral("3D item"),
-            QStringLiteral("camera point"),
-            // The server's settings.
-            QStringLiteral("Modbus map"),
-            QStringLiteral("BACnet settings"),
-            QStringLiteral("PWM table"),
-            QStringLiteral("account form"),
-            QStringLiteral("backup settings"),
-            QStringLiteral("MRF gateway"),
-            QStringLiteral("LoRa gateway"),
-            QStringLiteral("RS485 gateway"),
-            QStringLiteral("network settings"),
-            QStringLiteral("time and date"),
-    };
-    return names;
-}
-
 void FieldMergeState::setEditor(const QString &editor)
 {
     if (m_editor == editor)
@@ -77,9 +47,14 @@ void FieldMergeState::setEditor(const QString &editor)
 
 void FieldMergeState::componentComplete()
 {
-    if (!editors().contains(m_editor))
-        qmlWarning(this) << "the editor \"" << m_editor
-                         << "\" is not on the list of editors (FieldMergeState::editors)";
+    if (m_editor.isEmpty()) {
+        qmlWarning(this) << "a merge that names no editor";
+        return;
+    }
+    // The editor is the object that holds the merge, made from the same file.
+    QObject *editor = parent() ? parent() : this;
+    const QQmlContext *context = qmlContext(this);
+    EditorRegistry::add(editor, m_editor, context ? context->baseUrl() : QUrl());
 }
 
 void FieldMergeState::begin(const QVariantMap &server, const QVariantMap &shown)

@@ -23,8 +23,8 @@ class FieldMergeState : public QObject, public QQmlParserStatus
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
 
-    // Which editor of the client this is, by its name on `editors()`: every FieldMerge names
-    // one, and a name the list does not hold is an error of the editor's file.
+    // Which editor of the client this is: every FieldMerge names one, which registers the
+    // object that holds the merge as that editor (EditorRegistry).
     Q_PROPERTY(QString editor READ editor WRITE setEditor NOTIFY editorChanged REQUIRED)
 
     // Whether `begin` was called since the last `end`.
@@ -46,11 +46,6 @@ class FieldMergeState : public QObject, public QQmlParserStatus
 
 public:
     explicit FieldMergeState(QObject *parent = nullptr);
-
-    // Every editor of stored records that the client has, by name: the one list that the
-    // editors are on (their FieldMerge's `editor`, which each must give) and that the tests
-    // of the editors walk, so that an editor added later is in their tables.
-    static const QStringList &editors();
 
     QString editor() const { return m_editor; }
     void setEditor(const QString &editor);

@@ -11,7 +11,10 @@ import FrontendSettings 1.0
 // The drop-down list of saved server connections under the control that shows the current
 // one: switch to another server, add a connection, edit or remove one. Editing goes behind
 // the PIN where the settings ask for it; a temporary row (a demonstration server's, or a
-// change of user) is never edited from here.
+// change of user) is never edited from here. Whatever replaces the current connection
+// (another one chosen, the current one removed or given another address, login or password)
+// waits for the shown page's edits not saved, as the window's other ways out do: the page
+// would otherwise be another server's, its edits dropped.
 Controls.Popup {
     id: connectionsDrawer
 
@@ -74,8 +77,8 @@ Controls.Popup {
                 maximumLineCount: 3
                 highlighted: ListView.isCurrentItem
                 onClicked: {
-                    connectionsListModel.activate(index)
                     connectionsDrawer.close()
+                    connectionsDrawer.choose(rowItem.model.key)
                 }
 
                 rightItem: Controls.ToolButton {
@@ -151,6 +154,38 @@ Controls.Popup {
             snackbar.open(qsTr("Подключения больше нет в списке"))
     }
 
+    // Makes the connection of that key current: the current one connects anew at once, another
+    // one once the shown page's edits may go.
+    function choose(key) {
+        if (connectionsListModel.rowOfKey(key) === connectionsListModel.currentIndex) {
+            connectionsListModel.activate(connectionsListModel.currentIndex)
+            return
+        }
+        confirmLeavePage(function () {
+            const row = connectionsListModel.rowOfKey(key)
+            if (row >= 0)
+                connectionsListModel.activate(row)
+            else
+                connectionsDrawer.tellGone()
+        })
+    }
+
+    // Removes the connection of that key; the current one, whose removal makes another one
+    // current, once the shown page's edits may go.
+    function removeConnection(key) {
+        const removeNow = function () {
+            const row = connectionsListModel.rowOfKey(key)
+            if (row < 0)
+                connectionsDrawer.tellGone()
+            else if (!connectionsListModel.remove(row) && typeof snackbar !== "undefined" && snackbar)
+                snackbar.open(qsTr("Не удалось удалить подключение: %1").arg(connectionsListModel.lastError()))
+        }
+        if (connectionsListModel.rowOfKey(key) !== connectionsListModel.currentIndex)
+            removeNow()
+        else
+            confirmLeavePage(removeNow)
+    }
+
     Controls.Menu {
         id: tabDropdown
 
@@ -185,12 +220,9 @@ Controls.Popup {
             objectName: "removeConnectionItem"
             text: qsTr("Удалить")
             onTriggered: {
-                const row = connectionsListModel.rowOfKey(tabDropdown.tabKey)
+                const key = tabDropdown.tabKey
                 tabDropdown.close()
-                if (row < 0)
-                    connectionsDrawer.tellGone()
-                else
-                    connectionsListModel.remove(row)
+                connectionsDrawer.removeConnection(key)
             }
         }
     }
@@ -208,18 +240,31 @@ Controls.Popup {
         negativeButtonText: qsTr("Отмена")
         positiveButtonText: qsTr("Сохранить")
         values: tabData
+        // A change that connects the station anew (the current connection's address, login or
+        // password) waits for the shown page's edits; staying keeps the form with what was typed.
         saveValues: function (typed) {
-            const row = connectionsListModel.rowOfKey(tabEditDialog.tabKey)
-            if (row < 0) {
-                connectionsDrawer.tellGone()
+            const key = tabEditDialog.tabKey
+            const store = function () {
+                const row = connectionsListModel.rowOfKey(key)
+                if (row < 0) {
+                    connectionsDrawer.tellGone()
+                    return false
+                }
+                if (connectionsListModel.update(row, typed.name, typed.address,
+                                                typed.login, typed.password))
+                    return true
+                snackbar.open(qsTr("Не удалось сохранить подключение «%1»: %2")
+                              .arg(typed.name).arg(connectionsListModel.lastError()))
                 return false
             }
-            if (connectionsListModel.update(row, typed.name, typed.address,
-                                            typed.login, typed.password))
-                return true
-            snackbar.open(qsTr("Не удалось сохранить подключение «%1»: %2")
-                          .arg(typed.name).arg(connectionsListModel.lastError()))
-            return false
+            if (!connectionsListModel.changesConnection(connectionsListModel.rowOfKey(key), typed.address,
+                                                        typed.login, typed.password))
+                return store()
+            confirmLeavePage(function () {
+                if (!store())
+                    tabEditDialog.openAgainWith(typed)
+            }, function () { tabEditDialog.openAgainWith(typed) })
+            return true
         }
     }
 }

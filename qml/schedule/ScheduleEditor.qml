@@ -18,6 +18,7 @@ import controls 1.0
 // formatDuration, swapPoints and pointsModel of this file by name.
 Column {
     id: root
+    EditorRegistry.editor: "schedule day"
 
     property var modelData
     readonly property alias pointsModel: pointsModel
@@ -345,7 +346,8 @@ Column {
         property bool canEditDuration: true
 
         objectName: "pointEditorWindow"
-        title: qsTr("Редактирование точки")
+        // A point not yet made (no row) is titled as one.
+        title: pointIndex < 0 ? qsTr("Новая точка") : qsTr("Редактирование точки")
         positiveButtonText: qsTr("Ок")
         negativeButtonText: qsTr("Отмена")
         implicitWidth: 720

@@ -3,6 +3,7 @@ import QtQuick.Controls as Controls
 import QtQuick.Controls.Material
 import Fluid.Controls as FluidControls
 import VuraroduRozovedo as EM
+import controls
 import controls.actionInstanceEditor 1.0
 import scripts 1.0
 
@@ -11,6 +12,7 @@ import scripts 1.0
 // must lie before the end.
 FocusScope {
     id: root
+    EditorRegistry.editor: "schedule point"
 
     property var modelData
     property bool canEditTime: true

@@ -4,6 +4,7 @@ import QtQuick.Controls
 import Fluid.Controls as FluidControls
 import Fluid.Core as FluidCore
 import VuraroduRozovedo as EM
+import controls
 
 // Asks for the password of the current connection once its server has refused the login (an
 // administrator set that user's password anew at another station, say). The password typed
@@ -21,6 +22,7 @@ EM.Dialog {
     positiveButton.enabled: item !== null && item.password !== ""
 
     ColumnLayout {
+        EditorRegistry.editor: "connection password"
         readonly property alias password: passwordField.text
 
         function accept() {

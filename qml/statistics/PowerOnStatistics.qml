@@ -3,6 +3,7 @@ import QtQuick.Controls as QC2
 import QtQuick.Controls.Material
 import Fluid.Controls as FluidControls
 import VuraroduRozovedo as EM
+import controls
 import SortFilterProxyModel 0.2
 import Backend 1.0
 import FrontendSettings 1.0
@@ -295,6 +296,7 @@ QC2.Pane {
 
         Column {
             id: editor
+            EditorRegistry.editor: "power-on hours"
 
             readonly property bool byDate: editDialog.dateEditAvailable && modeField.selectedIndex === 1
             // A date in error is no date to count from, nor hours past the bound a count of them.

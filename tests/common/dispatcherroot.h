@@ -4,6 +4,8 @@
 #pragma once
 
 #include "actions/actionscontroller.h"
+#include "model/imageitem.h"
+#include "model/zone.h"
 #include "api/server/jsonapidispatcher.h"
 #include "state/apiprovider.h"
 #include "state/backendmanager.h"
@@ -14,21 +16,34 @@
 
 #include <QByteArray>
 #include <QDebug>
+#include <QHash>
 #include <QJsonDocument>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QVariantMap>
 
 #include <memory>
+#include <utility>
 
 namespace DispatcherRoot {
 
-// A root on the folder, as the embedded server runs one, with the real action engine.
-inline std::unique_ptr<BackendManager> withEngine(const QString &folder)
+// The built-in administrator's password on a new folder.
+inline const QString initialPassword = QStringLiteral("rpjda");
+
+// A uid as the API's attributes carry it.
+inline QString text(const QUuid &uid)
 {
-    BackendServices services;
+    return uid.toString(QUuid::WithoutBraces);
+}
+
+// A root on the folder, as the embedded server runs one, with the real action engine beside
+// the other `services`.
+inline std::unique_ptr<BackendManager> withEngine(const QString &folder,
+                                                  BackendServices services = {})
+{
     services.actions = actionsServiceFactory();
     return std::make_unique<BackendManager>(BackendManager::EmbeddedRunMode, folder, 0,
                                             ApiProviderFactory(), Clock::system(), services);
@@ -67,15 +82,18 @@ inline std::unique_ptr<JsonAPIDispatcher> loggedIn(BackendManager &root, const Q
 class OnFolder
 {
 public:
-    explicit OnFolder(const QString &password)
+    explicit OnFolder(const QString &password, BackendServices services = {})
         : m_password(password)
+        , m_services(std::move(services))
     { }
 
     bool isValid() const { return m_folder.isValid(); }
+    // The data folder the root runs on.
+    QString folder() const { return m_folder.path(); }
     // False, with the answer in the log, where the administrator could not log in.
     bool start()
     {
-        m_root = withEngine(m_folder.path());
+        m_root = withEngine(m_folder.path(), m_services);
         m_dispatcher = loggedIn(*m_root, m_password);
         return m_dispatcher != nullptr;
     }
@@ -96,6 +114,21 @@ public:
     {
         return QJsonDocument::fromJson(
                        m_dispatcher->handleRequest(ApiTest::request(method, link, data), "admin")
+                               .bytes)
+                .toVariant()
+                .toMap();
+    }
+
+    // The same request as its JSON text carries it, read by the endpoints' JSON path: numbers,
+    // texts and nulls reach the server as an outside client's JSON gives them.
+    // `identity` names the connection, "admin" that of the administrator's session.
+    QVariantMap adminAsJson(const QString &method, const QString &link, const QVariant &data = {},
+                            const QByteArray &identity = "admin")
+    {
+        const QJsonDocument document = QJsonDocument::fromJson(
+                QJsonDocument::fromVariant(ApiTest::request(method, link, data)).toJson());
+        return QJsonDocument::fromJson(
+                       m_dispatcher->handleJsonRequest(document, ApiConnection{identity, identity, {}})
                                .bytes)
                 .toVariant()
                 .toMap();
@@ -143,10 +176,26 @@ public:
 
 private:
     QString m_password;
+    BackendServices m_services;
     QTemporaryDir m_folder;
     std::unique_ptr<BackendManager> m_root;
     std::unique_ptr<JsonAPIDispatcher> m_dispatcher;
 };
+
+// The record kinds of the dispatcher's table: the resources that list, change and remove
+// records, sorted by name. Tests walk them so that a kind added later is walked too.
+inline QStringList recordKinds(const JsonAPIDispatcher &dispatcher)
+{
+    QStringList names;
+    const QHash<QString, JsonAPIDispatcher::Resource> &resources = dispatcher.resources();
+    for (auto it = resources.cbegin(); it != resources.cend(); ++it) {
+        if (it->getAll.handler && it->post.handler
+            && (it->deleteOne.handler || it->deleteAll.handler))
+            names.append(it.key());
+    }
+    names.sort();
+    return names;
+}
 
 // A record as a client's JSON carries it.
 inline QVariant viaJson(const QVariant &value)
@@ -161,6 +210,24 @@ inline QVariantMap entity(const QString &type, const QString &id,
     return {{QStringLiteral("type"), type},
             {QStringLiteral("id"), id},
             {QStringLiteral("attributes"), attributes}};
+}
+
+// The upload of "zone_image": the zone as the server answered it, drawn as the picture, sent
+// with it.
+inline QVariantMap zonePictureUpload(QVariantMap zone, const Model::ImageItem::Image &picture)
+{
+    const QString attributesKey = QStringLiteral("attributes");
+    QVariantMap attributes = zone.value(attributesKey).toMap();
+    attributes.insert(QStringLiteral("shape"), Model::zoneShapeToString(Model::ZoneShape::Image));
+    attributes.insert(QStringLiteral("shape_params"),
+                      QVariantMap{{QStringLiteral("hash"),
+                                   QString::fromLatin1(Model::imageHash(picture).toHex())}});
+    zone.insert(attributesKey, attributes);
+    return entity(QStringLiteral("binary_wrapper"), QString(),
+                  {{QStringLiteral("zone"),
+                    QJsonDocument::fromVariant(zone).toJson(QJsonDocument::Compact)},
+                   {QStringLiteral("image"), picture.data},
+                   {QStringLiteral("format"), picture.format.toUtf8()}});
 }
 
 } // namespace DispatcherRoot

@@ -2,7 +2,8 @@
 // handle it gave), stop and single run it is asked for, with their zones, mode and values,
 // and keeps the handles still running. Its blueprint table is what the blueprint
 // operations change and decides which blueprints start: an unknown one gets a null handle.
-// Standard blueprints and the system flag are refused as the real controller refuses them.
+// Standard blueprints and the system flag are refused as the real controller refuses them;
+// like it, it names a blueprint removed from the table by the name it had.
 // An optional hook runs inside each start, stop and single run, as a blueprint run would.
 // Used on the test's thread; record and table are guarded, so the calls may come from any
 // thread. A test that includes this header also includes "moc_recordingactionsservice.cpp".
@@ -10,11 +11,13 @@
 
 #include "state/actionsservice.h"
 
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QObject>
 #include <QSet>
+#include <QString>
 #include <QUuid>
 
 #include <functional>
@@ -96,7 +99,18 @@ public:
     bool removeBlueprints(const QUuid &uid) override
     {
         QMutexLocker locker(&m_mutex);
-        return m_blueprints.remove(uid);
+        const auto found = m_blueprints.constFind(uid);
+        if (found == m_blueprints.cend())
+            return false;
+        m_removedNames.insert(uid, found->name);
+        m_blueprints.erase(found);
+        return true;
+    }
+    QString lastKnownName(const QUuid &uid) const override
+    {
+        QMutexLocker locker(&m_mutex);
+        const auto held = m_blueprints.constFind(uid);
+        return held != m_blueprints.cend() ? held->name : m_removedNames.value(uid);
     }
     // Standard blueprints and the system flag are the engine's: as the real controller does.
     ChangeResult changeBlueprint(const Model::ActionBlueprint &blueprint) override
@@ -212,6 +226,7 @@ private:
 
     mutable QMutex m_mutex;
     QHash<QUuid, Model::ActionBlueprint> m_blueprints;
+    QHash<QUuid, QString> m_removedNames;
     std::vector<Call> m_calls;
     QSet<QUuid> m_running;
     QList<QUuid> m_propertyChanges;

@@ -44,6 +44,11 @@ bool showLink(GuiSite &site, const QString &link)
 {
     if (QTest::currentTestFailed())
         return false;
+    // A stack still moving pages (the page a new connection chose) takes no other page:
+    // Qt's stack drops it with a warning.
+    if (!QTest::qWaitFor([&] { return !site.evaluate(u"mainWindow.pageStack.busy"_s).toBool(); },
+                         GuiSite::WaitMs))
+        return notDone(u"the page stack never stood still to show \"%1\""_s.arg(link));
     site.evaluate(u"nav.show(\"%1\")"_s.arg(link));
     const bool shown = QTest::qWaitFor(
             [&] {

@@ -102,6 +102,8 @@ private slots:
     void updateOfCurrentRowReconnects();
     void updateWithTheValuesItHolds_data();
     void updateWithTheValuesItHolds();
+    void updateConnectsAnewOnlyForAnotherConnection_data();
+    void updateConnectsAnewOnlyForAnotherConnection();
     void removeOnlyRowDisconnects();
     void removeKeepsCurrentConnection_data();
     void removeKeepsCurrentConnection();
@@ -468,9 +470,51 @@ void TestConnectionsListModel::updateWithTheValuesItHolds()
     QCOMPARE(model->rowCount(), 2);
     QCOMPARE(model->currentIndex(), current);
     QCOMPARE(file.rows(stored), before);
-    QVERIFY(fixture.takeInits().size() <= 1);
+    QCOMPARE(fixture.takeInits(), QList<Init>());
     auto reloaded = fixture.makeModel();
     QCOMPARE(reloaded->get(0), held);
+}
+
+void TestConnectionsListModel::updateConnectsAnewOnlyForAnotherConnection_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QStringList>("values"); // name, address, login, password
+    QTest::addColumn<bool>("anew");
+    QTest::addRow("the current one renamed") << 0 << QStringList{"A2", "127.0.0.1", "admin", "pa"} << false;
+    QTest::addRow("the current one re-addressed") << 0 << QStringList{"A", "127.0.0.3", "admin", "pa"} << true;
+    QTest::addRow("the current one's login") << 0 << QStringList{"A", "127.0.0.1", "user", "pa"} << true;
+    QTest::addRow("the current one's password") << 0 << QStringList{"A", "127.0.0.1", "admin", "pa2"} << true;
+    QTest::addRow("another one re-addressed") << 1 << QStringList{"B", "127.0.0.4", "admin", "pb"} << false;
+}
+
+// A saved change connects the station anew only where it changes what the station is
+// connected to: the current connection's address, login or password; what the window asks
+// before such a change (`changesConnection`) says the same beforehand. A new name alone keeps
+// the connection, and the name shown follows it.
+void TestConnectionsListModel::updateConnectsAnewOnlyForAnotherConnection()
+{
+    QFETCH(int, row);
+    QFETCH(QStringList, values);
+    QFETCH(bool, anew);
+    ConnectionsFixture fixture;
+    auto model = fixture.makeModel();
+    QVERIFY(model->add("A", "127.0.0.1", "admin", "pa"));
+    QVERIFY(model->add("B", "127.0.0.2", "admin", "pb"));
+    model->activate(0);
+    fixture.takeInits();
+    QSignalSpy current(model.get(), &Connections::currentConnectionChanged);
+
+    QCOMPARE(model->changesConnection(row, values[1], values[2], values[3]), anew);
+    QVERIFY(model->update(row, values[0], values[1], values[2], values[3]));
+    const QList<Init> expected = anew ? QList<Init>{{values[1], values[2], values[3]}} : QList<Init>();
+    QCOMPARE(fixture.takeInits(), expected);
+    QCOMPARE(model->currentIndex(), 0);
+    if (row == 0) {
+        QVERIFY(!current.isEmpty());
+        QCOMPARE(model->currentConnectionName(), values[0]);
+    }
+    // Once saved, the same values again change nothing more.
+    QVERIFY(!model->changesConnection(row, values[1], values[2], values[3]));
 }
 
 void TestConnectionsListModel::removeOnlyRowDisconnects()
@@ -568,6 +612,8 @@ void TestConnectionsListModel::reloginKeepsOneTemporaryRow()
     // The copy carries the storage and is never saved, nor can it be removed.
     QCOMPARE(model->getStoredValue("shopScale"), QVariant(2));
     QVERIFY(!model->remove(2));
+    // Said why, for the operator.
+    QCOMPARE(model->lastError(), "подключения нет в списке сохранённых");
     QVERIFY(!model->update(2, "X", "127.0.0.1", "x", "x"));
     QCOMPARE(SqliteFile(fixture.dbPath()).value("SELECT count(*) FROM Connections").toInt(), 2);
     // A relogin on the temporary row replaces it.

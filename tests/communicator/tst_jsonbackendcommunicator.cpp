@@ -38,6 +38,8 @@ public:
     using AbstractBackendCommunicator::expireRequests;
     using AbstractBackendCommunicator::pendingRequestCount;
     using AbstractBackendCommunicator::reconnectWaitMs;
+    using JsonBackendCommunicator::sendKeyValue;
+    using JsonBackendCommunicator::sendRequest;
 };
 
 QByteArray loginReply(const QString &version, const QString &group = QStringLiteral("admin"))
@@ -90,6 +92,8 @@ private slots:
     void requestDocuments_data();
     void requestDocuments();
     void keyValueUploads();
+    void changeOffTheListIsLogged_data();
+    void changeOffTheListIsLogged();
     void replyErrorsReportedOnce();
     void authNeededReconnectsAfterTheMessage();
     void authNeededAfterEachLoginBacksOff();
@@ -331,6 +335,53 @@ void TestJsonBackendCommunicator::requestDocuments()
     QCOMPARE(map.value("link").toString(), link);
     QCOMPARE(map.value("data").toList().size(), entities);
     QCOMPARE(map.value("included").toList().size(), 0);
+}
+
+void TestJsonBackendCommunicator::changeOffTheListIsLogged_data()
+{
+    QTest::addColumn<bool>("upload");
+    QTest::addColumn<int>("method");
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<bool>("logged");
+    QTest::addRow("a change of the list") << false << int(JsonAPI::Request::Post) << "zones" << false;
+    QTest::addRow("a removal of the list") << false << int(JsonAPI::Request::Delete) << "zones" << false;
+    QTest::addRow("a read") << false << int(JsonAPI::Request::Get) << "lamps" << false;
+    QTest::addRow("the login") << false << int(JsonAPI::Request::Post) << "auth" << false;
+    QTest::addRow("the keep-alive") << false << int(JsonAPI::Request::Post) << "ping" << false;
+    QTest::addRow("a change off the list") << false << int(JsonAPI::Request::Post) << "lamps" << true;
+    // Only saved, never removed, on the list.
+    QTest::addRow("a removal off the list") << false << int(JsonAPI::Request::Delete) << "settings" << true;
+    QTest::addRow("an upload of the list") << true << int(JsonAPI::Request::Post) << "zone_image" << false;
+    QTest::addRow("an upload off the list") << true << int(JsonAPI::Request::Post) << "lamps" << true;
+    // An upload's topic is no JSON resource of the list.
+    QTest::addRow("an upload named as a JSON change") << true << int(JsonAPI::Request::Post) << "zones" << true;
+}
+
+// Every request that changes the server is one of the change operations' on the
+// communicator's list, which the tests of the answers walk: one that is not says so as it
+// goes out. Reads, the login and the keep-alive change nothing.
+void TestJsonBackendCommunicator::changeOffTheListIsLogged()
+{
+    QFETCH(bool, upload);
+    QFETCH(int, method);
+    QFETCH(QString, resource);
+    QFETCH(bool, logged);
+    login();
+    const MessageCapture capture;
+    if (upload)
+        m_comm->sendKeyValue(KeyValueMessage(resource.toUtf8()), 1000);
+    else if (method == JsonAPI::Request::Get)
+        m_comm->sendRequest(JsonAPI::Request::makeGet(resource, QString()), 1000);
+    else if (method == JsonAPI::Request::Delete)
+        m_comm->sendRequest(JsonAPI::Request::makeDelete(resource, QString()), 1000);
+    else
+        m_comm->sendRequest(JsonAPI::Request::makePost(resource, QString(), JsonAPI::Entity()), 1000);
+    const QStringList warnings = MessageCapture::warnings();
+    const bool seen = std::any_of(warnings.cbegin(), warnings.cend(), [&](const QString &text) {
+        return text.startsWith(QStringLiteral("A change on no list of change operations:"))
+                && text.endsWith(resource);
+    });
+    QVERIFY2(seen == logged, qPrintable(warnings.join(QLatin1Char('\n'))));
 }
 
 void TestJsonBackendCommunicator::keyValueUploads()

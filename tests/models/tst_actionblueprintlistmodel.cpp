@@ -138,6 +138,7 @@ private slots:
     void missingType();
     void prettyString_data();
     void prettyString();
+    void namesKeptWhileTheListIsEmpty();
     void namesFromClientContext();
     void withoutListModels();
     void englishTexts();
@@ -167,6 +168,10 @@ private slots:
     void mergedWithAnotherStation_data();
     void mergedWithAnotherStation();
     void takenRecordKeepsTheTilesOfNodesItLeft();
+    void typedTextIsAnEditOfItsField_data();
+    void typedTextIsAnEditOfItsField();
+    void typedTextGoesWithItsField_data();
+    void typedTextGoesWithItsField();
     void orderLikeTheServers();
     void wireToANodeGoneIsNamed_data();
     void wireToANodeGoneIsNamed();
@@ -456,6 +461,40 @@ void tst_ActionBlueprintListModel::prettyString()
     QCOMPARE(ActionBlueprintListModel::prettyString(value, limits, &devices, &zones, &parts,
                                                     &buttons),
              expected);
+}
+
+// A list emptied while the server is away is no reading: a tile keeps the names it showed
+// until the list is read again; read again without a zone, it names that zone no more.
+void tst_ActionBlueprintListModel::namesKeptWhileTheListIsEmpty()
+{
+    const Model::ValueLimits zoneList = Model::ValueLimits::fromListLimits(
+            Model::ValueLimits::fromEntityLimits(Model::EntityKind::Zone, {}, false), 0, 10);
+    const Model::TypedValue zones = Model::TypedValue::fromList(
+            {Model::TypedValue::fromZoneUid(numberedUid(61)),
+             Model::TypedValue::fromZoneUid(numberedUid(62))});
+    const auto text = [&](const UidKeyAbstractListModel &model) {
+        return ActionBlueprintListModel::prettyString(zones, zoneList, nullptr, &model, nullptr,
+                                                      nullptr);
+    };
+    const NamesModel read({{numberedUid(61), "Склад"}, {numberedUid(62), "Цех"}});
+    QCOMPARE(text(read), "[Зона: Склад, Зона: Цех]");
+    const NamesModel emptied({});
+    QCOMPARE(text(emptied), "[Зона: Склад, Зона: Цех]");
+    const NamesModel readAgain({{numberedUid(62), "Цех 2"}, {numberedUid(63), "Офис"}});
+    QCOMPARE(text(readAgain), "[Зона: , Зона: Цех 2]");
+    QCOMPARE(text(emptied), "[Зона: , Зона: Цех 2]");
+    // The other kinds alike.
+    const Model::ValueLimits buttonLimits
+            = Model::ValueLimits::fromEntityLimits(Model::EntityKind::Button, {}, false);
+    const NamesModel buttons({{numberedUid(64), "Свет"}});
+    QCOMPARE(ActionBlueprintListModel::prettyString(Model::TypedValue::fromButtonUid(numberedUid(64)),
+                                                    buttonLimits, nullptr, nullptr, nullptr,
+                                                    &buttons),
+             "Кнопка: Свет");
+    QCOMPARE(ActionBlueprintListModel::prettyString(Model::TypedValue::fromButtonUid(numberedUid(64)),
+                                                    buttonLimits, nullptr, nullptr, nullptr,
+                                                    &emptied),
+             "Кнопка: Свет");
 }
 
 void tst_ActionBlueprintListModel::namesFromClientContext()
@@ -1214,6 +1253,162 @@ void tst_ActionBlueprintListModel::mergedWithAnotherStation()
             wires += input.isConnected() ? 1 : 0;
     }
     QCOMPARE(m_model->connections()->rowCount(), wires);
+}
+
+namespace {
+
+// A panel slider captioned "Подпись" and a sink counting 10, as stored.
+Model::ActionBlueprint typingGraph()
+{
+    Model::ActionBlueprint blueprint = graph({{"property_control/slider"}, {"test/sink", 200}});
+    blueprint.nodes[0].property("description").value = Model::TypedValue::fromString("Подпись");
+    blueprint.nodes[1].property("count").value = Model::TypedValue::fromInteger(10);
+    return blueprint;
+}
+
+QVariant propertyOf(const Model::ActionBlueprint &blueprint, size_t node, const QString &name)
+{
+    const std::optional<Model::NodePropertyInstance> property = blueprint.nodes.at(node).findProperty(name);
+    return property ? property->value.toPlainVariant() : QVariant();
+}
+
+} // namespace
+
+// A text typed into a field and not yet confirmed is an edit of that field for the merge:
+// another station's value of it is a clash, and the node keeps its own value under the text
+// (the text reaches it when confirmed); another station's change of another field, or of one
+// typed back to what it holds, is taken in.
+void tst_ActionBlueprintListModel::typedTextIsAnEditOfItsField_data()
+{
+    QTest::addColumn<int>("node");
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QVariant>("typed");
+    QTest::addColumn<EditThere>("there");
+    QTest::addColumn<QStringList>("clashes");
+    QTest::addColumn<Expected>("expected");
+
+    const QString caption = "nodes." + numberedUid(1).toString(QUuid::WithBraces) + ".properties.description";
+    const QString count = "nodes." + numberedUid(2).toString(QUuid::WithBraces) + ".properties.count";
+    const EditThere captionThere = [](Model::ActionBlueprint &blueprint) {
+        blueprint.nodes[0].property("description").value = Model::TypedValue::fromString("Станция B");
+    };
+    const EditThere countThere = [](Model::ActionBlueprint &blueprint) {
+        blueprint.nodes[1].property("count").value = Model::TypedValue::fromInteger(42);
+    };
+    QTest::newRow("the same field there")
+            << 1 << "description" << QVariant("abc") << captionThere << QStringList{caption}
+            << Expected([](const Model::ActionBlueprint &merged) {
+                   QCOMPARE(propertyOf(merged, 0, "description").toString(), "Подпись");
+               });
+    QTest::newRow("another field there")
+            << 1 << "description" << QVariant("abc") << countThere << QStringList()
+            << Expected([](const Model::ActionBlueprint &merged) {
+                   QCOMPARE(propertyOf(merged, 0, "description").toString(), "Подпись");
+                   QCOMPARE(propertyOf(merged, 1, "count").toInt(), 42);
+               });
+    QTest::newRow("typed back to the text it holds, changed there")
+            << 1 << "description" << QVariant("Подпись") << captionThere << QStringList()
+            << Expected([](const Model::ActionBlueprint &merged) {
+                   QCOMPARE(propertyOf(merged, 0, "description").toString(), "Станция B");
+               });
+    // Read as the property's type, as the node would take it.
+    QTest::newRow("a number typed, changed there")
+            << 2 << "count" << QVariant("7") << countThere << QStringList{count}
+            << Expected([](const Model::ActionBlueprint &merged) {
+                   QCOMPARE(propertyOf(merged, 1, "count").toInt(), 10);
+               });
+    QTest::newRow("a number typed as the one it holds, changed there")
+            << 2 << "count" << QVariant("10") << countThere << QStringList()
+            << Expected([](const Model::ActionBlueprint &merged) {
+                   QCOMPARE(propertyOf(merged, 1, "count").toInt(), 42);
+               });
+}
+
+void tst_ActionBlueprintListModel::typedTextIsAnEditOfItsField()
+{
+    QFETCH(int, node);
+    QFETCH(QString, property);
+    QFETCH(QVariant, typed);
+    QFETCH(EditThere, there);
+    QFETCH(QStringList, clashes);
+    QFETCH(Expected, expected);
+
+    const Model::ActionBlueprint server = typingGraph();
+    apply(server);
+    const QVariantMap began = m_model->editingRecord();
+    QCOMPARE(began, m_model->record());
+    m_model->setTyped(numberedUid(quint32(node)).toString(), property, typed);
+    // The node holds what it held: nothing is confirmed.
+    QCOMPARE(m_model->record(), began);
+    QVERIFY(!m_model->modified());
+    Model::ActionBlueprint latest = server;
+    there(latest);
+
+    const FieldMerge::Outcome outcome = FieldMerge::merge(began, m_model->editingRecord(),
+                                                          ActionBlueprintListModel::mergeRecord(latest));
+    QStringList under;
+    for (const QString &clash : outcome.clashes) {
+        const auto named = std::find_if(clashes.cbegin(), clashes.cend(), [&clash](const QString &path) {
+            return clash == path || clash.startsWith(path + '.');
+        });
+        if (named == clashes.cend())
+            QFAIL(qPrintable("a clash that is none: " + clash));
+        if (!under.contains(*named))
+            under << *named;
+    }
+    QCOMPARE(under, clashes);
+    m_model->takeRecord(outcome.merged);
+    expected(readBack());
+}
+
+// What was typed into a field goes once it is confirmed, with its node and with the blueprint
+// shown: the merge reads the node's values again.
+void tst_ActionBlueprintListModel::typedTextGoesWithItsField_data()
+{
+    QTest::addColumn<EditHere>("ending");
+    QTest::addColumn<int>("nodes");
+    // Whether the text typed into the other node's field stays.
+    QTest::addColumn<bool>("otherStays");
+
+    QTest::newRow("confirmed") << EditHere([](ActionBlueprintListModel &model) {
+        model.setTyped(numberedUid(1).toString(), "description", QVariant());
+    }) << 2 << true;
+    QTest::newRow("confirmed, as QML gives no text") << EditHere([](ActionBlueprintListModel &model) {
+        model.setTyped(numberedUid(1).toString(), "description", QVariant::fromValue(nullptr));
+    }) << 2 << true;
+    QTest::newRow("its node removed here") << EditHere([](ActionBlueprintListModel &model) {
+        model.removeNode(0);
+    }) << 1 << true;
+    QTest::newRow("its node removed there") << EditHere([](ActionBlueprintListModel &model) {
+        Model::ActionBlueprint latest = Model::ActionBlueprint::fromVariant(model.blueprint());
+        latest.removeNode(numberedUid(1));
+        model.takeRecord(ActionBlueprintListModel::mergeRecord(latest));
+    }) << 1 << true;
+    // Every tile is made anew.
+    QTest::newRow("the blueprint shown anew") << EditHere([](ActionBlueprintListModel &model) {
+        model.setBlueprint(typingGraph().toVariant());
+    }) << 2 << false;
+}
+
+void tst_ActionBlueprintListModel::typedTextGoesWithItsField()
+{
+    QFETCH(EditHere, ending);
+    QFETCH(int, nodes);
+    QFETCH(bool, otherStays);
+
+    apply(typingGraph());
+    m_model->setTyped(numberedUid(1).toString(), "description", "abc");
+    m_model->setTyped(numberedUid(2).toString(), "count", "7");
+    QVERIFY(m_model->editingRecord() != m_model->record());
+    ending(*m_model);
+    QCOMPARE(m_model->rowCount(), nodes);
+    const QString count = "nodes." + numberedUid(2).toString(QUuid::WithBraces) + ".properties.count.value";
+    QCOMPARE(!FieldMerge::same(FieldMerge::valueAt(m_model->editingRecord(), count),
+                               FieldMerge::valueAt(m_model->record(), count)),
+             otherStays);
+    // With that one confirmed as well, the record is the nodes' own.
+    m_model->setTyped(numberedUid(2).toString(), "count", QVariant());
+    QCOMPARE(m_model->editingRecord(), m_model->record());
 }
 
 void tst_ActionBlueprintListModel::takenRecordKeepsTheTilesOfNodesItLeft()

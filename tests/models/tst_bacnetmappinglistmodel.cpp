@@ -10,6 +10,7 @@
 #include "modelnotifications.h"
 #include "rangedsetting.h"
 
+#include "conversion/attributereader.h"
 #include "conversion/jsonapibacnetmapping.h"
 #include "models/bacnetmappinglistmodel.h"
 
@@ -357,15 +358,18 @@ void tst_BacnetMappingListModel::settingsOutsideTheirFieldsRefused()
 
     QVERIFY(m_model->save());
     QVERIFY(answerSaveRead(Mapping()));
-    const Mapping sent = sentRecords(m_comm->take(QStringLiteral("bacnet_mapping")),
-                                     JsonAPI::BacnetMapping::fromVariant)
-                                 .at(0);
+    const FakeCommunicator::Request request = m_comm->take(QStringLiteral("bacnet_mapping"));
+    const Mapping sent = sentRecords(request, JsonAPI::BacnetMapping::fromVariant).at(0);
     const QVariantMap sentValues{{"port", sent.port},
                                  {"apduTimeout", sent.apduTimeout},
                                  {"apduRetries", sent.apduRetries},
                                  {"deviceId", sent.deviceId}};
     QCOMPARE(sentValues.value(QString::fromLatin1(property)).toInt(), stored);
-    QVERIFY(sent.unfitValues.isEmpty());
+    // The server's reader of changes takes the map as sent, every number of it.
+    const JsonAPI::AttributeRefusals refused
+            = JsonAPI::checkEntity(JsonAPI::BacnetMapping::changeRules(),
+                                   request.document.data.at(0), JsonAPI::ReadMode::Change);
+    QVERIFY2(refused.empty(), qPrintable(JsonAPI::describe(refused)));
 }
 
 void tst_BacnetMappingListModel::saveSendsEverythingAndReadsBack()
@@ -584,9 +588,8 @@ void tst_BacnetMappingListModel::saveWhoseFirstReadFailsSendsNothing()
     // The next save goes as any.
     QVERIFY(m_model->save());
     QVERIFY(answerSaveRead());
-    const Mapping sent = sentRecords(m_comm->take(QStringLiteral("bacnet_mapping")),
-                                     JsonAPI::BacnetMapping::fromVariant)
-                                 .at(0);
+    const FakeCommunicator::Request request = m_comm->take(QStringLiteral("bacnet_mapping"));
+    const Mapping sent = sentRecords(request, JsonAPI::BacnetMapping::fromVariant).at(0);
     QCOMPARE(sent.location, QStringLiteral("Roof"));
 }
 
@@ -695,9 +698,8 @@ void tst_BacnetMappingListModel::readingKeepsEdits()
     m_model->save();
     QVERIFY(answerSaveRead(stored));
     QCOMPARE(over.size(), clash ? 1 : 0);
-    const Mapping sent = sentRecords(m_comm->take(QStringLiteral("bacnet_mapping")),
-                                     JsonAPI::BacnetMapping::fromVariant)
-                                 .at(0);
+    const FakeCommunicator::Request request = m_comm->take(QStringLiteral("bacnet_mapping"));
+    const Mapping sent = sentRecords(request, JsonAPI::BacnetMapping::fromVariant).at(0);
     QCOMPARE(sent.location, m_model->location());
     QCOMPARE(sent.entries.at(1).instanceId, entryEdited ? 8u : 7u);
     QCOMPARE(sent.deviceName, stored.deviceName);
@@ -730,9 +732,8 @@ void tst_BacnetMappingListModel::saveFindsAnotherStationsChange()
     QCOMPARE(over.size(), 1);
     // The page names the field of the clash.
     QCOMPARE(over.at(0).at(0).toStringList(), QStringList{QStringLiteral("location")});
-    const Mapping sent = sentRecords(m_comm->take(QStringLiteral("bacnet_mapping")),
-                                     JsonAPI::BacnetMapping::fromVariant)
-                                 .at(0);
+    const FakeCommunicator::Request request = m_comm->take(QStringLiteral("bacnet_mapping"));
+    const Mapping sent = sentRecords(request, JsonAPI::BacnetMapping::fromVariant).at(0);
     QCOMPARE(sent.location, QStringLiteral("Roof"));
     QCOMPARE(sent.deviceName, QStringLiteral("Annex"));
     QCOMPARE(m_model->deviceName(), QStringLiteral("Annex"));
@@ -791,9 +792,8 @@ void tst_BacnetMappingListModel::saveReadingOfALostConnectionSendsNothing()
     m_model->setLocation(QStringLiteral("Roof"));
     QVERIFY(m_model->save());
     QVERIFY(answerSaveRead());
-    const Mapping sent = sentRecords(m_comm->take(QStringLiteral("bacnet_mapping")),
-                                     JsonAPI::BacnetMapping::fromVariant)
-                                 .at(0);
+    const FakeCommunicator::Request request = m_comm->take(QStringLiteral("bacnet_mapping"));
+    const Mapping sent = sentRecords(request, JsonAPI::BacnetMapping::fromVariant).at(0);
     QCOMPARE(sent.entries.size(), 5u);
 }
 

@@ -1,12 +1,14 @@
-// The answer an editor hears to a change of a stored record it sent through a list model: for
-// each list whose records the editors change (zones, plan buttons, indicators, pictures, plan
-// parts, devices, gateways, the 3D scene's items and camera points, the accounts) and for a
-// new device, gateway or account, the server
-// taking the change, refusing it with its reason, leaving it
-// unanswered past the request's limit, the connection going before the answer, by a
-// disconnect or by a new connection, and no connection at all, the lists kept or emptied (a
-// change never sent, said so at once); a zone's new picture likewise, and one whose file cannot
-// be read.
+// The answer an editor hears to a change it sent, for every change operation of the client's
+// communicator (its own list, AbstractBackendCommunicator::ChangeOperation): each operation an
+// editor saves through a list model (zones, plan buttons, indicators, pictures, plan parts,
+// devices, gateways, the 3D scene's items and camera points, the accounts, and a new device,
+// gateway or account) with the server taking the change, refusing it with its reason, leaving
+// it unanswered past the request's limit, the connection going before the answer, by a
+// disconnect or by a new connection, and no connection at all, the lists kept or emptied or
+// a login under way (a change never sent, said so at once); a zone's new picture likewise, and
+// one whose file cannot be read. An operation the list holds that no row here drives names the
+// case that takes it, or why no editor waits on its answer; one added to the list later gets a
+// failing row.
 #include "clientmodelfixture.h"
 #include "testwaits.h"
 
@@ -39,6 +41,7 @@
 #include "models/zoneslistmodel.h"
 
 #include <QImage>
+#include <QMetaEnum>
 #include <QJSValue>
 #include <QObject>
 #include <QString>
@@ -49,6 +52,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -65,6 +69,62 @@ const QUuid gatewayUid = QUuid::fromString(u"{00000001-0000-0000-0000-00000000aa
 const QUuid pictureUid = QUuid::fromString(u"{00000001-0000-0000-0000-00000000aa07}"_s);
 const QUuid sceneItemUid = QUuid::fromString(u"{00000001-0000-0000-0000-00000000aa08}"_s);
 const QUuid cameraUid = QUuid::fromString(u"{00000001-0000-0000-0000-00000000aa09}"_s);
+
+using Operation = AbstractBackendCommunicator::ChangeOperation;
+
+// The operations of the communicator's list that no row here drives: the case that takes the
+// answer its editor hears, or why no editor waits on it.
+const std::map<Operation, QString> &takenElsewhere()
+{
+    static const QString removal = u"a removal: asked for through a question, it leaves no edit to keep, and the "
+                                   "list shows what the server holds; a refusal goes to the central report"_s;
+    static const QString command = u"a command to the building, no stored record: no editor holds it"_s;
+    static const QString tool = u"made by a tool (the plan's or the scene's, a list's button, a file, a copy), "
+                                "no form: the list shows what the server made"_s;
+    static const std::map<Operation, QString> operations{
+            {Operation::AddZones, tool},
+            {Operation::RemoveZones, removal},
+            {Operation::AddDays, tool},
+            {Operation::ChangeDays, u"tst_scheduledayslistmodel::changeRefusedOrUnansweredTold"_s},
+            {Operation::RemoveDays, removal},
+            {Operation::AddButtons, tool},
+            {Operation::RemoveButtons, removal},
+            {Operation::ChangeButtonStates, command},
+            {Operation::AddShopParts, u"tst_shoppartslistmodel::addShopPart, which finds a refused or expired addition "
+                                       "answered by nothing: the plan part's dialog is to hear it"_s},
+            {Operation::RemoveShopParts, removal},
+            {Operation::RemoveDevices, removal},
+            {Operation::CallDeviceFunction, command},
+            {Operation::RemoveRouterDevices, removal},
+            {Operation::CallRouterDeviceFunction, command},
+            {Operation::RunOneshotBlueprint, command},
+            {Operation::RemoveUsers, removal},
+            {Operation::ChangeUsersRoles, u"not sent by the client: no model calls it"_s},
+            {Operation::SetSystemTime, u"tst_servertimecontroller::setTimeSendsAndCallsBack"_s},
+            {Operation::AddImageItem, tool},
+            {Operation::RemoveImageItems, removal},
+            {Operation::AddIndicators, tool},
+            {Operation::RemoveIndicators, removal},
+            {Operation::AddBlueprints, tool},
+            {Operation::AddBlueprintsWithDependencies, tool},
+            {Operation::ChangeBlueprints, u"tst_actionslistmodel::serverAnswer(change …)"_s},
+            {Operation::RemoveBlueprints, u"tst_actionslistmodel::serverAnswer(remove …)"_s},
+            {Operation::RestoreBackup,
+             u"tst_settingsmodel::refusedRestoreIsNoRestore, tst_settingsmodel::unansweredRestoreIsNoFailure"_s},
+            {Operation::FactoryReset, u"asked for through a question; the server starts anew and the connection "
+                                      "with it"_s},
+            {Operation::SetSettings, u"tst_settingsmodel::writeAnswered"_s},
+            {Operation::AddView3DBundle, tool},
+            {Operation::RemoveView3DItems, removal},
+            {Operation::SetPowerOnStatistics, u"tst_devicepoweronstatisticslistmodel"_s},
+            {Operation::SetModbusMapping, u"tst_modbusmappinglistmodel::refusedSaveKeepsEditsConfirmedSaveReadsBack"_s},
+            {Operation::SetBacnetMapping, u"tst_bacnetmappinglistmodel::saveWhoseReadBackFailsIsToldAsSaved"_s},
+            {Operation::AddView3DCameraPoints, tool},
+            {Operation::RemoveView3DCameraPoints, removal},
+            {Operation::SetActiveActionProperties, command},
+    };
+    return operations;
+}
 
 } // namespace
 
@@ -226,7 +286,8 @@ void tst_ChangeAnswers::publishRecords()
 
 void tst_ChangeAnswers::changeAnswered_data()
 {
-    QTest::addColumn<QString>("resource");
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<QString>("elsewhere");
     QTest::addColumn<Send>("send");
     QTest::addColumn<End>("end");
     QTest::addColumn<QString>("heard");
@@ -238,59 +299,60 @@ void tst_ChangeAnswers::changeAnswered_data()
     const QString indicator = indicatorUid.toString();
     const QString device = deviceUid.toString();
     const QString gateway = gatewayUid.toString();
-    struct Operation
+    // The editors' saves through the list models, by the communicator's operation each sends.
+    struct Driver
     {
+        Operation operation;
         const char *name;
-        QString resource;
         Send send;
     };
-    const std::vector<Operation> operations{
-            {"zone name", u"zones"_s,
+    const std::vector<Driver> drivers{
+            {Operation::ChangeZones, "zone name",
              [zone](tst_ChangeAnswers &, const Models &m, const QJSValue &answer) {
                  return m.zones->changeZoneName(zone, u"Переговорная"_s, answer);
              }},
-            {"zone presentation", u"zones"_s,
+            {Operation::ChangeZones, "zone presentation",
              [zone](tst_ChangeAnswers &, const Models &m, const QJSValue &answer) {
                  return m.zones->changeZone(zone, {{u"maxTextSize"_s, 20}}, answer);
              }},
-            {"zone picture", u"zone_image"_s,
+            {Operation::SetZoneImage, "zone picture",
              [zone](tst_ChangeAnswers &t, const Models &m, const QJSValue &answer) {
                  const QString path = t.m_folder.filePath(u"plan.png"_s);
                  QImage picture(8, 8, QImage::Format_RGB32);
                  picture.fill(Qt::darkCyan);
                  return picture.save(path) && m.zones->changeZone(zone, pictureChange(path), answer);
              }},
-            {"plan button", u"buttons"_s,
+            {Operation::ChangeButtons, "plan button",
              [button](tst_ChangeAnswers &t, const Models &m, const QJSValue &answer) {
                  return m.buttons->changeButton(
                          t.recordOf(u"{ uid: '%1', name: 'Вход', defaultVisible: true }"_s.arg(button)),
                          answer);
              }},
-            {"indicator", u"indicators"_s,
+            {Operation::ChangeIndicators, "indicator",
              [indicator](tst_ChangeAnswers &t, const Models &m, const QJSValue &answer) {
                  return m.indicators->changeIndicator(
                          t.recordOf(u"{ uid: '%1', label: 'Влажность' }"_s.arg(indicator)), answer);
              }},
-            {"picture", u"image_items"_s,
+            {Operation::ChangeImageItems, "picture",
              [](tst_ChangeAnswers &, const Models &m, const QJSValue &answer) {
                  return m.pictures->change(pictureUid.toString(), {{u"name"_s, u"План"_s}}, answer);
              }},
-            {"plan part", u"shop_parts"_s,
+            {Operation::ChangeShopParts, "plan part",
              [](tst_ChangeAnswers &, const Models &m, const QJSValue &answer) {
                  return m.parts->changeShopPartName(partUid.toString(), u"Цех"_s, answer);
              }},
-            {"device", u"devices"_s,
+            {Operation::ChangeDevices, "device",
              [device](tst_ChangeAnswers &t, const Models &m, const QJSValue &answer) {
                  return m.devices->changeDevice(
                          t.recordOf(u"[{ uid: '%1', data: { level: 2 } }]"_s.arg(device)), answer);
              }},
-            {"gateway", u"router_devices"_s,
+            {Operation::ChangeRouterDevices, "gateway",
              [gateway](tst_ChangeAnswers &t, const Models &m, const QJSValue &answer) {
                  return m.gateways->changeDevice(
                          t.recordOf(u"{ uid: '%1', data: { port: 5 } }"_s.arg(gateway)), answer);
              }},
             // The scene's callback hears whether the server took the item, then why not.
-            {"3D item", u"view_3d_items"_s,
+            {Operation::ChangeView3DItem, "3D item",
              [](tst_ChangeAnswers &t, const Models &m, const QJSValue &answer) {
                  const QJSValue callback
                          = t.js(u"(function (answer) { return function (stored, refusal) {"
@@ -299,29 +361,29 @@ void tst_ChangeAnswers::changeAnswered_data()
                  m.sceneItems->change(sceneItemUid.toString(), {{u"name"_s, u"Бочка"_s}}, callback);
                  return true;
              }},
-            {"camera point", u"view_3d_camera_points"_s,
+            {Operation::ChangeView3DCameraPoints, "camera point",
              [](tst_ChangeAnswers &, const Models &m, const QJSValue &answer) {
                  return m.cameras->change(cameraUid.toString(), {{u"name"_s, u"Вход"_s}}, answer);
              }},
-            {"account", u"users"_s,
+            {Operation::ChangeUsers, "account",
              [](tst_ChangeAnswers &, const Models &m, const QJSValue &answer) {
                  m.accounts->changeUser(u"op"_s, QVariant(), u"user"_s, QVariant(), QJSValue(), answer);
                  return true;
              }},
-            {"new device", u"devices"_s,
+            {Operation::AddDevices, "new device",
              [](tst_ChangeAnswers &t, const Models &m, const QJSValue &answer) {
                  m.devices->addDevice(t.recordOf(u"[{ url: 'Lamp.qml', zoneUid: '%1', address: 7 }]"_s
                                                          .arg(zoneUid.toString())),
                                       QJSValue(), answer);
                  return true;
              }},
-            {"new gateway", u"router_devices"_s,
+            {Operation::AddRouterDevices, "new gateway",
              [](tst_ChangeAnswers &t, const Models &m, const QJSValue &answer) {
                  m.gateways->addDevice(t.recordOf(u"{ url: 'DemoRouter.qml', address: 2 }"_s), QJSValue(),
                                        answer);
                  return true;
              }},
-            {"new account", u"users"_s,
+            {Operation::AddUsers, "new account",
              [](tst_ChangeAnswers &, const Models &m, const QJSValue &answer) {
                  m.accounts->addUser(u"guard"_s, u"7781"_s, u"user"_s, QVariant(), QJSValue(), answer);
                  return true;
@@ -362,24 +424,49 @@ void tst_ChangeAnswers::changeAnswered_data()
             // change would wait behind a login that may never be answered.
             {"not sent, logging in", {}, u"Не сохранено: связи с сервером нет, изменения не отправлены"_s},
     };
-    for (const Operation &operation : operations) {
-        for (const Outcome &outcome : outcomes) {
-            QTest::addRow("%s, %s", operation.name, outcome.name)
-                    << operation.resource << operation.send << outcome.end << outcome.heard
-                    << (QByteArray(outcome.name) != "not sent, the lists emptied")
-                    << (QByteArray(outcome.name) == "not sent, logging in");
+    const QMetaEnum operations = QMetaEnum::fromType<Operation>();
+    for (int i = 0; i < operations.keyCount(); ++i) {
+        const auto operation = Operation(operations.value(i));
+        QVERIFY2(AbstractBackendCommunicator::changeRequest(operation).method != JsonAPI::Request::Invalid,
+                 qPrintable(QString::fromLatin1(operations.key(i)) + u": no request on the communicator's list"_s));
+        bool driven = false;
+        for (const Driver &driver : drivers) {
+            if (driver.operation != operation)
+                continue;
+            QVERIFY2(!takenElsewhere().count(operation),
+                     qPrintable(QString::fromLatin1(operations.key(i)) + u": driven here and named elsewhere"_s));
+            driven = true;
+            for (const Outcome &outcome : outcomes) {
+                QTest::addRow("%s: %s, %s", operations.key(i), driver.name, outcome.name)
+                        << int(operation) << QString() << driver.send << outcome.end << outcome.heard
+                        << (QByteArray(outcome.name) != "not sent, the lists emptied")
+                        << (QByteArray(outcome.name) == "not sent, logging in");
+            }
+        }
+        if (!driven) {
+            const auto taken = takenElsewhere().find(operation);
+            QTest::addRow("%s", operations.key(i))
+                    << int(operation) << (taken != takenElsewhere().cend() ? taken->second : QString())
+                    << Send() << End() << QString() << true << false;
         }
     }
 }
 
 void tst_ChangeAnswers::changeAnswered()
 {
-    QFETCH(QString, resource);
+    QFETCH(int, operation);
+    QFETCH(QString, elsewhere);
     QFETCH(Send, send);
     QFETCH(End, end);
     QFETCH(QString, heard);
     QFETCH(bool, listsKept);
     QFETCH(bool, loggingIn);
+    if (!send && !elsewhere.isEmpty())
+        QSKIP(qPrintable(elsewhere));
+    QVERIFY2(send, "a change operation of the communicator that no row here drives and no case is named for");
+    const AbstractBackendCommunicator::ChangeRequest sent
+            = AbstractBackendCommunicator::changeRequest(Operation(operation));
+    const QString resource = sent.resource;
 
     js(u"var heard = []"_s);
     const QJSValue answer = js(u"(function (refusal) { heard.push(refusal) })"_s);
@@ -408,8 +495,12 @@ void tst_ChangeAnswers::changeAnswered()
     QVERIFY2(QTest::qWaitFor([&] { return !(request = m_comm->take(resource)).id.isEmpty(); },
                              TarvikTest::DefaultWaitMs),
              qPrintable(u"no request of "_s + resource));
-    if (!request.keyValue)
+    // The request is the one the list gives for the operation.
+    QCOMPARE(request.keyValue, sent.keyValue);
+    if (!request.keyValue) {
+        QCOMPARE(request.document.method, sent.method);
         QCOMPARE(request.document.data.size(), std::size_t(1));
+    }
     // Nothing is heard before the answer.
     QCOMPARE(js(u"heard.length"_s).toInt(), 0);
 

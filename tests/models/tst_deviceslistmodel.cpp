@@ -81,6 +81,7 @@ private slots:
     void mergeNotifications();
     void incrementalMergesMatchFullOnes_data();
     void incrementalMergesMatchFullOnes();
+    void rowsChangedApartAreToldApart();
     void titlesFollowDescriptorsAndTypes();
     void typeUpdate();
     void radioOfEndDevices();
@@ -413,6 +414,8 @@ void tst_DevicesListModel::incrementalMergesMatchFullOnes_data()
     QTest::addRow("sort key") << QStringList{"devices 1 2 3", "devices 1 2n 3", "devices 1 2 3"};
     QTest::addRow("role values")
             << QStringList{"devices 1 2 3", "devices 1z 2 3v", "devices 1z 2g 3", "devices 1 2 3"};
+    QTest::addRow("the same roles of rows apart")
+            << QStringList{"devices 1 2 3 4", "devices 1z 2 3z 4", "devices 1 2z 3 4z", "devices 1 2 3 4"};
     QTest::addRow("type and address")
             << QStringList{"devices 1 2 3", "devices 1t 2a 3", "devices 1t 2 3a", "devices 3 1 2t",
                            "devices 1 2 3"};
@@ -482,6 +485,22 @@ void tst_DevicesListModel::incrementalMergesMatchFullOnes()
         log.lines.clear();
         fullLog.lines.clear();
     }
+}
+
+// Two devices changed alike with one left as it was between them: each is told of its own row,
+// and the one between of nothing, which would redraw it (and empty a field being typed in).
+void tst_DevicesListModel::rowsChangedApartAreToldApart()
+{
+    runStep("devices 1 2 3 4 5");
+    ModelNotifications log(m_devices.get());
+    runStep("devices 1 2z 3 4z 5");
+    QStringList rows;
+    for (const QString &line : std::as_const(log.lines))
+        rows << line.section(u' ', 0, 2);
+    QCOMPARE(rows.join(QStringLiteral(" | ")), QStringLiteral("change 1 1 | change 3 1"));
+    // The same roles changed in both, as the zone names them.
+    QCOMPARE(log.lines.at(0).section(u' ', 3), log.lines.at(1).section(u' ', 3));
+    QVERIFY(log.lines.at(0).section(u' ', 3).contains(QString::number(Roles::ZoneUidRole)));
 }
 
 void tst_DevicesListModel::titlesFollowDescriptorsAndTypes()

@@ -564,6 +564,10 @@
         <translation>Delete action scheme &apos;%1&apos;?</translation>
     </message>
     <message>
+        <source>Удалить схему действия &apos;%1&apos;? Её запускают: %2. После удаления они её не запустят.</source>
+        <translation>Delete action scheme &apos;%1&apos;? It is run by: %2. Once it is deleted, they will no longer run it.</translation>
+    </message>
+    <message>
         <source>Отмена</source>
         <translation>Cancel</translation>
     </message>
@@ -1277,6 +1281,10 @@
 </context>
 <context>
     <name>ConnectionsDrawer</name>
+    <message>
+        <source>Не удалось удалить подключение: %1</source>
+        <translation>Could not remove the connection: %1</translation>
+    </message>
     <message>
         <source>Подключения больше нет в списке</source>
         <translation>The connection is no longer in the list</translation>
@@ -2871,7 +2879,7 @@
         <translation>Phases</translation>
     </message>
     <message>
-        <source>Фаза А</source>
+        <source>Фаза A</source>
         <translation>Phase A</translation>
     </message>
     <message>
@@ -3041,7 +3049,7 @@
     </message>
     <message>
         <source>кВт-ч</source>
-        <translation>kW-h</translation>
+        <translation>kWh</translation>
     </message>
     <message>
         <source>Итого</source>
@@ -4030,6 +4038,10 @@
     <message>
         <source>Редактирование точки</source>
         <translation>Edit point</translation>
+    </message>
+    <message>
+        <source>Новая точка</source>
+        <translation>New point</translation>
     </message>
     <message>
         <source>Ок</source>
@@ -5799,6 +5811,14 @@
     <message>
         <source>Массовое управление</source>
         <translation>Mass control</translation>
+    </message>
+    <message>
+        <source>На этом объекте нет зон</source>
+        <translation>This object has no zones</translation>
+    </message>
+    <message>
+        <source>На этом объекте нет зон, доступных вам</source>
+        <translation>This object has no zones available to you</translation>
     </message>
 </context>
 <context>

@@ -1,15 +1,32 @@
 #include "api/resources/authresources.h"
 
+#include "api/resources/recordresource.h"
+#include "conversion/attributereader.h"
 #include "state/authcontroller.h"
 
 using namespace Qt::StringLiterals;
 
 namespace AuthResources {
 
+Model::AttributeRules credentialsRules()
+{
+    using Rule = Model::AttributeRule;
+    return {Rule::text(u"login"_s), Rule::text(u"password"_s), Rule::text(u"locale"_s).optional()};
+}
+
 JsonAPIDispatcher::Reply login(const JsonAPIDispatcher &dispatcher,
                                const JsonAPI::Request &request, const ApiConnection &connection)
 {
     const JsonAPI::Entity credentials = request.entity();
+    // A password sent as a number is none the user chose; the login is not tried.
+    if (const JsonAPI::AttributeRefusals refused = JsonAPI::checkEntity(
+                credentialsRules(), credentials, JsonAPI::ReadMode::Addition);
+        !refused.empty()) {
+        const Model::Result error
+                = RecordResource::refusedAttributesResult(dispatcher, request, {}, refused);
+        return JsonAPIDispatcher::jsonReply(
+                JsonAPI::Response::error(error.error()->code, error.error()->detail));
+    }
     const QString login = credentials.attribute<QString>(u"login"_s);
     const QString sentLocale = credentials.attribute<QString>(u"locale"_s);
     // The reply speaks the language the login asks for: a connection's first login has no

@@ -1,14 +1,18 @@
 #include "api/resources/blueprintresources.h"
 
 #include "api/resources/listedrecords.h"
+#include "conversion/attributereader.h"
 #include "conversion/jsonapiactionblueprintinstance.h"
 #include "conversion/jsonapiactiveaction.h"
 #include "conversion/jsonapiblueprint.h"
 #include "conversion/jsonapinodedescription.h"
-#include "conversion/recordnumbers.h"
 #include "state/backendstate.h"
+#include "storage/journalscope.h"
+
+#include <QSet>
 
 #include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -26,6 +30,30 @@ std::vector<Model::ActiveAction> activeActions(const JsonAPIDispatcher &dispatch
 {
     const ActionsService *actions = dispatcher.state().actionsService();
     return actions ? actions->activeActions() : std::vector<Model::ActiveAction>();
+}
+
+// The refusal of a blueprint whose attributes its rules refuse, or whose integer limits, or
+// those of a blueprint it brings along, hold bounds no such limits hold.
+std::optional<Model::Result> refusedBlueprint(const JsonAPIDispatcher &dispatcher,
+                                              const JsonAPI::Request &request,
+                                              const Model::AttributeRules &rules,
+                                              const JsonAPI::Entity &entity, JsonAPI::ReadMode mode)
+{
+    const QUuid uid = QUuid::fromString(entity.id);
+    if (const auto refused = RecordResource::refusedByRules(dispatcher, request, rules, entity, mode, uid))
+        return refused;
+    JsonAPI::AttributeRefusals unfit = JsonAPI::ActionBlueprint::unfitLimits(entity);
+    const std::vector<JsonAPI::ResourceIdentifier> nested = entity.relationship(u"nested_nodes"_s);
+    for (std::size_t i = 0; i < nested.size(); ++i) {
+        for (JsonAPI::AttributeRefusal refusal :
+             JsonAPI::ActionBlueprint::unfitLimits(JsonAPI::Entity::fromVariant(nested[i].meta))) {
+            refusal.path = u"relationships/nested_nodes/%1/meta/attributes/"_s.arg(i) + refusal.path;
+            unfit.push_back(refusal);
+        }
+    }
+    if (unfit.empty())
+        return std::nullopt;
+    return RecordResource::refusedAttributesResult(dispatcher, request, uid, unfit);
 }
 
 } // namespace
@@ -58,42 +86,42 @@ JsonAPIDispatcher::Reply getAll(const JsonAPIDispatcher &dispatcher,
 JsonAPIDispatcher::Reply post(const JsonAPIDispatcher &dispatcher, const JsonAPI::Request &request)
 {
     BackendState &state = dispatcher.state();
-    std::vector<Model::BlueprintWithDependencies> added;
-    for (const JsonAPI::Entity &entity : request.newEntities())
-        added.push_back(JsonAPI::BlueprintWithDependencies::fromVariant(entity));
-    // Nested blueprints sent with a change are not read: a change touches one blueprint.
-    std::vector<Model::ActionBlueprint> changed
-            = RecordResource::readListed(request, &JsonAPI::ActionBlueprint::fromVariant);
-    // A node value that is not finite could be neither stored nor run: such a blueprint is
-    // answered with an error naming those values and goes no further.
+    // A blueprint is stored as read and run at every start: one whose attributes the reader
+    // of changes refuses (a node value that is not finite, of no typed value's type) is
+    // answered with an error naming them and goes no further.
     std::vector<Model::Result> results;
-    std::erase_if(added, [&](const Model::BlueprintWithDependencies &blueprint) {
-        QStringList names = RecordNumbers::invalid(blueprint.blueprint);
-        for (const Model::ActionBlueprint &dependency : blueprint.dependencies)
-            names += RecordNumbers::invalid(dependency);
-        if (names.isEmpty())
-            return false;
-        results.push_back(RecordResource::invalidNumbersResult(dispatcher, request,
-                                                               blueprint.blueprint.uid, names));
-        return true;
-    });
-    std::erase_if(changed, [&](const Model::ActionBlueprint &blueprint) {
-        const QStringList names = RecordNumbers::invalid(blueprint);
-        if (names.isEmpty())
-            return false;
-        results.push_back(
-                RecordResource::invalidNumbersResult(dispatcher, request, blueprint.uid, names));
-        return true;
-    });
+    std::vector<Model::BlueprintWithDependencies> added;
+    const Model::AttributeRules addedRules = JsonAPI::BlueprintWithDependencies::changeRules();
+    for (const JsonAPI::Entity &entity : request.newEntities()) {
+        Model::BlueprintWithDependencies blueprint
+                = JsonAPI::BlueprintWithDependencies::fromVariant(entity);
+        if (const auto refused = refusedBlueprint(dispatcher, request, addedRules, entity,
+                                                  JsonAPI::ReadMode::Addition))
+            results.push_back(*refused);
+        else
+            added.push_back(std::move(blueprint));
+    }
+    // Nested blueprints sent with a change are not read: a change touches one blueprint.
+    std::vector<Model::ActionBlueprint> changed;
+    const Model::AttributeRules changedRules = JsonAPI::ActionBlueprint::changeRules();
+    for (const JsonAPI::Entity &entity : request.existingEntities()) {
+        if (const auto refused = refusedBlueprint(dispatcher, request, changedRules, entity,
+                                                  JsonAPI::ReadMode::Change))
+            results.push_back(*refused);
+        else
+            changed.push_back(JsonAPI::ActionBlueprint::fromVariant(entity));
+    }
     if (!added.empty()) {
         RecordResource::journal(dispatcher, request,
-                                QT_TRANSLATE_NOOP("SystemMessage", "Добавление схем сценариев"));
+                                QT_TRANSLATE_NOOP("SystemMessage", "Добавление схем сценариев"),
+                                JournalScope::everyone());
         const std::vector<Model::Result> additions = state.apiAddBlueprints(added);
         results.insert(results.end(), additions.cbegin(), additions.cend());
     }
     if (!changed.empty()) {
         RecordResource::journal(dispatcher, request,
-                                QT_TRANSLATE_NOOP("SystemMessage", "Изменение схем сценариев"));
+                                QT_TRANSLATE_NOOP("SystemMessage", "Изменение схем сценариев"),
+                                JournalScope::everyone());
         const std::vector<Model::Result> changes = state.apiChangeBlueprints(changed);
         results.insert(results.end(), changes.cbegin(), changes.cend());
     }
@@ -104,7 +132,8 @@ JsonAPIDispatcher::Reply removeOne(const JsonAPIDispatcher &dispatcher,
                                    const JsonAPI::Request &request)
 {
     RecordResource::journal(dispatcher, request,
-                            QT_TRANSLATE_NOOP("SystemMessage", "Удаления схемы сценария"));
+                            QT_TRANSLATE_NOOP("SystemMessage", "Удаления схемы сценария"),
+                            JournalScope::everyone());
     const Model::ActionBlueprint blueprint(QString(), RecordResource::linkUid(request));
     return RecordResource::changeReport(reportType,
                                         dispatcher.state().apiRemoveBlueprints({blueprint}));
@@ -116,7 +145,8 @@ JsonAPIDispatcher::Reply removeListed(const JsonAPIDispatcher &dispatcher,
     const std::vector<Model::ActionBlueprint> blueprints
             = RecordResource::readListed(request, &JsonAPI::ActionBlueprint::fromVariant);
     RecordResource::journal(dispatcher, request,
-                            QT_TRANSLATE_NOOP("SystemMessage", "Удаления схем сценариев"));
+                            QT_TRANSLATE_NOOP("SystemMessage", "Удаления схем сценариев"),
+                            JournalScope::everyone());
     const std::vector<Model::Result> results
             = blueprints.empty() ? std::vector<Model::Result>()
                                  : dispatcher.state().apiRemoveBlueprints(blueprints);
@@ -134,33 +164,25 @@ JsonAPIDispatcher::Reply getNodes(const JsonAPIDispatcher &dispatcher,
 
 namespace {
 
-// Takes the records with property values that are not finite out of `records` and answers
-// each with an error naming those properties: no device or instance could hold the value.
-template<typename Record>
-RecordResource::Results refuseNonFinite(const JsonAPIDispatcher &dispatcher,
-                                        const JsonAPI::Request &request,
-                                        std::vector<Record> &records, QUuid (*uid)(const Record &))
+// What an entry of a request over running blueprints is about: read by those who see a zone
+// one of them runs over; everyone reads of those that run over no zone.
+JournalScope zonesScope(const std::vector<QSet<QUuid>> &runs)
 {
-    RecordResource::Results refused;
-    std::erase_if(records, [&](const Record &record) {
-        const QStringList keys = RecordNumbers::invalid(record.properties);
-        if (keys.isEmpty())
-            return false;
-        refused.push_back(
-                RecordResource::invalidNumbersResult(dispatcher, request, uid(record), keys));
-        return true;
-    });
-    return refused;
+    QSet<QUuid> zones;
+    for (const QSet<QUuid> &run : runs) {
+        if (run.isEmpty())
+            return JournalScope::everyone();
+        zones.unite(run);
+    }
+    return JournalScope::aboutAny(zones);
 }
 
-QUuid instanceBlueprint(const Model::ActionBlueprintInstance &instance)
+JournalScope instancesScope(const std::vector<Model::ActionBlueprintInstance> &instances)
 {
-    return instance.blueprint;
-}
-
-QUuid actionHandle(const Model::ActiveAction &action)
-{
-    return action.uid;
+    std::vector<QSet<QUuid>> zones;
+    for (const Model::ActionBlueprintInstance &instance : instances)
+        zones.push_back(instance.zones);
+    return zonesScope(zones);
 }
 
 } // namespace
@@ -168,10 +190,20 @@ QUuid actionHandle(const Model::ActiveAction &action)
 JsonAPIDispatcher::Reply runOnce(const JsonAPIDispatcher &dispatcher,
                                  const JsonAPI::Request &request)
 {
-    std::vector<Model::ActionBlueprintInstance> instances
-            = RecordResource::readListed(request, &JsonAPI::ActionBlueprintInstance::fromVariant);
-    const RecordResource::Results refused
-            = refuseNonFinite(dispatcher, request, instances, &instanceBlueprint);
+    // A run is a record of its own, read as an addition: what it leaves out it runs without.
+    std::vector<Model::ActionBlueprintInstance> instances;
+    RecordResource::Results refused;
+    const Model::AttributeRules rules = JsonAPI::ActionBlueprintInstance::changeRules();
+    for (const JsonAPI::Entity &entity : request.existingEntities()) {
+        Model::ActionBlueprintInstance instance
+                = JsonAPI::ActionBlueprintInstance::fromVariant(entity);
+        if (const auto refusal = RecordResource::refusedByRules(dispatcher, request, rules, entity,
+                                                                JsonAPI::ReadMode::Addition,
+                                                                instance.blueprint))
+            refused.push_back(*refusal);
+        else
+            instances.push_back(std::move(instance));
+    }
     if (instances.empty())
         return RecordResource::changeReport(u"oneshot_blueprint"_s, refused);
     const bool allowed = std::all_of(instances.cbegin(), instances.cend(),
@@ -183,7 +215,8 @@ JsonAPIDispatcher::Reply runOnce(const JsonAPIDispatcher &dispatcher,
         RecordResource::journal(dispatcher, request,
                                 QT_TRANSLATE_NOOP("SystemMessage",
                                                   "В выполнении действия отказано, "
-                                                  "недостаточно привилегий"));
+                                                  "недостаточно привилегий"),
+                                JournalScope::everyone());
         return RecordResource::accessDenied();
     }
     std::vector<Model::Result> results = dispatcher.state().apiExecuteOneshot({instances});
@@ -192,7 +225,8 @@ JsonAPIDispatcher::Reply runOnce(const JsonAPIDispatcher &dispatcher,
                      [](const Model::Result &result) { return result.error().has_value(); }))
         RecordResource::journal(
                 dispatcher, request,
-                QT_TRANSLATE_NOOP("SystemMessage", "Выполнение последовательности действий"));
+                QT_TRANSLATE_NOOP("SystemMessage", "Выполнение последовательности действий"),
+                instancesScope(instances));
     results.insert(results.begin(), refused.cbegin(), refused.cend());
     return RecordResource::changeReport(u"oneshot_blueprint"_s, results);
 }
@@ -226,8 +260,10 @@ JsonAPIDispatcher::Reply setActiveActionProperties(const JsonAPIDispatcher &disp
 {
     // A running instance acts on its zones: a user may steer only those whose zones are all
     // in their whitelist, as for one-shot runs.
-    std::vector<Model::ActiveAction> requested
-            = RecordResource::readListed(request, &JsonAPI::ActiveAction::fromVariant);
+    RecordResource::Results results;
+    std::vector<Model::ActiveAction> requested = RecordResource::readListedChecked(
+            dispatcher, request, &JsonAPI::ActiveAction::fromVariant,
+            JsonAPI::ActiveAction::changeRules(), results);
     const ActionsService *actions = dispatcher.state().actionsService();
     const bool allowed = !actions
             || std::all_of(requested.cbegin(), requested.cend(),
@@ -242,14 +278,21 @@ JsonAPIDispatcher::Reply setActiveActionProperties(const JsonAPIDispatcher &disp
         RecordResource::journal(dispatcher, request,
                                 QT_TRANSLATE_NOOP("SystemMessage",
                                                   "В выполнении действия отказано, "
-                                                  "недостаточно привилегий"));
+                                                  "недостаточно привилегий"),
+                                JournalScope::everyone());
         return RecordResource::accessDenied();
     }
-    RecordResource::Results results = refuseNonFinite(dispatcher, request, requested, &actionHandle);
     if (!requested.empty()) {
+        std::vector<QSet<QUuid>> zones;
+        for (const Model::ActiveAction &action : requested) {
+            if (const std::optional<QSet<QUuid>> instance
+                = actions ? actions->instanceZones(action.uid) : std::nullopt)
+                zones.push_back(*instance);
+        }
         RecordResource::journal(
                 dispatcher, request,
-                QT_TRANSLATE_NOOP("SystemMessage", "Изменение свойств активных действий"));
+                QT_TRANSLATE_NOOP("SystemMessage", "Изменение свойств активных действий"),
+                zonesScope(zones));
         const RecordResource::Results changed
                 = dispatcher.state().apiSetActiveActionProperties(requested);
         results.insert(results.end(), changed.begin(), changed.end());

@@ -1,8 +1,11 @@
 #include "api/resources/buttonresources.h"
 
-#include "conversion/recordnumbers.h"
 #include "conversion/jsonapibutton.h"
+#include "conversion/recordnumbers.h"
 #include "state/backendstate.h"
+#include "storage/journalscope.h"
+
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -40,9 +43,7 @@ RecordResource::RecordKind<Model::Button> buttons(const JsonAPIDispatcher &dispa
     kind.guardNew = [](const Model::Button &button) { return QList<QUuid>{button.partUid}; };
     kind.guardExisting = [](const Model::Button &button) { return QList<QUuid>{button.uid}; };
     kind.addedJoinWhitelist = true;
-    kind.invalidNumbers = [](const Model::Button &button) {
-        return RecordNumbers::invalid(button);
-    };
+    kind.rules = RecordResource::sameRules(JsonAPI::Button::changeRules);
     return kind;
 }
 
@@ -72,23 +73,39 @@ JsonAPIDispatcher::Reply postStates(const JsonAPIDispatcher &dispatcher,
 {
     // States come into being with their buttons: only existing ones are read.
     std::vector<Model::ButtonState> states;
-    for (const JsonAPI::Entity &entity : request.existingEntities())
-        states.push_back(JsonAPI::ButtonState::fromVariant(entity));
+    RecordResource::Results refused;
+    const Model::AttributeRules rules = JsonAPI::ButtonState::changeRules();
+    for (const JsonAPI::Entity &entity : request.existingEntities()) {
+        const Model::ButtonState state = JsonAPI::ButtonState::fromVariant(entity);
+        if (const auto refusal = RecordResource::refusedByRules(dispatcher, request, rules, entity,
+                                                                JsonAPI::ReadMode::Change,
+                                                                state.uid))
+            refused.push_back(*refusal);
+        else
+            states.push_back(state);
+    }
     if (states.empty())
-        return RecordResource::changeReport(u"button_state"_s, {});
+        return RecordResource::changeReport(u"button_state"_s, refused);
     for (const Model::ButtonState &state : states) {
         if (!request.user.canAccessZone(state.uid)) {
             RecordResource::journal(dispatcher, request,
                                     QT_TRANSLATE_NOOP("SystemMessage",
                                                       "В изменении состояния кнопок отказано, "
-                                                      "недостаточно привилегий"));
+                                                      "недостаточно привилегий"),
+                                    JournalScope::everyone());
             return RecordResource::accessDenied();
         }
     }
+    // Read by those who see a button pressed or released.
+    QSet<QUuid> buttons;
+    for (const Model::ButtonState &state : states)
+        buttons.insert(state.uid);
     RecordResource::journal(dispatcher, request,
-                            QT_TRANSLATE_NOOP("SystemMessage", "Изменение состояния кнопок"));
-    return RecordResource::changeReport(u"button_state"_s,
-                                        dispatcher.state().apiChangeButtonStates(states));
+                            QT_TRANSLATE_NOOP("SystemMessage", "Изменение состояния кнопок"),
+                            JournalScope::aboutAny(buttons));
+    const RecordResource::Results changed = dispatcher.state().apiChangeButtonStates(states);
+    refused.insert(refused.end(), changed.begin(), changed.end());
+    return RecordResource::changeReport(u"button_state"_s, refused);
 }
 
 } // namespace ButtonResources

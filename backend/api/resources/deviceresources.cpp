@@ -5,14 +5,16 @@
 #include "conversion/jsonapidevicestate.h"
 #include "conversion/jsonapidevicetypeinfo.h"
 #include "conversion/jsonapifunctioncall.h"
-#include "conversion/recordnumbers.h"
 #include "devices/enddevicescontroller.h"
 #include "devices/hostdevicescontroller.h"
 #include "model/devicedescriptor.h"
 #include "state/backendstate.h"
+#include "storage/journalscope.h"
 #include "storage/systemlogdatabase.h"
 
 #include <QHash>
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -196,9 +198,26 @@ RecordResource::RecordKind<Model::DeviceDescriptor> devices(const JsonAPIDispatc
         return (state.*remove)(removed);
     };
     records.texts = kindTraits.texts;
-    records.invalidNumbers = [&devices](const Model::DeviceDescriptor &device) {
-        return RecordNumbers::invalid(
-                device, devices.getDeviceTypeInfo(device.url, DevicesControllerBase::defaultLocale()));
+    // A device's parameters are those of the type its entity names; one sent as the stored
+    // device holds it is taken as it is.
+    records.rules = [&devices, kind](const JsonAPI::Entity &entity) {
+        const QUrl url(entity.attributes.value(u"url"_s).toString());
+        const QVariantMap stored
+                = devices.deviceDescriptors().value(QUuid::fromString(entity.id)).persistentData;
+        const QVariantMap sent = entity.attributes.value(u"persistent_data"_s).toMap();
+        QStringList asStored;
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+            if (sent.contains(it.key()) && sent.value(it.key()) == it.value())
+                asStored.append(it.key());
+        }
+        return JsonAPI::DeviceDescriptor::changeRules(
+                devices.getDeviceTypeInfo(url, DevicesControllerBase::defaultLocale()),
+                kind == Kind::EndDevices, asStored);
+    };
+    // A device is seen where its zone is, as the client's lists show it; a gateway, in no zone,
+    // by no limited account.
+    records.readers = [](const Model::DeviceDescriptor &device) {
+        return QList<QUuid>{device.zoneUid};
     };
     records.invalidValues = [&devices, kind](const JsonAPI::Entity &entity) {
         QStringList paths = unkeptType(devices, entity);
@@ -240,11 +259,22 @@ JsonAPIDispatcher::Reply callFunctions(const JsonAPIDispatcher &dispatcher,
 {
     const KindTraits &kindTraits = traits(kind);
     DevicesControllerBase &devices = controller(dispatcher, kind);
-    const std::vector<Model::DeviceFunctionCall> calls
-            = RecordResource::readListed(request, &JsonAPI::DeviceFunctionCall::fromVariant);
-    if (!calls.empty())
-        RecordResource::journal(dispatcher, request, kindTraits.callText);
     std::vector<Model::Result> results;
+    const std::vector<Model::DeviceFunctionCall> calls = RecordResource::readListedChecked(
+            dispatcher, request, &JsonAPI::DeviceFunctionCall::fromVariant,
+            JsonAPI::DeviceFunctionCall::changeRules(), results);
+    // Read by those who see the zone of a device called.
+    const QHash<QUuid, Model::DeviceDescriptor> stored = devices.deviceDescriptors();
+    const auto zoneOf = [&stored](const QUuid &device) {
+        return stored.value(device).zoneUid;
+    };
+    if (!calls.empty()) {
+        QSet<QUuid> zones;
+        for (const Model::DeviceFunctionCall &call : calls)
+            zones.insert(zoneOf(call.uid));
+        RecordResource::journal(dispatcher, request, kindTraits.callText,
+                                JournalScope::aboutAny(zones));
+    }
     for (const Model::DeviceFunctionCall &call : calls) {
         if (devices.callDeviceFunction(call.uid, call.function.toUtf8(), call.parameters)) {
             results.emplace_back();
@@ -252,7 +282,8 @@ JsonAPIDispatcher::Reply callFunctions(const JsonAPIDispatcher &dispatcher,
         }
         dispatcher.journal().logUser(request.user.login,
                                      QString::fromUtf8(kindTraits.callFailedText),
-                                     {call.function, call.uid.toString(QUuid::WithBraces)});
+                                     {call.function, call.uid.toString(QUuid::WithBraces)},
+                                     JournalScope::about(zoneOf(call.uid)));
         // Sent as it stands: clients show it untranslated.
         results.push_back(Model::Result::makeError(u"device_function_call_failure"_s,
                                                    QString::fromUtf8(kindTraits.callFailedMessage),

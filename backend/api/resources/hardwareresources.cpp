@@ -4,14 +4,16 @@
 #include "api/resources/listedrecords.h"
 #include "conversion/jsonapifault.h"
 #include "conversion/jsonapipoweron.h"
+#include "devices/enddevicescontroller.h"
 #include "devices/faultscontroller.h"
 #include "model/jsonapientity.h"
 #include "state/backendstate.h"
+#include "storage/journalscope.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-
-#include <cmath>
+#include <QHash>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -62,42 +64,52 @@ RecordResource::RecordKind<Model::DevicePowerOnInfo> powerOn(const JsonAPIDispat
     kind.records = [&counters] {
         return counters.powerOnStatistics();
     };
+    kind.rules = RecordResource::sameRules(JsonAPI::DevicePowerOnInfo::changeRules);
     return kind;
 }
 
 JsonAPIDispatcher::Reply postPowerOn(const JsonAPIDispatcher &dispatcher,
                                      const JsonAPI::Request &request)
 {
+    const QString reportType = u"power_on_statistics"_s;
+    const std::vector<JsonAPI::Entity> entities = request.existingEntities();
+    if (entities.empty())
+        return RecordResource::changeReport(reportType, {});
     BackendState &state = dispatcher.state();
-    return RecordResource::changeListed<Model::DevicePowerOnInfo>(
-            dispatcher, request, &JsonAPI::DevicePowerOnInfo::fromVariant,
+    // A correction its rules refuse is answered before anything is stored; the other
+    // corrections of the request go on, in their places.
+    const Model::AttributeRules rules = JsonAPI::DevicePowerOnInfo::changeRules();
+    std::vector<Model::Result> results(entities.size());
+    std::vector<Model::DevicePowerOnInfo> fitting;
+    std::vector<std::size_t> places;
+    // Read by those who see the zone of a device corrected.
+    const QHash<QUuid, Model::DeviceDescriptor> devices
+            = state.endDevicesController().deviceDescriptors();
+    QSet<QUuid> zones;
+    for (std::size_t i = 0; i < entities.size(); ++i) {
+        const Model::DevicePowerOnInfo correction
+                = JsonAPI::DevicePowerOnInfo::fromVariant(entities[i]);
+        zones.insert(devices.value(correction.uid).zoneUid);
+        if (const auto refused = RecordResource::refusedByRules(dispatcher, request, rules,
+                                                                entities[i],
+                                                                JsonAPI::ReadMode::Change,
+                                                                correction.uid)) {
+            results[i] = *refused;
+            continue;
+        }
+        fitting.push_back(correction);
+        places.push_back(i);
+    }
+    RecordResource::journal(
+            dispatcher, request,
             QT_TRANSLATE_NOOP("SystemMessage", "Изменение времени наработки устройств"),
-            [&](const std::vector<Model::DevicePowerOnInfo> &corrections) {
-                // Hours no device can have run, or fewer than none, are refused before anything
-                // is stored; the other corrections of the request go on, in their places.
-                std::vector<Model::Result> results(corrections.size());
-                std::vector<Model::DevicePowerOnInfo> fitting;
-                std::vector<std::size_t> places;
-                for (std::size_t i = 0; i < corrections.size(); ++i) {
-                    const double hours = corrections[i].powerOnHours;
-                    if (std::isfinite(hours) && hours >= 0.0
-                        && hours <= Model::DevicePowerOnInfo::MaximumHours) {
-                        fitting.push_back(corrections[i]);
-                        places.push_back(i);
-                    } else {
-                        results[i] = RecordResource::invalidNumbersResult(
-                                dispatcher, request, corrections[i].uid, {u"power_on_hours"_s});
-                    }
-                }
-                if (!fitting.empty()) {
-                    const std::vector<Model::Result> changed
-                            = state.apiChangePowerOnStatistics(fitting);
-                    for (std::size_t j = 0; j < changed.size() && j < places.size(); ++j)
-                        results[places[j]] = changed[j];
-                }
-                return results;
-            },
-            u"power_on_statistics"_s);
+            JournalScope::aboutAny(zones));
+    if (!fitting.empty()) {
+        const std::vector<Model::Result> changed = state.apiChangePowerOnStatistics(fitting);
+        for (std::size_t j = 0; j < changed.size() && j < places.size(); ++j)
+            results[places[j]] = changed[j];
+    }
+    return RecordResource::changeReport(reportType, results);
 }
 
 JsonAPIDispatcher::Reply getFaults(const JsonAPIDispatcher &dispatcher,

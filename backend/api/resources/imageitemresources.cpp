@@ -1,10 +1,11 @@
 #include "api/resources/imageitemresources.h"
 
-#include "conversion/recordnumbers.h"
+#include "conversion/attributereader.h"
 #include "conversion/jsonapiimageitem.h"
 #include "model/keyvaluemessage.h"
 #include "model/resulterror.h"
 #include "state/backendstate.h"
+#include "storage/journalscope.h"
 
 using namespace Qt::StringLiterals;
 
@@ -17,10 +18,38 @@ Model::Result creationFailed()
     return Model::Result::makeError(Model::ResultError::ImageItemCreationFailed);
 }
 
-double numberOf(const JsonAPI::Entity &upload, const QString &key)
+// The numbers an upload carries as text, where they read as numbers, else the text: the
+// item's rules judge them as any change's.
+const QStringList &uploadNumbers()
 {
-    // Text that is no number reads as 0.
-    return upload.attribute<QByteArray>(key).toDouble();
+    static const QStringList keys{u"x"_s, u"y"_s, u"width"_s, u"height"_s};
+    return keys;
+}
+
+QVariantMap numbersOf(const JsonAPI::Entity &upload)
+{
+    QVariantMap numbers;
+    for (const QString &key : uploadNumbers()) {
+        const auto found = upload.attributes.constFind(key);
+        if (found == upload.attributes.cend())
+            continue;
+        const QString text = QString::fromUtf8(found->toByteArray()).trimmed();
+        bool number = false;
+        const double value = text.toDouble(&number);
+        numbers.insert(key, number ? QVariant(value) : QVariant(text));
+    }
+    return numbers;
+}
+
+// The upload's numbers that the item's rules refuse.
+JsonAPI::AttributeRefusals refusedNumbers(const JsonAPI::Entity &upload)
+{
+    Model::AttributeRules rules;
+    for (const Model::AttributeRule &rule : JsonAPI::ImageItem::changeRules()) {
+        if (uploadNumbers().contains(rule.name))
+            rules.push_back(rule);
+    }
+    return JsonAPI::checkAttributes(rules, numbersOf(upload), JsonAPI::ReadMode::Addition);
 }
 
 } // namespace
@@ -58,7 +87,7 @@ RecordResource::RecordKind<Model::ImageItem> imageItems(const JsonAPIDispatcher 
     kind.guardNew = [](const Model::ImageItem &item) { return QList<QUuid>{item.partUid}; };
     kind.guardExisting = [](const Model::ImageItem &item) { return QList<QUuid>{item.uid}; };
     kind.addedJoinWhitelist = true;
-    kind.invalidNumbers = [](const Model::ImageItem &item) { return RecordNumbers::invalid(item); };
+    kind.rules = RecordResource::sameRules(JsonAPI::ImageItem::changeRules);
     return kind;
 }
 
@@ -70,10 +99,11 @@ Model::ImageItem fromUpload(const JsonAPI::Entity &upload)
     const QByteArray part = upload.attribute<QByteArray>(u"part_uid"_s);
     if (part.size() == 16)
         item.partUid = QUuid::fromRfc4122(part);
-    item.x = numberOf(upload, u"x"_s);
-    item.y = numberOf(upload, u"y"_s);
-    item.width = numberOf(upload, u"width"_s);
-    item.height = numberOf(upload, u"height"_s);
+    const QVariantMap numbers = numbersOf(upload);
+    item.x = numbers.value(u"x"_s).toDouble();
+    item.y = numbers.value(u"y"_s).toDouble();
+    item.width = numbers.value(u"width"_s).toDouble();
+    item.height = numbers.value(u"height"_s).toDouble();
     // "PNG" names the same type as "png": the type check and the file suffix take it so.
     item.image = Model::ImageItem::Image(
             upload.attribute<QByteArray>(u"image"_s),
@@ -114,35 +144,50 @@ JsonAPIDispatcher::Reply post(const JsonAPIDispatcher &dispatcher, const JsonAPI
     if (!request.data.empty() && request.data.front().type == u"binary_wrapper"_s) {
         const Model::ImageItem item = fromUpload(request.data.front());
         if (!request.user.canAccessZone(item.partUid)) {
-            RecordResource::journal(dispatcher, request, kind.texts.changeRefused);
+            RecordResource::journal(dispatcher, request, kind.texts.changeRefused,
+                                    JournalScope::everyone());
             return RecordResource::accessDenied();
         }
-        RecordResource::journal(dispatcher, request, kind.texts.adding);
+        // An upload that adds nothing is about the sheet it was for.
+        const auto journalAdding = [&](const RecordResource::Results &added) {
+            RecordResource::journal(dispatcher, request, kind.texts.adding,
+                                    added.empty() || added.front().error()
+                                            ? JournalScope::about(item.partUid)
+                                            : RecordResource::journalScopeOfAdded(kind, added));
+        };
         // The controller refuses a type that could not be a plain file suffix.
-        if (item.image->data.size() > RecordResource::maxImageBytes)
+        if (item.image->data.size() > RecordResource::maxImageBytes) {
+            journalAdding({});
             return RecordResource::changeReport(resourceName, {creationFailed()});
-        if (const QStringList invalid = kind.invalidNumbers(item); !invalid.isEmpty()) {
+        }
+        if (const JsonAPI::AttributeRefusals refused = refusedNumbers(request.data.front());
+            !refused.empty()) {
+            journalAdding({});
             return RecordResource::changeReport(
                     resourceName,
-                    {RecordResource::invalidNumbersResult(dispatcher, request, {}, invalid)});
+                    {RecordResource::refusedAttributesResult(dispatcher, request, {}, refused)});
         }
         const RecordResource::Results results = kind.add({item});
+        journalAdding(results);
         dispatcher.collectRequestUids(request.user, results);
         return RecordResource::changeReport(resourceName, results);
     }
 
     // A JSON post changes existing items only; entities without a uid are dropped.
-    std::vector<Model::ImageItem> items = RecordResource::readAll(kind, request.existingEntities());
+    const std::vector<JsonAPI::Entity> entities = request.existingEntities();
+    std::vector<Model::ImageItem> items = RecordResource::readAll(kind, entities);
     if (items.empty())
         return RecordResource::changeReport(resourceName, {});
     if (RecordResource::firstRefused(request.user, items, kind.guardExisting) >= 0) {
-        RecordResource::journal(dispatcher, request, kind.texts.changeRefused);
+        RecordResource::journal(dispatcher, request, kind.texts.changeRefused,
+                                JournalScope::everyone());
         return RecordResource::accessDenied();
     }
-    RecordResource::Results results
-            = RecordResource::refuseInvalidNumbers(dispatcher, request, kind.invalidNumbers, items);
+    RecordResource::Results results = RecordResource::refuseInvalid(
+            dispatcher, request, kind, entities, items, JsonAPI::ReadMode::Change);
     if (!items.empty()) {
-        RecordResource::journal(dispatcher, request, kind.texts.changing);
+        RecordResource::journal(dispatcher, request, kind.texts.changing,
+                                RecordResource::journalScope(kind, items));
         const RecordResource::Results changed = kind.change(items);
         results.insert(results.end(), changed.begin(), changed.end());
     }

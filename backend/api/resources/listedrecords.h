@@ -22,19 +22,44 @@ std::vector<Record> readListed(const JsonAPI::Request &request,
     return records;
 }
 
-// Journals `text` and applies `change` to the named records, answering the change report of
-// `reportType`; a request that names none changes nothing and is not journalled.
+// The named records whose entities pass `rules` (as changes), in request order, and the
+// refusals of the others, in request order too.
+template<typename Record>
+std::vector<Record> readListedChecked(const JsonAPIDispatcher &dispatcher,
+                                      const JsonAPI::Request &request,
+                                      Record (*read)(const JsonAPI::Entity &),
+                                      const Model::AttributeRules &rules, Results &refused)
+{
+    std::vector<Record> records;
+    for (const JsonAPI::Entity &entity : request.existingEntities()) {
+        Record record = read(entity);
+        if (const auto refusal = refusedByRules(dispatcher, request, rules, entity,
+                                                JsonAPI::ReadMode::Change, record.uid))
+            refused.push_back(*refusal);
+        else
+            records.push_back(std::move(record));
+    }
+    return records;
+}
+
+// Journals `text`, about what `about` says of the named records, and applies `change` to the
+// named records that `rules` take, answering the change report of `reportType` with the
+// refusals of the others first; a request that names none that can be taken changes nothing
+// and is not journalled.
 template<typename Record>
 Reply changeListed(const JsonAPIDispatcher &dispatcher, const JsonAPI::Request &request,
-                   Record (*read)(const JsonAPI::Entity &), const char *text,
+                   Record (*read)(const JsonAPI::Entity &), const Model::AttributeRules &rules,
+                   const char *text,
+                   const std::function<JournalScope(const std::vector<Record> &)> &about,
                    const std::function<Results(const std::vector<Record> &)> &change,
                    const QString &reportType)
 {
-    const std::vector<Record> records = readListed(request, read);
     Results results;
+    const std::vector<Record> records = readListedChecked(dispatcher, request, read, rules, results);
     if (!records.empty()) {
-        journal(dispatcher, request, text);
-        results = change(records);
+        journal(dispatcher, request, text, about(records));
+        const Results changed = change(records);
+        results.insert(results.end(), changed.begin(), changed.end());
     }
     return changeReport(reportType, results);
 }

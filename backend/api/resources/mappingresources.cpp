@@ -3,10 +3,10 @@
 #include "api/resources/recordresource.h"
 #include "conversion/jsonapibacnetmapping.h"
 #include "conversion/jsonapimodbusmapping.h"
-#include "conversion/recordnumbers.h"
 #include "model/mappingserverstate.h"
 #include "state/backendstate.h"
 #include "state/mappingservices.h"
+#include "storage/journalscope.h"
 #include "storage/systemlogdatabase.h"
 
 #include <functional>
@@ -79,6 +79,13 @@ Model::BacnetMapping::ServerState shownState(const JsonAPIDispatcher &dispatcher
                                           "Сервер BACnet не запущен: выберите интерфейс, "
                                           "IPv4-адрес этого компьютера"));
         }
+        if (!state.broadcastEndpoint.isEmpty()) {
+            return says(QT_TRANSLATE_NOOP("SystemMessage",
+                                          "Сервер BACnet не слышит широковещательные запросы "
+                                          "на %1: %2"))
+                    .arg(state.broadcastEndpoint,
+                         ModbusServerState::errorText(state.error, says));
+        }
         return says(QT_TRANSLATE_NOOP("SystemMessage",
                                       "Сервер BACnet не может работать на %1: %2"))
                 .arg(state.endpoint, ModbusServerState::errorText(state.error, says));
@@ -102,17 +109,32 @@ QString namedSettings(const Model::ModbusMapping &mapping, const QStringList &fi
     return named.join(u", "_s);
 }
 
-// A multiplier that is not finite is refused before the map reaches its controller: the
-// store cannot keep NaN, and an infinity would be served to the BMS as a value.
-std::optional<JsonAPIDispatcher::Reply> refusedNumbers(const JsonAPIDispatcher &dispatcher,
-                                                       const JsonAPI::Request &request,
-                                                       const QString &type,
-                                                       const QStringList &invalid)
+// A map whose attributes the reader of changes refuses goes no further. Numbers out of their
+// field's range are told, where the map's kind has its own error for them (`unfit`), in its
+// words and among the other values its kind cannot take.
+std::optional<JsonAPIDispatcher::Reply> refusedMap(const JsonAPIDispatcher &dispatcher,
+                                                   const JsonAPI::Request &request,
+                                                   const QString &type,
+                                                   const Model::AttributeRules &rules,
+                                                   QStringList *unfit = nullptr)
 {
-    if (invalid.isEmpty())
+    JsonAPI::AttributeRefusals refused
+            = JsonAPI::checkEntity(rules, request.entity(), JsonAPI::ReadMode::Change);
+    if (unfit) {
+        QStringList ranges;
+        std::erase_if(refused, [&ranges](const JsonAPI::AttributeRefusal &refusal) {
+            if (refusal.reason != JsonAPI::AttributeRefusal::OutOfRange
+                && refusal.reason != JsonAPI::AttributeRefusal::Fraction)
+                return false;
+            ranges.append(refusal.path);
+            return true;
+        });
+        *unfit = ranges + *unfit;
+    }
+    if (refused.empty())
         return std::nullopt;
     return RecordResource::changeReport(
-            type, {RecordResource::invalidNumbersResult(dispatcher, request, {}, invalid)});
+            type, {RecordResource::refusedAttributesResult(dispatcher, request, {}, refused)});
 }
 
 } // namespace
@@ -134,11 +156,12 @@ JsonAPIDispatcher::Reply postModbusMapping(const JsonAPIDispatcher &dispatcher,
                                            const JsonAPI::Request &request)
 {
     const Model::ModbusMapping mapping = JsonAPI::ModbusMapping::fromVariant(request.entity());
-    dispatcher.journal().logUser(request.user.login,
-                                 QT_TRANSLATE_NOOP("SystemMessage",
-                                                   "Изменение настроек карты Modbus"));
-    if (auto refused = refusedNumbers(dispatcher, request, u"modbus_mapping"_s,
-                                      RecordNumbers::invalid(mapping)))
+    dispatcher.journal().logUser(
+            request.user.login,
+            QT_TRANSLATE_NOOP("SystemMessage", "Изменение настроек карты Modbus"), {},
+            JournalScope::everyone());
+    if (auto refused = refusedMap(dispatcher, request, u"modbus_mapping"_s,
+                                  JsonAPI::ModbusMapping::changeRules()))
         return std::move(*refused);
     const ModbusMappingService *service = dispatcher.state().modbusMapping();
     const QStringList unfit = service ? service->unfitSettings(mapping) : QStringList();
@@ -176,9 +199,10 @@ JsonAPIDispatcher::Reply postBacnetMapping(const JsonAPIDispatcher &dispatcher,
     // What the device made of a map is the server's to tell, never a client's.
     mapping.serverState = {};
     dispatcher.journal().logUser(request.user.login,
-                                 QT_TRANSLATE_NOOP("SystemMessage", "Изменение настроек BACnet"));
-    if (auto refused = refusedNumbers(dispatcher, request, u"bacnet_mapping"_s,
-                                      RecordNumbers::invalid(mapping)))
+                                 QT_TRANSLATE_NOOP("SystemMessage", "Изменение настроек BACnet"),
+                                 {}, JournalScope::everyone());
+    if (auto refused = refusedMap(dispatcher, request, u"bacnet_mapping"_s,
+                                  JsonAPI::BacnetMapping::changeRules(), &mapping.unfitValues))
         return std::move(*refused);
     const std::vector<Model::Result> results = dispatcher.state().apiSetBacnetMapping(mapping);
     return JsonAPIDispatcher::jsonReply(

@@ -1,6 +1,5 @@
 #include "api/resources/planresources.h"
 
-#include "conversion/recordnumbers.h"
 #include "conversion/jsonapiindicator.h"
 #include "conversion/jsonapischeduleday.h"
 #include "conversion/jsonapishoppart.h"
@@ -35,6 +34,7 @@ RecordResource::RecordKind<Model::ShopPart> shopParts(const JsonAPIDispatcher &d
                   removeRefused};
     // A sheet lies on nothing else: adding one needs no access.
     kind.guardExisting = [](const Model::ShopPart &part) { return QList<QUuid>{part.uid}; };
+    kind.rules = RecordResource::sameRules(JsonAPI::ShopPart::changeRules);
     kind.addedJoinWhitelist = true;
     return kind;
 }
@@ -70,9 +70,7 @@ RecordResource::RecordKind<Model::Indicator> indicators(const JsonAPIDispatcher 
         return QList<QUuid>{indicator.uid};
     };
     kind.addedJoinWhitelist = true;
-    kind.invalidNumbers = [](const Model::Indicator &indicator) {
-        return RecordNumbers::invalid(indicator);
-    };
+    kind.rules = RecordResource::sameRules(JsonAPI::Indicator::changeRules);
     return kind;
 }
 
@@ -125,12 +123,9 @@ RecordResource::RecordKind<Model::ScheduleDay> scheduleDays(const JsonAPIDispatc
             zones += scheduleZones(*found);
         return zones;
     };
-    kind.invalidNumbers = [](const Model::ScheduleDay &day) {
-        return RecordNumbers::invalid(day);
-    };
-    // The reader would make a point with no time that never runs, and a week day given as
-    // text Monday; a day outside the week would never match, and of two points at one time
-    // only one would run.
+    kind.rules = RecordResource::sameRules(JsonAPI::ScheduleDay::changeRules);
+    // An added point without a time would never run, and of two points at one time only one
+    // would run.
     kind.invalidValues = JsonAPI::ScheduleDay::unrunnableValues;
     return kind;
 }

@@ -32,10 +32,10 @@ QUuid linkUid(const JsonAPI::Request &request)
     return QUuid::fromString(request.id.value_or(QString()));
 }
 
-void journal(const JsonAPIDispatcher &dispatcher, const JsonAPI::Request &request,
-             const char *text)
+void journal(const JsonAPIDispatcher &dispatcher, const JsonAPI::Request &request, const char *text,
+             const JournalScope &scope)
 {
-    dispatcher.journal().logUser(request.user.login, QString::fromUtf8(text));
+    dispatcher.journal().logUser(request.user.login, QString::fromUtf8(text), {}, scope);
 }
 
 Reply changeReport(const QString &type, const Results &results)
@@ -78,6 +78,27 @@ Model::Result invalidValuesResult(const JsonAPIDispatcher &dispatcher,
     return namingRefusal(dispatcher, request, "invalid_value",
                          QT_TRANSLATE_NOOP("SystemMessage", "Недопустимые значения [%1]"), uid,
                          paths);
+}
+
+Model::Result refusedAttributesResult(const JsonAPIDispatcher &dispatcher,
+                                      const JsonAPI::Request &request, const QUuid &uid,
+                                      const JsonAPI::AttributeRefusals &refusals)
+{
+    const QStringList paths = JsonAPI::refusedPaths(refusals);
+    return JsonAPI::onlyNumbers(refusals) ? invalidNumbersResult(dispatcher, request, uid, paths)
+                                          : invalidValuesResult(dispatcher, request, uid, paths);
+}
+
+std::optional<Model::Result> refusedByRules(const JsonAPIDispatcher &dispatcher,
+                                            const JsonAPI::Request &request,
+                                            const Model::AttributeRules &rules,
+                                            const JsonAPI::Entity &entity, JsonAPI::ReadMode mode,
+                                            const QUuid &uid)
+{
+    const JsonAPI::AttributeRefusals refusals = JsonAPI::checkEntity(rules, entity, mode);
+    if (refusals.empty())
+        return std::nullopt;
+    return refusedAttributesResult(dispatcher, request, uid, refusals);
 }
 
 bool mayReach(const Model::UserInfo &user, const QList<QUuid> &uids)

@@ -9,13 +9,18 @@
 #pragma once
 
 #include "api/server/jsonapidispatcher.h"
+#include "conversion/attributereader.h"
+#include "model/attributerule.h"
+#include "storage/journalscope.h"
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 #include <QUuid>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace RecordResource {
@@ -29,9 +34,10 @@ inline constexpr qsizetype maxImageBytes = qsizetype(64) << 20;
 
 // The link id read as a uid, with or without braces; any other text is the null uid.
 QUuid linkUid(const JsonAPI::Request &request);
-// A user entry in the requester's name; the source text is translated when read.
-void journal(const JsonAPIDispatcher &dispatcher, const JsonAPI::Request &request,
-             const char *text);
+// A user entry in the requester's name about what `scope` says; the source text is translated
+// when read.
+void journal(const JsonAPIDispatcher &dispatcher, const JsonAPI::Request &request, const char *text,
+             const JournalScope &scope);
 Reply changeReport(const QString &type, const Results &results);
 Reply accessDenied();
 // Whether the user may reach every one of the uids.
@@ -62,7 +68,13 @@ struct RecordKind
     QString notFoundCode;
     const char *notFoundTitle = nullptr;
     std::function<QVariant(const Record &)> write;
+    // The record an entity holds, read as the kind's codec reads it: leniently, so a post
+    // checks the entity against `rules` first.
     std::function<Record(const JsonAPI::Entity &)> read;
+    // What a client's record may carry under each attribute, by the entity it comes in (a
+    // device's follow its type): a posted entity that carries a value its record cannot take
+    // is answered with an error naming the attributes and never reaches the controller.
+    std::function<Model::AttributeRules(const JsonAPI::Entity &)> rules;
     // A copy of every record by uid.
     std::function<QHash<QUuid, Record>()> records;
     Operation add;
@@ -81,73 +93,74 @@ struct RecordKind
     // change or remove one; an empty guard leaves the kind unguarded.
     Guard guardNew;
     Guard guardExisting;
+    // What a reader of the journal must reach to read of a record: one of these uids. The
+    // guard of existing records where empty; without either, everyone reads of the kind.
+    Guard readers;
     // Whether the uids a user with a whitelist adds join that user's stored whitelist.
     bool addedJoinWhitelist = false;
-    // The attributes of a record whose numbers cannot be kept (not finite, or outside the
-    // record's range); such a record is answered with an error of its own and never
-    // reaches the controller. Empty for kinds without such numbers.
-    std::function<QStringList(const Record &)> invalidNumbers;
-    // The values of an entity the server could keep but not run as they are meant (a
-    // schedule point's time that is no time or another point's, a week day outside the week,
-    // a gateway's empty address), by their path in the entity: read into a record they would
-    // turn into another value or none, or into one that never works. Such an entity is
+    // The values of an entity its rules take but the server could not run as they are meant
+    // (an added schedule point without a time, or at another point's, a gateway's empty
+    // address, a type no registry knows), by their path in the entity. Such an entity is
     // answered with an error naming them and never reaches the controller.
     std::function<QStringList(const JsonAPI::Entity &)> invalidValues;
 };
+
+// The rules of a kind whose records all carry the same attributes.
+inline std::function<Model::AttributeRules(const JsonAPI::Entity &)> sameRules(
+        Model::AttributeRules (*rules)())
+{
+    return [table = rules()](const JsonAPI::Entity &) { return table; };
+}
 
 // The error that answers a record refused for its numbers, naming the attributes.
 Model::Result invalidNumbersResult(const JsonAPIDispatcher &dispatcher,
                                    const JsonAPI::Request &request, const QUuid &uid,
                                    const QStringList &attributes);
 
+// The error that answers a record the reader of changes refused, naming the attributes:
+// "invalid_number" where each is a number its field cannot hold, "invalid_value" otherwise.
+Model::Result refusedAttributesResult(const JsonAPIDispatcher &dispatcher,
+                                      const JsonAPI::Request &request, const QUuid &uid,
+                                      const JsonAPI::AttributeRefusals &refusals);
+
+// The refusal of the entity under the rules; nothing when it passes.
+std::optional<Model::Result> refusedByRules(const JsonAPIDispatcher &dispatcher,
+                                            const JsonAPI::Request &request,
+                                            const Model::AttributeRules &rules,
+                                            const JsonAPI::Entity &entity, JsonAPI::ReadMode mode,
+                                            const QUuid &uid);
+
 // The error that answers an entity refused for values it cannot run, naming their paths.
 Model::Result invalidValuesResult(const JsonAPIDispatcher &dispatcher,
                                   const JsonAPI::Request &request, const QUuid &uid,
                                   const QStringList &paths);
 
-// Takes the records whose numbers cannot be kept out of `records` and answers each of
-// them with its error.
-template<typename Record>
-Results refuseInvalidNumbers(const JsonAPIDispatcher &dispatcher,
-                             const JsonAPI::Request &request,
-                             const std::function<QStringList(const Record &)> &invalid,
-                             std::vector<Record> &records)
-{
-    Results refused;
-    if (!invalid)
-        return refused;
-    std::erase_if(records, [&](const Record &record) {
-        const QStringList attributes = invalid(record);
-        if (attributes.isEmpty())
-            return false;
-        refused.push_back(invalidNumbersResult(dispatcher, request, record.uid, attributes));
-        return true;
-    });
-    return refused;
-}
-
 // Takes the records that cannot be kept or run out of `records`, which were read from
-// `entities` one by one, and answers each of them with its error: the entity's values first,
-// then the record's numbers.
+// `entities` one by one, and answers each of them with its error: the attributes the reader
+// of changes refused first, then the values the kind cannot run.
 template<typename Record>
 Results refuseInvalid(const JsonAPIDispatcher &dispatcher, const JsonAPI::Request &request,
                       const RecordKind<Record> &kind, const std::vector<JsonAPI::Entity> &entities,
-                      std::vector<Record> &records)
+                      std::vector<Record> &records, JsonAPI::ReadMode mode)
 {
     Results refused;
-    if (kind.invalidValues) {
-        std::vector<Record> kept;
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            const QStringList paths = kind.invalidValues(entities[i]);
-            if (paths.isEmpty())
-                kept.push_back(std::move(records[i]));
-            else
-                refused.push_back(invalidValuesResult(dispatcher, request, records[i].uid, paths));
+    std::vector<Record> kept;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        std::optional<Model::Result> refusal;
+        if (kind.rules) {
+            refusal = refusedByRules(dispatcher, request, kind.rules(entities[i]), entities[i],
+                                     mode, records[i].uid);
         }
-        records = std::move(kept);
+        if (!refusal && kind.invalidValues) {
+            if (const QStringList paths = kind.invalidValues(entities[i]); !paths.isEmpty())
+                refusal = invalidValuesResult(dispatcher, request, records[i].uid, paths);
+        }
+        if (refusal)
+            refused.push_back(*refusal);
+        else
+            kept.push_back(std::move(records[i]));
     }
-    const Results numbers = refuseInvalidNumbers(dispatcher, request, kind.invalidNumbers, records);
-    refused.insert(refused.end(), numbers.begin(), numbers.end());
+    records = std::move(kept);
     return refused;
 }
 
@@ -164,6 +177,43 @@ qsizetype firstRefused(const Model::UserInfo &user, const std::vector<Record> &r
             return qsizetype(i);
     }
     return -1;
+}
+
+// What the journal's entry of a request over `records` is about: read by those who reach what
+// one of them is about, as stored (a removal names its record by uid alone) and as sent.
+template<typename Record>
+JournalScope journalScope(const RecordKind<Record> &kind, const std::vector<Record> &records)
+{
+    const typename RecordKind<Record>::Guard &readers
+            = kind.readers ? kind.readers : kind.guardExisting;
+    if (!readers)
+        return JournalScope::everyone();
+    const QHash<QUuid, Record> stored = kind.records();
+    QSet<QUuid> uids;
+    for (const Record &record : records) {
+        if (const auto found = stored.constFind(record.uid); found != stored.cend()) {
+            for (const QUuid &uid : readers(*found))
+                uids.insert(uid);
+        }
+        for (const QUuid &uid : readers(record))
+            uids.insert(uid);
+    }
+    return JournalScope::aboutAny(uids);
+}
+
+// The same for the records a request added, by the uids their results name.
+template<typename Record>
+JournalScope journalScopeOfAdded(const RecordKind<Record> &kind, const Results &added)
+{
+    std::vector<Record> records;
+    for (const Model::Result &result : added) {
+        if (result.error())
+            continue;
+        Record record;
+        record.uid = QUuid::fromString(result.value().toString());
+        records.push_back(record);
+    }
+    return journalScope(kind, records);
 }
 
 template<typename Record>
@@ -209,15 +259,17 @@ Reply post(const JsonAPIDispatcher &dispatcher, const RecordKind<Record> &kind,
     if (!fresh.empty()) {
         // Nothing is added to what the user may not reach.
         if (firstRefused(request.user, fresh, kind.guardNew) >= 0) {
-            journal(dispatcher, request, kind.texts.changeRefused);
+            journal(dispatcher, request, kind.texts.changeRefused, JournalScope::everyone());
             return accessDenied();
         }
-        results = refuseInvalid(dispatcher, request, kind, freshEntities, fresh);
+        results = refuseInvalid(dispatcher, request, kind, freshEntities, fresh,
+                                JsonAPI::ReadMode::Addition);
     }
     if (!fresh.empty()) {
-        journal(dispatcher, request, kind.texts.adding);
         const Results added
                 = kind.addInLocale ? kind.addInLocale(fresh, request.locale) : kind.add(fresh);
+        // Journalled once the records have their uids: what they are about is known then.
+        journal(dispatcher, request, kind.texts.adding, journalScopeOfAdded(kind, added));
         results.insert(results.end(), added.begin(), added.end());
         if (kind.addedJoinWhitelist)
             dispatcher.collectRequestUids(request.user, added);
@@ -225,14 +277,15 @@ Reply post(const JsonAPIDispatcher &dispatcher, const RecordKind<Record> &kind,
     if (!existing.empty()) {
         // The additions above stay made; the session keeps judging by its login whitelist.
         if (firstRefused(request.user, existing, kind.guardExisting) >= 0) {
-            journal(dispatcher, request, kind.texts.changeRefused);
+            journal(dispatcher, request, kind.texts.changeRefused, JournalScope::everyone());
             return accessDenied();
         }
-        const Results refused = refuseInvalid(dispatcher, request, kind, existingEntities, existing);
+        const Results refused = refuseInvalid(dispatcher, request, kind, existingEntities, existing,
+                                              JsonAPI::ReadMode::Change);
         results.insert(results.end(), refused.begin(), refused.end());
     }
     if (!existing.empty()) {
-        journal(dispatcher, request, kind.texts.changing);
+        journal(dispatcher, request, kind.texts.changing, journalScope(kind, existing));
         const Results changed = kind.change(existing);
         results.insert(results.end(), changed.begin(), changed.end());
     }
@@ -245,10 +298,10 @@ Reply deleteOne(const JsonAPIDispatcher &dispatcher, const RecordKind<Record> &k
 {
     const std::vector<Record> records{kind.removal(linkUid(request))};
     if (firstRefused(request.user, records, kind.guardExisting) >= 0) {
-        journal(dispatcher, request, kind.texts.removeOneRefused);
+        journal(dispatcher, request, kind.texts.removeOneRefused, JournalScope::everyone());
         return accessDenied();
     }
-    journal(dispatcher, request, kind.texts.removingOne);
+    journal(dispatcher, request, kind.texts.removingOne, journalScope(kind, records));
     return changeReport(kind.entityType, kind.remove(records));
 }
 
@@ -258,10 +311,10 @@ Reply deleteAll(const JsonAPIDispatcher &dispatcher, const RecordKind<Record> &k
 {
     const std::vector<Record> records = readAll(kind, request.existingEntities());
     if (firstRefused(request.user, records, kind.guardExisting) >= 0) {
-        journal(dispatcher, request, kind.texts.removeAllRefused);
+        journal(dispatcher, request, kind.texts.removeAllRefused, JournalScope::everyone());
         return accessDenied();
     }
-    journal(dispatcher, request, kind.texts.removingAll);
+    journal(dispatcher, request, kind.texts.removingAll, journalScope(kind, records));
     return changeReport(kind.entityType, records.empty() ? Results() : kind.remove(records));
 }
 
@@ -329,6 +382,7 @@ JsonAPIDispatcher::Resource resource(const JsonAPIDispatcher &dispatcher,
                                      const QStringList &writers, const QString &version)
 {
     return JsonAPIDispatcher::Resource()
+            .setAttributes(kind.rules)
             .setGetOne(readers, version, getOneHandler(dispatcher, kind))
             .setGetAll(readers, version, getAllHandler(kind))
             .setPost(writers, version, postHandler(dispatcher, kind))

@@ -1,12 +1,14 @@
 #include "api/resources/settingsresources.h"
 
-#include "conversion/jsonapinumbers.h"
+#include "api/resources/recordresource.h"
+#include "conversion/attributereader.h"
 #include "conversion/jsonapisettings.h"
 #include "conversion/jsonapitimeinfo.h"
 #include "model/timeinfo.h"
 #include "state/backendstate.h"
-#include "system/timedatecontroller.h"
+#include "storage/journalscope.h"
 #include "storage/systemlogdatabase.h"
+#include "system/timedatecontroller.h"
 
 #include <QStringList>
 
@@ -28,7 +30,9 @@ bool hasCompletePowerTable(const JsonAPI::Entity &entity)
     for (const QString &level : {u"0"_s, u"20"_s, u"40"_s, u"60"_s, u"80"_s, u"100"_s}) {
         const auto found = levels.constFind(level);
         if (found == levels.cend()
-            || JsonAPI::AttributeNumber::from(*found).kind == JsonAPI::AttributeNumber::None)
+            || !JsonAPI::checkValue(Model::AttributeRule::number(level), *found, level,
+                                    JsonAPI::ReadMode::Change)
+                        .empty())
             return false;
     }
     return true;
@@ -39,16 +43,19 @@ void journalTimeStep(SystemLogDatabase &journal, const QString &login, const QSt
                      const Model::TimeInfo &info)
 {
     if (step == QLatin1String(TimedateController::TimeStep)) {
-        journal.logUser(login, QT_TRANSLATE_NOOP("SystemMessage", "Системное время установлено: %1"),
-                        {info.time.toString(u"yyyy-MM-dd HH:mm:ss"_s)});
+        journal.logUser(login,
+                        QT_TRANSLATE_NOOP("SystemMessage", "Системное время установлено: %1"),
+                        {info.time.toString(u"yyyy-MM-dd HH:mm:ss"_s)}, JournalScope::everyone());
     } else if (step == QLatin1String(TimedateController::ZoneStep)) {
         journal.logUser(login, QT_TRANSLATE_NOOP("SystemMessage", "Часовой пояс установлен: %1"),
-                        {info.timezone});
+                        {info.timezone}, JournalScope::everyone());
     } else if (step == QLatin1String(TimedateController::NtpStep)) {
-        journal.logUser(login, info.ntp ? QT_TRANSLATE_NOOP("SystemMessage",
-                                                            "Синхронизация времени по NTP включена")
-                                        : QT_TRANSLATE_NOOP("SystemMessage",
-                                                            "Синхронизация времени по NTP выключена"));
+        journal.logUser(login,
+                        info.ntp ? QT_TRANSLATE_NOOP("SystemMessage",
+                                                     "Синхронизация времени по NTP включена")
+                                 : QT_TRANSLATE_NOOP("SystemMessage",
+                                                     "Синхронизация времени по NTP выключена"),
+                        {}, JournalScope::everyone());
     }
 }
 
@@ -67,7 +74,8 @@ JsonAPIDispatcher::Reply postSettings(const JsonAPIDispatcher &dispatcher,
 {
     const JsonAPI::Entity entity = request.entity();
     dispatcher.journal().logUser(request.user.login,
-                                 QT_TRANSLATE_NOOP("SystemMessage", "Изменение настроек системы"));
+                                 QT_TRANSLATE_NOOP("SystemMessage", "Изменение настроек системы"),
+                                 {}, JournalScope::everyone());
     if (!hasCompletePowerTable(entity)) {
         return dispatcher.errorReply(
                 request.locale, u"settings_error"_s,
@@ -75,8 +83,24 @@ JsonAPIDispatcher::Reply postSettings(const JsonAPIDispatcher &dispatcher,
                                   "Настройки не сохранены: нужна вся таблица мощности (pwm) с "
                                   "уровнями 0, 20, 40, 60, 80 и 100"));
     }
-    const std::vector<Model::Result> results
-            = dispatcher.state().apiSetSettings(JsonAPI::Settings::fromVariant(entity));
+    // A number out of its field's range is told as the settings' own error; any other value
+    // the rules refuse by name.
+    JsonAPI::AttributeRefusals refused
+            = JsonAPI::checkEntity(JsonAPI::Settings::changeRules(), entity, JsonAPI::ReadMode::Change);
+    Model::Settings settings = JsonAPI::Settings::fromVariant(entity);
+    std::erase_if(refused, [&settings](const JsonAPI::AttributeRefusal &refusal) {
+        if (refusal.reason != JsonAPI::AttributeRefusal::OutOfRange
+            && refusal.reason != JsonAPI::AttributeRefusal::Fraction)
+            return false;
+        settings.unfitValues.append(refusal.path);
+        return true;
+    });
+    if (!refused.empty()) {
+        return RecordResource::changeReport(
+                u"settings"_s,
+                {RecordResource::refusedAttributesResult(dispatcher, request, {}, refused)});
+    }
+    const std::vector<Model::Result> results = dispatcher.state().apiSetSettings(settings);
     return JsonAPIDispatcher::jsonReply(JsonAPI::Response::changeReport(u"settings"_s, results));
 }
 
@@ -100,6 +124,10 @@ JsonAPIDispatcher::Reply getSystemTime(const JsonAPIDispatcher &dispatcher,
 JsonAPIDispatcher::Reply postSystemTime(const JsonAPIDispatcher &dispatcher,
                                         const JsonAPI::Request &request)
 {
+    if (const auto refused = RecordResource::refusedByRules(
+                dispatcher, request, JsonAPI::TimeInfo::changeRules(), request.entity(),
+                JsonAPI::ReadMode::Change, {}))
+        return RecordResource::changeReport(u"system_time"_s, {*refused});
     const Model::TimeInfo info = JsonAPI::TimeInfo::fromVariant(request.entity());
     // Nothing runs for a time or zone that cannot be set as a whole.
     if (!info.time.isValid() || !TimedateController::isZoneName(info.timezone)) {
@@ -113,8 +141,10 @@ JsonAPIDispatcher::Reply postSystemTime(const JsonAPIDispatcher &dispatcher,
             = dispatcher.state().apiSetTimeDate(info, request.locale, &done);
     if (std::none_of(results.cbegin(), results.cend(),
                      [](const Model::Result &result) { return result.error().has_value(); })) {
-        dispatcher.journal().logUser(request.user.login,
-                                     QT_TRANSLATE_NOOP("SystemMessage", "Изменение системного времени"));
+        dispatcher.journal().logUser(
+                request.user.login,
+                QT_TRANSLATE_NOOP("SystemMessage", "Изменение системного времени"), {},
+                JournalScope::everyone());
     } else {
         // The tool goes on past a failed step: what it did change is on record all the same.
         for (const QString &step : std::as_const(done))

@@ -2,7 +2,16 @@
 
 #include "api/resources/recordresource.h"
 #include "conversion/jsonapiuserinfo.h"
+#include "model/resulterror.h"
+#include "state/backendstate.h"
+#include "state/buttonscontroller.h"
+#include "state/imageitemscontroller.h"
+#include "state/indicatorscontroller.h"
+#include "state/shoppartscontroller.h"
+#include "state/view3dcamerapointscontroller.h"
+#include "state/zonescontroller.h"
 #include "state/authcontroller.h"
+#include "storage/journalscope.h"
 #include "storage/systemlogdatabase.h"
 #include "storage/usersdatabase.h"
 
@@ -24,13 +33,41 @@ Model::Result removeOneUser(const JsonAPIDispatcher &dispatcher, const JsonAPI::
     SystemLogDatabase &journal = dispatcher.journal();
     if (!dispatcher.auth().users().removeUser(login)) {
         journal.logUser(request.user.login,
-                        QT_TRANSLATE_NOOP("SystemMessage", "Удаление пользователя не удалось"));
+                        QT_TRANSLATE_NOOP("SystemMessage", "Удаление пользователя не удалось"), {},
+                        JournalScope::everyone());
         return userFailure("user_delete_failure",
                            QT_TRANSLATE_NOOP("SystemMessage", "Не удалось удалить пользователя"));
     }
-    journal.logUser(request.user.login,
-                    QT_TRANSLATE_NOOP("SystemMessage", "Удаление пользователя"));
+    journal.logUser(request.user.login, QT_TRANSLATE_NOOP("SystemMessage", "Удаление пользователя"),
+                    {}, JournalScope::everyone());
     return Model::Result::deletedUid(login);
+}
+
+// A whitelist holds the uids of the records its user may reach: those of every kind whose
+// additions join it. A uid that names none would be answered as kept and reach nothing; one
+// the stored whitelist already holds stays (its record may have gone since).
+std::optional<Model::Result> missingOfWhitelist(const JsonAPIDispatcher &dispatcher,
+                                                const Model::UserInfo &user,
+                                                const Model::UserInfo &stored)
+{
+    if (!user.zonesWhitelist)
+        return std::nullopt;
+    BackendState &state = dispatcher.state();
+    for (const QUuid &uid : *user.zonesWhitelist) {
+        if (stored.zonesWhitelist && stored.zonesWhitelist->contains(uid))
+            continue;
+        const bool named = state.zonesController().contains(uid)
+                || state.shopPartsController().contains(uid)
+                || state.buttonsController().contains(uid)
+                || state.indicatorsController().contains(uid)
+                || state.imageItemsController().imageItem(uid).has_value()
+                || state.view3DCameraPointsController().cameraPoints().contains(uid);
+        if (!named) {
+            return Model::Result::makeError(Model::ResultError::ReferencedZoneMissing,
+                                            {u"zones_whitelist"_s, uid.toString()});
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -71,6 +108,20 @@ JsonAPIDispatcher::Reply post(const JsonAPIDispatcher &dispatcher, const JsonAPI
         // Without "password" the stored one stays (the database keeps it for such a record),
         // so a user read and posted back unchanged can still log in.
         const Model::UserInfo user = JsonAPI::UserInfo::fromVariant(entity);
+        // A user named by its login or by the entity's id is changed.
+        const bool stored = users.hasUser(user.login) || users.hasUser(entity.id);
+        if (const auto refused = RecordResource::refusedByRules(
+                    dispatcher, request, JsonAPI::UserInfo::changeRules(), entity,
+                    stored ? JsonAPI::ReadMode::Change : JsonAPI::ReadMode::Addition, {})) {
+            results.push_back(*refused);
+            continue;
+        }
+        if (const auto refused = missingOfWhitelist(
+                    dispatcher, user,
+                    users.hasUser(user.login) ? users.getUserInfo(user.login) : Model::UserInfo())) {
+            results.push_back(*refused);
+            continue;
+        }
         if (const QStringList unreadable = JsonAPI::UserInfo::unreadableValues(entity);
             !unreadable.isEmpty()) {
             results.push_back(
@@ -80,22 +131,28 @@ JsonAPIDispatcher::Reply post(const JsonAPIDispatcher &dispatcher, const JsonAPI
         if (users.hasUser(user.login)) {
             if (users.changeUser(user)) {
                 journal.logUser(requester,
-                                QT_TRANSLATE_NOOP("SystemMessage", "Изменение пользователя"));
+                                QT_TRANSLATE_NOOP("SystemMessage", "Изменение пользователя"), {},
+                                JournalScope::everyone());
                 results.push_back(Model::Result::changedUid(user.login));
             } else {
-                journal.logUser(requester, QT_TRANSLATE_NOOP("SystemMessage",
-                                                             "Изменение пользователя не удалось"));
+                journal.logUser(
+                        requester,
+                        QT_TRANSLATE_NOOP("SystemMessage", "Изменение пользователя не удалось"), {},
+                        JournalScope::everyone());
                 results.push_back(userFailure(
                         "user_change_failure",
                         QT_TRANSLATE_NOOP("SystemMessage", "Не удалось изменить пользователя")));
             }
         } else if (users.addUser(user)) {
             journal.logUser(requester,
-                            QT_TRANSLATE_NOOP("SystemMessage", "Добавление пользователя"));
+                            QT_TRANSLATE_NOOP("SystemMessage", "Добавление пользователя"), {},
+                            JournalScope::everyone());
             results.push_back(Model::Result::addedUid(user.login));
         } else {
-            journal.logUser(requester, QT_TRANSLATE_NOOP("SystemMessage",
-                                                         "Добавление пользователя не удалось"));
+            journal.logUser(
+                    requester,
+                    QT_TRANSLATE_NOOP("SystemMessage", "Добавление пользователя не удалось"), {},
+                    JournalScope::everyone());
             results.push_back(userFailure(
                     "user_add_failure",
                     QT_TRANSLATE_NOOP("SystemMessage", "Не удалось добавить пользователя")));

@@ -1,11 +1,19 @@
 #include "api/resources/view3dresources.h"
 
 #include "api/resources/listedrecords.h"
-#include "conversion/recordnumbers.h"
 #include "conversion/jsonapicamerapoint.h"
 #include "conversion/jsonapiview3dbundle.h"
 #include "model/keyvaluemessage.h"
 #include "state/backendstate.h"
+#include "state/view3ditemscontroller.h"
+#include "storage/journalscope.h"
+#include "storage/systemlogdatabase.h"
+
+#include <QHash>
+#include <QList>
+
+#include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -21,6 +29,22 @@ QByteArray linkDigest(const JsonAPI::Request &request)
 }
 
 const char *const removingItems = QT_TRANSLATE_NOOP("SystemMessage", "Удаление 3D объектов");
+
+// What an entry of a request over 3D items is about: the items as stored (a removal names
+// them by uid alone) and as sent.
+JournalScope itemsScope(BackendState &state, const std::vector<Model::View3DItem> &items)
+{
+    QHash<QUuid, Model::View3DItem> stored;
+    for (const Model::View3DItem &item : state.view3DItemsController().bundle().items)
+        stored.insert(item.uid, item);
+    std::vector<QList<QUuid>> things;
+    for (const Model::View3DItem &item : items) {
+        if (const auto found = stored.constFind(item.uid); found != stored.cend())
+            things.push_back(View3DItemsController::readerUids(*found));
+        things.push_back(View3DItemsController::readerUids(item));
+    }
+    return JournalScope::aboutAnyOf(things);
+}
 
 } // namespace
 
@@ -77,9 +101,7 @@ RecordResource::RecordKind<Model::View3DCameraPoint> cameraPoints(
         return parts;
     };
     kind.addedJoinWhitelist = true;
-    kind.invalidNumbers = [](const Model::View3DCameraPoint &point) {
-        return RecordNumbers::invalid(point);
-    };
+    kind.rules = RecordResource::sameRules(JsonAPI::View3DCameraPoint::changeRules);
     return kind;
 }
 
@@ -96,10 +118,12 @@ JsonAPIDispatcher::Reply removeListedCameraPoints(const JsonAPIDispatcher &dispa
         points.push_back(point);
     }
     if (RecordResource::firstRefused(request.user, points, kind.guardExisting) >= 0) {
-        RecordResource::journal(dispatcher, request, kind.texts.removeAllRefused);
+        RecordResource::journal(dispatcher, request, kind.texts.removeAllRefused,
+                                JournalScope::everyone());
         return RecordResource::accessDenied();
     }
-    RecordResource::journal(dispatcher, request, kind.texts.removingAll);
+    RecordResource::journal(dispatcher, request, kind.texts.removingAll,
+                            RecordResource::journalScope(kind, points));
     return RecordResource::changeReport(kind.entityType, points.empty() ? RecordResource::Results()
                                                                         : kind.remove(points));
 }
@@ -118,19 +142,13 @@ JsonAPIDispatcher::Reply changeItems(const JsonAPIDispatcher &dispatcher,
     BackendState &state = dispatcher.state();
     return RecordResource::changeListed<Model::View3DItem>(
             dispatcher, request, &JsonAPI::View3DItem::fromVariant,
+            JsonAPI::View3DItem::changeRules(),
             QT_TRANSLATE_NOOP("SystemMessage", "Изменение 3D объектов"),
-            [&dispatcher, &request, &state](std::vector<Model::View3DItem> items) {
-                RecordResource::Results results = RecordResource::refuseInvalidNumbers<
-                        Model::View3DItem>(dispatcher, request,
-                                           [](const Model::View3DItem &item) {
-                                               return RecordNumbers::invalid(item);
-                                           },
-                                           items);
-                if (!items.empty()) {
-                    const RecordResource::Results changed = state.apiChangeView3DItems(items);
-                    results.insert(results.end(), changed.begin(), changed.end());
-                }
-                return results;
+            [&state](const std::vector<Model::View3DItem> &items) {
+                return itemsScope(state, items);
+            },
+            [&state](const std::vector<Model::View3DItem> &items) {
+                return state.apiChangeView3DItems(items);
             },
             itemsReportType);
 }
@@ -140,7 +158,8 @@ JsonAPIDispatcher::Reply removeItem(const JsonAPIDispatcher &dispatcher,
 {
     Model::View3DItem item;
     item.uid = RecordResource::linkUid(request);
-    RecordResource::journal(dispatcher, request, removingItems);
+    RecordResource::journal(dispatcher, request, removingItems,
+                            itemsScope(dispatcher.state(), {item}));
     return RecordResource::changeReport(itemsReportType,
                                         dispatcher.state().apiRemoveView3DItems({item}));
 }
@@ -150,7 +169,8 @@ JsonAPIDispatcher::Reply removeListedItems(const JsonAPIDispatcher &dispatcher,
 {
     const std::vector<Model::View3DItem> items
             = RecordResource::readListed(request, &JsonAPI::View3DItem::fromVariant);
-    RecordResource::journal(dispatcher, request, removingItems);
+    RecordResource::journal(dispatcher, request, removingItems,
+                            itemsScope(dispatcher.state(), items));
     return RecordResource::changeReport(itemsReportType,
                                         dispatcher.state().apiRemoveView3DItems(items));
 }
@@ -164,17 +184,31 @@ JsonAPIDispatcher::Reply importArchive(const JsonAPIDispatcher &dispatcher,
         // Any length but 16 bytes reads as the null uid, which names no part.
         const QUuid part = QUuid::fromRfc4122(upload.attribute<QByteArray>(u"part_uid"_s));
         if (state.shopPartsController().contains(part)) {
-            std::optional<Model::Result> refused;
-            const std::vector<QUuid> created = state.view3DItemsController().addBundleArchive(
-                    upload.attribute<QByteArray>(u"archive"_s), part, &refused);
-            RecordResource::journal(dispatcher, request,
-                                    QT_TRANSLATE_NOOP("SystemMessage", "Добавление 3D объекта"));
+            const RecordResource::Results results = state.apiAddView3DBundleArchive(
+                    upload.attribute<QByteArray>(u"archive"_s), part);
+            const std::optional<Model::Result::Error> refused
+                    = results.size() == 1 ? results.front().error() : std::nullopt;
+            std::vector<Model::View3DItem> items;
+            for (const Model::Result &result : results) {
+                if (result.error())
+                    continue;
+                Model::View3DItem item;
+                item.uid = QUuid::fromString(result.value().toString());
+                items.push_back(item);
+            }
+            // A refusal is read by everyone, as every refusal is; an import that added nothing
+            // is about the part it was for.
             if (refused)
-                return RecordResource::changeReport(archiveReportType, {*refused});
-            RecordResource::Results results;
-            for (const QUuid &uid : created)
-                results.push_back(Model::Result::added(uid));
-            // An archive that could not be read adds nothing and is no error.
+                dispatcher.journal().logUser(
+                        request.user.login,
+                        QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage",
+                                                         "В добавлении 3D объекта отказано: %1")),
+                        {refused->detail}, JournalScope::everyone());
+            else
+                RecordResource::journal(dispatcher, request,
+                                        QT_TRANSLATE_NOOP("SystemMessage", "Добавление 3D объекта"),
+                                        items.empty() ? JournalScope::about(part)
+                                                      : itemsScope(state, items));
             return RecordResource::changeReport(archiveReportType, results);
         }
     }

@@ -1,10 +1,12 @@
 #include "api/resources/zoneresources.h"
 
-#include "conversion/recordnumbers.h"
 #include "conversion/jsonapizone.h"
+#include "conversion/recordnumbers.h"
 #include "model/keyvaluemessage.h"
 #include "model/resulterror.h"
 #include "state/backendstate.h"
+#include "storage/journalscope.h"
+#include "storage/systemlogdatabase.h"
 
 #include <QJsonDocument>
 
@@ -42,7 +44,7 @@ RecordResource::RecordKind<Model::Zone> zones(const JsonAPIDispatcher &dispatche
     kind.guardNew = [](const Model::Zone &zone) { return QList<QUuid>{zone.partUid}; };
     kind.guardExisting = [](const Model::Zone &zone) { return QList<QUuid>{zone.uid}; };
     kind.addedJoinWhitelist = true;
-    kind.invalidNumbers = [](const Model::Zone &zone) { return RecordNumbers::invalid(zone); };
+    kind.rules = RecordResource::sameRules(JsonAPI::Zone::changeRules);
     return kind;
 }
 
@@ -67,11 +69,20 @@ JsonAPIDispatcher::Reply getImage(const JsonAPIDispatcher &dispatcher,
 JsonAPIDispatcher::Reply postImage(const JsonAPIDispatcher &dispatcher,
                                    const JsonAPI::Request &request)
 {
+    // A refused picture is journalled so, with the reason its answer gives.
+    const auto refuse = [&dispatcher, &request](const Model::Result &refusal) {
+        dispatcher.journal().logUser(
+                request.user.login,
+                QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage",
+                                                 "В изменении изображения зоны отказано: %1")),
+                {refusal.error() ? refusal.error()->detail : QString()},
+                JournalScope::everyone());
+        return RecordResource::changeReport(u"zone_image"_s, {refusal});
+    };
     // The two failures travel untranslated, as older clients show them.
-    const auto failure = [](const char *message) {
-        return RecordResource::changeReport(
-                u"zone_image"_s,
-                {Model::Result::makeError(u"zone_image_error"_s, QString::fromUtf8(message), {})});
+    const auto failure = [&refuse](const char *message) {
+        return refuse(
+                Model::Result::makeError(u"zone_image_error"_s, QString::fromUtf8(message), {}));
     };
     if (request.data.empty() || request.data.front().type != u"binary_wrapper"_s)
         return failure("Не удалось добавить изображение для зоны - пустой запрос");
@@ -83,35 +94,35 @@ JsonAPIDispatcher::Reply postImage(const JsonAPIDispatcher &dispatcher,
             data, QString::fromUtf8(upload.attribute<QByteArray>(u"format"_s)).toLower());
     const QJsonDocument document
             = QJsonDocument::fromJson(upload.attribute<QByteArray>(u"zone"_s));
-    const Model::Zone zone
-            = JsonAPI::Zone::fromVariant(JsonAPI::Entity::fromVariant(document.toVariant()));
+    const JsonAPI::Entity zoneEntity = JsonAPI::Entity::fromVariant(document.toVariant());
+    const Model::Zone zone = JsonAPI::Zone::fromVariant(zoneEntity);
 
     // The upload replaces the zone as a whole: a change of the zone, guarded as one.
     if (!request.user.canAccessZone(zone.uid)) {
         RecordResource::journal(dispatcher, request,
                                 QT_TRANSLATE_NOOP("SystemMessage",
                                                   "В изменении зон отказано, недостаточно "
-                                                  "привилегий"));
+                                                  "привилегий"),
+                                JournalScope::everyone());
         return RecordResource::accessDenied();
     }
-    if (const QStringList invalid = RecordNumbers::invalid(zone); !invalid.isEmpty()) {
-        return RecordResource::changeReport(
-                u"zone_image"_s,
-                {RecordResource::invalidNumbersResult(dispatcher, request, zone.uid, invalid)});
-    }
-    // It carries the zone's plan part too, which must exist as for any change of the zone.
+    const char *const notStored = "Не удалось добавить изображение для зоны - возможно оно пустое "
+                                  "или отсутствует зона";
     BackendState &state = dispatcher.state();
-    if (state.zonesController().contains(zone.uid)
-        && !state.shopPartsController().contains(zone.partUid)) {
-        return RecordResource::changeReport(
-                u"zone_image"_s,
-                {Model::Result::makeError(Model::ResultError::ZoneChangePartMissing,
-                                          {zone.partUid.toString()})});
+    if (!state.zonesController().contains(zone.uid))
+        return failure(notStored);
+    // The zone it carries is read as any change of the zone.
+    if (const auto refused = RecordResource::refusedByRules(
+                dispatcher, request, JsonAPI::Zone::changeRules(), zoneEntity,
+                JsonAPI::ReadMode::Change, zone.uid))
+        return refuse(*refused);
+    // It carries the zone's plan part too, which must exist as for any change of the zone.
+    if (!state.shopPartsController().contains(zone.partUid)) {
+        return refuse(Model::Result::makeError(Model::ResultError::ZoneChangePartMissing,
+                                               {zone.partUid.toString()}));
     }
-    if (state.zonesController().setZoneImage(zone, image) != ChangeResult::Done) {
-        return failure("Не удалось добавить изображение для зоны - возможно оно пустое или "
-                       "отсутствует зона");
-    }
+    if (state.zonesController().setZoneImage(zone, image) != ChangeResult::Done)
+        return failure(notStored);
     return RecordResource::changeReport(u"zone_image"_s, {Model::Result::changed(zone.uid)});
 }
 

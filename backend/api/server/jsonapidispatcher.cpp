@@ -68,6 +68,13 @@ JsonAPIDispatcher::Resource &JsonAPIDispatcher::Resource::setDeleteAll(const QSt
     return *this;
 }
 
+JsonAPIDispatcher::Resource &JsonAPIDispatcher::Resource::setAttributes(
+        std::function<Model::AttributeRules(const JsonAPI::Entity &)> rules)
+{
+    attributes = std::move(rules);
+    return *this;
+}
+
 JsonAPIDispatcher::JsonAPIDispatcher(BackendState &state, StatisticsDatabase &statistics,
                                      SystemLogDatabase &journal, AuthController &auth,
                                      const Clock &clock, QObject *parent)

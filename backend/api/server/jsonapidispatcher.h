@@ -8,6 +8,7 @@
 #include "system/hostsystem.h"
 #include "api/resources/querylimits.h"
 #include "api/server/apirequesthandler.h"
+#include "model/attributerule.h"
 #include "model/jsonapirequest.h"
 #include "model/jsonapiresponse.h"
 #include "storage/clock.h"
@@ -58,7 +59,12 @@ public:
         Resource &setPost(const QStringList &groups, const QString &version, Handler handler);
         Resource &setDeleteAll(const QStringList &groups, const QString &version,
                                Handler handler);
+        Resource &setAttributes(std::function<Model::AttributeRules(const JsonAPI::Entity &)> rules);
 
+        // What the post reads of each entity: the rules of the record it carries, by the
+        // entity (a device's follow its type), as the reader of changes checks them. Every
+        // resource with a post names them; empty for one whose post reads no record.
+        std::function<Model::AttributeRules(const JsonAPI::Entity &)> attributes;
         Slot getOne;
         Slot postOne;
         Slot deleteOne;

@@ -16,6 +16,19 @@
 #include "api/resources/usersresources.h"
 #include "api/resources/view3dresources.h"
 #include "api/resources/zoneresources.h"
+#include "conversion/jsonapiactionblueprintinstance.h"
+#include "conversion/jsonapiactiveaction.h"
+#include "conversion/jsonapibacnetmapping.h"
+#include "conversion/jsonapiblueprint.h"
+#include "conversion/jsonapibutton.h"
+#include "conversion/jsonapifunctioncall.h"
+#include "conversion/jsonapimodbusmapping.h"
+#include "conversion/jsonapipoweron.h"
+#include "conversion/jsonapisettings.h"
+#include "conversion/jsonapitimeinfo.h"
+#include "conversion/jsonapiuserinfo.h"
+#include "conversion/jsonapiview3dbundle.h"
+#include "model/attributerule.h"
 
 #include <QMutex>
 
@@ -66,6 +79,11 @@ void JsonAPIDispatcher::registerResources()
         });
     };
 
+    // The rules of what each post reads (RecordResource::resource names a kind's own); none
+    // for a post that reads no record of the API's: an archive, an upload, nothing at all.
+    const auto rules = [](Model::AttributeRules (*table)()) { return RecordResource::sameRules(table); };
+    const auto noRecord = [](const JsonAPI::Entity &) { return Model::AttributeRules(); };
+
     const Handler login = [this](const JsonAPI::Request &request,
                                  const ApiConnection &connection) {
         return AuthResources::login(*this, request, connection);
@@ -75,7 +93,9 @@ void JsonAPIDispatcher::registerResources()
         return pingReplies->get(m_clock, [this] { return AuthResources::ping(*this); });
     };
 
-    add(u"auth"_s, Resource().setPost(everyone, u"4.2.0"_s, login));
+    add(u"auth"_s, Resource()
+                           .setAttributes(rules(AuthResources::credentialsRules))
+                           .setPost(everyone, u"4.2.0"_s, login));
     add(u"zones"_s, RecordResource::resource(*this, ZoneResources::zones(*this), everyone, admins,
                                               u"4.2.0"_s));
     add(u"schedule_days"_s, RecordResource::resource(*this, PlanResources::scheduleDays(*this),
@@ -99,17 +119,24 @@ void JsonAPIDispatcher::registerResources()
                                  everyone, admins, u"4.3.0"_s));
     add(u"button_states"_s,
         Resource()
+                .setAttributes(rules(JsonAPI::ButtonState::changeRules))
                 .setGetOne(everyone, u"4.2.0"_s, handler(&ButtonResources::getState))
                 .setGetAll(everyone, u"4.2.0"_s, handler(&ButtonResources::getStates))
                 .setPost(everyone, u"4.2.0"_s, handler(&ButtonResources::postStates)));
     add(u"oneshot_blueprint"_s,
-        Resource().setPost(everyone, u"4.2.0"_s, handler(&BlueprintResources::runOnce)));
+        Resource()
+                .setAttributes(rules(JsonAPI::ActionBlueprintInstance::changeRules))
+                .setPost(everyone, u"4.2.0"_s, handler(&BlueprintResources::runOnce)));
     add(u"device_function_call"_s,
-        Resource().setPost(admins, u"4.10.0"_s,
-                           ofKind(DeviceKind::EndDevices, &DeviceResources::callFunctions)));
+        Resource()
+                .setAttributes(rules(JsonAPI::DeviceFunctionCall::changeRules))
+                .setPost(admins, u"4.10.0"_s,
+                         ofKind(DeviceKind::EndDevices, &DeviceResources::callFunctions)));
     add(u"router_device_function_call"_s,
-        Resource().setPost(admins, u"4.10.0"_s,
-                           ofKind(DeviceKind::Gateways, &DeviceResources::callFunctions)));
+        Resource()
+                .setAttributes(rules(JsonAPI::DeviceFunctionCall::changeRules))
+                .setPost(admins, u"4.10.0"_s,
+                         ofKind(DeviceKind::Gateways, &DeviceResources::callFunctions)));
     add(u"device_types"_s,
         Resource().setGetAll(everyone, u"4.3.0"_s, handler(&DeviceResources::getTypes)));
     const auto deviceStates = DeviceResources::states(*this);
@@ -122,6 +149,7 @@ void JsonAPIDispatcher::registerResources()
     };
     add(u"settings"_s,
         Resource()
+                .setAttributes(rules(JsonAPI::Settings::changeRules))
                 .setGetOne(everyone, u"4.4.0"_s, settings)
                 .setGetAll(everyone, u"4.4.0"_s, settings)
                 .setPost(admins, u"4.5.3"_s, handler(&SettingsResources::postSettings)));
@@ -131,12 +159,14 @@ void JsonAPIDispatcher::registerResources()
                 .setGetOne(everyone, u"4.2.0"_s, RecordResource::getOneHandler(*this, deviceModes))
                 .setGetAll(everyone, u"4.2.0"_s, RecordResource::getAllHandler(deviceModes)));
     add(u"users"_s, Resource()
+                            .setAttributes(rules(JsonAPI::UserInfo::changeRules))
                             .setGetOne(everyone, u"4.2.0"_s, handler(&UsersResources::getOne))
                             .setGetAll(everyone, u"4.2.0"_s, handler(&UsersResources::getAll))
                             .setPost(admins, u"4.2.0"_s, handler(&UsersResources::post))
                             .setDeleteOne(admins, u"4.2.0"_s, handler(&UsersResources::remove))
                             .setDeleteAll(admins, u"4.2.0"_s, handler(&UsersResources::remove)));
     add(u"ping"_s, Resource()
+                           .setAttributes(noRecord)
                            .setGetOne(everyone, u"4.2.0"_s, ping)
                            .setGetAll(everyone, u"4.2.0"_s, ping)
                            .setPostOne(everyone, u"4.2.0"_s, ping)
@@ -157,6 +187,8 @@ void JsonAPIDispatcher::registerResources()
                                  .setGetAll(everyone, u"4.2.0"_s, minuteStatistics));
     add(u"faults"_s,
         Resource().setGetAll(everyone, u"4.10.0"_s, handler(&HardwareResources::getFaults)));
+    // Every account reads the journal, one that a zone whitelist limits only the entries about
+    // what it may see: the reply leaves the others out.
     const Handler systemLog = handler(&HistoryResources::getSystemLog);
     add(u"system_log"_s, Resource()
                                  .setGetOne(everyone, u"4.2.0"_s, systemLog)
@@ -170,6 +202,7 @@ void JsonAPIDispatcher::registerResources()
     };
     add(u"system_time"_s,
         Resource()
+                .setAttributes(rules(JsonAPI::TimeInfo::changeRules))
                 .setGetOne(everyone, u"4.2.0"_s, systemTime)
                 .setGetAll(everyone, u"4.2.0"_s, systemTime)
                 .setPost(admins, u"4.2.0"_s, handler(&SettingsResources::postSystemTime)));
@@ -178,6 +211,7 @@ void JsonAPIDispatcher::registerResources()
                 = ImageItemResources::imageItems(*this);
         add(u"image_items"_s,
             Resource()
+                    .setAttributes(images.rules)
                     .setGetOne(everyone, u"4.2.0"_s, handler(&ImageItemResources::getOne))
                     .setGetAll(everyone, u"4.2.0"_s, handler(&ImageItemResources::getAll))
                     .setPost(admins, u"4.2.0"_s, handler(&ImageItemResources::post))
@@ -190,6 +224,12 @@ void JsonAPIDispatcher::registerResources()
                                                    everyone, admins, u"4.2.0"_s));
     add(u"blueprints"_s,
         Resource()
+                // A blueprint is added with the blueprints it nests and changed alone.
+                .setAttributes([](const JsonAPI::Entity &entity) {
+                    return QUuid::fromString(entity.id).isNull()
+                            ? JsonAPI::BlueprintWithDependencies::changeRules()
+                            : JsonAPI::ActionBlueprint::changeRules();
+                })
                 .setGetOne(everyone, u"4.2.0"_s, handler(&BlueprintResources::getOne))
                 .setGetAll(everyone, u"4.2.0"_s, handler(&BlueprintResources::getAll))
                 .setPost(admins, u"4.3.0"_s, handler(&BlueprintResources::post))
@@ -201,22 +241,28 @@ void JsonAPIDispatcher::registerResources()
         Resource().setGetAll(admins, u"4.2.0"_s, handler(&BackupResources::backup)));
     add(u"system_backup_restore"_s,
         Resource()
+                .setAttributes(noRecord)
                 .setGetAll(admins, u"5.8.0"_s, handler(&BackupResources::restoreState))
                 .setPost(admins, u"4.2.0"_s, handler(&BackupResources::restore)));
     add(u"system_factory_reset"_s,
-        Resource().setPost(admins, u"4.2.0"_s, handler(&BackupResources::factoryReset)));
+        Resource()
+                .setAttributes(noRecord)
+                .setPost(admins, u"4.2.0"_s, handler(&BackupResources::factoryReset)));
     add(u"radio_status"_s,
         Resource().setGetAll(admins, u"4.2.0"_s, handler(&HardwareResources::getRadioStatus)));
     add(u"available_com_ports"_s,
         Resource().setGetAll(admins, u"4.2.0"_s, handler(&HardwareResources::getComPorts)));
     add(u"view_3d_items"_s,
         Resource()
+                .setAttributes(rules(JsonAPI::View3DItem::changeRules))
                 .setGetAll(everyone, u"5.1.0"_s, handler(&View3DResources::getScene))
                 .setPost(admins, u"5.1.0"_s, handler(&View3DResources::changeItems))
                 .setDeleteOne(admins, u"4.5.0"_s, handler(&View3DResources::removeItem))
                 .setDeleteAll(admins, u"4.5.0"_s, handler(&View3DResources::removeListedItems)));
     add(u"view_3d_bundle_archive"_s,
-        Resource().setPost(admins, u"5.1.0"_s, handler(&View3DResources::importArchive)));
+        Resource()
+                .setAttributes(noRecord)
+                .setPost(admins, u"5.1.0"_s, handler(&View3DResources::importArchive)));
     add(u"view_3d_model"_s,
         Resource().setGetOne(everyone, u"5.1.0"_s, handler(&View3DResources::getModel)));
     add(u"view_3d_texture"_s,
@@ -224,6 +270,7 @@ void JsonAPIDispatcher::registerResources()
     const auto powerOn = HardwareResources::powerOn(*this);
     add(u"power_on_statistics"_s,
         Resource()
+                .setAttributes(powerOn.rules)
                 .setGetOne(everyone, u"4.5.0"_s, RecordResource::getOneHandler(*this, powerOn))
                 .setGetAll(everyone, u"4.5.0"_s, RecordResource::getAllHandler(powerOn))
                 .setPost(admins, u"4.5.0"_s, handler(&HardwareResources::postPowerOn)));
@@ -236,6 +283,7 @@ void JsonAPIDispatcher::registerResources()
         return MappingResources::postModbusMapping(*this, request);
     };
     add(u"modbus_mapping"_s, Resource()
+                                     .setAttributes(rules(JsonAPI::ModbusMapping::changeRules))
                                      .setGetAll(admins, u"4.0.0"_s, getModbusMapping)
                                      .setPost(admins, u"4.7.0"_s, postModbusMapping));
     add(u"view_3d_camera_points"_s,
@@ -249,15 +297,19 @@ void JsonAPIDispatcher::registerResources()
                                  everyone, admins, u"5.0.0"_s));
     add(u"active_action_properties"_s,
         Resource()
+                .setAttributes(rules(JsonAPI::ActiveAction::changeRules))
                 .setGetOne(everyone, u"5.4.0"_s, handler(&BlueprintResources::getActiveAction))
                 .setGetAll(everyone, u"5.4.0"_s, handler(&BlueprintResources::getActiveActions))
                 .setPost(everyone, u"5.4.0"_s,
                          handler(&BlueprintResources::setActiveActionProperties)));
+    // An upload: the zone it carries is checked by the zones' own rules.
     add(u"zone_image"_s, Resource()
+                                 .setAttributes(noRecord)
                                  .setGetOne(everyone, u"5.5.0"_s, handler(&ZoneResources::getImage))
                                  .setPost(admins, u"5.5.0"_s, handler(&ZoneResources::postImage)));
     add(u"bacnet_mapping"_s,
         Resource()
+                .setAttributes(rules(JsonAPI::BacnetMapping::changeRules))
                 .setGetAll(admins, u"5.6.0"_s, handler(&MappingResources::getBacnetMapping))
                 .setPost(admins, u"5.6.0"_s, handler(&MappingResources::postBacnetMapping)));
 }

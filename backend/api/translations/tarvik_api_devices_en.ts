@@ -152,6 +152,10 @@
         <translation>3D object added</translation>
     </message>
     <message>
+        <source>В добавлении 3D объекта отказано: %1</source>
+        <translation>3D object not added: %1</translation>
+    </message>
+    <message>
         <source>3D модель не найдена &apos;%1&apos;</source>
         <translation>3D model not found &apos;%1&apos;</translation>
     </message>

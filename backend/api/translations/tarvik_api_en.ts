@@ -188,6 +188,10 @@
         <translation>Unable to change zones, insufficient privileges</translation>
     </message>
     <message>
+        <source>В изменении изображения зоны отказано: %1</source>
+        <translation>Zone picture not changed: %1</translation>
+    </message>
+    <message>
         <source>Удаление зоны</source>
         <translation>Zone removed</translation>
     </message>
@@ -398,6 +402,10 @@
     <message>
         <source>Сервер BACnet не может работать на %1: %2</source>
         <translation>BACnet server cannot run on %1: %2</translation>
+    </message>
+    <message>
+        <source>Сервер BACnet не слышит широковещательные запросы на %1: %2</source>
+        <translation>BACnet server does not hear broadcasts on %1: %2</translation>
     </message>
     <message>
         <source>Настройки Modbus не сохранены: недопустимые значения [%1]</source>

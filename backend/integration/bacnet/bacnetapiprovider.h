@@ -151,6 +151,8 @@ private:
     // number it failed with (0 when it came up); `m_tried` wakes those who wait for it.
     quint64 m_triedGeneration = 0;
     int m_runError = 0;
+    // "address:port" of the broadcast socket when it was that one that failed.
+    QString m_runBroadcastEndpoint;
     mutable QWaitCondition m_tried;
 
     // Under the state lock: the NAT global address resolved for a generation of the map.

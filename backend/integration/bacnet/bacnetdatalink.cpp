@@ -18,14 +18,14 @@ namespace {
 // A frame is at most 1497 bytes on BACnet/IP; anything longer is cut and dropped.
 constexpr int ReceiveBufferSize = 1510;
 
-int boundSocket(quint32 address, quint16 port, QString *error, int *errorNumber)
+int boundSocket(quint32 address, quint16 port, Datalink::Failure *failure)
 {
-    const auto failed = [error, errorNumber] {
+    const auto failed = [failure] {
         const int number = errno;
-        if (error)
-            *error = QString::fromLocal8Bit(std::strerror(number));
-        if (errorNumber)
-            *errorNumber = number;
+        if (failure) {
+            failure->reason = QString::fromLocal8Bit(std::strerror(number));
+            failure->errorNumber = number;
+        }
     };
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
@@ -50,20 +50,18 @@ int boundSocket(quint32 address, quint16 port, QString *error, int *errorNumber)
 } // namespace
 
 bool Datalink::open(const QString &interfaceAddress, quint16 port,
-                    const QString &broadcastBinding, QString *error, int *errorNumber)
+                    const QString &broadcastBinding, Failure *failure)
 {
     close();
     QHostAddress local;
     if (!local.setAddress(interfaceAddress.trimmed())
         || local.protocol() != QAbstractSocket::IPv4Protocol) {
-        if (error)
-            *error = QStringLiteral("not an IPv4 address");
-        if (errorNumber)
-            *errorNumber = NoIPv4Address;
+        if (failure)
+            *failure = {QStringLiteral("not an IPv4 address"), NoIPv4Address, QString()};
         return false;
     }
     m_port = port;
-    m_socket = boundSocket(local.toIPv4Address(), port, error, errorNumber);
+    m_socket = boundSocket(local.toIPv4Address(), port, failure);
     if (m_socket < 0)
         return false;
 
@@ -82,8 +80,13 @@ bool Datalink::open(const QString &interfaceAddress, quint16 port,
     }
     if (broadcast.protocol() == QAbstractSocket::IPv4Protocol && broadcast != local) {
         m_broadcastAddress = broadcast.toIPv4Address();
-        // Without it the device still answers everything sent to it directly.
-        m_broadcastSocket = boundSocket(m_broadcastAddress, port, nullptr, nullptr);
+        m_broadcastSocket = boundSocket(m_broadcastAddress, port, failure);
+        if (m_broadcastSocket < 0) {
+            if (failure)
+                failure->broadcastAddress = broadcast.toString();
+            close();
+            return false;
+        }
     }
     return true;
 }

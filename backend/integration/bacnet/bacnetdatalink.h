@@ -20,11 +20,22 @@ public:
     // The error number `open` gives for an interface text that is no IPv4 address.
     static constexpr int NoIPv4Address = -1;
 
+    // Why `open` failed.
+    struct Failure
+    {
+        QString reason;
+        // The system's error number (errno), or NoIPv4Address.
+        int errorNumber = 0;
+        // The broadcast address when its socket could not be bound; empty when the
+        // interface's could not.
+        QString broadcastAddress;
+    };
+
     // `broadcastBinding` empty: the interface's own broadcast address, when it has one.
-    // False, with the reason in `error` and the system's error number (errno, or
-    // NoIPv4Address) in `errorNumber`, when the unicast socket cannot be bound.
+    // False, with why in `failure`, when either socket cannot be bound: a device that does not
+    // hear what is asked of everyone cannot be found by the clients that look for it.
     bool open(const QString &interfaceAddress, quint16 port, const QString &broadcastBinding,
-              QString *error = nullptr, int *errorNumber = nullptr);
+              Failure *failure = nullptr);
     void close();
     bool isOpen() const { return m_socket >= 0; }
 

@@ -91,6 +91,10 @@
         <translation>Failed to start BACnet server on interface &apos;%1&apos; with port &apos;%2&apos;</translation>
     </message>
     <message>
+        <source>BACnet сервер не слышит широковещательные запросы на адресе &apos;%1&apos; с портом &apos;%2&apos;</source>
+        <translation>BACnet server does not hear broadcasts on address &apos;%1&apos; with port &apos;%2&apos;</translation>
+    </message>
+    <message>
         <source>Встроенный администратор &apos;%1&apos; использует начальный пароль: смените его</source>
         <translation>The built-in administrator &apos;%1&apos; still has the initial password: change it</translation>
     </message>

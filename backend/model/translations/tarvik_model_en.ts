@@ -140,6 +140,14 @@
         <translation>Field &apos;%1&apos;: the zone picture &apos;%2&apos; was not found</translation>
     </message>
     <message>
+        <source>Поле &apos;%1&apos;: объект с uid %2 не найден</source>
+        <translation>Field &apos;%1&apos;: the object with uid %2 was not found</translation>
+    </message>
+    <message>
+        <source>Поле &apos;%1&apos;: у устройства нет свойства &apos;%2&apos;</source>
+        <translation>Field &apos;%1&apos;: the device has no property &apos;%2&apos;</translation>
+    </message>
+    <message>
         <source>Попытка перенести кнопку в несуществующий объект (UID: %1)</source>
         <translation>Attempt to move a button to a nonexistent object (UID: %1)</translation>
     </message>

@@ -234,6 +234,14 @@
         <translation>Button &apos;%1&apos;: the action blueprint with uid %2 was not found and did not start</translation>
     </message>
     <message>
+        <source>Точка расписания &apos;%1&apos;: %2: схема сценария &apos;%3&apos; удалена и не запущена</source>
+        <translation>Schedule point &apos;%1&apos;: %2: the action blueprint &apos;%3&apos; was removed and did not start</translation>
+    </message>
+    <message>
+        <source>Кнопка &apos;%1&apos;: схема сценария &apos;%2&apos; удалена и не запущена</source>
+        <translation>Button &apos;%1&apos;: the action blueprint &apos;%2&apos; was removed and did not start</translation>
+    </message>
+    <message>
         <source>Добавлено изображение &apos;%1&apos;</source>
         <translation>Image added &apos;%1&apos;</translation>
     </message>
@@ -320,6 +328,76 @@
     <message>
         <source>ошибка системы %1</source>
         <translation>system error %1</translation>
+    </message>
+</context>
+<context>
+    <name>View3DBundleArchive</name>
+    <message>
+        <source>архив не удалось распаковать</source>
+        <translation>the archive could not be unpacked</translation>
+    </message>
+    <message>
+        <source>это не архив ZIP</source>
+        <translation>this is no ZIP archive</translation>
+    </message>
+    <message>
+        <source>в архиве больше %1 файлов</source>
+        <translation>the archive holds more than %1 files</translation>
+    </message>
+    <message>
+        <source>файл архива «%1» лёг бы вне своей папки</source>
+        <translation>the archive&apos;s file “%1” would land outside its folder</translation>
+    </message>
+    <message>
+        <source>файл архива «%1» — ссылка</source>
+        <translation>the archive&apos;s file “%1” is a link</translation>
+    </message>
+    <message>
+        <source>файл архива «%1» зашифрован</source>
+        <translation>the archive&apos;s file “%1” is encrypted</translation>
+    </message>
+    <message>
+        <source>файл архива «%1» дан дважды</source>
+        <translation>the archive&apos;s file “%1” is given twice</translation>
+    </message>
+    <message>
+        <source>файл архива «%1» распаковывается больше, чем допустимо</source>
+        <translation>the archive&apos;s file “%1” unpacks to more than is allowed</translation>
+    </message>
+    <message>
+        <source>в архиве нет manifest.json</source>
+        <translation>the archive has no manifest.json</translation>
+    </message>
+    <message>
+        <source>manifest.json архива — не объект JSON</source>
+        <translation>the archive&apos;s manifest.json is no JSON object</translation>
+    </message>
+    <message>
+        <source>manifest.json архива не принят: %1</source>
+        <translation>the archive&apos;s manifest.json is refused: %1</translation>
+    </message>
+    <message>
+        <source>у 3D объекта архива непригодные числа: %1</source>
+        <translation>a 3D object of the archive has unusable numbers: %1</translation>
+    </message>
+    <message>
+        <source>в архиве нет модели %1</source>
+        <translation>the archive has no model %1</translation>
+    </message>
+    <message>
+        <source>модель %1 архива повреждена</source>
+        <translation>the archive&apos;s model %1 is damaged</translation>
+    </message>
+    <message>
+        <source>изображения текстуры «%1» нет в архиве или их несколько</source>
+        <translation>the archive has no image of texture “%1”, or several</translation>
+    </message>
+</context>
+<context>
+    <name>View3DItemsController</name>
+    <message>
+        <source>Не удалось добавить 3D объект: %1</source>
+        <translation>Could not add the 3D object: %1</translation>
     </message>
 </context>
 </TS>

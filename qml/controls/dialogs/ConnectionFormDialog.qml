@@ -8,10 +8,12 @@ import controls
 // fails opens the form again with the texts as typed, the host having said why.
 EM.Dialog {
     id: dialog
+    EditorRegistry.editor: "connection form"
 
     // The four texts the form opens with ("name", "address", "login", "password").
     property var values: ({})
-    // Saves the four texts as typed and tells the operator when it cannot; true once saved.
+    // Saves the four texts as typed and tells the operator when it cannot; true once saved, or
+    // once it has taken the texts over (and calls `openAgainWith` should they not be saved).
     property var saveValues: null
     property string formObjectName: ""
     // The texts to open the form with once more, after a save that failed.
@@ -19,8 +21,13 @@ EM.Dialog {
     property bool reopenWhenClosed: false
 
     function saveTyped(typed) {
-        if (typeof saveValues === "function" && saveValues(typed))
-            return
+        if (typeof saveValues !== "function" || !saveValues(typed))
+            openAgainWith(typed)
+    }
+
+    // Shows the form again with the texts as typed: a save that failed, or one the operator
+    // did not let go on. `saveValues` that returns true may call it later.
+    function openAgainWith(typed) {
         kept = typed
         // The dialog is closing and drops its form: it opens again once closed.
         if (visible)

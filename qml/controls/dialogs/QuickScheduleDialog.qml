@@ -15,6 +15,7 @@ import controls
 // not; while the connection is down its button waits for it.
 EM.Dialog {
     id: dialog
+    EditorRegistry.editor: "quick schedule"
     objectName: "quickScheduleEditor"
 
     property var affectedZones: []

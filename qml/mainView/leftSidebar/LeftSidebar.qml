@@ -36,6 +36,17 @@ Item {
             loader.item.close()
     }
 
+    // The copy of the current connection with these credentials replaces the earlier copy
+    // once the server takes the login; the saved connection keeps its own. A refused login
+    // puts the station back on the connection it was on, and says so. Another user's pages
+    // are another's: the shown page's edits are asked about first (here, as the dialog that
+    // asked is gone by the answer).
+    function changeUser(login, password) {
+        confirmLeavePage(function () {
+            connectionsListModel.relogin(connectionsListModel.currentIndex, login, password)
+        })
+    }
+
     VersionInfoDialog {
         id: versionInfoDialog
     }
@@ -54,12 +65,8 @@ Item {
         ColumnLayout {
             spacing: 16
 
-            // The copy of the current connection with these credentials replaces the earlier
-            // copy once the server takes the login; the saved connection keeps its own. A
-            // refused login puts the station back on the connection it was on, and says so.
             function accept() {
-                connectionsListModel.relogin(connectionsListModel.currentIndex, loginField.text,
-                                             passwordField.text)
+                leftSidebar.changeUser(loginField.text, passwordField.text)
             }
 
             EM.TextField {

@@ -34,6 +34,10 @@ FluidControls.Page {
     // (its `heldEdits`: the blueprint editor's kept over a lost connection): the page's close,
     // the window's and another page ask about each of them.
     readonly property bool hasUnsavedEdits: [0, 1, 2, 3].some(tab => holdsEdits(tab))
+    // The shown screen's controls at the window's bottom, which the window's messages leave
+    // free for presses.
+    readonly property var messagesKeepClear: currentScreen && currentScreen.messagesKeepClear
+                                             ? currentScreen.messagesKeepClear : []
 
     function holdsEdits(tab) {
         const screen = screens[tab]

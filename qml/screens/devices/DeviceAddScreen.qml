@@ -12,6 +12,7 @@ import scripts
 // nothing itself; its dialog hands the objects to the device model.
 Column {
     id: screen
+    EditorRegistry.editor: "device add"
 
     property string zoneUid: ""
     // The parameters that must be given, by type url: a gateway's address it connects

@@ -210,11 +210,14 @@ private slots:
         QCOMPARE(site->stored().front().name, u"Y"_s);
         QVERIFY(controller->changeBlueprints(renamed)); // same name
         QCOMPARE(updated.size(), 3);
+        QCOMPARE(controller->lastKnownName(uid), u"Y"_s);
 
         QVERIFY(controller->removeBlueprints(uid));
         QVERIFY(site->stored().empty());
         QVERIFY(controller->blueprint(uid).uid.isNull());
         QCOMPARE(updated.size(), 4);
+        // The journal names what still runs it by the name it had when it went.
+        QCOMPARE(controller->lastKnownName(uid), u"Y"_s);
 
         QCOMPARE(site->journalTexts(),
                  (QStringList{u"Action added 'X'"_s, u"Action changed 'X' -> 'Y'"_s,
@@ -236,6 +239,7 @@ private slots:
         QCOMPARE(updated.size(), 0);
         QVERIFY(!controller->removeBlueprints(unknown.uid));
         QCOMPARE(updated.size(), 1); // a removal always reports
+        QVERIFY(controller->lastKnownName(unknown.uid).isEmpty());
         QVERIFY(site->journalTexts().isEmpty());
         QVERIFY(controller->activate(unknown.uid, {}, ActionsController::Automatic, {}).isNull());
     }

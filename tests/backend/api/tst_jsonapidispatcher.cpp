@@ -226,9 +226,9 @@ void TestJsonApiDispatcher::requestsMeetTheTable_data()
                                           << "4.6.0" << "data:modbus_mapping";
     QTest::addRow("modbus change at 4.6.0") << QByteArray("admin") << "POST" << "modbus_mapping"
                                             << "4.6.0" << "client_version_too_old_error";
-    // Reached: an empty map is no map.
+    // Reached: an empty map leaves every attribute out.
     QTest::addRow("modbus change at 4.7.0") << QByteArray("admin") << "POST" << "modbus_mapping"
-                                            << "4.7.0" << "modbus_mapping_error";
+                                            << "4.7.0" << "invalid_value";
     QTest::addRow("3D delete at 4.5.0") << QByteArray("admin") << "DELETE" << "view_3d_items/x"
                                         << "4.5.0" << "view_3d_item_not_found";
     QTest::addRow("3D read at 4.9.0") << QByteArray("admin") << "GET" << "view_3d_items"

@@ -307,7 +307,7 @@ void tst_NonFiniteNumbers::oneShotValuesThatAreNotFiniteAreRefused()
                    oneShot(Model::standardBlueprintUid2(), m_zone, {propertyValue(u"power"_s, value)}));
     QVERIFY2(!report.contains(u"missing"_s), "the server did not answer the run");
     QCOMPARE(errorCode(report), u"invalid_number"_s);
-    QVERIFY2(errorText(report).contains(u"power"_s), qPrintable(errorText(report)));
+    QVERIFY2(errorText(report).contains(u"properties/0/value"_s), qPrintable(errorText(report)));
     QCOMPARE(lampPower(), 30);
 
     // In one request with a sound run, the sound one runs.
@@ -360,7 +360,7 @@ void tst_NonFiniteNumbers::activeActionValuesThatAreNotFiniteAreRefused()
                    {{u"properties"_s, QVariantList{propertyValue(u"level"_s, value)}}}));
     QVERIFY2(!report.contains(u"missing"_s), "the server did not answer the change");
     QCOMPARE(errorCode(report), u"invalid_number"_s);
-    QVERIFY2(errorText(report).contains(u"level"_s), qPrintable(errorText(report)));
+    QVERIFY2(errorText(report).contains(u"properties/0/value"_s), qPrintable(errorText(report)));
     QCOMPARE(activeLevel(), 30.0);
     QCOMPARE(lampPower(), 30);
 
@@ -391,7 +391,7 @@ void tst_NonFiniteNumbers::blueprintValuesThatAreNotFiniteAreRefused()
     QFETCH(QVariantMap, value);
     NodeGraph graph;
     graph.blueprint.name = u"Offset"_s;
-    const QUuid offset = graph.add(u"type/double"_s, {{u"value"_s, TypedValue::fromDouble(1.5)}});
+    graph.add(u"type/double"_s, {{u"value"_s, TypedValue::fromDouble(1.5)}});
     QVariantMap entity = JsonAPI::ActionBlueprint::toVariant(graph.blueprint,
                                                              QVersionNumber(5, 8, 0))
                                  .toMap();
@@ -401,16 +401,16 @@ void tst_NonFiniteNumbers::blueprintValuesThatAreNotFiniteAreRefused()
     QCOMPARE(nodes.size(), 1);
     QVariantMap node = nodes[0].toMap();
     QVariantList properties = node.value(u"properties"_s).toList();
-    bool replaced = false;
-    for (QVariant &property : properties) {
-        QVariantMap map = property.toMap();
+    QString expectedKey;
+    for (qsizetype i = 0; i < properties.size(); ++i) {
+        QVariantMap map = properties[i].toMap();
         if (map.value(u"name"_s) != u"value"_s)
             continue;
         map.insert(u"value"_s, value);
-        property = map;
-        replaced = true;
+        properties[i] = map;
+        expectedKey = u"nodes/0/properties/%1/value"_s.arg(i);
     }
-    QVERIFY(replaced);
+    QVERIFY(!expectedKey.isEmpty());
     node.insert(u"properties"_s, properties);
     nodes[0] = node;
     attributes.insert(u"nodes"_s, nodes);
@@ -424,7 +424,6 @@ void tst_NonFiniteNumbers::blueprintValuesThatAreNotFiniteAreRefused()
     const QVariantMap report = call(*m_admin, u"POST"_s, u"blueprints"_s, entity);
     QVERIFY2(!report.contains(u"missing"_s), "the server did not answer");
     QCOMPARE(errorCode(report), u"invalid_number"_s);
-    const QString expectedKey = offset.toString() + u"|value"_s;
     QVERIFY2(errorText(report).contains(expectedKey), qPrintable(errorText(report)));
     QCOMPARE(stored(), before);
 }
@@ -491,7 +490,8 @@ QVariantMap tst_NonFiniteNumbers::numberRecord(const QString &record, const QStr
                       {u"zone_uid"_s, text(m_storeRoom)},
                       {u"version"_s, 1},
                       {u"address"_s, address},
-                      {u"persistent_data"_s, data}};
+                      {u"persistent_data"_s, data},
+                      {u"radio_uid"_s, QUuid().toString()}};
     }
     entity.insert(u"id"_s, id);
     entity.insert(u"attributes"_s, attributes);
@@ -541,10 +541,13 @@ void tst_NonFiniteNumbers::recordNumbersThatAreNotFiniteAreRefused()
             : button                ? u"buttons"_s
                                     : u"schedule_days"_s;
     const QByteArray topic = device ? "devices" : button ? "buttons" : "schedules";
+    // The number's place in the entity, the second of "… of two …".
+    const int second = record.endsWith(u" of two blueprints"_s) || record.endsWith(u" of two points"_s);
     const QString field = record == u"device address"_s ? u"address"_s
-            : record == u"device integer parameter"_s   ? u"period"_s
-            : record == u"device double parameter"_s    ? u"scale"_s
-                                                        : u"power"_s;
+            : record == u"device integer parameter"_s   ? u"persistent_data/period"_s
+            : record == u"device double parameter"_s    ? u"persistent_data/scale"_s
+            : button ? u"blueprints/%1/properties/0/value"_s.arg(second)
+                     : u"points/%1/blueprints/0/properties/0/value"_s.arg(second);
     const QVariant finite = record == u"device integer parameter"_s ? QVariant(30) : QVariant(2.5);
     const QString tag = QString::fromUtf8(QTest::currentDataTag());
     const QString refusedName = u"refused: "_s + tag;

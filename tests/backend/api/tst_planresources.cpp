@@ -4,6 +4,7 @@
 // running server instance, with a recording action engine behind the buttons.
 #include "api/resources/recordresource.h"
 #include "conversion/jsonapibutton.h"
+#include "conversion/jsonapiindicator.h"
 #include "conversion/jsonapischeduleday.h"
 #include "conversion/jsonapizone.h"
 #include "model/actionblueprint.h"
@@ -84,8 +85,9 @@ QVariantMap scheduleDayEntity(const QString &name, const QSet<QUuid> &zones)
     return asJson(JsonAPI::ScheduleDay::toVariant(day)).toMap();
 }
 
-// The key/value upload of one image item.
-QByteArray imageItemUpload(const QUuid &part, const QByteArray &image, const QByteArray &format)
+// The key/value upload of one image item; its width is `width` as the upload's text.
+QByteArray imageItemUpload(const QUuid &part, const QByteArray &image, const QByteArray &format,
+                           const QByteArray &width = "0")
 {
     KeyValueMessage upload("image_items");
     upload.add("image", image);
@@ -94,7 +96,7 @@ QByteArray imageItemUpload(const QUuid &part, const QByteArray &image, const QBy
     upload.add("part_uid", part.toRfc4122());
     upload.add("x", "12.5");
     upload.add("y", "3");
-    upload.add("width", "not a number");
+    upload.add("width", width);
     upload.add("height", "40");
     return upload.toByteArray();
 }
@@ -495,7 +497,8 @@ void TestPlanResources::whitelistChangesReachOpenSessions()
         return entity("user", "cleo",
                       {{"login", "cleo"},
                        {"group", "admin"},
-                       {"zones_whitelist", whitelist}});
+                       {"zones_whitelist", whitelist},
+                       {"access_list", QVariant()}});
     };
     QVariantMap created = cleo({uidText(m_part), uidText(keptZone), uidText(revokedZone)});
     QVariantMap attributes = created.value("attributes").toMap();
@@ -542,10 +545,14 @@ void TestPlanResources::whitelistChangesReachOpenSessions()
                                .value_or(QVariantMap())),
              QString());
 
-    // Without a whitelist every zone is the user's again, on both connections.
+    // Without a whitelist (null: one left out is refused) every zone is the user's again, on
+    // both connections.
     QCOMPARE(errorCode(adminCall("POST", "users",
                                  QVariantList{entity("user", "cleo",
-                                                     {{"login", "cleo"}, {"group", "admin"}})})),
+                                                     {{"login", "cleo"},
+                                                      {"group", "admin"},
+                                                      {"zones_whitelist", QVariant()},
+                                                      {"access_list", QVariant()}})})),
              QString());
     QCOMPARE(errorCode(second.call(rename(revokedZone, m_part, "Returned")).value_or(QVariantMap())),
              QString());
@@ -682,6 +689,13 @@ void TestPlanResources::imageItemUploadsRefused_data()
             << "shop_part_not_found";
     QTest::addRow("unknown part") << imageItemUpload(part, pictureBytes(10), "png")
                                   << "shop_part_not_found";
+    // A text that is no number is none the client chose: it read as 0 before.
+    QTest::addRow("width no number")
+            << imageItemUpload(m_part, pictureBytes(10), "png", "not a number") << "invalid_number";
+    QTest::addRow("width not finite")
+            << imageItemUpload(m_part, pictureBytes(10), "png", "inf") << "invalid_number";
+    QTest::addRow("width below 0")
+            << imageItemUpload(m_part, pictureBytes(10), "png", "-1") << "invalid_number";
 }
 
 void TestPlanResources::imageItemUploadsRefused()
@@ -815,8 +829,12 @@ void TestPlanResources::perRecordErrorsInTheReport()
     QCOMPARE(reportedIds(days, "added").size(), 1);
     QCOMPARE(errorCode(days), "day_not_found");
 
-    const QVariantMap labels = adminCall(
-            "POST", "indicators", QVariantList{entity("indicator", unknown, {{"label", "x"}})});
+    Model::Indicator lost;
+    lost.uid = QUuid::fromString(unknown);
+    lost.partUid = m_part;
+    lost.label = "x";
+    const QVariantMap labels
+            = adminCall("POST", "indicators", QVariantList{asJson(JsonAPI::Indicator::toVariant(lost))});
     QCOMPARE(errorCode(labels), "label_not_found");
 
     // Ids that are no uid name nothing; the removal is journalled all the same.

@@ -6,7 +6,9 @@
 #include "api/server/jsonapiprovider.h"
 #include "api/server/jsonmqcommunicator.h"
 #include "conversion/jsonapiactionblueprintinstance.h"
+#include "conversion/jsonapicamerapoint.h"
 #include "conversion/jsonapidevice.h"
+#include "conversion/jsonapiview3dbundle.h"
 #include "conversion/standardblueprints.h"
 #include "devices/device.h"
 #include "devices/enddevicescontroller.h"
@@ -118,14 +120,25 @@ QVariantMap entity(const QString &type, const QString &id, const QVariantMap &at
     return {{u"type"_s, type}, {u"id"_s, id}, {u"attributes"_s, attributes}};
 }
 
+// What a device entity carries besides its type, zone, version and data, as the server writes
+// a device on no address and no radio: a change that left them out would be refused.
+QVariantMap withoutAddress(QVariantMap attributes)
+{
+    attributes.insert(u"address"_s, QVariant());
+    attributes.insert(u"radio_uid"_s, QUuid().toString());
+    if (!attributes.contains(u"zone_uid"_s))
+        attributes.insert(u"zone_uid"_s, QUuid().toString());
+    return attributes;
+}
+
 QVariantMap lampEntity(const QString &id, const QUuid &zone, const QString &secret)
 {
     return entity(u"device"_s, id,
-                  {{u"url"_s, lampUrl},
-                   {u"zone_uid"_s, text(zone)},
-                   {u"version"_s, 1},
-                   {u"persistent_data"_s,
-                    QVariantMap{{u"name"_s, u"Hall lamp"_s}, {u"secret"_s, secret}}}});
+                  withoutAddress({{u"url"_s, lampUrl},
+                                  {u"zone_uid"_s, text(zone)},
+                                  {u"version"_s, 1},
+                                  {u"persistent_data"_s,
+                                   QVariantMap{{u"name"_s, u"Hall lamp"_s}, {u"secret"_s, secret}}}}));
 }
 
 QVariantMap functionCall(const QUuid &device, const QString &function, int level = 0)
@@ -389,12 +402,17 @@ void TestSiteResources::everySlotByGroup_data()
         u"list:device"_s);
     row("router_devices post", u"POST"_s, u"router_devices"_s,
         entity(u"device"_s, text(m_gateway),
-               {{u"url"_s, u"ApiGateway.qml"_s},
-                {u"persistent_data"_s,
-                 QVariantMap{{u"name"_s, u"Office"_s}, {u"password"_s, u"********"_s}}}}),
+               withoutAddress({{u"url"_s, u"ApiGateway.qml"_s},
+                               {u"version"_s, 1},
+                               {u"persistent_data"_s,
+                                QVariantMap{{u"name"_s, u"Office"_s},
+                                            {u"password"_s, u"********"_s}}}})),
         denied, report);
     row("router_devices post unknown id", u"POST"_s, u"router_devices"_s,
-        entity(u"device"_s, unknown, {{u"url"_s, u"ApiGateway.qml"_s}, {u"version"_s, 1}}),
+        entity(u"device"_s, unknown,
+               withoutAddress({{u"url"_s, u"ApiGateway.qml"_s},
+                               {u"version"_s, 1},
+                               {u"persistent_data"_s, QVariantMap()}})),
         denied, u"device_not_found"_s);
     row("router_devices delete-one unknown id", u"DELETE"_s, u"router_devices/"_s + unknown, none,
         denied, u"device_not_found"_s);
@@ -435,7 +453,9 @@ void TestSiteResources::everySlotByGroup_data()
     row("blueprints post", u"POST"_s, u"blueprints"_s,
         entity(u"action_blueprint"_s, u"new"_s, {{u"name"_s, u"Row blueprint"_s}}), denied, report);
     row("blueprints post unknown id", u"POST"_s, u"blueprints"_s,
-        entity(u"action_blueprint"_s, unknown, {{u"name"_s, u"Ghost"_s}}), denied, u"not_found"_s);
+        entity(u"action_blueprint"_s, unknown,
+               {{u"name"_s, u"Ghost"_s}, {u"system"_s, false}, {u"nodes"_s, QVariantList()}}),
+        denied, u"not_found"_s);
     row("blueprints delete-one unknown id", u"DELETE"_s, u"blueprints/"_s + unknown, none, denied,
         u"not_found"_s);
     row("blueprints delete-all", u"DELETE"_s, u"blueprints"_s, none, denied, report);
@@ -494,8 +514,11 @@ void TestSiteResources::everySlotByGroup_data()
     row("view_3d_camera_points post unknown part", u"POST"_s, u"view_3d_camera_points"_s,
         entity(u"view_3d_camera_point"_s, u"new"_s, {{u"part_uid"_s, unknown}}), denied,
         u"shop_part_not_found"_s);
+    Model::View3DCameraPoint ghostPoint;
+    ghostPoint.uid = QUuid::fromString(unknown);
+    ghostPoint.partUid = m_part;
     row("view_3d_camera_points post unknown id", u"POST"_s, u"view_3d_camera_points"_s,
-        entity(u"view_3d_camera_point"_s, unknown, {{u"part_uid"_s, text(m_part)}}), denied,
+        JsonAPI::View3DCameraPoint::toVariant(ghostPoint), denied,
         u"view_3d_camera_point_not_found"_s);
     row("view_3d_camera_points delete-one unknown id", u"DELETE"_s,
         u"view_3d_camera_points/"_s + unknown, none, denied, u"view_3d_camera_point_not_found"_s);
@@ -507,9 +530,11 @@ void TestSiteResources::everySlotByGroup_data()
 
     row("view_3d_items get-all", u"GET"_s, u"view_3d_items"_s, none, u"data:view_3d_bundle"_s,
         u"data:view_3d_bundle"_s);
+    Model::View3DItem ghostItem;
+    ghostItem.uid = QUuid::fromString(unknown);
+    ghostItem.name = u"Ghost"_s;
     row("view_3d_items post unknown id", u"POST"_s, u"view_3d_items"_s,
-        entity(u"view_3d_item"_s, unknown, {{u"name"_s, u"Ghost"_s}}), denied,
-        u"view_3d_item_not_found"_s);
+        JsonAPI::View3DItem::toVariant(ghostItem), denied, u"view_3d_item_not_found"_s);
     row("view_3d_items delete-one unknown id", u"DELETE"_s, u"view_3d_items/"_s + unknown, none,
         denied, u"view_3d_item_not_found"_s);
     row("view_3d_items delete-all unknown id", u"DELETE"_s, u"view_3d_items"_s,
@@ -650,6 +675,7 @@ void TestSiteResources::deviceTypeNoneCanBuildRefusedInTheSessionsLanguage()
                            {u"persistent_data"_s, QVariantMap{{u"name"_s, u"Renamed"_s}}}};
     if (!gateway)
         attributes.insert(u"zone_uid"_s, text(m_yard));
+    attributes = withoutAddress(attributes);
     if (url.isValid())
         attributes.insert(u"url"_s, url);
 
@@ -824,7 +850,10 @@ void TestSiteResources::devicesJournalledInTheReadersLanguage()
     // A change is journalled once the gateway's object, made in the server's thread, took it.
     QTRY_VERIFY(m_root->state().hostDevicesController().getDevice(QUuid::fromString(gateways[0])));
     QCOMPARE(reported(admin(u"POST"_s, u"router_devices"_s,
-                            entity(u"device"_s, gateways[0], {{u"url"_s, u"DemoRouter.qml"_s}})),
+                            entity(u"device"_s, gateways[0],
+                                   withoutAddress({{u"url"_s, u"DemoRouter.qml"_s},
+                                                   {u"version"_s, 1},
+                                                   {u"persistent_data"_s, QVariantMap()}}))),
                       u"changed"_s),
              QStringList{gateways[0]});
     QTRY_VERIFY(journalTexts().contains(u": Изменено устройство Демо-шлюз"_s));
@@ -1285,7 +1314,8 @@ void TestSiteResources::unreadBlueprintsRefuseChangesAsUnread()
         return replyDocument(dispatcher->handleRequest(request(method, link, data), "unread"));
     };
     const auto change = [](const QUuid &uid, const QString &name) {
-        return entity(u"action_blueprint"_s, text(uid), {{u"name"_s, name}});
+        return entity(u"action_blueprint"_s, text(uid),
+                      {{u"name"_s, name}, {u"system"_s, false}, {u"nodes"_s, QVariantList()}});
     };
     const std::pair<const char *, QVariantMap> answers[] = {
             {"change the unread one", post(u"POST"_s, u"blueprints"_s,
@@ -1383,7 +1413,8 @@ void TestSiteResources::gatewayWithoutItsConnectionRefused()
     const QString value = parameter == u"port"_s ? u"ttyTarvikNone"_s : u"192.0.2.1"_s;
     const auto gatewayEntity = [&url](const QString &id, const QVariantMap &data) {
         return entity(u"device"_s, id,
-                      {{u"url"_s, url}, {u"version"_s, 1}, {u"persistent_data"_s, data}});
+                      withoutAddress(
+                              {{u"url"_s, url}, {u"version"_s, 1}, {u"persistent_data"_s, data}}));
     };
     const QVariantMap named{{u"name"_s, u"Line"_s}};
     const QList<std::pair<const char *, QVariantMap>> without{
@@ -1709,9 +1740,10 @@ void TestSiteResources::indicatorShowsADeviceOfEitherKind()
     BackendState &state = m_root->state();
     Model::Indicator indicator;
     indicator.partUid = m_part;
-    indicator.displayValue
-            = Model::Indicator::DisplayValue{device == u"lamp"_s ? m_autoLamp : m_gateway,
-                                             u"power"_s};
+    // A state field each type declares.
+    indicator.displayValue = device == u"lamp"_s
+            ? Model::Indicator::DisplayValue{m_autoLamp, u"power"_s}
+            : Model::Indicator::DisplayValue{m_gateway, u"reconnects"_s};
     const std::vector<Model::Result> added = state.apiAddIndicators({indicator});
     QCOMPARE(added.size(), size_t(1));
     QVERIFY2(!added[0].error().has_value(),

@@ -4,6 +4,9 @@
 // the dispatcher as the endpoints call it, against a real server root with the real action
 // engine and live lamps of a test type; the root is built anew on the same folder to restart.
 #include "api/server/jsonapidispatcher.h"
+#include "conversion/attributereader.h"
+#include "model/attributerule.h"
+#include "model/jsonapientity.h"
 #include "conversion/jsonapiblueprint.h"
 #include "conversion/jsonapibutton.h"
 #include "conversion/jsonapicamerapoint.h"
@@ -27,11 +30,13 @@
 #include "state/zonescontroller.h"
 
 #include "apitestsupport.h"
+#include "recordsite.h"
 #include "bundlezip.h"
 #include "dispatcherroot.h"
 #include "meshfiles.h"
 #include "pumpbundle.h"
 #include "tarviktest.h"
+#include "valuepaths.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -39,9 +44,13 @@
 #include <QJsonObject>
 #include <QMap>
 
+#include <optional>
+#include <tuple>
+
 using namespace ApiTest;
 using DispatcherRoot::entity;
 using DispatcherRoot::viaJson;
+using DispatcherRoot::zonePictureUpload;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -140,21 +149,6 @@ QVariantMap blueprintEntity(const QString &name, const QVariantList &nodes)
     return entity(u"action_blueprint"_s, QString(), {{u"name"_s, name}, {u"nodes"_s, nodes}});
 }
 
-// The zone as the server answered it, drawn as the picture, sent with it.
-QVariantMap zonePictureUpload(QVariantMap zone, const Model::ImageItem::Image &picture)
-{
-    QVariantMap attributes = zone.value(u"attributes"_s).toMap();
-    attributes.insert(u"shape"_s, Model::zoneShapeToString(Model::ZoneShape::Image));
-    attributes.insert(
-            u"shape_params"_s,
-            QVariantMap{{u"hash"_s, QString::fromLatin1(Model::imageHash(picture).toHex())}});
-    zone.insert(u"attributes"_s, attributes);
-    return entity(u"binary_wrapper"_s, QString(),
-                  {{u"zone"_s, QJsonDocument::fromVariant(zone).toJson(QJsonDocument::Compact)},
-                   {u"image"_s, picture.data},
-                   {u"format"_s, picture.format.toUtf8()}});
-}
-
 QVariantMap archiveUpload(const QByteArray &part)
 {
     return entity(u"binary_wrapper"_s, QString(),
@@ -187,10 +181,14 @@ private slots:
 
     void parentThatDoesNotExistIsRefused_data();
     void parentThatDoesNotExistIsRefused();
+    void referencesToNothingRefused_data();
+    void referencesToNothingRefused();
     void referencesThatExistAreTaken_data();
     void referencesThatExistAreTaken();
     void danglingReferenceOfTheStoredRecordKept();
     void nestedBlueprintBroughtAlongTaken();
+    void blueprintsBroughtAlongCheckedAsTheirBlueprint_data();
+    void blueprintsBroughtAlongCheckedAsTheirBlueprint();
     void blueprintRemovedAfterTheRecordKept_data();
     void blueprintRemovedAfterTheRecordKept();
     void zonePictureOntoNoPartRefused_data();
@@ -231,6 +229,10 @@ private:
             }
             return found;
         }
+        // The one entity of a resource that serves one.
+        const QVariant data = admin(u"GET"_s, resource).value(u"data"_s);
+        if (data.typeId() == QMetaType::QVariantMap)
+            return {{u"entity"_s, data}};
         const QMap<QUuid, QVariantMap> byUid = records(resource);
         for (auto it = byUid.cbegin(); it != byUid.cend(); ++it) {
             found.insert(it.key().toString(), it.value());
@@ -270,7 +272,9 @@ private:
         return reportedIds(reply, u"changed"_s) == QStringList{button.toString()};
     }
 
-    DispatcherRoot::OnFolder m_server{adminPassword};
+    DispatcherRoot::OnFolder m_server{adminPassword, RecordSite::services()};
+    // Records of every kind, for the references the readers' tables name.
+    RecordSite::Site m_site;
     QUuid m_part;
     QUuid m_zone;
     QUuid m_otherZone; // on the part, for the move
@@ -363,6 +367,7 @@ void tst_StoredAsAnswered::initTestCase()
             && !m_parentCamera.isNull() && !m_camera.isNull()
             && !m_day.isNull() && !m_blueprint.isNull());
     QTRY_VERIFY_WITH_TIMEOUT(m_server.root().state().endDevicesController().getDevice(m_lamp), WaitMs);
+    QVERIFY(RecordSite::build(m_server, m_site));
 }
 
 void tst_StoredAsAnswered::cleanupTestCase()
@@ -465,114 +470,23 @@ void tst_StoredAsAnswered::parentThatDoesNotExistIsRefused_data()
                   row(resource, true, attribute, false, sent, code, named, note);
               };
 
-    // The parents: adds and changes, the parent unknown or left out. The adds of the plan's
-    // records say no uid; every change names it.
-    for (const QString &resource : {u"devices"_s, u"zones"_s, u"buttons"_s, u"indicators"_s,
-                                    u"image_items"_s, u"view_3d_camera_points"_s}) {
-        const QString attribute = resource == u"devices"_s ? u"zone_uid"_s : u"part_uid"_s;
-        const QString code = resource == u"devices"_s ? u"zone_not_found"_s
-                                                      : u"shop_part_not_found"_s;
-        const bool addNamesIt = resource == u"devices"_s
-                || resource == u"view_3d_camera_points"_s;
-        for (const bool change : {false, true}) {
-            for (const bool leftOut : {false, true}) {
-                const QStringList named = change || addNamesIt
-                        ? QStringList{leftOut ? none : missing}
-                        : QStringList();
-                row(resource, change, attribute, leftOut, text(unknown), code, named);
-            }
-        }
-    }
-    // A 3D item comes by archive only; the archive's error names nothing.
+    // What names another record other than by an attribute of a uid, digest or name, which the
+    // readers' tables give (referencesToNothingRefused): a 3D item comes by archive only, whose
+    // part is its raw bytes and whose error names nothing; an image item by upload.
     row(u"view_3d_bundle_archive"_s, false, u"part_uid"_s, false, unknown.toRfc4122(),
         u"view_3d_bundle_archive_error"_s, {});
     row(u"view_3d_bundle_archive"_s, false, u"part_uid"_s, true, QVariant(),
         u"view_3d_bundle_archive_error"_s, {});
-    for (const bool leftOut : {false, true}) {
-        row(u"view_3d_items"_s, true, u"part_uid"_s, leftOut, text(unknown),
-            u"shop_part_not_found"_s, {leftOut ? none : missing});
-    }
-
-    // What a camera point names besides its part; the lists' later entries too.
-    const QString points = u"view_3d_camera_points"_s;
-    bothWays(points, u"parent_camera_uid"_s, text(unknown), u"view_3d_camera_point_not_found"_s,
-             {u"parent_camera_uid"_s, missing});
-    bothWays(points, u"zones"_s, QVariantList{text(m_zone), text(unknown)}, u"zone_not_found"_s,
-             {u"zones"_s, missing});
-    bothWays(points, u"indicators"_s,
-             QVariantList{QVariantList{text(m_indicator), u"T "_s, QString(), QString()},
-                          QVariantList{text(unknown), QString(), QString(), QString()}},
-             u"label_not_found"_s, {u"indicators"_s, missing});
-    bothWays(points, u"buttons"_s,
-             QVariantList{QVariantList{text(m_button), QString(), QString()},
-                          QVariantList{text(unknown), QString(), QString()}},
-             u"button_not_found"_s, {u"buttons"_s, missing});
-    bothWays(points, u"opacity_overrides"_s,
-             QVariantList{QVariantList{text(m_item), 0.5}, QVariantList{text(unknown), 0.25}},
-             u"view_3d_item_not_found"_s, {u"opacity_overrides"_s, missing});
-
-    // What a 3D item stands for, its model and its materials.
-    const QString items = u"view_3d_items"_s;
-    row(items, true, u"zone_proxy"_s, false, text(unknown), u"zone_not_found"_s,
-        {u"zone_proxy"_s, missing});
-    row(items, true, u"button_proxy"_s, false, text(unknown), u"button_not_found"_s,
-        {u"button_proxy"_s, missing});
-    const QByteArray digest = QCryptographicHash::hash("no such mesh", QCryptographicHash::Sha256);
-    row(items, true, u"model_hash"_s, false, QString::fromLatin1(digest.toHex()),
-        u"view_3d_model_not_found"_s, {u"model_hash"_s, QString::fromLatin1(digest.toHex())});
-    row(items, true, u"model_hash"_s, true, QVariant(), u"view_3d_model_not_found"_s,
-        {u"model_hash"_s});
-    row(items, true, u"materials"_s, false, u"No such material"_s,
-        u"view_3d_material_not_found"_s, {u"materials"_s, u"No such material"_s});
-
-    // A schedule day's zones, a relationship of its entity: a set, looked at in uid order,
-    // where this uid comes last.
-    const QUuid last(u"ffffffff-ffff-4fff-bfff-ffffffffffff"_s);
-    bothWays(u"schedule_days"_s, u"zones"_s, QVariantList{text(m_zone), text(last)},
-             u"zone_not_found"_s, {u"zones"_s, last.toString()});
-
-    // What runs or shows another record that is not a parent: the blueprints of buttons,
-    // schedule points and nested-action nodes, the zones of a button's blueprints, the
-    // device of a value indicator, the picture of an image zone. The later entries too.
+    for (const bool leftOut : {false, true})
+        row(u"image_items"_s, false, u"part_uid"_s, leftOut, text(unknown),
+            u"shop_part_not_found"_s, {});
+    // The blueprints a graph runs are named in the type of its nested-action nodes.
     const QUuid power = Model::standardBlueprintUid2();
-    bothWays(u"buttons"_s, u"blueprints"_s,
-             instancesAttribute({powerInstance(power, m_zone), powerInstance(unknown, m_zone)}),
-             u"blueprint_not_found"_s, {u"blueprints"_s, missing}, ", a blueprint");
-    bothWays(u"buttons"_s, u"blueprints"_s,
-             instancesAttribute({powerInstance(power, m_zone), powerInstance(power, unknown)}),
-             u"zone_not_found"_s, {u"blueprints"_s, missing}, ", a zone");
-    bothWays(u"schedule_days"_s, u"points"_s,
-             pointsAttribute({powerInstance(power, m_zone), powerInstance(unknown, m_zone)}),
-             u"blueprint_not_found"_s, {u"points"_s, missing});
     bothWays(u"blueprints"_s, u"nodes"_s, QVariantList{nestedNode(power), nestedNode(unknown)},
              u"blueprint_not_found"_s, {u"nodes"_s, missing});
-    bothWays(u"indicators"_s, u"display_value_device"_s, text(unknown), u"device_not_found"_s,
-             {u"display_value_device"_s, missing});
-    const QString noPicture = QString::fromLatin1(
-            Model::imageHash(Model::ImageItem::Image("no such picture", u"png"_s)).toHex());
-    bothWays(u"zones"_s, u"shape_params"_s, QVariantMap{{u"hash"_s, noPicture}},
-             u"zone_image_not_found"_s, {u"shape_params"_s, noPicture});
-    bothWays(u"zones"_s, u"shape_params"_s, QVariantMap{{u"hash"_s, u"not a digest"_s}},
-             u"zone_image_not_found"_s, {u"shape_params"_s, u"not a digest"_s}, ", no digest");
-    const auto pressing = [](const QString &action, const QString &parameter,
-                             const QList<QUuid> &uids) {
-        QVariantList actions;
-        for (const QUuid &uid : uids)
-            actions.append(QVariantMap{{u"name"_s, action},
-                                       {u"parameters"_s, QVariantMap{{parameter, text(uid)}}}});
-        return actions;
-    };
-    row(u"view_3d_items"_s, true, u"press_actions"_s, false,
-        pressing(u"set_camera"_s, u"camera"_s, {m_camera, unknown}),
-        u"view_3d_camera_point_not_found"_s, {u"press_actions"_s, missing}, ", a camera");
-    row(u"view_3d_items"_s, true, u"press_actions"_s, false,
-        pressing(u"set_camera_by_zone"_s, u"zone"_s, {m_zone, unknown}), u"zone_not_found"_s,
-        {u"press_actions"_s, missing}, ", a zone");
     // Sent back without its picture's digest, the zone would lose the picture for good.
     row(u"zones"_s, true, u"shape_params"_s, false, QVariantMap{{u"rotation"_s, 10}},
         u"zone_image_not_found"_s, {u"shape_params"_s}, ", rotation only");
-    row(u"zones"_s, true, u"shape_params"_s, true, QVariant(), u"zone_image_not_found"_s,
-        {u"shape_params"_s});
 }
 
 // Refused by name, as the addition is, and the stored record stays as it was; neither the
@@ -794,6 +708,63 @@ void tst_StoredAsAnswered::nestedBlueprintBroughtAlongTaken()
     }
 }
 
+void tst_StoredAsAnswered::blueprintsBroughtAlongCheckedAsTheirBlueprint_data()
+{
+    // How many blueprints come along, and which of them (-1: none) nests one nobody has.
+    QTest::addColumn<int>("brought");
+    QTest::addColumn<int>("nestsUnknown");
+    QTest::addRow("the one brought along nests one nobody has") << 1 << 0;
+    QTest::addRow("the second brought along nests one nobody has") << 2 << 1;
+    QTest::addRow("each brought along nests the next, the last a standard one") << 2 << -1;
+}
+
+// The blueprints that come with an imported one are checked as it is: one that nests a
+// blueprint neither the server nor the import has makes the import refused, naming it, and
+// nothing of it is stored; one that nests another brought along is taken.
+void tst_StoredAsAnswered::blueprintsBroughtAlongCheckedAsTheirBlueprint()
+{
+    QFETCH(int, brought);
+    QFETCH(int, nestsUnknown);
+    const QUuid nobodys = QUuid::createUuid();
+    Model::BlueprintWithDependencies imported;
+    imported.blueprint.name = u"Imported"_s;
+    for (int i = 0; i < brought; ++i)
+        imported.dependencies.emplace_back(u"Brought %1"_s.arg(i), QUuid::createUuid());
+    imported.blueprint.addNode(u"nested_action/"_s + imported.dependencies.front().uid.toString(),
+                               QUuid::createUuid());
+    for (int i = 0; i < brought; ++i) {
+        const QUuid nested = i == nestsUnknown ? nobodys
+                           : i + 1 < brought  ? imported.dependencies.at(size_t(i) + 1).uid
+                                              : Model::standardBlueprintUid2();
+        imported.dependencies.at(size_t(i)).addNode(u"nested_action/"_s + nested.toString(),
+                                                    QUuid::createUuid());
+    }
+    const QVariantMap posted = viaJson(JsonAPI::BlueprintWithDependencies::toVariant(
+                                               imported, JsonAPIDispatcher::serverVersion()))
+                                       .toMap();
+    const QMap<QUuid, QVariantMap> before = records(u"blueprints"_s);
+    const QVariantMap reply = admin(u"POST"_s, u"blueprints"_s, QVariantList{posted});
+    const QMap<QUuid, QVariantMap> after = records(u"blueprints"_s);
+    if (nestsUnknown >= 0) {
+        QCOMPARE(errorCode(reply), u"blueprint_not_found"_s);
+        QVERIFY2(errorTitle(reply).contains(nobodys.toString()), qPrintable(errorTitle(reply)));
+        QCOMPARE(after.keys(), before.keys());
+        return;
+    }
+    const QStringList added = reportedIds(reply, u"added"_s);
+    QCOMPARE(added.size(), 1);
+    QCOMPARE(after.size(), before.size() + brought + 1);
+    for (const Model::ActionBlueprint &dependency : imported.dependencies)
+        QVERIFY2(after.contains(dependency.uid), qPrintable(dependency.name));
+    std::vector<QUuid> made{QUuid::fromString(added.first())};
+    for (const Model::ActionBlueprint &dependency : imported.dependencies)
+        made.push_back(dependency.uid);
+    for (const QUuid &uid : made) {
+        QCOMPARE(reportedIds(admin(u"DELETE"_s, u"blueprints/"_s + text(uid)), u"deleted"_s),
+                 QStringList{uid.toString()});
+    }
+}
+
 void tst_StoredAsAnswered::blueprintRemovedAfterTheRecordKept_data()
 {
     QTest::addColumn<QString>("resource");
@@ -880,8 +851,9 @@ void tst_StoredAsAnswered::zonePictureOntoNoPartRefused()
              {u"format"_s, QByteArray("png")}});
 
     const QVariantMap reply = admin(u"POST"_s, u"zone_image"_s, QVariantList{upload});
-    QCOMPARE(errorCode(reply), u"shop_part_not_found"_s);
-    QVERIFY2(errorTitle(reply).contains(leftOut ? QUuid().toString() : unknown.toString()),
+    // A change of the zone may not leave its part out.
+    QCOMPARE(errorCode(reply), leftOut ? u"invalid_value"_s : u"shop_part_not_found"_s);
+    QVERIFY2(errorTitle(reply).contains(leftOut ? u"part_uid"_s : unknown.toString()),
              qPrintable(errorTitle(reply)));
     QCOMPARE(records(u"zones"_s), before);
     QVERIFY(restart());
@@ -1097,6 +1069,174 @@ void tst_StoredAsAnswered::archiveReferenceThatDoesNotExistIsRefused()
     QVERIFY(restart());
     QCOMPARE(held(u"view_3d_items"_s), before);
     QVERIFY(!meshStored());
+}
+
+namespace {
+
+using Rule = Model::AttributeRule;
+
+// A reference of a record: where it lies in the record's attributes ("blueprints/1/zones/0",
+// "relationships/zones/2/id"), whether a change may leave it out, and the value that names
+// nothing there.
+struct Reference
+{
+    QString path;
+    bool required;
+    QVariant nothing;
+};
+
+QVariant nothingFor(const Rule &rule)
+{
+    if (rule.form == Rule::Form::Uid)
+        return QUuid::createUuid().toString();
+    if (rule.form == Rule::Form::Digest)
+        return QString::fromLatin1(QCryptographicHash::hash(QUuid::createUuid().toByteArray(),
+                                                            QCryptographicHash::Sha256)
+                                           .toHex());
+    return u"no such name"_s;
+}
+
+// The references the rules name below `value`, in every entry of every list it holds.
+void referencesIn(const Rule &rule, const QVariant &value, const QString &path,
+                  QList<Reference> &found)
+{
+    if (!rule.references.isEmpty())
+        found.append({path, rule.absence == Rule::Absence::Refused && !rule.name.isEmpty(),
+                      nothingFor(rule)});
+    const auto below = [&path](const QString &step) {
+        return path.isEmpty() ? step : path + u'/' + step;
+    };
+    if (rule.form == Rule::Form::Object) {
+        const QVariantMap map = value.toMap();
+        for (const Rule &member : rule.members) {
+            if (map.contains(member.name))
+                referencesIn(member, map.value(member.name), below(member.name), found);
+        }
+    } else if (rule.form == Rule::Form::List && !rule.element.empty()) {
+        const QVariantList list = value.toList();
+        for (qsizetype i = 0; i < list.size(); ++i)
+            referencesIn(rule.element.front(), list[i], below(QString::number(i)), found);
+    } else if (rule.form == Rule::Form::Tuple) {
+        const QVariantList list = value.toList();
+        for (std::size_t i = 0; i < rule.members.size() && qsizetype(i) < list.size(); ++i)
+            referencesIn(rule.members[i], list[qsizetype(i)], below(QString::number(i)), found);
+    }
+}
+
+// The value's place in the entity: "attributes/…", or a relationship's members.
+QStringList entitySteps(const QString &path)
+{
+    QStringList steps = path.split(u'/');
+    if (path.startsWith(JsonAPI::relationshipsPrefix())) {
+        steps.insert(2, u"data"_s);
+        return steps;
+    }
+    return QStringList{u"attributes"_s} + steps;
+}
+
+} // namespace
+
+void tst_StoredAsAnswered::referencesToNothingRefused_data()
+{
+    QTest::addColumn<QString>("resource");
+    const QHash<QString, JsonAPIDispatcher::Resource> &resources = m_server.dispatcher().resources();
+    QStringList names = resources.keys();
+    names.sort();
+    for (const QString &name : std::as_const(names)) {
+        const JsonAPIDispatcher::Resource resource = resources.value(name);
+        if (resource.post.handler && resource.getAll.handler && resource.attributes)
+            QTest::newRow(qPrintable(name)) << name;
+    }
+}
+
+// Every reference the readers' tables name, in every record of the kind that holds it and
+// every entry of every list: named anew as a record that does not exist, in a change, and in
+// an addition where the kind adds records, or left out of a change where the change may not
+// leave it out. Each refused by name (the attribute, or what it named), nothing added or
+// changed; neither the next start nor the clean-up after the removal of another zone or part
+// changes what the kind holds.
+void tst_StoredAsAnswered::referencesToNothingRefused()
+{
+    QFETCH(QString, resource);
+    const JsonAPIDispatcher::Resource methods = m_server.dispatcher().resources().value(resource);
+    const std::optional<RecordSite::Sample> sample = RecordSite::sampleOf(m_server, m_site, resource);
+    if (!sample || !sample->stored || !sample->change
+        || methods.attributes(JsonAPI::Entity::fromVariant(sample->entity)).empty()) {
+        qInfo("no stored record of its own that a change names other records in");
+        return;
+    }
+    // The records of the kind that are served by uid, or the one entity of the kind.
+    QList<QVariantMap> records = m_server.records(resource).values();
+    if (QUuid::fromString(sample->entity.value(u"id"_s).toString()).isNull())
+        records = {sample->entity};
+    const QVariantMap before = held(resource);
+
+    // Whether the kind adds the records its post carries without a uid.
+    QVariantMap fresh = sample->entity;
+    fresh.insert(u"id"_s, QString());
+    const QStringList probed = reportedIds(admin(u"POST"_s, resource, QVariantList{fresh}), u"added"_s);
+    const bool adds = probed.size() == 1;
+    for (const QString &added : probed)
+        QCOMPARE(reportedIds(admin(u"DELETE"_s, resource + u'/' + added), u"deleted"_s), probed);
+    QCOMPARE(held(resource), before);
+
+    QStringList faults;
+    int cases = 0;
+    for (const QVariantMap &record : std::as_const(records)) {
+        const Model::AttributeRules rules = methods.attributes(JsonAPI::Entity::fromVariant(record));
+        QList<Reference> references;
+        Rule attributes = Rule::object({});
+        for (const Rule &rule : rules) {
+            if (rule.name.startsWith(JsonAPI::relationshipsPrefix())) {
+                const QString name = rule.name.mid(JsonAPI::relationshipsPrefix().size());
+                const QVariant members = record.value(u"relationships"_s).toMap().value(name).toMap().value(u"data"_s);
+                if (members.isValid())
+                    referencesIn(rule, members, rule.name, references);
+            } else {
+                attributes.members.push_back(rule);
+            }
+        }
+        referencesIn(attributes, record.value(u"attributes"_s), QString(), references);
+        for (const Reference &reference : std::as_const(references)) {
+            const QStringList steps = entitySteps(reference.path);
+            const QString attribute = reference.path.startsWith(JsonAPI::relationshipsPrefix())
+                    ? reference.path.section(u'/', 1, 1)
+                    : reference.path.section(u'/', 0, 0);
+            QList<std::tuple<QString, QVariantMap, QString>> posts;
+            const QVariantMap named = ValuePaths::with(record, steps, reference.nothing).toMap();
+            posts.append({u"change"_s, named, reference.nothing.toString()});
+            if (adds) {
+                QVariantMap added = named;
+                added.insert(u"id"_s, QString());
+                posts.append({u"addition"_s, added, reference.nothing.toString()});
+            }
+            if (reference.required && !reference.path.contains(u'/'))
+                posts.append({u"change leaving it out"_s, ValuePaths::with(record, steps, QVariant()).toMap(),
+                              QString()});
+            for (const auto &[how, posted, sent] : std::as_const(posts)) {
+                ++cases;
+                const QVariantMap reply = admin(u"POST"_s, resource, QVariantList{posted});
+                const QString what = u"%1 %2 (%3)"_s.arg(record.value(u"id"_s).toString(), reference.path, how);
+                const QString title = errorTitle(reply);
+                // An addition onto a plan part that is not there is answered in the words the
+                // plan's records always had, which name no uid.
+                const bool noPart = how == u"addition"_s && errorCode(reply) == u"shop_part_not_found"_s;
+                if (errorCode(reply).isEmpty())
+                    faults.append(what + u": not refused: "_s + QString::fromUtf8(json(reply)));
+                else if (!noPart && !title.contains(attribute) && (sent.isEmpty() || !title.contains(sent)))
+                    faults.append(what + u": refused without naming it: "_s + title);
+                if (!reportedIds(reply, u"added"_s).isEmpty() || !reportedIds(reply, u"changed"_s).isEmpty())
+                    faults.append(what + u": answered as taken"_s);
+            }
+        }
+    }
+    qInfo().noquote() << resource << cases << "references to nothing refused";
+    QVERIFY2(faults.isEmpty(), qPrintable(u"\n"_s + faults.join(u'\n')));
+    QCOMPARE(held(resource), before);
+    QVERIFY(restart());
+    QCOMPARE(held(resource), before);
+    QVERIFY(removeOthers());
+    QCOMPARE(held(resource), before);
 }
 
 TARVIK_TEST_MAIN(tst_StoredAsAnswered)

@@ -5,6 +5,9 @@
 #include "api/server/jsonapidispatcher.h"
 #include "devices/faultscontroller.h"
 #include "model/keyvaluemessage.h"
+#include "model/result.h"
+#include "model/shoppart.h"
+#include "model/zone.h"
 #include "state/authcontroller.h"
 #include "state/backendmanager.h"
 #include "state/backendstate.h"
@@ -90,7 +93,11 @@ QVariantMap userEntity(const QString &login, const QString &group,
                        const std::optional<QString> &password = std::nullopt,
                        const QVariant &whitelist = {})
 {
-    QVariantMap attributes{{"login", login}, {"group", group}};
+    // Null for no whitelist and no access list: a change may not leave them out.
+    QVariantMap attributes{{"login", login},
+                           {"group", group},
+                           {"zones_whitelist", QVariant::fromValue(nullptr)},
+                           {"access_list", QVariant::fromValue(nullptr)}};
     // Requests carry the password as Base64 of its UTF-8 bytes.
     if (password)
         attributes.insert("password", QString::fromLatin1(password->toUtf8().toBase64()));
@@ -112,7 +119,9 @@ QVariantMap fullSettings(int level100)
                                        {"mrf", QVariantList{QVariantMap{{"pan", 7},
                                                                         {"address", 12289},
                                                                         {"channel", 20},
-                                                                        {"duty_cycle", "50"}}}}}}};
+                                                                        {"duty_cycle", "duty50"}}}},
+                                       {"lora", QVariantList()},
+                                       {"rs485", QVariantList()}}}};
 }
 
 QVariantMap timeEntity(const QString &time, const QString &zone, bool ntp)
@@ -634,8 +643,17 @@ void TestSystemResources::everySlotByGroup()
 
 void TestSystemResources::usersAddedChangedRemoved()
 {
-    const QString zoneA = "{1a000000-0000-4000-8000-000000000001}";
-    const QString zoneB = "{1a000000-0000-4000-8000-000000000002}";
+    // A whitelist names records that are there: two zones of a plan part.
+    BackendState &state = m_root->state();
+    const std::vector<Model::Result> parts = state.apiAddShopParts({Model::ShopPart(QUuid(), "Hall")});
+    QCOMPARE(parts.size(), std::size_t(1));
+    Model::Zone zone;
+    zone.partUid = QUuid::fromString(parts.front().value().toString());
+    const std::vector<Model::Result> zones = state.apiAddZones({zone, zone});
+    QCOMPARE(zones.size(), std::size_t(2));
+    const QString zoneA = zones.front().value().toString();
+    const QString zoneB = zones.back().value().toString();
+    QVERIFY(!QUuid::fromString(zoneA).isNull() && !QUuid::fromString(zoneB).isNull());
     QCOMPARE(outcome(admin("POST", "users", userEntity("anna", "user", "first"))), "data:response");
     QVariantMap report = replyDocument(
             admin("POST", "users",
@@ -1282,8 +1300,8 @@ void TestSystemResources::journalLimits()
     QFETCH(QString, code);
     QFETCH(QString, limitInTitle);
 
-    m_root->journal().logSystem("Сохранены настройки");
-    m_root->journal().logSystem("Сохранены настройки");
+    m_root->journal().logSystem("Сохранены настройки", {}, JournalScope::everyone());
+    m_root->journal().logSystem("Сохранены настройки", {}, JournalScope::everyone());
     m_root->journal().waitForWrites();
     QueryLimits limits;
     limits.journalRows = rowLimit;

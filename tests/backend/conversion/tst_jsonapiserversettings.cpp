@@ -1,3 +1,4 @@
+#include "conversion/attributereader.h"
 #include "conversion/jsonapibacnetmapping.h"
 #include "conversion/jsonapisettings.h"
 
@@ -139,7 +140,6 @@ private slots:
     void settingsWordsIgnoreCase();
     void settingsUnfitNumbers_data();
     void settingsUnfitNumbers();
-    void settingsUnfitFieldsHoldZero();
     void bacnetGolden();
     void bacnetMissingSettings();
     void bacnetEntryForms();
@@ -262,7 +262,7 @@ void tst_JsonApiServerSettings::settingsUnfitNumbers_data()
     QTest::addColumn<QByteArray>("attributes");
     QTest::addColumn<QStringList>("unfit");
 
-    QTest::addRow("all fit") << QByteArray(R"({"pwm":{"100":255,"0":"0"},"mrf":[{"channel":26}]})")
+    QTest::addRow("all fit") << QByteArray(R"({"pwm":{"100":255,"0":0},"mrf":[{"channel":26}]})")
                              << QStringList();
     // Cut to eight bits, 300 would become a valid-looking 44.
     QTest::addRow("pwm 300") << QByteArray(R"({"pwm":{"100":300}})") << QStringList{u"pwm/100"_s};
@@ -275,32 +275,24 @@ void tst_JsonApiServerSettings::settingsUnfitNumbers_data()
                               << QStringList{u"rs485/0/speed"_s};
     QTest::addRow("negative frequency") << QByteArray(R"({"lora":[{"frequency":-868000000}]})")
                                         << QStringList{u"lora/0/frequency"_s};
+    // A number is a JSON number: its text, which the reader once converted, is refused too.
+    QTest::addRow("numeric text")
+            << QByteArray(R"({"lora":[{"power":"14"}]})") << QStringList{u"lora/0/power"_s};
     QTest::addRow("numeric text too large")
             << QByteArray(R"({"lora":[{"power":"4294967296"}]})") << QStringList{u"lora/0/power"_s};
 }
 
+// The settings' rules refuse, by their path, the numbers their fields cannot hold: a change
+// is then never applied with a number cut to fit.
 void tst_JsonApiServerSettings::settingsUnfitNumbers()
 {
     QFETCH(QByteArray, attributes);
     QFETCH(QStringList, unfit);
-    const Model::Settings read = JsonAPI::Settings::fromVariant(
-            entity(R"({"type":"settings","id":"1","attributes":)" + attributes + "}"));
-    QCOMPARE(read.unfitValues, unfit);
-}
-
-void tst_JsonApiServerSettings::settingsUnfitFieldsHoldZero()
-{
-    const Model::Settings read = JsonAPI::Settings::fromVariant(entity(R"({"type":"settings",
-        "id":"1","attributes":{"pwm":{"100":300,"80":204},"mrf":[{"channel":256,"pan":7}]}})"));
-    QCOMPARE(read.pwm.byteFor100Power, quint8(0));
-    QCOMPARE(read.pwm.byteFor80Power, quint8(204));
-    QCOMPARE(read.mrf.at(0).hostChannel, quint8(0));
-    QCOMPARE(read.mrf.at(0).hostPan, quint16(7));
-    // Such settings never equal the settings they would wrap to.
-    Model::Settings wrapped = read;
-    wrapped.pwm.byteFor100Power = 44;
-    wrapped.unfitValues.clear();
-    QVERIFY(!(read == wrapped));
+    const JsonAPI::AttributeRefusals refused = JsonAPI::checkEntity(
+            JsonAPI::Settings::changeRules(),
+            entity(R"({"type":"settings","id":"1","attributes":)" + attributes + "}"),
+            JsonAPI::ReadMode::Addition);
+    QCOMPARE(JsonAPI::refusedPaths(refused), unfit);
 }
 
 void tst_JsonApiServerSettings::bacnetGolden()
@@ -399,17 +391,15 @@ void tst_JsonApiServerSettings::bacnetUnfitNumbers()
 {
     QFETCH(QByteArray, attributes);
     QFETCH(QStringList, unfit);
-    const Model::BacnetMapping read = JsonAPI::BacnetMapping::fromVariant(
-            entity(R"({"type":"bacnet_mapping","id":"1","attributes":)" + attributes + "}"));
-    QStringList noted = read.unfitValues;
+    const JsonAPI::Entity sent
+            = entity(R"({"type":"bacnet_mapping","id":"1","attributes":)" + attributes + "}");
+    QStringList noted = JsonAPI::refusedPaths(JsonAPI::checkEntity(
+            JsonAPI::BacnetMapping::changeRules(), sent, JsonAPI::ReadMode::Addition));
     noted.sort();
     unfit.sort();
     QCOMPARE(noted, unfit);
-    if (unfit.contains(u"port"_s))
-        QCOMPARE(read.port, quint16(0));
-    if (unfit.contains(u"apdu_retries"_s))
-        QCOMPARE(read.apduRetries, quint8(0));
     if (unfit.isEmpty() && attributes.contains("65535")) {
+        const Model::BacnetMapping read = JsonAPI::BacnetMapping::fromVariant(sent);
         QCOMPARE(read.port, quint16(65535));
         QCOMPARE(read.apduRetries, quint8(255));
         QCOMPARE(read.deviceId, 4194302u);

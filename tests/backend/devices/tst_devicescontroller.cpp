@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QUrl lampUrl(QStringLiteral("TestLamp.qml"));
@@ -103,6 +105,7 @@ private slots:
     void sessionVariablesAreShared();
     void radioRowsBecomeGatewaysOnce();
     void radioRowsJoinTheStoredGateways();
+    void radioRowsLeaveTheStoredGatewayOfTheirUid();
     void gatewaysFromSettings();
     void devicesOutsideTheZones_data();
     void devicesOutsideTheZones();
@@ -492,25 +495,52 @@ void tst_DevicesController::sessionVariablesAreShared()
              endVariables);
 }
 
+// The gateway components are not part of these tests (their native types are not
+// registered here): their records are. One warning per gateway built.
+static void ignoreUnbuiltGateways(int count)
+{
+    for (int i = 0; i < count; ++i)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is not a type")));
+}
+
+// Settings with `rows` rows of every kind of the controller's table.
+static Model::Settings rowsOfEveryKind(size_t rows)
+{
+    Model::Settings settings;
+    for (const EndDevicesController::RadioRowKind &kind : EndDevicesController::radioRowKinds())
+        kind.resize(settings, rows);
+    return settings;
+}
+
+// The lists of the settings' map that do not hold `rows` rows: a kind of radio row that the
+// controller's table leaves out.
+static QStringList listsWithout(const Model::Settings &settings, qsizetype rows)
+{
+    QStringList keys;
+    const QVariantMap lists = Model::Settings::toVariant(settings).toMap();
+    for (auto it = lists.cbegin(); it != lists.cend(); ++it) {
+        if (it->typeId() == QMetaType::QVariantList && it->toList().size() != rows)
+            keys << it.key();
+    }
+    return keys;
+}
+
 void tst_DevicesController::radioRowsBecomeGatewaysOnce()
 {
     QTemporaryDir folder;
-    Model::Settings settings;
+    const auto &kinds = EndDevicesController::radioRowKinds();
+    Model::Settings settings = rowsOfEveryKind(2);
+    QVERIFY2(listsWithout(settings, 2).isEmpty(), qPrintable(listsWithout(settings, 2).join(u' ')));
     settings.pwm.byteFor40Power = 90;
-    settings.mrf.resize(2);
     settings.mrf.at(1).hostChannel = 20;
-    settings.rs485.resize(1);
     settings.rs485.at(0).portName = QStringLiteral("ttyS1");
+    const int rowCount = int(2 * kinds.size());
 
     QHash<QUuid, Model::DeviceDescriptor> first;
     int storesAfterFirst = 0;
     Model::Settings storedSettings;
     server.call([&] {
-        // The gateway components are not part of this test (their native types are not
-        // registered here): their records are.
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is not a type")));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is not a type")));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is not a type")));
+        ignoreUnbuiltGateways(rowCount);
         Instance once(folder.path());
         once.site.settings = settings;
         once.start();
@@ -519,7 +549,15 @@ void tst_DevicesController::radioRowsBecomeGatewaysOnce()
         storedSettings = once.site.settings;
         once.controller.reset();
     });
-    QCOMPARE(first.size(), 3);
+    QCOMPARE(first.size(), rowCount);
+    for (const EndDevicesController::RadioRowKind &kind : kinds) {
+        for (int i = 0; i < 2; ++i) {
+            const Model::DeviceDescriptor gateway = first.value(Model::makeRadioUid(kind.type, i));
+            QVERIFY2(gateway.url == QUrl(kind.url),
+                     qPrintable(u"%1 row %2: %3"_s.arg(kind.url).arg(i).arg(gateway.url.toString())));
+            QCOMPARE(gateway.persistentData.value(QStringLiteral("pwmByte40")).toInt(), 90);
+        }
+    }
     const QUuid mrf1 = Model::makeRadioUid(Model::RadioType::Mrf, 1);
     QCOMPARE(first.value(Model::makeRadioUid(Model::RadioType::Mrf, 0))
                      .persistentData.value(QStringLiteral("name"))
@@ -528,23 +566,20 @@ void tst_DevicesController::radioRowsBecomeGatewaysOnce()
     QCOMPARE(first.value(mrf1).persistentData.value(QStringLiteral("name")).toString(),
              QStringLiteral("MRF 1"));
     QCOMPARE(first.value(mrf1).persistentData.value(QStringLiteral("channel")).toInt(), 20);
-    QCOMPARE(first.value(mrf1).url, QUrl(QStringLiteral("MRFUSBRouter.qml")));
     const Model::DeviceDescriptor rs485 = first.value(Model::makeRadioUid(Model::RadioType::Rs485, 0));
     QCOMPARE(rs485.persistentData.value(QStringLiteral("name")).toString(), QStringLiteral("RS485 0"));
     QCOMPARE(rs485.persistentData.value(QStringLiteral("port")).toString(), QStringLiteral("ttyS1"));
-    QCOMPARE(rs485.persistentData.value(QStringLiteral("pwmByte40")).toInt(), 90);
+    // Every kind's rows are gone from the settings, which keep everything else.
     QCOMPARE(storesAfterFirst, 1);
-    QVERIFY(storedSettings.mrf.empty());
-    QVERIFY(storedSettings.rs485.empty());
-    QCOMPARE(storedSettings.pwm, settings.pwm);
+    Model::Settings withoutRows;
+    withoutRows.pwm = settings.pwm;
+    QCOMPARE(storedSettings, withoutRows);
 
     // The next start finds no rows and the gateways in storage.
     QHash<QUuid, Model::DeviceDescriptor> second;
     int storesAfterSecond = -1;
     server.call([&] {
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is not a type")));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is not a type")));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is not a type")));
+        ignoreUnbuiltGateways(rowCount);
         Instance again(folder.path());
         again.site.settings = storedSettings;
         again.start();
@@ -554,6 +589,65 @@ void tst_DevicesController::radioRowsBecomeGatewaysOnce()
     });
     QCOMPARE(storesAfterSecond, 0);
     QCOMPARE(second, first);
+}
+
+// Rows posted in the settings after their gateways were migrated and edited: the next start
+// leaves each stored gateway as it was edited, adds the gateway of a row of a new uid and
+// takes every row out of the settings.
+void tst_DevicesController::radioRowsLeaveTheStoredGatewayOfTheirUid()
+{
+    QTemporaryDir folder;
+    const auto &kinds = EndDevicesController::radioRowKinds();
+    QHash<QUuid, Model::DeviceDescriptor> edited;
+    server.call([&] {
+        ignoreUnbuiltGateways(int(kinds.size()));
+        Instance first(folder.path());
+        first.site.settings = rowsOfEveryKind(1);
+        first.start();
+        const QHash<QUuid, Model::DeviceDescriptor> migrated
+                = first.controller->hostDevices().deviceDescriptors();
+        first.controller.reset();
+        // Renamed and given another port on the gateways tab.
+        DevicesStorage table(first.storage->dbManager(), QStringLiteral("HostDevices"));
+        for (Model::DeviceDescriptor gateway : migrated) {
+            gateway.persistentData.insert(QStringLiteral("name"),
+                                          u"Edited %1"_s.arg(gateway.url.toString()));
+            gateway.persistentData.insert(QStringLiteral("port"), QStringLiteral("ttyUSB7"));
+            if (table.change(gateway))
+                edited.insert(gateway.uid, gateway);
+        }
+    });
+    QCOMPARE(edited.size(), int(kinds.size()));
+
+    const Model::Settings posted = rowsOfEveryKind(2);
+    QHash<QUuid, Model::DeviceDescriptor> gateways;
+    Model::Settings storedSettings;
+    bool loaded = false;
+    server.call([&] {
+        ignoreUnbuiltGateways(int(2 * kinds.size()));
+        Instance next(folder.path());
+        next.site.settings = posted;
+        next.start();
+        loaded = next.loaded;
+        gateways = next.controller->hostDevices().deviceDescriptors();
+        storedSettings = next.site.settings;
+        next.controller.reset();
+    });
+    QVERIFY(loaded);
+    QCOMPARE(gateways.size(), int(2 * kinds.size()));
+    const QHash<QUuid, Model::DeviceDescriptor> rows
+            = EndDevicesController::gatewaysFromSettings(posted);
+    for (const EndDevicesController::RadioRowKind &kind : kinds) {
+        const QUuid stored = Model::makeRadioUid(kind.type, 0);
+        QCOMPARE(gateways.value(stored).persistentData, edited.value(stored).persistentData);
+        // The row's record, with its type's defaults beside it.
+        const QUuid added = Model::makeRadioUid(kind.type, 1);
+        const QVariantMap row = rows.value(added).persistentData;
+        QVERIFY(!row.isEmpty());
+        for (auto it = row.cbegin(); it != row.cend(); ++it)
+            QCOMPARE(gateways.value(added).persistentData.value(it.key()), it.value());
+    }
+    QCOMPARE(storedSettings, Model::Settings());
 }
 
 void tst_DevicesController::radioRowsJoinTheStoredGateways()

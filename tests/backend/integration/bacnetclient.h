@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QHostAddress>
+#include <QNetworkInterface>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
@@ -19,6 +21,27 @@ inline quint16 freeUdpPort()
     QUdpSocket socket;
     socket.bind(QHostAddress::LocalHost, 0);
     return socket.localPort();
+}
+
+// The broadcast address of a documentation network (RFC 5737) that no interface of this
+// computer is on (a test machine may sit on one of them); empty when it is on all three.
+inline QString broadcastOfNoInterface()
+{
+    for (const char *candidate : {"198.51.100.255", "203.0.113.255", "192.0.2.255"}) {
+        const QHostAddress address(QString::fromLatin1(candidate));
+        bool held = false;
+        const auto interfaces = QNetworkInterface::allInterfaces();
+        for (const QNetworkInterface &interface : interfaces) {
+            for (const QNetworkAddressEntry &entry : interface.addressEntries()) {
+                if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol
+                    && entry.ip().isInSubnet(address, entry.prefixLength()))
+                    held = true;
+            }
+        }
+        if (!held)
+            return address.toString();
+    }
+    return {};
 }
 
 inline QString clientScript()

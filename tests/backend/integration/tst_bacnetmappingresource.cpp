@@ -170,21 +170,32 @@ void tst_BacnetMappingResource::postedMapIsServed()
 void tst_BacnetMappingResource::mapTheDeviceCannotServeIsSaidSo_data()
 {
     QTest::addColumn<QString>("interfaceName");
-    // Held by another program before the map comes.
-    QTest::addColumn<bool>("portTaken");
+    QTest::addColumn<QString>("broadcast");
+    // Held on the device's port by another program before the map comes; none when empty.
+    QTest::addColumn<QString>("held");
     QTest::addColumn<QString>("error");
     // A documentation address (RFC 5737), which no computer has.
     QTest::addRow("interface of another computer")
-            << u"192.0.2.1"_s << false
+            << u"192.0.2.1"_s << QString() << QString()
             << u"BACnet server cannot run on 192.0.2.1:%1: the address belongs to no interface "
                "of this computer"_s;
-    QTest::addRow("port taken") << u"127.0.0.1"_s << true
+    QTest::addRow("port taken") << u"127.0.0.1"_s << QString() << u"127.0.0.1"_s
                                 << u"BACnet server cannot run on 127.0.0.1:%1: another program "
                                    "already uses the port"_s;
     QTest::addRow("no interface")
-            << QString() << false
+            << QString() << QString() << QString()
             << u"BACnet server is not running: choose an interface, an IPv4 address of this "
                "computer"_s;
+    // A Who-Is asked of everyone would never be heard.
+    const QString elsewhere = BacnetTest::broadcastOfNoInterface();
+    QTest::addRow("broadcast address of another network")
+            << u"127.0.0.1"_s << elsewhere << QString()
+            << u"BACnet server does not hear broadcasts on %1:%2: the address belongs to no "
+               "interface of this computer"_s.arg(elsewhere, u"%1"_s);
+    QTest::addRow("broadcast port taken")
+            << u"127.0.0.1"_s << u"127.255.255.255"_s << u"127.255.255.255"_s
+            << u"BACnet server does not hear broadcasts on 127.255.255.255:%1: another program "
+               "already uses the port"_s;
 }
 
 // Saved, and the read that follows says why it is not served, in the reader's language; the
@@ -192,20 +203,25 @@ void tst_BacnetMappingResource::mapTheDeviceCannotServeIsSaidSo_data()
 void tst_BacnetMappingResource::mapTheDeviceCannotServeIsSaidSo()
 {
     QFETCH(QString, interfaceName);
-    QFETCH(bool, portTaken);
+    QFETCH(QString, broadcast);
+    QFETCH(QString, held);
     QFETCH(QString, error);
+    QVERIFY2(!broadcast.isEmpty() || !error.contains(u"broadcasts"_s),
+             "This computer is on every documentation network");
     const quint16 port = BacnetTest::freeUdpPort();
     QUdpSocket holder;
-    if (portTaken)
-        QVERIFY(holder.bind(QHostAddress::LocalHost, port, QAbstractSocket::DontShareAddress));
+    if (!held.isEmpty())
+        QVERIFY(holder.bind(QHostAddress(held), port, QAbstractSocket::DontShareAddress));
 
     BacnetMapping mapping = read();
     mapping.enabled = true;
     mapping.interfaceName = interfaceName;
+    mapping.broadcastIPv4 = broadcast;
     mapping.port = port;
     QCOMPARE(errorCode(post(mapping)), QString());
     const BacnetMapping stored = read();
     QCOMPARE(stored.interfaceName, interfaceName);
+    QCOMPARE(stored.broadcastIPv4, broadcast);
     QCOMPARE(stored.port, port);
     QVERIFY(stored.serverState.reported);
     QVERIFY(!stored.serverState.listening);
@@ -226,6 +242,7 @@ void tst_BacnetMappingResource::mapTheDeviceCannotServeIsSaidSo()
     QVERIFY2(said.startsWith(u"Сервер BACnet не"_s), qPrintable(said));
 
     mapping.interfaceName = u"127.0.0.1"_s;
+    mapping.broadcastIPv4.clear();
     mapping.port = m_bacnetPort;
     QCOMPARE(errorCode(post(mapping)), QString());
     const BacnetMapping served = read();

@@ -24,6 +24,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 using Mapping = Model::BacnetMapping;
@@ -37,6 +38,8 @@ const QUuid office(u"{20000000-0000-0000-0000-000000000002}"_s);
 const QUuid lampA(u"{30000000-0000-0000-0000-000000000001}"_s);
 const QUuid lampB(u"{30000000-0000-0000-0000-000000000002}"_s);
 const QUuid lightButton(u"{40000000-0000-0000-0000-000000000001}"_s);
+// The loopback's broadcast address, which a device on 127.0.0.1 hears everyone on.
+const QHostAddress everyone(u"127.255.255.255"_s);
 
 class SourceTexts : public Translator
 {
@@ -75,12 +78,21 @@ private slots:
     void unreadableStoreIsNotRenumbered();
     void ownBroadcastForwardedBackIsIgnored();
     void broadcastAddressThatIsNoneIsRefused();
+    void broadcastAddressOfNoInterfaceIsNotServed();
 
 private:
     // Runs the client with these requests; its results, one per request.
     QJsonArray client(const QJsonArray &requests);
     void serve(bool allowTimeChange = false);
     QStringList bacnetJournal();
+    QStringList systemJournal();
+    // Binds `listener` to the loopback's broadcast address on the device's port, where the
+    // device's I-Am to everyone is heard.
+    bool listenToEveryone(QUdpSocket &listener);
+    // The map of device 4711 on the loopback and the device's port, with that broadcast address.
+    Mapping onLoopback(const QString &broadcast);
+    // Whether an I-Am of device 4711 reaches `listener` after the client asks everyone.
+    bool answeredToEveryone(QUdpSocket &listener);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     SourceTexts m_texts;
@@ -136,6 +148,17 @@ void tst_BacnetServer::serve(bool allowTimeChange)
 QJsonArray tst_BacnetServer::client(const QJsonArray &requests)
 {
     return BacnetTest::runClient(m_port, requests);
+}
+
+QStringList tst_BacnetServer::systemJournal()
+{
+    m_journal->waitForWrites();
+    QStringList texts;
+    for (const Model::LogEntry &entry :
+         m_journal->get(u"ru_RU"_s, QDateTime::fromMSecsSinceEpoch(0),
+                        QDateTime::currentDateTime().addDays(1)))
+        texts.append(entry.action);
+    return texts;
 }
 
 QStringList tst_BacnetServer::bacnetJournal()
@@ -500,15 +523,7 @@ void tst_BacnetServer::unreachableInterfaceIsJournalled()
     map.port = m_port;
     QVERIFY(m_controller->setMapping(map));
     m_journal->waitForWrites();
-    const auto systemEntries = [this] {
-        m_journal->waitForWrites();
-        QStringList texts;
-        for (const Model::LogEntry &entry :
-             m_journal->get(u"ru_RU"_s, QDateTime::fromMSecsSinceEpoch(0),
-                            QDateTime::currentDateTime().addDays(1)))
-            texts.append(entry.action);
-        return texts;
-    };
+    const auto systemEntries = [this] { return systemJournal(); };
     const QString expected =
             u"Не удалось запустить BACnet сервер на интерфейсе '192.0.2.1' с портом '%1'"_s.arg(
                     m_port);
@@ -714,39 +729,15 @@ void tst_BacnetServer::ownBroadcastForwardedBackIsIgnored()
 // device cannot use is refused by name and the one it serves keeps being answered.
 void tst_BacnetServer::broadcastAddressThatIsNoneIsRefused()
 {
-    const QHostAddress everyone(u"127.255.255.255"_s);
     // The I-Am to everyone goes to the device's port of the broadcast address: heard there.
     QUdpSocket listener;
-    QVERIFY2(listener.bind(everyone, m_port,
-                           QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint),
-             qPrintable(listener.errorString()));
-    Mapping map = m_controller->mapping();
-    map.enabled = true;
-    map.interfaceName = u"127.0.0.1"_s;
-    map.port = m_port;
-    map.deviceId = 4711;
-    map.broadcastIPv4 = everyone.toString();
+    QVERIFY2(listenToEveryone(listener), qPrintable(listener.errorString()));
+    Mapping map = onLoopback(everyone.toString());
     quint64 runs = m_controller->provider().servedRuns();
     QVERIFY(m_controller->setMapping(map));
     QTRY_VERIFY_WITH_TIMEOUT(m_controller->provider().servedRuns() > runs, 10000);
 
-    // An I-Am of device 4711: the unconfirmed service 0 with the object id 8:4711.
-    const QByteArray iAm = QByteArray::fromHex("1000c402001267");
-    const auto answeredToEveryone = [&] {
-        while (listener.hasPendingDatagrams())
-            listener.receiveDatagram();
-        client(QJsonArray{QJsonObject{{u"op"_s, u"whoIs"_s}, {u"broadcast"_s, true}}});
-        return QTest::qWaitFor(
-                [&] {
-                    while (listener.hasPendingDatagrams()) {
-                        if (listener.receiveDatagram().data().contains(iAm))
-                            return true;
-                    }
-                    return false;
-                },
-                10000);
-    };
-    QVERIFY(answeredToEveryone());
+    QVERIFY(answeredToEveryone(listener));
 
     for (const QString &none : {u"192.168.1.2555"_s, u"broadcast"_s, u"127.0.0"_s}) {
         Mapping unusable = m_controller->mapping();
@@ -757,7 +748,76 @@ void tst_BacnetServer::broadcastAddressThatIsNoneIsRefused()
         QCOMPARE(m_controller->mapping().broadcastIPv4, everyone.toString());
         QCOMPARE(m_controller->provider().servedRuns(), runs);
     }
-    QVERIFY(answeredToEveryone());
+    QVERIFY(answeredToEveryone(listener));
+}
+
+// A broadcast address that no interface of this computer has (one of a documentation
+// network) is taken as the map's, and the device says it does not serve, as it does for an
+// interface of another computer: nothing answers in its name, where it would answer only what
+// is asked of it directly. The next map with a broadcast address of this computer is answered
+// when everyone is asked.
+void tst_BacnetServer::broadcastAddressOfNoInterfaceIsNotServed()
+{
+    QUdpSocket listener;
+    QVERIFY2(listenToEveryone(listener), qPrintable(listener.errorString()));
+    const QString elsewhere = BacnetTest::broadcastOfNoInterface();
+    QVERIFY2(!elsewhere.isEmpty(), "This computer is on every documentation network");
+    Mapping map = onLoopback(elsewhere);
+    QVERIFY(map.unusableAddresses().isEmpty());
+    QVERIFY(m_controller->setMapping(map));
+    const BacnetServerState state = m_controller->serverState();
+    QVERIFY(state.reported);
+    QVERIFY(!state.serving);
+    QCOMPARE(state.error, EADDRNOTAVAIL);
+    QCOMPARE(state.broadcastEndpoint, u"%1:%2"_s.arg(elsewhere).arg(m_port));
+    const QJsonArray asked = client({QJsonObject{{u"op"_s, u"whoIs"_s}}});
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked[0][u"error"_s].toString(), u"no I-Am"_s);
+    const QString journalled = u"BACnet сервер не слышит широковещательные запросы на адресе "
+                               "'%1' с портом '%2'"_s.arg(elsewhere).arg(m_port);
+    QTRY_COMPARE(systemJournal().count(journalled), 1);
+
+    const quint64 runs = m_controller->provider().servedRuns();
+    map.broadcastIPv4 = everyone.toString();
+    QVERIFY(m_controller->setMapping(map));
+    QTRY_VERIFY_WITH_TIMEOUT(m_controller->provider().servedRuns() > runs, 10000);
+    QVERIFY(m_controller->serverState().serving);
+    QVERIFY(answeredToEveryone(listener));
+}
+
+bool tst_BacnetServer::listenToEveryone(QUdpSocket &listener)
+{
+    return listener.bind(everyone, m_port,
+                         QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint);
+}
+
+Mapping tst_BacnetServer::onLoopback(const QString &broadcast)
+{
+    Mapping map = m_controller->mapping();
+    map.enabled = true;
+    map.interfaceName = u"127.0.0.1"_s;
+    map.port = m_port;
+    map.deviceId = 4711;
+    map.broadcastIPv4 = broadcast;
+    return map;
+}
+
+bool tst_BacnetServer::answeredToEveryone(QUdpSocket &listener)
+{
+    // An I-Am of device 4711: the unconfirmed service 0 with the object id 8:4711.
+    const QByteArray iAm = QByteArray::fromHex("1000c402001267");
+    while (listener.hasPendingDatagrams())
+        listener.receiveDatagram();
+    client(QJsonArray{QJsonObject{{u"op"_s, u"whoIs"_s}, {u"broadcast"_s, true}}});
+    return QTest::qWaitFor(
+            [&] {
+                while (listener.hasPendingDatagrams()) {
+                    if (listener.receiveDatagram().data().contains(iAm))
+                        return true;
+                }
+                return false;
+            },
+            10000);
 }
 
 QTEST_MAIN(tst_BacnetServer)

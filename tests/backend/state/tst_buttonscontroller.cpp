@@ -333,20 +333,28 @@ void tst_ButtonsController::momentaryPress()
 void tst_ButtonsController::blueprintThatIsGoneJournalledAsNotStarted_data()
 {
     QTest::addColumn<bool>("toggle");
-    QTest::addRow("momentary") << false;
-    QTest::addRow("toggle") << true;
+    // The name the blueprint had when it was removed; none known gives its uid.
+    QTest::addColumn<QString>("name");
+    QTest::addRow("momentary, its name known") << false << u"Полив"_s;
+    QTest::addRow("toggle, its name known") << true << u"Полив"_s;
+    QTest::addRow("momentary, no name known") << false << QString();
+    QTest::addRow("toggle, no name known") << true << QString();
 }
 
 // A blueprint removed after the button was stored: the press runs the others and the journal
-// names the one that did not start.
+// names the one that did not start, by the name it had where one is known, else by its uid.
 void tst_ButtonsController::blueprintThatIsGoneJournalledAsNotStarted()
 {
     QFETCH(bool, toggle);
+    QFETCH(QString, name);
     Plan plan;
     QVERIFY(plan.load());
     const QUuid uid = plan.add(u"Сцена"_s, toggle, 2);
     const Model::Button button = *plan.buttons.button(uid);
     const QUuid gone = button.blueprints[1].blueprint;
+    Model::ActionBlueprint named(name, QUuid());
+    named.uid = gone;
+    plan.actions.putBlueprint(named);
     QVERIFY(plan.actions.removeBlueprints(gone));
 
     plan.press(uid, 1);
@@ -363,10 +371,11 @@ void tst_ButtonsController::blueprintThatIsGoneJournalledAsNotStarted()
     QCOMPARE(ran(gone), 0);
     const QStringList journal = plan.site.journalTexts();
     QVERIFY(journal.contains(toggle ? u"Зажата кнопка 'Сцена'"_s : u"Нажата кнопка 'Сцена'"_s));
-    QCOMPARE(journal.filter(u"Кнопка 'Сцена': схема сценария с uid %1 не найдена и не запущена"_s
-                                    .arg(gone.toString()))
-                     .size(),
-             1);
+    const QString notStarted = name.isEmpty()
+            ? u"Кнопка 'Сцена': схема сценария с uid %1 не найдена и не запущена"_s.arg(gone.toString())
+            : u"Кнопка 'Сцена': схема сценария '%1' удалена и не запущена"_s.arg(name);
+    QVERIFY2(journal.filter(notStarted).size() == 1, qPrintable(journal.join(u" | "_s)));
+    QCOMPARE(journal.filter(u"схема сценария"_s).size(), 1);
     QCOMPARE(journal.filter(kept.toString()).size(), 0);
 }
 

@@ -121,6 +121,7 @@ private slots:
     void pointJournalledOnlyWhenReached();
     void blueprintThatIsGoneJournalledAsNotStarted_data();
     void blueprintThatIsGoneJournalledAsNotStarted();
+    void dayJournalReadByThoseWhoSeeItsZones();
     void removedZoneIsDroppedFromDays();
     void daysSurviveRestart();
 };
@@ -476,25 +477,34 @@ void tst_ScheduleController::pointJournalledOnlyWhenReached()
 void tst_ScheduleController::blueprintThatIsGoneJournalledAsNotStarted_data()
 {
     QTest::addColumn<bool>("withKnown");
-    QTest::addRow("its only blueprint gone") << false;
-    QTest::addRow("its second blueprint gone") << true;
+    // Removed after the day was stored, under that name; empty: a uid the server never knew
+    // while it ran (removed before its start), which the journal names by the uid.
+    QTest::addColumn<QString>("name");
+    QTest::addRow("its only blueprint gone, unknown") << false << QString();
+    QTest::addRow("its second blueprint gone, unknown") << true << QString();
+    QTest::addRow("its only blueprint removed, by name") << false << u"Полив"_s;
+    QTest::addRow("its second blueprint removed, by name") << true << u"Полив"_s;
 }
 
 // A point that names a blueprint the server no longer has (removed after the day was
-// stored) starts what it can; the journal names the blueprint that did not start, and says
-// the point was reached only when something ran.
+// stored) starts what it can; the journal names the blueprint that did not start (by the
+// name it had when it was removed, or by its uid), and says the point was reached only when
+// something ran.
 void tst_ScheduleController::blueprintThatIsGoneJournalledAsNotStarted()
 {
     QFETCH(bool, withKnown);
+    QFETCH(QString, name);
     Schedules s(noon);
     ManualClock::ReleaseOnExit release{s.clock};
     auto controller = s.make();
     QVERIFY(controller->load({}));
-    const QUuid gone = QUuid::createUuid();
+    const QUuid gone = name.isEmpty() ? QUuid::createUuid() : s.actions.addBlueprint(Model::ActionBlueprint(name, QUuid()));
     const QList<QUuid> blueprints = withKnown ? QList<QUuid>{s.morning, gone} : QList<QUuid>{gone};
     const Model::ScheduleDay weekdays
             = day(u"Будни"_s, {wednesday}, {s.zoneA}, {point(QTime(12, 1), blueprints)});
     QVERIFY(!controller->add(weekdays).isNull());
+    if (!name.isEmpty())
+        QVERIFY(s.actions.removeBlueprints(gone));
     s.runFor(*controller, 60);
     // Asked for, and given no handle.
     QVERIFY(QTest::qWaitFor([&] { return s.started(gone).size() == 1; }, 20000));
@@ -504,10 +514,53 @@ void tst_ScheduleController::blueprintThatIsGoneJournalledAsNotStarted()
     const QStringList texts = s.site.journalTexts();
     QCOMPARE(texts.filter(u"Достигнута точка расписания 'Будни': 12:01:00"_s).size(),
              withKnown ? 1 : 0);
-    QCOMPARE(texts.filter(u"Точка расписания 'Будни': 12:01:00: схема сценария с uid %1 не "
-                          "найдена и не запущена"_s.arg(gone.toString()))
-                     .size(),
-             1);
+    const QString notStarted = name.isEmpty()
+            ? u"Точка расписания 'Будни': 12:01:00: схема сценария с uid %1 не найдена и не запущена"_s.arg(
+                      gone.toString())
+            : u"Точка расписания 'Будни': 12:01:00: схема сценария '%1' удалена и не запущена"_s.arg(name);
+    QVERIFY2(texts.filter(notStarted).size() == 1, qPrintable(texts.join(u" | "_s)));
+    QCOMPARE(texts.filter(u"схема сценария"_s).size(), 1);
+}
+
+// A zone-limited account reads a day's entries, its points with them, when it sees one of
+// the day's zones, and none of them otherwise.
+void tst_ScheduleController::dayJournalReadByThoseWhoSeeItsZones()
+{
+    Schedules s(noon);
+    ManualClock::ReleaseOnExit release{s.clock};
+    auto controller = s.make();
+    QVERIFY(controller->load({}));
+    const QUuid gone = QUuid::createUuid();
+    Model::ScheduleDay weekdays = day(u"Будни"_s, {wednesday}, {s.zoneA, QUuid::createUuid()},
+                                      {point(QTime(12, 1), {s.morning, gone})});
+    weekdays.uid = controller->add(weekdays);
+    QVERIFY(!weekdays.uid.isNull());
+    s.runFor(*controller, 60);
+    QVERIFY(QTest::qWaitFor([&] { return s.started(gone).size() == 1; }, 20000));
+    // Moved to another zone: read by those who saw it before or see it now.
+    weekdays.zones = {s.zoneB};
+    QCOMPARE(controller->change(weekdays), ChangeResult::Done);
+    Model::UserInfo seesA;
+    seesA.zonesWhitelist = QSet<QUuid>{s.zoneA};
+    Model::UserInfo seesB;
+    seesB.zonesWhitelist = QSet<QUuid>{s.zoneB};
+    Model::UserInfo seesNone;
+    seesNone.zonesWhitelist = QSet<QUuid>{s.part};
+    const QStringList days{u"Добавлено расписание 'Будни'"_s,
+                           u"Достигнута точка расписания 'Будни': 12:01:00"_s,
+                           u"Точка расписания 'Будни': 12:01:00: схема сценария с uid %1 не "
+                           "найдена и не запущена"_s.arg(gone.toString()),
+                           u"Изменено расписание 'Будни'"_s};
+    const auto read = [&s](const Model::UserInfo *reader) {
+        return s.site.journalTexts(u"ru_RU"_s, reader).filter(u"расписани"_s);
+    };
+    QCOMPARE(read(nullptr), days);
+    QCOMPARE(read(&seesA), days);
+    QCOMPARE(read(&seesB), QStringList{days.last()});
+    QCOMPARE(read(&seesNone), QStringList());
+    QCOMPARE(controller->remove(weekdays.uid), ChangeResult::Done);
+    QCOMPARE(read(&seesB).last(), u"Удалено расписание 'Будни'"_s);
+    QCOMPARE(read(&seesA).last(), days.last());
 }
 
 void tst_ScheduleController::removedZoneIsDroppedFromDays()

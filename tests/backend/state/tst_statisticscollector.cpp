@@ -89,6 +89,8 @@ private slots:
     void nextBoundary_data();
     void nextBoundary();
     void firstFlushAtTheComingBoundary();
+    void startsWithinAWindowAverageTheirOwnTime();
+    void firstReportWithinAMinuteAveragesItsOwnTime();
     void reportsBeforeTypesAreDropped();
     void failedMinuteIsLoggedOnce();
 
@@ -187,11 +189,11 @@ void tst_StatisticsCollector::heldReportWritesEveryMinuteAndWindow()
     QCOMPARE(entity.first().at(1).toString(), u"[[\"power\",\"int\"]]"_s);
 
     // One row per window end, rewritten while the window runs. The first window has data
-    // from 12:01 only, and the uncovered minute weighs as nothing: 37 * 19 / 20.
+    // from 12:01 only: its average runs over the minutes it covers.
     const auto windows = rows(u"HourlyEntries"_s, hall);
     QCOMPARE(windows.size(), 3);
     const QList<QTime> ends{QTime(12, 20), QTime(12, 40), QTime(13, 0)};
-    const QList<int> values{35, 37, 37};
+    const QList<int> values{37, 37, 37};
     for (int i = 0; i < windows.size(); ++i) {
         QCOMPARE(windows.at(i).first, QDateTime(start.date(), ends.at(i), Qt::UTC));
         QCOMPARE(StatisticsDatabase::decodeBlob({{u"power"_s, StatisticsDatabase::Data::Int}},
@@ -373,8 +375,16 @@ void tst_StatisticsCollector::strategies_data()
     QTest::addRow("average: time-weighted")
             << int(D::Double) << 0 << QList<int>{-5, 15, 45} << QVariantList{0.0, 40.0, 100.0}
             << QVariant(45.0);
-    QTest::addRow("average: uncovered start weighs nothing")
-            << int(D::Double) << 0 << QList<int>{30, 45} << QVariantList{10.0, 10.0} << QVariant(5.0);
+    // Without a sample held from before the window, the average runs over the time its
+    // samples cover: before the first one there was nothing to measure.
+    QTest::addRow("average: over the time the samples cover")
+            << int(D::Double) << 0 << QList<int>{30, 45} << QVariantList{10.0, 10.0} << QVariant(10.0);
+    QTest::addRow("average: covered half, weighted")
+            << int(D::Double) << 0 << QList<int>{30, 45} << QVariantList{0.0, 100.0} << QVariant(50.0);
+    QTest::addRow("average: first sample at the window's start")
+            << int(D::Double) << 0 << QList<int>{0, 30} << QVariantList{0.0, 60.0} << QVariant(30.0);
+    QTest::addRow("average: first sample a second into the window")
+            << int(D::Double) << 0 << QList<int>{1, 31} << QVariantList{0.0, 59.0} << QVariant(29.0);
     QTest::addRow("average: sample without the field counts 0")
             << int(D::Double) << 0 << QList<int>{0, 30} << QVariantList{QVariant(), 10.0}
             << QVariant(5.0);
@@ -614,6 +624,69 @@ void tst_StatisticsCollector::firstFlushAtTheComingBoundary()
     const auto windows = rows(u"HourlyEntries"_s, hall);
     QCOMPARE(windows.size(), 1);
     QCOMPARE(windows.first().first, boundary);
+}
+
+// A server restarted three times within a 20-minute window, its lamp at 100 % throughout
+// (each start reports it anew): the window's row, the minute rows and the running row all say
+// 100, not the fraction of the window that the runs covered.
+void tst_StatisticsCollector::startsWithinAWindowAverageTheirOwnTime()
+{
+    const StatisticsDatabase::BlobSchema schema{{u"power"_s, StatisticsDatabase::Data::Int}};
+    const auto value = [&schema](const QByteArray &data) {
+        return StatisticsDatabase::decodeBlob(schema, data).value(0).toInt();
+    };
+    const Model::DeviceDescriptor lamp = device(u"Lamp.qml"_s, hall, 3);
+    const QDateTime windowEnd = start.addSecs(40 * 60);
+    const auto startAt = [&](const QDateTime &time) {
+        collector.reset();
+        clock->set(time);
+        collector = std::make_unique<StatisticsCollector>(zones.get(), database.get(), nullptr,
+                                                          *clock);
+        collector->setDeviceTypes(siteTypes());
+        collector->logStatistics(lamp, power(100));
+    };
+    for (const QTime &time : {QTime(12, 33, 30), QTime(12, 35, 10), QTime(12, 36, 45)}) {
+        startAt(QDateTime(start.date(), time, Qt::UTC));
+        runMinutes(clock->now().addSecs(60));
+        const auto running = rows(u"HourlyEntries"_s, hall);
+        QCOMPARE(running.size(), 1);
+        QCOMPARE(running.last().first, windowEnd);
+        QCOMPARE(value(running.last().second), 100);
+    }
+    runMinutes(windowEnd);
+    const auto minutes = rows(u"Entries"_s, lamp.uid);
+    QVERIFY(!minutes.isEmpty());
+    for (const auto &minute : minutes)
+        QCOMPARE(value(minute.second), 100);
+    const auto windows = rows(u"HourlyEntries"_s, hall);
+    QCOMPARE(windows.size(), 1);
+    QCOMPARE(windows.first().first, windowEnd);
+    QCOMPARE(value(windows.first().second), 100);
+}
+
+// A lamp's first reports come half a minute into the minute: its minute row averages the
+// half it covers, and the window's row the minutes it covers.
+void tst_StatisticsCollector::firstReportWithinAMinuteAveragesItsOwnTime()
+{
+    const StatisticsDatabase::BlobSchema schema{{u"power"_s, StatisticsDatabase::Data::Int}};
+    const auto value = [&schema](const QByteArray &data) {
+        return StatisticsDatabase::decodeBlob(schema, data).value(0).toInt();
+    };
+    const Model::DeviceDescriptor lamp = device(u"Lamp.qml"_s, hall, 3);
+    clock->set(start.addSecs(30));
+    collector->logStatistics(lamp, power(40));
+    clock->set(start.addSecs(45));
+    collector->logStatistics(lamp, power(80));
+    runMinutes(start.addSecs(120));
+    const auto minutes = rows(u"Entries"_s, lamp.uid);
+    QCOMPARE(minutes.size(), 2);
+    // 40 for 15 s and 80 for 15 s of the 30 s covered; then 80 held all minute.
+    QCOMPARE(value(minutes.at(0).second), 60);
+    QCOMPARE(value(minutes.at(1).second), 80);
+    const auto windows = rows(u"HourlyEntries"_s, hall);
+    QCOMPARE(windows.size(), 1);
+    // From 12:01 on: 60 for a minute, then 80 held to the window's end.
+    QCOMPARE(value(windows.first().second), (60 + 80 * 18) / 19);
 }
 
 void tst_StatisticsCollector::reportsBeforeTypesAreDropped()

@@ -142,6 +142,12 @@ struct Scene
         return items.addBundle(bundle, onPart);
     }
 
+    // A request of the one item.
+    ChangeResult change(const Model::View3DItem &item)
+    {
+        return items.changeItems({item}).front().outcome;
+    }
+
     int meshCount() const
     {
         return SqliteFile(site.dir.filePath(u"backend/view3ditems_storage.sqlite"_s))
@@ -177,6 +183,7 @@ private slots:
     void changeItems();
     void removeItemsDropsUnusedMaterialsAndTextures();
     void changeDropsWhatNoItemUses();
+    void changeNamesWhatTheSceneHolds();
     void removingPartRemovesItsItems();
     void removedProxiesAreCleared_data();
     void removedProxiesAreCleared();
@@ -491,7 +498,7 @@ void tst_View3DItemsController::changeItems()
     changed.name = newName;
     changed.x = 12.5;
     changed.partUid = QUuid::createUuid();
-    QCOMPARE(scene.items.changeItems(changed), ChangeResult::Done);
+    QCOMPARE(scene.change(changed), ChangeResult::Done);
 
     QCOMPARE(scene.items.bundle().items[0], changed);
     QCOMPARE(updated.count(), 1);
@@ -500,7 +507,7 @@ void tst_View3DItemsController::changeItems()
     // An unknown uid changes nothing and says nothing.
     const QStringList before = scene.site.journalTexts();
     changed.uid = QUuid::createUuid();
-    QCOMPARE(scene.items.changeItems(changed), ChangeResult::NotFound);
+    QCOMPARE(scene.change(changed), ChangeResult::NotFound);
     QCOMPARE(updated.count(), 1);
     QCOMPARE(scene.site.journalTexts(), before);
 }
@@ -542,7 +549,7 @@ void tst_View3DItemsController::changeDropsWhatNoItemUses()
     QCOMPARE(scene.textureNames().size(), 1);
     Model::View3DItem bare = scene.find(uid);
     bare.materials.clear();
-    QCOMPARE(scene.items.changeItems(bare), ChangeResult::Done);
+    QCOMPARE(scene.change(bare), ChangeResult::Done);
     QCOMPARE(scene.materialNames(), QStringList());
     QCOMPARE(scene.textureNames(), QStringList());
     QVERIFY(scene.items.load());
@@ -556,6 +563,59 @@ void tst_View3DItemsController::changeDropsWhatNoItemUses()
     QCOMPARE(updated.count(), 1);
     QCOMPARE(scene.items.bundle().items.size(), 1u);
     QCOMPARE(scene.site.journalTexts(), journal);
+}
+
+// A change names models and materials the scene holds; an item keeps the material it names
+// already even where the store lost it, so that it stays editable.
+void tst_View3DItemsController::changeNamesWhatTheSceneHolds()
+{
+    Scene scene;
+    Model::View3DBundle bundle;
+    bundle.materials = {material(u"lost"_s, u"#ff000000"_s), material(u"held"_s, u"#ff00ff00"_s)};
+    bundle.items = {item(u"Pump"_s, {u"lost"_s}), item(u"Tank"_s, {u"held"_s})};
+    const std::vector<QUuid> uids = scene.add(bundle, scene.part);
+    QCOMPARE(uids.size(), 2u);
+    const QString lost = scene.find(uids[0]).materials.value(0);
+    const QString held = scene.find(uids[1]).materials.value(0);
+    const SqliteFile file(scene.site.dir.filePath(u"backend/view3ditems_storage.sqlite"_s));
+    QVERIFY(file.exec(u"DELETE FROM Materials WHERE name = '%1'"_s.arg(lost)));
+    View3DItemsController reopened(scene.parts, scene.zones, scene.site.journal,
+                                   scene.site.dir.filePath(u"backend"_s));
+    QVERIFY(reopened.load());
+    const auto change = [&reopened](const Model::View3DItem &changed) {
+        return reopened.changeItems({changed}).front();
+    };
+    Model::View3DItem pump = scene.find(uids[0]);
+
+    pump.name = u"Main pump"_s;
+    QCOMPARE(change(pump).outcome, ChangeResult::Done);
+    pump.materials = {lost, held};
+    QCOMPARE(change(pump).outcome, ChangeResult::Done);
+
+    const auto refusal = [&](const Model::View3DItem &changed, const QString &code,
+                             const QString &named) {
+        const RecordChange outcome = change(changed);
+        QCOMPARE(outcome.outcome, ChangeResult::Invalid);
+        QVERIFY(outcome.refusal && outcome.refusal->error());
+        QCOMPARE(outcome.refusal->error()->code, code);
+        QVERIFY2(outcome.refusal->error()->detail.contains(named),
+                 qPrintable(outcome.refusal->error()->detail));
+    };
+    Model::View3DItem unknownMaterial = pump;
+    unknownMaterial.materials.append(u"chrome"_s);
+    refusal(unknownMaterial, u"view_3d_material_not_found"_s, u"chrome"_s);
+    if (QTest::currentTestFailed())
+        return;
+    Model::View3DItem unknownModel = pump;
+    unknownModel.modelHash = sha256("no item's mesh");
+    refusal(unknownModel, u"view_3d_model_not_found"_s,
+            QString::fromLatin1(unknownModel.modelHash.toHex()));
+    if (QTest::currentTestFailed())
+        return;
+    // Another item's model is held.
+    Model::View3DItem sharing = pump;
+    sharing.modelHash = scene.find(uids[1]).modelHash;
+    QCOMPARE(change(sharing).outcome, ChangeResult::Done);
 }
 
 void tst_View3DItemsController::removingPartRemovesItsItems()
@@ -575,7 +635,8 @@ void tst_View3DItemsController::removingPartRemovesItsItems()
 
     QCOMPARE(scene.items.bundle().items.size(), 1u);
     QCOMPARE(scene.items.bundle().items[0].name, u"Gate"_s);
-    QCOMPARE(scene.items.bundle().materials.size(), 1u);
+    // Their material goes with them, from memory as from the store.
+    QCOMPARE(scene.items.bundle().materials.size(), 0u);
     QVERIFY(scene.site.journalTexts().contains(u"Удалены 3D объекты [Pump, Tank]"_s));
     QCOMPARE(updated.count(), 1);
 
@@ -584,6 +645,7 @@ void tst_View3DItemsController::removingPartRemovesItsItems()
                                    scene.site.dir.filePath(u"backend"_s));
     reopened.load();
     QCOMPARE(reopened.bundle().items.size(), 1u);
+    QCOMPARE(reopened.bundle().materials.size(), 0u);
 }
 
 void tst_View3DItemsController::removedProxiesAreCleared_data()
@@ -695,7 +757,7 @@ void tst_View3DItemsController::refusedWritesChangeNothing()
     } else if (statement == u"UPDATE"_s) {
         Model::View3DItem changed = scene.find(uids[0]);
         changed.name = u"Main pump"_s;
-        QCOMPARE(scene.items.changeItems(changed), ChangeResult::Refused);
+        QCOMPARE(scene.change(changed), ChangeResult::Refused);
     } else {
         QCOMPARE(scene.items.removeItems({uids[0], QUuid::createUuid()}),
                  (std::vector<ChangeResult>{ChangeResult::Refused, ChangeResult::NotFound}));

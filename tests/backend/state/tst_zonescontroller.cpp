@@ -75,6 +75,7 @@ private slots:
     void removingPartRemovesItsZones();
     void failedPartLoadRemovesNoZones();
     void legacyZonesReplaceStoredOnes();
+    void legacyZonesKeepThePicturesTheyName();
     void failedWriteIsRefused_data();
     void failedWriteIsRefused();
     void zoneStates_data();
@@ -237,9 +238,15 @@ void tst_ZonesController::removingPartRemovesItsZones()
     QVERIFY(plan.load());
     const QUuid gone = plan.parts.addParts(Model::ShopPart({}, u"Уходит"_s));
     const QUuid stays = plan.parts.addParts(Model::ShopPart({}, u"Остаётся"_s));
-    plan.zones.addZone(plan.zoneOn(gone, u"Двойник"_s));
+    const QUuid drawn = plan.zones.addZone(plan.zoneOn(gone, u"Двойник"_s));
     plan.zones.addZone(plan.zoneOn(gone, u"Двойник"_s));
     const QUuid kept = plan.zones.addZone(plan.zoneOn(stays, u"Своя"_s));
+    // One of them is drawn as a picture, which goes with it.
+    const Model::ImageItem::Image picture(QByteArray("\x89PNG gone"), u"png"_s);
+    Model::Zone asPicture = *plan.zones.zone(drawn);
+    asPicture.shape = Model::ZoneShape::Image;
+    asPicture.shapeParams.insert(u"hash"_s, QString::fromLatin1(Plan::hashOf(picture).toHex()));
+    QCOMPARE(plan.zones.setZoneImage(asPicture, picture), ChangeResult::Done);
     QSignalSpy removed(&plan.zones, &ZonesController::zonesRemoved);
     const int entries = plan.site.journalTexts().size();
 
@@ -250,6 +257,7 @@ void tst_ZonesController::removingPartRemovesItsZones()
     QCOMPARE(plan.site.journalTexts().mid(entries),
              (QStringList{u"Удален объект 'Уходит'"_s, u"Удалены зоны [Двойник, Двойник]"_s}));
     QCOMPARE(plan.site.storageFile().value(u"SELECT COUNT(*) FROM Zones"_s).toInt(), 1);
+    QVERIFY(!plan.zones.hasZoneImage(Plan::hashOf(picture)));
 
     // Nothing dangling: no entry, no signal.
     QCOMPARE(plan.parts.removeParts(plan.parts.addParts(Model::ShopPart({}, u"Пусто"_s))),
@@ -320,6 +328,45 @@ void tst_ZonesController::legacyZonesReplaceStoredOnes()
     QVERIFY(parts.load({}) && zones.load({}));
     QCOMPARE(zones.zones().keys(), QList<QUuid>{legacy.uid});
     QVERIFY(!zones.contains(stored));
+}
+
+// The hand-over replaces the stored zones; a picture a handed-over zone names stays, one that
+// none names goes once all are in.
+void tst_ZonesController::legacyZonesKeepThePicturesTheyName()
+{
+    StateTest::Site site;
+    Model::ShopPart part(QUuid::createUuid(), u"Цех"_s);
+    const Model::ImageItem::Image named("\x89PNG named", u"png"_s);
+    const Model::ImageItem::Image dropped("\x89PNG dropped", u"png"_s);
+    {
+        ShopPartsController parts(site.storage, site.journal);
+        ZonesController zones(parts, site.storage, site.journal, site.translator);
+        QVERIFY(parts.load({{part.uid, part}}) && zones.load({}));
+        for (const Model::ImageItem::Image &picture : {named, dropped}) {
+            Model::Zone zone;
+            zone.partUid = part.uid;
+            zone = *zones.zone(zones.addZone(zone));
+            zone.shape = Model::ZoneShape::Image;
+            zone.shapeParams.insert(u"hash"_s, QString::fromLatin1(Plan::hashOf(picture).toHex()));
+            QCOMPARE(zones.setZoneImage(zone, picture), ChangeResult::Done);
+        }
+    }
+    Model::Zone legacy;
+    legacy.uid = QUuid::createUuid();
+    legacy.partUid = part.uid;
+    legacy.name = u"Старая"_s;
+    legacy.shape = Model::ZoneShape::Image;
+    legacy.shapeParams.insert(u"hash"_s, QString::fromLatin1(Plan::hashOf(named).toHex()));
+
+    ShopPartsController parts(site.storage, site.journal);
+    ZonesController zones(parts, site.storage, site.journal, site.translator);
+    QVERIFY(parts.load({{part.uid, part}}));
+    QVERIFY(zones.load({{legacy.uid, legacy}}));
+    QCOMPARE(zones.zones().keys(), QList<QUuid>{legacy.uid});
+    const std::optional<Model::ImageItem::Image> kept = zones.zoneImage(Plan::hashOf(named));
+    QVERIFY(kept);
+    QCOMPARE(kept->data, named.data);
+    QVERIFY(!zones.hasZoneImage(Plan::hashOf(dropped)));
 }
 
 void tst_ZonesController::failedWriteIsRefused_data()
@@ -470,8 +517,16 @@ void tst_ZonesController::zoneImage()
                           u"Добавлено изображение для зоны 'Фото 2'"_s}));
     QCOMPARE(plan.site.storageFile().value(u"SELECT COUNT(*) FROM ZoneImages"_s).toInt(), 1);
 
-    QCOMPARE(plan.zones.removeZones(uid), ChangeResult::Done);
+    // Another picture for the zone: the one no zone names any more goes.
+    const Model::ImageItem::Image other(QByteArray("\x89PNG other bytes"), u"png"_s);
+    Model::Zone redrawn = *plan.zones.zone(uid);
+    redrawn.shapeParams.insert(u"hash"_s, QString::fromLatin1(Plan::hashOf(other).toHex()));
+    QCOMPARE(plan.zones.setZoneImage(redrawn, other), ChangeResult::Done);
     QCOMPARE(plan.zones.zoneImage(hash), std::nullopt);
+    QCOMPARE(plan.zones.zoneImage(Plan::hashOf(other)), std::optional(other));
+
+    QCOMPARE(plan.zones.removeZones(uid), ChangeResult::Done);
+    QCOMPARE(plan.zones.zoneImage(Plan::hashOf(other)), std::nullopt);
 }
 
 void tst_ZonesController::zoneImageRefusals()

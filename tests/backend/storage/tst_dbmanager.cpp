@@ -1,10 +1,14 @@
 #include "storage/dbmanager.h"
 
+#include "readonlystore.h"
 #include "smallfilesystem.h"
 #include "storagetestutils.h"
 #include "tarviktest.h"
+#include "testwaits.h"
 
 #include <QFile>
+#include <QMutex>
+#include <QSet>
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QSqlQuery>
@@ -13,6 +17,7 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -70,6 +75,11 @@ private slots:
     void readGroupLeavesWritersFree();
     void readGroupRefusesWrites_data();
     void readGroupRefusesWrites();
+
+    void everyThreadWritesOnceTheFolderIsWritable_data();
+    void everyThreadWritesOnceTheFolderIsWritable();
+    void connectionNotOpenedAnewUnderAReadOrGroup_data();
+    void connectionNotOpenedAnewUnderAReadOrGroup();
 
 private:
     // Runs `statements` alone or in a write group; true when they and the group succeeded.
@@ -918,6 +928,147 @@ void tst_DbManager::readGroupRefusesWrites()
     // Once the read group is over, the connection writes again.
     QVERIFY(client.exec(u"INSERT INTO t (name) VALUES ('y')"_s));
     QCOMPARE(names(client), QStringList{u"y"_s});
+}
+
+void tst_DbManager::everyThreadWritesOnceTheFolderIsWritable_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("inGroup");
+    // Whether each thread also tried a write while the folder was read-only.
+    QTest::addColumn<bool>("refusedMeanwhile");
+    for (const DbManager::JournalMode mode : {DbManager::Wal, DbManager::Delete}) {
+        for (const bool inGroup : {false, true}) {
+            for (const bool refusedMeanwhile : {false, true}) {
+                QTest::addRow("%s, %s, %s", qPrintable(DbManager::journalModeText(mode)),
+                              inGroup ? "in a group" : "alone",
+                              refusedMeanwhile ? "refused meanwhile" : "read meanwhile")
+                        << int(mode) << inGroup << refusedMeanwhile;
+            }
+        }
+    }
+}
+
+// Threads that first reach the store while its folder is read-only (a pool's threads, each
+// with a connection of its own) read it and are refused writes; once it is writable again,
+// each of them writes at its next statement, round after round, without a restart.
+void tst_DbManager::everyThreadWritesOnceTheFolderIsWritable()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, inGroup);
+    QFETCH(bool, refusedMeanwhile);
+    constexpr int threads = 4;
+    DbManager manager(QDir(m_dir->path()), u"store"_s, DbManager::JournalMode(mode));
+    DbManager::Client client = manager.open();
+    QVERIFY(client.exec(u"CREATE TABLE t (name TEXT)"_s));
+    QVERIFY(client.exec(u"INSERT INTO t (name) VALUES ('first')"_s));
+    QThreadPool pool;
+    pool.setMaxThreadCount(threads);
+    pool.setExpiryTimeout(-1);
+    // Runs `work` on every thread of the pool at once; how many of them it succeeded on.
+    // The pool keeps its threads between the rounds (waitForDone would end them, and their
+    // connections with them).
+    QSet<QThread *> seen;
+    QMutex seenMutex;
+    const auto onEveryThread = [&](const std::function<bool()> &work) {
+        QSemaphore started;
+        QSemaphore done;
+        std::atomic<int> succeeded{0};
+        for (int i = 0; i < threads; ++i) {
+            pool.start([&] {
+                started.release();
+                // Each task holds its thread until all have one: every thread takes one.
+                started.acquire(threads);
+                started.release(threads);
+                {
+                    QMutexLocker locker(&seenMutex);
+                    seen.insert(QThread::currentThread());
+                }
+                if (work())
+                    ++succeeded;
+                done.release();
+            });
+        }
+        done.acquire(threads);
+        return succeeded.load();
+    };
+    const auto write = [&client, inGroup](const QString &name) {
+        return runStatements(client, inGroup, [&] {
+            return client.exec(u"INSERT INTO t (name) VALUES (:name)"_s, {{u":name"_s, name}});
+        });
+    };
+
+    ReadOnlyStore readOnly(m_dir->path());
+    QVERIFY2(readOnly.refusesWrites(), "root could not be given up");
+    QCOMPARE(onEveryThread([&] { return count(client) == 1; }), threads);
+    if (refusedMeanwhile) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Can not .*sql"_s));
+        QCOMPARE(onEveryThread([&] { return !write(u"refused"_s); }), threads);
+    }
+    readOnly.makeWritable();
+    for (int round = 0; round < 3; ++round) {
+        QCOMPARE(onEveryThread([&] { return write(u"round %1"_s.arg(round)); }), threads);
+        QCOMPARE(count(client), 1 + threads * (round + 1));
+    }
+    QCOMPARE(seen.size(), qsizetype(threads));
+}
+
+void tst_DbManager::connectionNotOpenedAnewUnderAReadOrGroup_data()
+{
+    QTest::addColumn<bool>("inGroup");
+    QTest::addRow("under a read's rows") << false;
+    QTest::addRow("inside a group") << true;
+}
+
+// A thread that reached the store while it was read-only is in the middle of a read or a
+// group when it becomes writable: the connection is not opened anew under them (the read's
+// rows would end, the group's statements would run outside it and stay), so the write among
+// them is refused, and the thread's next statement writes.
+void tst_DbManager::connectionNotOpenedAnewUnderAReadOrGroup()
+{
+    QFETCH(bool, inGroup);
+    DbManager manager(QDir(m_dir->path()), u"store"_s, DbManager::Wal);
+    DbManager::Client client = manager.open();
+    QVERIFY(client.exec(u"CREATE TABLE t (name TEXT)"_s));
+    QVERIFY(client.exec(u"INSERT INTO t (name) VALUES ('first'), ('second')"_s));
+    ReadOnlyStore readOnly(m_dir->path());
+    QVERIFY2(readOnly.refusesWrites(), "root could not be given up");
+    const auto insert = [&client](const QString &name) {
+        return client.exec(u"INSERT INTO t (name) VALUES (:name)"_s, {{u":name"_s, name}});
+    };
+    QStringList read;
+    bool insideTaken = true;
+    bool groupTaken = true;
+    bool afterTaken = false;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Can not execute sql"_s));
+    QThread *thread = QThread::create([&] {
+        if (inGroup) {
+            DbManager::Transaction group(client);
+            readOnly.makeWritable();
+            insideTaken = insert(u"inside"_s);
+            groupTaken = group.finish();
+        } else {
+            client.exec(u"SELECT name FROM t ORDER BY name"_s, [&](QSqlQuery &query) {
+                while (query.next()) {
+                    read << query.value(0).toString();
+                    if (read.size() == 1) {
+                        readOnly.makeWritable();
+                        insideTaken = insert(u"inside"_s);
+                    }
+                }
+            });
+            groupTaken = false;
+        }
+        afterTaken = insert(u"after"_s);
+    });
+    thread->start();
+    QVERIFY(thread->wait(TarvikTest::DefaultWaitMs));
+    delete thread;
+    QVERIFY(!insideTaken);
+    QVERIFY(!groupTaken);
+    if (!inGroup)
+        QCOMPARE(read, (QStringList{u"first"_s, u"second"_s}));
+    QVERIFY(afterTaken);
+    QCOMPARE(names(client), (QStringList{u"after"_s, u"first"_s, u"second"_s}));
 }
 
 TARVIK_TEST_MAIN(tst_DbManager)

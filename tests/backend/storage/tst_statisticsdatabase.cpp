@@ -1,12 +1,15 @@
 // The statistics database of one server instance: entity registration, writing, retention
 // and reading series back.
-#include "clocksteps.h"
+#include "agedentries.h"
 #include "manualclock.h"
 #include "sqlitefile.h"
 #include "statisticstestutils.h"
 #include "tarviktest.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -95,8 +98,8 @@ private slots:
     void trimmingKeepsRowsByVolume_data();
     void trimmingKeepsRowsByVolume();
     void trimmingFollowsTheClock();
-    void trimCountsAgesOnTheMonotonicClock_data();
-    void trimCountsAgesOnTheMonotonicClock();
+    void trimDeletesOnlyWhatBothClocksCallOld_data();
+    void trimDeletesOnlyWhatBothClocksCallOld();
     void fileFigures();
 
     void rangeBoundsAreIncluded_data();
@@ -503,30 +506,60 @@ void tst_StatisticsDatabase::trimmingFollowsTheClock()
              (QList<QVariantList>{{"03000000"}}));
 }
 
-void tst_StatisticsDatabase::trimCountsAgesOnTheMonotonicClock_data()
+void tst_StatisticsDatabase::trimDeletesOnlyWhatBothClocksCallOld_data()
 {
-    QTest::addColumn<int>("stepSeconds");
-    ClockSteps::addRows("minute rows");
+    QTest::addColumn<AgedEntries::Step>("step");
+    QTest::addColumn<int>("table");
+    const auto &tables = StatisticsDatabase::agedTables();
+    for (int i = 0; i < int(tables.size()); ++i) {
+        AgedEntries::addRows(qPrintable(tables.at(size_t(i)).table),
+                             [i](QTestData &row) { row << i; });
+    }
 }
 
-// Minute rows half an hour past the retention and half an hour short of it, the clock then
-// set back or forward an hour: the older goes and the younger stays, as with no step.
-void tst_StatisticsDatabase::trimCountsAgesOnTheMonotonicClock()
+// Ten days after the database opened the clock is set; rows stamped about both cut-offs and
+// one written since the step are there when it trims, and again when it opens anew.
+void tst_StatisticsDatabase::trimDeletesOnlyWhatBothClocksCallOld()
 {
-    QFETCH(int, stepSeconds);
+    QFETCH(AgedEntries::Step, step);
+    QFETCH(int, table);
+    const StatisticsDatabase::AgedTable &aged = StatisticsDatabase::agedTables().at(size_t(table));
     registerSite();
-    volume.set({8 * GiB, 4 * GiB, 4 * GiB});
-    const QDateTime edge = start.addMonths(-3);
-    QVERIFY(db->log({{lamp, lampType, lampSchema(), edge.addSecs(-1800), {{"power", 1}}},
-                     {lamp, lampType, lampSchema(), edge.addSecs(1800), {{"power", 2}}}},
-                    StatisticsDatabase::Minute));
-    clock->set(clock->now().addSecs(stepSeconds));
+    const VolumeInfo::Figures figures{8 * GiB, 4 * GiB, 4 * GiB};
+    volume.set(figures);
+    const StatisticsDatabase::Retention keep = StatisticsDatabase::retentionFor(figures);
+    const AgedEntries::OldestKept oldestKept = [&aged, keep](const QDateTime &now) {
+        return aged.oldestKept(now, keep);
+    };
+    clock->advance(std::chrono::days(10));
+    const QDateTime steady = clock->now();
+    const QDateTime wall = AgedEntries::steppedFrom(steady, step, oldestKept);
+    clock->set(wall);
+    const std::vector<AgedEntries::Entry> entries = AgedEntries::entries(steady, wall, oldestKept);
+    std::vector<Item> items;
+    QHash<qint64, QString> names;
+    for (const AgedEntries::Entry &entry : entries) {
+        items.push_back({lamp, lampType, lampSchema(), entry.time, {{"power", 1}}});
+        names.insert(entry.time.toMSecsSinceEpoch(), entry.name);
+    }
+    QVERIFY(db->log(items, aged.logType));
+    const auto left = [&] {
+        QSet<QString> rows;
+        for (const QVariantList &row : file().rows(QStringLiteral("SELECT time FROM %1").arg(aged.table)))
+            rows.insert(names.value(row.first().toLongLong()));
+        return rows;
+    };
+    QCOMPARE(left().size(), qsizetype(entries.size()));
 
-    DbManager manager(QDir(dir->path()), QStringLiteral("statistics"), DbManager::Wal);
-    DbManager::Client client = manager.open();
-    db->trimOldEntries(client);
-    QCOMPARE(file().rows(QStringLiteral("SELECT hex(data) FROM Entries ORDER BY time")),
-             (QList<QVariantList>{{"02000000"}}));
+    {
+        DbManager manager(QDir(dir->path()), QStringLiteral("statistics"), DbManager::Wal);
+        DbManager::Client client = manager.open();
+        db->trimOldEntries(client);
+    }
+    QCOMPARE(left(), AgedEntries::namesOf(entries));
+    // A restart starts both clocks from the wall clock.
+    open();
+    QCOMPARE(left(), AgedEntries::namesOf(entries, &AgedEntries::Entry::keptAfterARestart));
 }
 
 void tst_StatisticsDatabase::fileFigures()

@@ -318,7 +318,8 @@ private slots:
         QCOMPARE(scene.counts(), u"4 1 2 2 2"_s);
     }
 
-    // The whole item, its mesh and materials too; what no item holds any more then goes.
+    // The whole item, its mesh and materials too; what no item holds any more goes at the
+    // prune that follows, not before.
     void changeStoresTheWholeItem()
     {
         Scene scene;
@@ -347,12 +348,15 @@ private slots:
             }
         }
         QVERIFY(found);
+        QCOMPARE(scene.counts(), u"2 2 2 2 2"_s);
         // "paint" was the changed item's alone; the other item keeps the chair's mesh.
+        QVERIFY(scene.storage->removeUnreferenced());
         QCOMPARE(scene.counts(), u"2 2 1 2 2"_s);
         QVERIFY(!byName(scene.storage->loadLightweightBundle().materials, u"paint"_s));
         View3DItem other = chairs().items[1];
         other.modelHash = View3DModel::hash(tableMesh);
         QVERIFY(scene.storage->change(other));
+        QVERIFY(scene.storage->removeUnreferenced());
         QCOMPARE(scene.counts(), u"2 1 1 2 2"_s);
         QVERIFY(!scene.storage->loadMesh(View3DModel::hash(chairMesh)));
 
@@ -360,6 +364,8 @@ private slots:
         QCOMPARE(scene.count(u"ViewItems3D"_s), 2);
     }
 
+    // A removal drops what no item names only at the prune that follows. Materials and
+    // textures go apart from meshes and images, which an import stores before it names them.
     void cleanUpFollowsReferences()
     {
         Scene scene;
@@ -368,6 +374,8 @@ private slots:
 
         // Item 1 alone listed "paint"; the shared mesh and "wood" with its textures stay.
         QVERIFY(scene.storage->remove(chairs().items[0]));
+        QCOMPARE(scene.counts(), u"1 1 2 2 2"_s);
+        QVERIFY(scene.storage->removeUnreferenced());
         QCOMPARE(scene.counts(), u"1 1 1 2 2"_s);
         QVERIFY(!byName(scene.storage->loadLightweightBundle().materials, u"paint"_s));
 
@@ -376,6 +384,22 @@ private slots:
         QCOMPARE(scene.counts(), u"1 1 1 2 2"_s);
 
         QVERIFY(scene.storage->remove(chairs().items[1]));
+        QCOMPARE(scene.counts(), u"0 1 1 2 2"_s);
+        QVERIFY(scene.storage->removeUnusedMaterials());
+        QCOMPARE(scene.counts(), u"0 1 0 0 2"_s);
+        QVERIFY(scene.storage->removeUnusedBlobs());
+        QCOMPARE(scene.counts(), u"0 0 0 0 0"_s);
+    }
+
+    // A mesh or image no item or texture names yet is kept by the prune of materials.
+    void blobsAwaitTheirPrune()
+    {
+        Scene scene;
+        QVERIFY(scene.storage->addMesh(tableMesh));
+        QVERIFY(scene.storage->addImage(woodImage));
+        QVERIFY(scene.storage->removeUnusedMaterials());
+        QCOMPARE(scene.counts(), u"0 1 0 0 1"_s);
+        QVERIFY(scene.storage->removeUnusedBlobs());
         QCOMPARE(scene.counts(), u"0 0 0 0 0"_s);
     }
 
@@ -400,6 +424,7 @@ private slots:
         View3DBundle bundle = chairs();
         bundle.materials = {material(u"wood"_s, baseColor, normalMap)};
         QVERIFY(scene.storage->add(bundle));
+        QVERIFY(scene.storage->removeUnreferenced());
         QStringList names;
         for (const View3DTexture &stored : scene.storage->loadLightweightBundle().textures)
             names << stored.name;
@@ -417,6 +442,7 @@ private slots:
                 u"UPDATE ViewItems3D SET materials = 'wood, paint' WHERE uid = :u"_s,
                 {{u":u"_s, uidNo(2).toRfc4122()}}));
         QVERIFY(scene.storage->remove(chairs().items[0]));
+        QVERIFY(scene.storage->removeUnreferenced());
         QCOMPARE(scene.counts(), u"1 1 0 0 0"_s);
         QVERIFY(scene.storage->loadLightweightBundle().items.front().materials.isEmpty());
     }

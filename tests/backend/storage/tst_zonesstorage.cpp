@@ -94,7 +94,7 @@ private slots:
     void picturesStoredOncePerDigest();
     void unusedPicturesAreDeleted();
     void changeAndRemove();
-    void clearDropsThePictures();
+    void clearedZonesPicturesGoAtThePrune();
     void upgradeFromVersion1();
     void newerVersionLeftAlone();
 
@@ -267,19 +267,25 @@ void tst_ZonesStorage::unusedPicturesAreDeleted()
     QVERIFY(storage.add(first));
     QVERIFY(storage.add(second));
 
-    // The picture is stored before the zone names it, and the old one goes with the change
+    // The picture is stored before the zone names it, and the old one goes with the prune
     // only when no other zone names it.
     QVERIFY(storage.addImage(otherPicture));
     first.shapeParams[u"hash"_s] = hexOf(otherPicture);
     QVERIFY(storage.change(first));
+    QVERIFY(storage.removeUnusedImages());
     QCOMPARE(storedPictureTypes(storage.client()), (QStringList{u"jpg"_s, u"png"_s}));
 
+    // Nothing goes before the prune: what a change or removal leaves, another write of the
+    // same group may name.
     QVERIFY(storage.remove(second.uid));
+    QCOMPARE(storedPictureTypes(storage.client()), (QStringList{u"jpg"_s, u"png"_s}));
+    QVERIFY(storage.removeUnusedImages());
     QCOMPARE(storedPictureTypes(storage.client()), QStringList{u"jpg"_s});
     QVERIFY(!storage.getImage(Model::imageHash(planPicture)));
 
     first.shape = Model::ZoneShape::Rect;
     QVERIFY(storage.change(first));
+    QVERIFY(storage.removeUnusedImages());
     QVERIFY(storedPictureTypes(storage.client()).isEmpty());
     QCOMPARE(StorageTest::count(storage.client(), u"Zones"_s), 2);
 }
@@ -307,7 +313,7 @@ void tst_ZonesStorage::changeAndRemove()
     QVERIFY(storage.load().empty());
 }
 
-void tst_ZonesStorage::clearDropsThePictures()
+void tst_ZonesStorage::clearedZonesPicturesGoAtThePrune()
 {
     auto database = openDatabase();
     ZonesStorage storage(database->dbManager());
@@ -319,6 +325,7 @@ void tst_ZonesStorage::clearDropsThePictures()
 
     QVERIFY(storage.clear());
     QCOMPARE(StorageTest::count(storage.client(), u"Zones"_s), 0);
+    QVERIFY(storage.removeUnusedImages());
     QVERIFY(storedPictureTypes(storage.client()).isEmpty());
     QVERIFY(!storage.getImage(Model::imageHash(planPicture)));
 }

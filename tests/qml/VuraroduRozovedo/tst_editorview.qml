@@ -14,6 +14,8 @@ TestCase {
     when: windowShown
 
     property int editorsAlive: 0
+    // Whether the editors made hold edits not saved.
+    property bool editsHeld: false
 
     Component {
         id: windowComponent
@@ -43,6 +45,7 @@ TestCase {
                     }
                     delegate: Rectangle {
                         property string recordName: model.name
+                        readonly property bool hasUnsavedEdits: testCase.editsHeld
                         color: "#e3f2fd"
                         Component.onCompleted: ++testCase.editorsAlive
                         Component.onDestruction: --testCase.editorsAlive
@@ -55,6 +58,10 @@ TestCase {
                 }
             }
         }
+    }
+
+    function init() {
+        editsHeld = false
     }
 
     function rowItem(view, index) {
@@ -256,5 +263,52 @@ TestCase {
         compare(chosen, [1], "the row's step follows the change of row")
         compare(view.currentItem.recordName, "Weekends")
         compare(editorsAlive, 1)
+    }
+
+    function test_narrowedWithEdits_data() {
+        return [
+            { tag: "shown", hiding: "" },
+            { tag: "disabled (a tab out of sight), then shown", hiding: "enabled" },
+            { tag: "hidden, then shown", hiding: "visible" }
+        ]
+    }
+
+    // Narrowed while the current editor holds edits not saved: the editor is not given up but
+    // shown as its row's page, the same editor with its edits; a view out of sight (a tab not
+    // shown) keeps it until it is shown. Back then lets the row go as in the narrow layout.
+    function test_narrowedWithEdits(data) {
+        const window = createTemporaryObject(windowComponent, testCase, { "width": 500 })
+        const view = window.editor
+        waitForRendering(window.contentItem, TestSupport.waitMs)
+        mouseClick(rowItem(view, 1))
+        tryVerify(() => view.currentItem !== null && view.currentItem.recordName === "Weekends",
+                  TestSupport.waitMs)
+        const editor = view.currentItem
+        editsHeld = true
+        if (data.hiding !== "")
+            view[data.hiding] = false
+
+        window.width = 499
+        tryCompare(view, "mobile", true, TestSupport.waitMs)
+        compare(view.currentIndex, 1)
+        compare(view.currentItem, editor, "the editor with its edits is the one made before")
+        compare(editorsAlive, 1)
+        if (data.hiding !== "") {
+            wait(300)
+            compare(window.pageStack.depth, 1, "nothing is pushed for a view out of sight")
+            compare(view.currentItem, editor)
+            view[data.hiding] = true
+        }
+        tryCompare(window.pageStack, "currentItem", view.page, TestSupport.waitMs)
+        tryCompare(window.pageStack, "busy", false, TestSupport.waitMs)
+        compare(window.pageStack.depth, 2, "the page is pushed once")
+        compare(view.currentItem, editor)
+        verify(findChild(view.page, "editorDetail") !== null, "the editor sits in the page")
+
+        editsHeld = false
+        view.page.leftAction.trigger()
+        tryCompare(window.pageStack, "depth", 1, TestSupport.waitMs)
+        tryCompare(view, "currentIndex", -1, TestSupport.waitMs)
+        tryCompare(testCase, "editorsAlive", 0, TestSupport.waitMs)
     }
 }

@@ -205,6 +205,33 @@ TestCase {
     }
 
     Component {
+        id: raisedPanelComponent
+
+        Rectangle {
+            width: parent.width
+            height: 40
+        }
+    }
+
+    // An item that ends above the place where a message stands is not under it: the message
+    // stays there. One reaching a pixel into that place lifts it above the item.
+    function test_keepClearHigherUp() {
+        const snackbar = createSnackbar();
+        const popup = popupOf(snackbar);
+        snackbar.open("Short", 10000);
+        tryCompare(popup, "opened", true, TestSupport.waitMs);
+        const usual = testCase.height - 48 - 16;
+        compare(popup.y, usual);
+        const raised = createTemporaryObject(raisedPanelComponent, testCase, { "y": usual - 40 });
+        snackbar.keepClear = [raised];
+        compare(popup.y, usual);
+        raised.y = usual - 39;
+        compare(popup.y, usual - 39 - 8 - 48);
+        raised.y = 0;
+        compare(popup.y, usual);
+    }
+
+    Component {
         id: dialogComponent
 
         Dialog {

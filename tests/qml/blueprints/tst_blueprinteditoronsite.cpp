@@ -9,16 +9,28 @@
 #include "sitesteps.h"
 
 #include "communicator/connectionslistmodel.h"
+#include "conversion/jsonapiblueprint.h"
+#include "conversion/jsonapibutton.h"
+#include "conversion/jsonapischeduleday.h"
+#include "conversion/programversion.h"
+#include "model/actionblueprint.h"
+#include "model/actionblueprintinstance.h"
+#include "model/button.h"
+#include "model/jsonapientity.h"
+#include "model/nodeinstance.h"
+#include "model/scheduleday.h"
 #include "models/actionblueprintlistmodel.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QJsonDocument>
 #include <QScopeGuard>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QPointer>
 #include <QQmlProperty>
+#include <QRectF>
 #include <QSet>
 
 using namespace Qt::StringLiterals;
@@ -56,6 +68,7 @@ private slots:
     void paletteTableShowsEachNodesCard();
     void refusedToAUser();
     void removalReportedOnceConfirmed();
+    void removalQuestionNamesWhatRunsIt();
     void exposedNodesReorderInALongList();
     void typedTimeStoredAsTheServerReadsIt_data();
     void typedTimeStoredAsTheServerReadsIt();
@@ -68,6 +81,7 @@ private slots:
     void passwordPropertyStaysOutOfTheLog();
     void keptEditsAskBeforeThePageOrTheWindowIsLeft();
     void keptEditsDroppedByNotSaving();
+    void saveUnansweredWhenTheClientDisconnectsKeepsTheEdits();
 
 private:
     // The editor of the window the helpers act on: the test window's, or the settings page's
@@ -163,6 +177,12 @@ private:
     // its blueprint tab, which holds the edits) without a question. The blueprint's uid and
     // name.
     void keepEditsOverALostConnection(QString &uid, QString &name);
+    // In the main window, with the server running: a new blueprint on the settings page's
+    // blueprint tab and a node added to its canvas, not saved. Its uid and name.
+    void editNewBlueprintOnTheSettingsPage(QString &uid, QString &name);
+    // In the main window: the snack bar's messages stand above the shown blueprint's save
+    // button, so that a press on it while one stands saves.
+    bool messagesLeaveSaveFree();
     // Until the main window's navigator shows that page and its stack stands still.
     bool onPage(const QString &link);
     // The question asked through the main window (the page's) is open; it names `text`.
@@ -995,6 +1015,86 @@ void tst_BlueprintEditorOnSite::removalReportedOnceConfirmed()
     }());
 }
 
+// A blueprint that a point of a schedule day, a plan button and another blueprint run: the
+// removal's question names each of them, the day with the point's time; cancelled, it keeps
+// the blueprint. What the case put at the server is put back.
+void tst_BlueprintEditorOnSite::removalQuestionNamesWhatRunsIt()
+{
+    TARVIK_STEP(addBlueprint());
+    const QString uid = currentUid();
+    const QString name = currentName();
+    const QUuid blueprint = QUuid::fromString(uid);
+    const auto first = [this](const QString &resource) {
+        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, resource);
+        const QVariantList data = reply ? reply->value(u"data"_s).toList() : QVariantList();
+        return data.isEmpty() ? QVariantMap() : data.first().toMap();
+    };
+    const auto post = [this](const QString &resource, const QVariant &entity) {
+        const std::optional<QVariantMap> reply
+                = m_site->api(u"POST"_s, resource, QJsonDocument::fromVariant(entity).toVariant());
+        return reply && !reply->contains(u"errors"_s);
+    };
+    const QVariantMap dayEntity = first(u"schedule_days"_s);
+    const QVariantMap buttonEntity = first(u"buttons"_s);
+    QVERIFY2(!dayEntity.isEmpty() && !buttonEntity.isEmpty(), "the site has no schedule day or no button");
+    Model::ScheduleDay day = JsonAPI::ScheduleDay::fromVariant(JsonAPI::Entity::fromVariant(dayEntity));
+    Model::Button button = JsonAPI::Button::fromVariant(JsonAPI::Entity::fromVariant(buttonEntity));
+    QString nesting;
+    const auto restore = qScopeGuard([&] {
+        post(u"schedule_days"_s, dayEntity);
+        post(u"buttons"_s, buttonEntity);
+        if (!nesting.isEmpty())
+            AtServer::removeRecord(*m_site, u"blueprints"_s, QUuid::fromString(nesting));
+    });
+    const Model::ActionBlueprintInstance runs(blueprint, {}, {});
+    Model::ScheduleDayPoint point;
+    point.time = QTime(23, 59, 0);
+    point.actions = {runs};
+    day.points.push_back(point);
+    QVERIFY2(post(u"schedule_days"_s, JsonAPI::ScheduleDay::toVariant(day)), "the day's new point was refused");
+    button.blueprints.push_back(runs);
+    QVERIFY2(post(u"buttons"_s, JsonAPI::Button::toVariant(button)), "the button's new action was refused");
+    const QString outerName = u"Вложенная %1"_s.arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
+    Model::ActionBlueprint outer(outerName, QUuid());
+    outer.nodes.emplace_back(QUuid::createUuid(), u"nested_action/"_s + blueprint.toString());
+    QVariantMap outerEntity = JsonAPI::ActionBlueprint::toVariant(outer, Model::programVersion()).toMap();
+    outerEntity.remove(u"id"_s);
+    QVERIFY2(post(u"blueprints"_s, outerEntity), "the blueprint that nests it was refused");
+    const int uidRole = sortModel()->roleNames().key("uid");
+    const int nameRole = sortModel()->roleNames().key("name");
+    QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (int i = 0; i < sortModel()->rowCount(); ++i) {
+                    if (sortModel()->data(sortModel()->index(i, 0), nameRole).toString() == outerName)
+                        nesting = sortModel()->data(sortModel()->index(i, 0), uidRole).toString();
+                }
+                return !nesting.isEmpty();
+            }(),
+            GuiSite::WaitMs);
+    const QString expected = u"Удалить схему действия '%1'? Её запускают: расписание «%2»: 23:59:00; кнопка «%3»; "
+                             u"схема действия «%4». После удаления они её не запустят."_s
+                                     .arg(name, day.name, button.name, outerName);
+    QObject *confirmation = m_site->window()->property("confirmationDialog").value<QObject *>();
+    // The client's lists take the day, the button and the blueprint in as the server
+    // publishes them.
+    QStringList uses;
+    QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                QMetaObject::invokeMethod(actions(), "usesOf", Q_RETURN_ARG(QStringList, uses), Q_ARG(QString, uid));
+                return uses.size() == 3;
+            }(),
+            GuiSite::WaitMs);
+    TARVIK_STEP(openRowMenu(uid));
+    QVERIFY(m_site->click(m_site->item(u"removeEntry"_s)));
+    QTRY_VERIFY_WITH_TIMEOUT(confirmation->property("opened").toBool(), GuiSite::WaitMs);
+    QCOMPARE(confirmation->property("text").toString(), expected);
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"BlueprintRemovalQuestionNamesItsUses"_s).isEmpty());
+    QVERIFY(m_site->click(confirmation->property("negativeButton").value<QQuickItem *>()));
+    QTRY_VERIFY_WITH_TIMEOUT(!confirmation->property("visible").toBool(), GuiSite::WaitMs);
+    QVERIFY(!stored(uid).isEmpty());
+}
+
 void tst_BlueprintEditorOnSite::addBlueprint()
 {
     // Earlier cases added blueprints of the same name: the new one is the row that was not
@@ -1643,12 +1743,64 @@ bool tst_BlueprintEditorOnSite::closeWindow()
 
 void tst_BlueprintEditorOnSite::keepEditsOverALostConnection(QString &uid, QString &name)
 {
+    TARVIK_STEP(editNewBlueprintOnTheSettingsPage(uid, name));
+    EmbeddedBackendServer &servers = *m_site->shell().embeddedServers();
+    servers.stop(m_site->shell().demoInstances().value(0));
+    QTRY_VERIFY_WITH_TIMEOUT(m_site->communicator().status() != AbstractBackendCommunicator::Connected,
+                             GuiSite::WaitMs);
+    QVERIFY(onPage(u"loading"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(sortModel()->rowCount(), 0, GuiSite::WaitMs);
+
+    // Back to the page that holds the edits: nothing is left, nothing asked.
+    QVERIFY(m_site->click(m_site->item(u"sidebarEntry_settings"_s)));
+    QVERIFY(onPage(u"settings"_s));
+    QVERIFY(m_site->waitUntilSettled());
+    QVERIFY(!question()->property("visible").toBool());
+    QCOMPARE(m_site->evaluate(u"leavablePage().shownTab"_s).toInt(), 3);
+}
+
+bool tst_BlueprintEditorOnSite::messagesLeaveSaveFree()
+{
+    auto *fab = currentPage() ? currentPage()->property("saveFab").value<QQuickItem *>() : nullptr;
+    if (!fab || !fab->isVisible()) {
+        QTest::qFail("the editor shows no save button", __FILE__, __LINE__);
+        return false;
+    }
+    if (!m_site->waitForFrame())
+        return false;
+    const QRectF save = fab->mapRectToScene(QRectF(0, 0, fab->width(), fab->height()));
+    const qreal clearTop = m_site->evaluate(u"snackbar.clearTop"_s).toReal();
+    if (clearTop > save.top()) {
+        QTest::qFail(qPrintable(u"messages stand down to %1, the save button's top is at %2"_s.arg(clearTop).arg(save.top())),
+                     __FILE__, __LINE__);
+        return false;
+    }
+    QObject *popup = m_site->object(u"snackbarPopup"_s);
+    if (!popup || !popup->property("opened").toBool())
+        return true;
+    const QRectF message(popup->property("x").toReal(), popup->property("y").toReal(),
+                         popup->property("width").toReal(), popup->property("height").toReal());
+    if (message.intersects(save)) {
+        QTest::qFail(qPrintable(u"the message (%1, %2 to %3, %4) covers the save button (%5, %6 to %7, %8)"_s
+                                        .arg(message.left()).arg(message.top()).arg(message.right()).arg(message.bottom())
+                                        .arg(save.left()).arg(save.top()).arg(save.right()).arg(save.bottom())),
+                     __FILE__, __LINE__);
+        return false;
+    }
+    return true;
+}
+
+void tst_BlueprintEditorOnSite::editNewBlueprintOnTheSettingsPage(QString &uid, QString &name)
+{
     QVERIFY(m_site->showMainWindow());
     // A case that failed with the server stopped left it so.
     EmbeddedBackendServer &servers = *m_site->shell().embeddedServers();
     const QString instance = m_site->shell().demoInstances().value(0);
     if (!servers.isRunning(instance))
         servers.start(instance);
+    // Or with the connection ended by the client.
+    if (m_site->communicator().status() == AbstractBackendCommunicator::Disconnected)
+        m_site->communicator().reconnect();
     if (m_site->communicator().status() != AbstractBackendCommunicator::Connected)
         QVERIFY(m_site->waitConnected());
     QVERIFY(showLink(*m_site, u"settings"_s));
@@ -1683,19 +1835,95 @@ void tst_BlueprintEditorOnSite::keepEditsOverALostConnection(QString &uid, QStri
     TARVIK_STEP(addNodeAt(origin + QPoint(64, 64), {u"time_input"_s, u"Ввод даты и времени"_s, {}, {}}));
     QTRY_VERIFY_WITH_TIMEOUT(currentPage()->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
     QVERIFY(stored(uid).value(u"nodes"_s).toList().isEmpty());
+}
 
+// A save sent and not yet answered when the client ends the connection itself (as the loading
+// page's "Отключиться" and the removal of the last connection do): the lists empty before the
+// save is answered, so the editor keeps the canvas's edits while the save still waits. What it
+// keeps must count them as edits, against the server's copy from before the send: the server,
+// stopped, never got the save, and back on it the edits are on the canvas again and saved.
+void tst_BlueprintEditorOnSite::saveUnansweredWhenTheClientDisconnectsKeepsTheEdits()
+{
+    QString uid;
+    QString name;
+    TARVIK_STEP(editNewBlueprintOnTheSettingsPage(uid, name));
+    // A case before may have left a message of its own standing.
+    QVERIFY(messagesLeaveSaveFree());
+    // The editor's own: the main window's pages have more save buttons of that name.
+    QVERIFY(m_site->click(currentPage()->property("saveFab").value<QQuickItem *>()));
+    QPointer<QObject> saveDialog = display()->property("saveDialog").value<QObject *>();
+    QTRY_VERIFY_WITH_TIMEOUT(saveDialog->property("opened").toBool(), GuiSite::WaitMs);
+    QVERIFY(m_site->waitUntilSettled());
+    const QPointer<QQuickItem> canvas = display();
+    auto *positive = saveDialog->property("positiveButton").value<QQuickItem *>();
+    QVERIFY(positive && m_site->waitForFrame());
+    const QPoint send = GuiSite::centreOf(positive);
+
+    EmbeddedBackendServer &servers = *m_site->shell().embeddedServers();
+    const QString instance = m_site->shell().demoInstances().value(0);
     servers.stop(instance);
-    QTRY_VERIFY_WITH_TIMEOUT(m_site->communicator().status() != AbstractBackendCommunicator::Connected,
-                             GuiSite::WaitMs);
-    QVERIFY(onPage(u"loading"_s));
+    // Before the client hears of the stop: the save goes out on the connection that is lost,
+    // and the client ends that connection itself while the save waits for its answer. The
+    // click goes to the window at once, with no event handled before it.
+    QTest::mouseClick(m_site->window(), Qt::LeftButton, Qt::NoModifier, send);
+    QVERIFY(canvas);
+    const QVariant base = canvas->property("unansweredBase");
+    const bool waiting = base.metaType() == QMetaType::fromType<QJSValue>()
+            ? !base.value<QJSValue>().isNull() && !base.value<QJSValue>().isUndefined()
+            : base.isValid() && !base.isNull();
+    QVERIFY2(waiting, qPrintable(u"the save was answered before the client ended the connection (%1, %2): %3"_s
+                                         .arg(QString::fromLatin1(base.metaType().name()))
+                                         .arg(saveDialog && saveDialog->property("visible").toBool() ? u"dialog open"_s : u"dialog closed"_s)
+                                         .arg(snacks().join(u" | "_s))));
+    m_site->communicator().disconnectFromServer();
+    QCOMPARE(m_site->communicator().status(), AbstractBackendCommunicator::Disconnected);
     QTRY_COMPARE_WITH_TIMEOUT(sortModel()->rowCount(), 0, GuiSite::WaitMs);
 
-    // Back to the page that holds the edits: nothing is left, nothing asked.
-    QVERIFY(m_site->click(m_site->item(u"sidebarEntry_settings"_s)));
-    QVERIFY(onPage(u"settings"_s));
-    QVERIFY(m_site->waitUntilSettled());
-    QVERIFY(!question()->property("visible").toBool());
-    QCOMPARE(m_site->evaluate(u"leavablePage().shownTab"_s).toInt(), 3);
+    servers.start(instance);
+    // Meanwhile another station renames the blueprint: the editor takes the name in beside
+    // its kept edits, which still count as edits.
+    QVariantMap renamed;
+    {
+        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, u"blueprints"_s);
+        QVERIFY(reply);
+        for (const QVariant &entity : reply->value(u"data"_s).toList()) {
+            if (QUuid::fromString(entity.toMap().value(u"id"_s).toString()) == QUuid::fromString(uid))
+                renamed = entity.toMap();
+        }
+    }
+    QVERIFY2(!renamed.isEmpty(), "the server does not hold the new blueprint");
+    const QString otherName = name + u" B"_s;
+    QVariantMap attributes = renamed.value(u"attributes"_s).toMap();
+    attributes.insert(u"name"_s, otherName);
+    renamed.insert(u"attributes"_s, attributes);
+    const std::optional<QVariantMap> changed
+            = m_site->api(u"POST"_s, u"blueprints"_s, QJsonDocument::fromVariant(renamed).toVariant());
+    QVERIFY2(changed && !changed->contains(u"errors"_s), "another station's rename was refused");
+    // The connection the client ended stays ended until it connects again, as the loading
+    // page's "Переподключиться" has it do.
+    m_site->communicator().reconnect();
+    QVERIFY(m_site->waitConnected());
+    QVERIFY(stored(uid).value(u"nodes"_s).toList().isEmpty());
+    QVERIFY(showLink(*m_site, u"settings"_s));
+    QVERIFY(m_site->clickWhenStill([this] { return m_site->item(u"settingsTab_blueprints"_s); },
+                                   [this] { return m_site->evaluate(u"leavablePage().shownTab"_s).toInt() == 3; }));
+    QTRY_VERIFY_WITH_TIMEOUT(currentUid() == uid && display() && display()->property("nodesView").value<QObject *>()
+                                     ->property("loaded").toBool(),
+                             GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(nodeModel()->property("name").toString(), otherName, GuiSite::WaitMs);
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY2(nodeCount() == 1 && nodeModel()->property("modified").toBool(),
+             qPrintable(u"the canvas holds %1 nodes, %2"_s.arg(nodeCount())
+                                .arg(nodeModel()->property("modified").toBool() ? u"edited"_s : u"as stored"_s)));
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"BlueprintSaveUnansweredAtTheClientsDisconnect"_s).isEmpty());
+
+    QVERIFY(m_site->click(m_site->item(u"sidebarEntry_desktop"_s)));
+    QVERIFY(asked(u"Изменения схемы действия «%1» не сохранены. Сохранить их?"_s.arg(otherName)));
+    QVERIFY(answer("saveButton"));
+    QTRY_COMPARE_WITH_TIMEOUT(stored(uid).value(u"nodes"_s).toList().size(), 1, GuiSite::WaitMs);
+    QCOMPARE(stored(uid).value(u"name"_s).toString(), otherName);
+    QVERIFY(onPage(u"desktop"_s));
 }
 
 // Edits of a blueprint kept over a lost connection are the settings page's unsaved edits
@@ -1761,6 +1989,7 @@ void tst_BlueprintEditorOnSite::keptEditsAskBeforeThePageOrTheWindowIsLeft()
     QQuickItem *banner = m_site->item(u"restoredEditsBanner"_s);
     QVERIFY(banner && banner->isVisible());
     QVERIFY(m_site->evaluate(u"leavablePage().hasUnsavedEdits"_s).toBool());
+    QVERIFY(messagesLeaveSaveFree());
 
     QVERIFY(m_site->click(m_site->item(u"sidebarEntry_desktop"_s)));
     QVERIFY(asked(u"Изменения схемы действия «%1» не сохранены. Сохранить их?"_s.arg(name)));

@@ -82,18 +82,17 @@ TestCase {
         snackbar.texts = []
     }
 
-    // Every merge names its editor from the client's list; a name off it is said at once, so
-    // that an editor is not left out of the tables that walk the list.
-    function test_editorOffTheListIsSaid_data() {
+    // Every merge names its editor, which registers the object that holds the merge as that
+    // editor; a merge that names none is said at once.
+    function test_mergeWithoutAnEditorIsSaid_data() {
         return [
-            { tag: "on the list", editor: "zone presentation", said: false },
-            { tag: "off the list", editor: "zone presentations", said: true },
+            { tag: "named", editor: "zone presentation", said: false },
             { tag: "none", editor: "", said: true }
         ]
     }
 
-    function test_editorOffTheListIsSaid(data) {
-        const warning = 'the editor "' + data.editor + '" is not on the list of editors'
+    function test_mergeWithoutAnEditorIsSaid(data) {
+        const warning = "a merge that names no editor"
         TestSupport.expectWarnings(warning)
         const before = TestSupport.warningsSeen(warning)
         const merge = Qt.createQmlObject('import controls; FieldMerge { editor: "' + data.editor + '" }', testCase)

@@ -25,6 +25,11 @@ ApplicationWindow {
         openPincodeLock(pincodeLock.defaultText, canBeDismissed, function() { ++unlockCallbacks })
     }
 
+    // No page here holds edits: a change of connection goes on at once.
+    function confirmLeavePage(step, stay) {
+        step()
+    }
+
     function setLockConnections(locked) {
         FrontendSettings.lockConnections = locked
     }

@@ -8,10 +8,12 @@
 // out of its range alone, the client's page when the connection changes. Effects are read
 // back from the server.
 #include "settingspagestest.h"
+#include "editorstable.h"
 #include "serverhold.h"
 #include "sqlitefile.h"
 
 #include "app/client/embedded/embeddedbackendserver.h"
+#include "qml/controls/editorregistry.h"
 #include "conversion/jsonapiblueprint.h"
 #include "model/actionblueprint.h"
 #include "model/scheduleday.h"
@@ -22,6 +24,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QRectF>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -45,6 +48,9 @@ struct Edit
     std::function<QString()> server;
     // The field that shows the edit.
     QPointer<QQuickItem> field;
+    // The field that shows it now: an editor made anew for the record (the blueprint editor's,
+    // whose list empties while the connection is down) shows it in a field of its own.
+    std::function<QQuickItem *()> find;
 };
 
 } // namespace
@@ -73,6 +79,21 @@ private slots:
     void numberOutOfRangeAloneIsAnEdit();
     void clientPageKeptOverAChangeOfConnection();
     void refusedDaySaveAnsweredAtOnce();
+    void narrowedWindowKeepsTheEdits_data();
+    void narrowedWindowKeepsTheEdits();
+    // One way of changing the connection per row, one answer per case: a case of every row
+    // and answer would outlast a test function's time.
+    void connectionChangedWithEditsStays_data() { connectionChanges(); }
+    void connectionChangedWithEditsStays() { connectionChangedWithEditsAsks(u"stay"_s); }
+    void connectionChangedWithEditsDiscarded_data() { connectionChanges(); }
+    void connectionChangedWithEditsDiscarded() { connectionChangedWithEditsAsks(u"discard"_s); }
+    void connectionChangedWithEditsSaved_data() { connectionChanges(); }
+    void connectionChangedWithEditsSaved() { connectionChangedWithEditsAsks(u"save"_s); }
+    void ctrlSSavesTheShownEditor_data();
+    void ctrlSSavesTheShownEditor();
+    // Last: the editors the cases above made, those that name themselves without a merge
+    // among them, each registered a name of the table from the file the table has it in.
+    void madeEditorsAreOnTheTable();
 
 private:
     QQuickItem *settingsPage() const
@@ -143,8 +164,16 @@ private:
     bool openServerRow(int row);
     // The client's settings page of that name.
     bool openClientPage(const QString &name);
-    // An edit on the editor ("modbus", "schedule", "blueprint") that the server does not hold.
+    // An edit on the editor ("modbus", "bacnet", "time", "schedule", "blueprint", "client") that the
+    // server (the client's own settings for "client") does not hold.
     Edit makeEdit(const QString &editor);
+    // What the field of an edit shows: its text, or whether its box is ticked.
+    static QString shownIn(const QQuickItem *field)
+    {
+        const QVariant text = field->property("text");
+        return field->property("checkable").toBool() ? field->property("checked").toString()
+                                                    : text.toString();
+    }
     // Takes the way out ("row", "settings tab", "side bar", "back", "search", "exit",
     // "close") until the question about the screen's edits shows.
     bool leaveBy(const QString &path, QQuickItem *screen);
@@ -189,6 +218,24 @@ private:
                        },
                        GuiSite::WaitMs);
     }
+    // Until no message of the snack bar stands over the item, as a person waits for one to go
+    // before pressing what it covers; false, with a failure, when one stays.
+    bool uncovered(QQuickItem *item)
+    {
+        QObject *popup = m_site->object(u"snackbarPopup"_s);
+        const bool clear = popup && item && QTest::qWaitFor(
+                [&] {
+                    if (!popup->property("opened").toBool())
+                        return true;
+                    const QRectF message(popup->property("x").toReal(), popup->property("y").toReal(),
+                                         popup->property("width").toReal(), popup->property("height").toReal());
+                    return !message.intersects(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())));
+                },
+                GuiSite::WaitMs);
+        if (!clear)
+            QTest::qFail("a message stays over the item to press", __FILE__, __LINE__);
+        return clear;
+    }
     // A blueprint of the user's with one number node, shown in the editor; its uid.
     QString showNumberBlueprint(const QString &name);
     // A day of that name, shown in the editor; its uid.
@@ -200,6 +247,33 @@ private:
     // The value field of the shown blueprint's first tile; null without one.
     QQuickItem *blueprintValueField(QQuickItem *screen) const;
     QString storedBlueprintValue(const QString &uid);
+
+    // The saved connection of that name: its row, -1 when there is none.
+    int connectionRow(const QString &name)
+    {
+        return m_site->evaluate(u"(function () { for (let i = 0; i < connectionsListModel.count; ++i)"
+                                u" if (connectionsListModel.get(i).name === \"%1\") return i; return -1 })()"_s
+                                        .arg(name))
+                .toInt();
+    }
+    QString currentConnection()
+    {
+        return m_site->evaluate(u"connectionsListModel.currentConnectionName"_s).toString();
+    }
+    // The station on the saved connection of that name (another one to the demonstration
+    // server, as the administrator, added when missing), connected and back in the wide window.
+    bool onConnection(const QString &name);
+    static void connectionChanges();
+    void connectionChangedWithEditsAsks(const QString &answer);
+    // The narrow window's sidebar, which a swipe from the window's left edge brings over
+    // whatever page is shown; and the connections' drawer, opened from it.
+    bool openMobileSidebar();
+    bool openConnectionsDrawer();
+    // The field of the connection dialog of that object name.
+    QQuickItem *connectionField(QObject *dialog, const QString &name) const
+    {
+        return findIn(content(dialog), name);
+    }
 
     std::unique_ptr<SnackRecorder> m_snacks;
     int m_timeEdits = 0;
@@ -349,7 +423,11 @@ Edit tst_SaveBeforeLeavingOnSite::makeEdit(const QString &editor)
         edit.server = [this] { return record(u"modbus_mapping"_s).value(u"device_id"_s).toString(); };
         edit.held = edit.server();
         edit.typed = edit.held == u"7"_s ? u"8"_s : u"7"_s;
-        edit.field = pageOf(edit.screen)->property("deviceIdField").value<QQuickItem *>();
+        edit.find = [screen = edit.screen] {
+            QQuickItem *page = pageOf(screen);
+            return page ? page->property("deviceIdField").value<QQuickItem *>() : nullptr;
+        };
+        edit.field = edit.find();
         if (!::typeInto(*m_site, edit.field, edit.typed) || !m_site->pressKey(Qt::Key_Tab))
             return {};
     } else if (editor == u"time"_s) {
@@ -369,7 +447,11 @@ Edit tst_SaveBeforeLeavingOnSite::makeEdit(const QString &editor)
         edit.held = edit.server();
         // Another time for each edit: the last one sent is no edit any more.
         edit.typed = QTime(14, 7, 9).addSecs(61 * m_timeEdits++).toString(u"HH:mm:ss"_s);
-        edit.field = pageOf(edit.screen)->property("timeField").value<QQuickItem *>();
+        edit.find = [screen = edit.screen] {
+            QQuickItem *page = pageOf(screen);
+            return page ? page->property("timeField").value<QQuickItem *>() : nullptr;
+        };
+        edit.field = edit.find();
         revealInDialog(edit.field);
         if (!::typeInto(*m_site, edit.field, edit.typed))
             return {};
@@ -382,9 +464,36 @@ Edit tst_SaveBeforeLeavingOnSite::makeEdit(const QString &editor)
         edit.server = [this, uid] { return recordOf(u"schedule_days"_s, uid).value(u"name"_s).toString(); };
         edit.held = name;
         edit.typed = u"Weekend C "_s + tag;
-        QQuickItem *day = edit.screen->property("currentItem").value<QQuickItem *>();
-        edit.field = day->property("weekEditor").value<QQuickItem *>()->property("dayNameField").value<QQuickItem *>();
+        edit.find = [screen = edit.screen]() -> QQuickItem * {
+            QQuickItem *day = screen->property("currentItem").value<QQuickItem *>();
+            QQuickItem *week = day ? day->property("weekEditor").value<QQuickItem *>() : nullptr;
+            return week ? week->property("dayNameField").value<QQuickItem *>() : nullptr;
+        };
+        edit.field = edit.find();
         if (!::typeInto(*m_site, edit.field, edit.typed))
+            return {};
+    } else if (editor == u"bacnet"_s) {
+        if (!openServerRow(6))
+            return {};
+        edit.screen = serverScreen();
+        edit.server = [this] { return record(u"bacnet_mapping"_s).value(u"device_name"_s).toString(); };
+        edit.held = edit.server();
+        edit.typed = u"Станция "_s + tag;
+        edit.find = [this, screen = edit.screen] { return pageField(screen, u"bacnetDeviceName"_s); };
+        edit.field = edit.find();
+        if (!::typeInto(*m_site, edit.field, edit.typed) || !m_site->pressKey(Qt::Key_Tab))
+            return {};
+    } else if (editor == u"client"_s) {
+        if (!openClientPage(u"Интерфейс"_s))
+            return {};
+        edit.screen = clientScreen();
+        QObject *settings = singleton(*m_site, "FrontendSettings");
+        edit.server = [settings] { return settings->property("hideExit").toString(); };
+        edit.held = edit.server();
+        edit.typed = edit.held == u"true"_s ? u"false"_s : u"true"_s;
+        edit.find = [this, screen = edit.screen] { return pageField(screen, u"clientHideExit"_s); };
+        edit.field = edit.find();
+        if (!m_site->click(edit.field))
             return {};
     } else {
         const QString uid = showNumberBlueprint(u"Уставка "_s + tag);
@@ -394,8 +503,12 @@ Edit tst_SaveBeforeLeavingOnSite::makeEdit(const QString &editor)
         edit.server = [this, uid] { return storedBlueprintValue(uid); };
         edit.held = edit.server();
         edit.typed = u"42"_s;
-        edit.field = blueprintValueField(edit.screen);
-        if (!::typeInto(*m_site, edit.field, edit.typed) || !m_site->pressKey(Qt::Key_Return))
+        edit.find = [this, screen = edit.screen] { return blueprintValueField(screen); };
+        edit.field = edit.find();
+        // The tile's lowest field lies where a message of the row before may stand: above the
+        // editor's buttons at the window's bottom.
+        if (!uncovered(edit.field) || !::typeInto(*m_site, edit.field, edit.typed)
+            || !m_site->pressKey(Qt::Key_Return))
             return {};
     }
     if (!QTest::qWaitFor([&] { return edit.screen->property("hasUnsavedEdits").toBool(); }, GuiSite::WaitMs)) {
@@ -632,6 +745,7 @@ void tst_SaveBeforeLeavingOnSite::savedNotInEffectKeepsThePage()
     QVERIFY(openServerRow(5));
     QQuickItem *screen = serverScreen();
     const QVariantMap stored = record(u"modbus_mapping"_s);
+    const QVariantMap storedBacnet = record(u"bacnet_mapping"_s);
     QTcpServer occupant;
     QVERIFY(occupant.listen(QHostAddress::LocalHost));
     const QString port = QString::number(occupant.serverPort());
@@ -1115,6 +1229,408 @@ void tst_SaveBeforeLeavingOnSite::refusedDaySaveAnsweredAtOnce()
     QVERIFY(file.exec(u"DROP TRIGGER refuse_days"_s));
     QVERIFY(::typeInto(*m_site, edit.field, edit.held));
     QTRY_VERIFY_WITH_TIMEOUT(!screen->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
+}
+
+void tst_SaveBeforeLeavingOnSite::narrowedWindowKeepsTheEdits_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<bool>("edited");
+    // One editor of each screen that lays its list and editor out side by side.
+    for (const QString &editor : {u"modbus"_s, u"schedule"_s, u"client"_s, u"blueprint"_s})
+        QTest::addRow("%s", qPrintable(editor)) << editor << true;
+    QTest::addRow("modbus, nothing edited") << u"modbus"_s << false;
+}
+
+// An edit not saved and the window narrowed to the one-column layout: the editor goes on
+// showing it, as the row's own page over the list, and keeps it when the window is wide again;
+// leaving with "Сохранить" then stores it. The layout's change once dropped the editor, and
+// its edit with it, without a word. An editor without edits gives its row up: the list stands
+// alone.
+void tst_SaveBeforeLeavingOnSite::narrowedWindowKeepsTheEdits()
+{
+    QFETCH(QString, editor);
+    QFETCH(bool, edited);
+    QVERIFY(windowBack());
+    if (!edited) {
+        QVERIFY(openServerRow(5));
+        QQuickItem *screen = serverScreen();
+        auto wide = qScopeGuard([this] { m_site->resize(GuiSite::WindowSize); });
+        QVERIFY(m_site->resize(QSize(900, 800)));
+        QTRY_VERIFY_WITH_TIMEOUT(screen->property("mobile").toBool(), GuiSite::WaitMs);
+        QVERIFY(m_site->waitUntilSettled());
+        QCOMPARE(screen->property("currentIndex").toInt(), -1);
+        QVERIFY(m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QObject *>()
+                != screen->property("page").value<QObject *>());
+        QVERIFY(settingsPage()->property("tabs").isValid());
+        QVERIFY(m_site->resize(GuiSite::WindowSize));
+        QTRY_COMPARE_WITH_TIMEOUT(screen->property("currentIndex").toInt(), 0, GuiSite::WaitMs);
+        return;
+    }
+    Edit edit;
+    TARVIK_STEP(edit = makeEdit(editor));
+    QQuickItem *screen = edit.screen;
+    const QPointer<QQuickItem> field = edit.field;
+    QVERIFY(field);
+    QCOMPARE(shownIn(field), edit.typed);
+    auto wide = qScopeGuard([this] { m_site->resize(GuiSite::WindowSize); });
+
+    QVERIFY(m_site->resize(QSize(900, 800)));
+    QTRY_VERIFY_WITH_TIMEOUT(screen->property("mobile").toBool(), GuiSite::WaitMs);
+    QVERIFY(m_site->waitUntilSettled());
+    QVERIFY2(screen->property("hasUnsavedEdits").toBool(), "narrowing the window dropped the edit");
+    QVERIFY2(field, "narrowing the window destroyed the editor with its edit");
+    QCOMPARE(shownIn(field), edit.typed);
+    // Shown: the editor's page is the window's page, and the field is in sight.
+    QObject *page = screen->property("page").value<QObject *>();
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QObject *>(), page,
+                              GuiSite::WaitMs);
+    QVERIFY(m_site->waitUntilSettled());
+    QVERIFY(field->isVisible());
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"narrowed-window-keeps-the-edit-"_s + editor).isEmpty());
+    QCOMPARE(edit.server(), edit.held);
+
+    // The connection lost and back: the loading page goes over the editor's page meanwhile,
+    // and the editor's page comes back with the edit.
+    AbstractBackendCommunicator &backend = m_site->communicator();
+    backend.reconnect();
+    QVERIFY(QTest::qWaitFor([&backend] { return backend.status() != AbstractBackendCommunicator::Connected; },
+                            GuiSite::WaitMs));
+    QVERIFY(m_site->waitConnected());
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QObject *>(), page,
+                              GuiSite::WaitMs);
+    QVERIFY2(QTest::qWaitFor([&] { return edit.find() && shownIn(edit.find()) == edit.typed; }, GuiSite::WaitMs),
+             "the connection lost and back dropped the edit");
+    QVERIFY(screen->property("hasUnsavedEdits").toBool());
+
+    // The sidebar's entry of the settings page, which is shown: the editor's page stays. (The
+    // blueprint's canvas takes a swipe for itself.)
+    if (editor != u"blueprint"_s) {
+        TARVIK_STEP(openMobileSidebar());
+        QVERIFY(m_site->click(m_site->item(u"drawerEntry_settings"_s)));
+        QVERIFY(m_site->waitUntilSettled());
+        QCOMPARE(m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QObject *>(), page);
+        QVERIFY2(edit.find() && shownIn(edit.find()) == edit.typed, "the settings page's entry dropped the edit");
+    }
+
+    QVERIFY(m_site->resize(GuiSite::WindowSize));
+    QTRY_VERIFY_WITH_TIMEOUT(!screen->property("mobile").toBool(), GuiSite::WaitMs);
+    QVERIFY(m_site->waitUntilSettled());
+    QVERIFY(edit.find());
+    QCOMPARE(shownIn(edit.find()), edit.typed);
+    QVERIFY(screen->property("hasUnsavedEdits").toBool());
+
+    QVERIFY(leaveBy(u"side bar"_s, screen));
+    QVERIFY(clickAnswer(screen, "saveButton"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->evaluate(u"nav.currentLink"_s).toString(), u"desktop"_s, GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(edit.server(), edit.typed, GuiSite::WaitMs);
+    QVERIFY(!screen->property("hasUnsavedEdits").toBool());
+    // The exit button shown again for the cases after this one.
+    if (editor == u"client"_s)
+        singleton(*m_site, "FrontendSettings")->setProperty("hideExit", edit.held == u"true"_s);
+}
+
+bool tst_SaveBeforeLeavingOnSite::onConnection(const QString &name)
+{
+    if (!m_site->resize(GuiSite::WindowSize))
+        return false;
+    if (connectionRow(name) < 0
+        && !m_site->evaluate(u"connectionsListModel.add(\"%1\", \"%2\", \"admin\", \"rpjda\", {})"_s
+                                     .arg(name, m_site->address()))
+                    .toBool()) {
+        QTest::qFail(qPrintable(u"the connection \"%1\" was not added"_s.arg(name)), __FILE__, __LINE__);
+        return false;
+    }
+    if (currentConnection() != name)
+        m_site->evaluate(u"connectionsListModel.activate(%1)"_s.arg(connectionRow(name)));
+    AbstractBackendCommunicator &backend = m_site->communicator();
+    if (!QTest::qWaitFor([&] { return backend.userGroup() == u"admin"_s; }, GuiSite::WaitMs) || !m_site->waitConnected()) {
+        QTest::qFail(qPrintable(u"the station did not connect through \"%1\""_s.arg(name)), __FILE__, __LINE__);
+        return false;
+    }
+    // The page the connection chose has come.
+    return m_site->waitUntilSettled() && currentConnection() == name;
+}
+
+bool tst_SaveBeforeLeavingOnSite::openMobileSidebar()
+{
+    QObject *loader = m_site->object(u"leftSidebarLoader"_s);
+    QObject *sidebar = loader ? loader->property("item").value<QObject *>() : nullptr;
+    if (!sidebar || sidebar->objectName() != u"mobileSidebar"_s) {
+        QTest::qFail("the narrow window has no sidebar drawer", __FILE__, __LINE__);
+        return false;
+    }
+    if (!m_site->waitUntilSettled())
+        return false;
+    QQuickWindow *window = m_site->window();
+    const int y = window->height() / 2;
+    QTest::mousePress(window, Qt::LeftButton, {}, QPoint(1, y));
+    for (int x = 8; x <= 280; x += 8) {
+        QTest::mouseMove(window, QPoint(x, y));
+        QTest::qWait(5);
+    }
+    QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(280, y));
+    if (!QTest::qWaitFor([&] { return sidebar->property("position").toReal() == 1.0; }, GuiSite::WaitMs)) {
+        QTest::qFail("the swipe from the left edge did not open the sidebar", __FILE__, __LINE__);
+        return false;
+    }
+    return true;
+}
+
+bool tst_SaveBeforeLeavingOnSite::openConnectionsDrawer()
+{
+    QObject *drawer = m_site->object(u"connectionsDrawer"_s);
+    if (!drawer) {
+        QTest::qFail("the window has no connections drawer", __FILE__, __LINE__);
+        return false;
+    }
+    return openMobileSidebar()
+            && openPopupBy(*m_site, [this] { return m_site->item(u"drawerConnection"_s); }, drawer);
+}
+
+void tst_SaveBeforeLeavingOnSite::connectionChanges()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("editor");
+    for (const QString &path : {u"another connection"_s, u"current removed"_s, u"current re-addressed"_s,
+                                u"connection added"_s, u"another user"_s})
+        QTest::addRow("%s", qPrintable(path)) << path << u"modbus"_s;
+    // The other map, whose edits go as the Modbus map's do: by a read of the server's.
+    QTest::addRow("another user, the BACnet map") << u"another user"_s << u"bacnet"_s;
+}
+
+// An edit not saved on the Modbus page (or the BACnet one), and the current connection changed
+// under it: another connection chosen in the connections' drawer, the current one removed there
+// or given another address, a connection added, another user logged in. Each asks the one
+// question first and changes nothing before its answer: staying keeps the connection, the edit
+// and what was typed into the connection's form; discarding and saving change the connection,
+// the server holding the map as it was or as edited, and nothing asks about the edits again.
+// Each once replaced the server under the page at once; a map's edits discarded once stayed
+// held over a new login to the same server, and the page asked about them again.
+void tst_SaveBeforeLeavingOnSite::connectionChangedWithEditsAsks(const QString &answer)
+{
+    QFETCH(QString, path);
+    QFETCH(QString, editor);
+    const QString own = u"Второе подключение"_s;
+    const QString added = u"Третье подключение"_s;
+    const QString elsewhere = u"localhost:%1"_s.arg(m_site->port());
+    QVERIFY(windowBack());
+    QVERIFY(setAccountAtTheServer(*m_site, u"user"_s, u"user"_s, u"user-password"_s));
+    QVERIFY(onConnection(own));
+    const QString other = m_site->evaluate(u"connectionsListModel.get(0).name"_s).toString();
+    QVERIFY(other != own);
+    const QVariantMap stored = record(u"modbus_mapping"_s);
+    const QVariantMap storedBacnet = record(u"bacnet_mapping"_s);
+    auto restored = qScopeGuard([&] {
+        m_site->evaluate(u"connectionsDrawer.close()"_s);
+        m_site->resize(GuiSite::WindowSize);
+        if (const int row = connectionRow(added); row >= 0)
+            m_site->evaluate(u"connectionsListModel.remove(%1)"_s.arg(row));
+        if (const int row = connectionRow(own); row >= 0)
+            m_site->evaluate(u"connectionsListModel.update(%1, \"%2\", \"%3\", \"admin\", \"rpjda\")"_s
+                                     .arg(row)
+                                     .arg(own, m_site->address()));
+        postModbusMapping(stored);
+        m_site->api(u"POST"_s, u"bacnet_mapping"_s,
+                    QVariantMap{{u"type"_s, u"bacnet_mapping"_s}, {u"id"_s, u"1"_s}, {u"attributes"_s, storedBacnet}});
+        m_site->loginAsAdmin();
+        m_site->waitUntilSettled();
+    });
+    const bool narrow = path != u"another user"_s;
+    if (narrow) {
+        QVERIFY(m_site->resize(QSize(900, 800)));
+        QTRY_VERIFY_WITH_TIMEOUT(m_site->evaluate(u"mainWindow.mobileAspect"_s).toBool(), GuiSite::WaitMs);
+    }
+    Edit edit;
+    TARVIK_STEP(edit = makeEdit(editor));
+    QQuickItem *screen = edit.screen;
+    const int rows = m_site->evaluate(u"connectionsListModel.count"_s).toInt();
+    AbstractBackendCommunicator &backend = m_site->communicator();
+    const quint64 connections = backend.connectionsEnded();
+
+    QObject *form = nullptr;
+    QString typed;
+    if (path == u"another user"_s) {
+        QObject *dialog = m_site->object(u"userDialog"_s);
+        QVERIFY(dialog);
+        QVERIFY(openPopupBy(*m_site, [this] { return m_site->item(u"userButton"_s); }, dialog));
+        QVERIFY(::typeInto(*m_site, m_site->item(u"loginField"_s), u"user"_s));
+        QVERIFY(::typeInto(*m_site, m_site->item(u"passwordField"_s), u"user-password"_s));
+        QVERIFY(m_site->click(dialog->property("positiveButton").value<QQuickItem *>()));
+    } else {
+        TARVIK_STEP(openConnectionsDrawer());
+        const int current = connectionRow(own);
+        if (path == u"another connection"_s) {
+            QVERIFY(m_site->click(m_site->item(u"connectionRow%1"_s.arg(connectionRow(other)))));
+        } else if (path == u"connection added"_s) {
+            form = m_site->object(u"tabAddDialog"_s);
+            QVERIFY(form);
+            QVERIFY(openPopupBy(*m_site, [this] { return m_site->item(u"addConnectionButton"_s); }, form));
+            typed = added;
+            QVERIFY(::typeInto(*m_site, connectionField(form, u"connectionNameField"_s), added));
+            QVERIFY(::typeInto(*m_site, connectionField(form, u"connectionAddressField"_s), m_site->address()));
+            QVERIFY(::typeInto(*m_site, connectionField(form, u"connectionLoginField"_s), u"admin"_s));
+            QVERIFY(::typeInto(*m_site, connectionField(form, u"connectionPasswordField"_s), u"rpjda"_s));
+            QVERIFY(m_site->click(form->property("positiveButton").value<QQuickItem *>()));
+        } else {
+            QObject *menu = m_site->object(u"tabDropdown"_s);
+            QVERIFY(menu);
+            QVERIFY(openPopupBy(*m_site, [&] { return m_site->item(u"editButton%1"_s.arg(current)); }, menu));
+            if (path == u"current removed"_s) {
+                QVERIFY(m_site->click(m_site->item(u"removeConnectionItem"_s)));
+            } else {
+                form = m_site->object(u"tabEditDialog"_s);
+                QVERIFY(form);
+                QVERIFY(m_site->click(m_site->item(u"editConnectionItem"_s)));
+                QTRY_VERIFY_WITH_TIMEOUT(form->property("opened").toBool(), GuiSite::WaitMs);
+                typed = elsewhere;
+                QVERIFY(::typeInto(*m_site, connectionField(form, u"connectionAddressField"_s), elsewhere));
+                QVERIFY(m_site->click(form->property("positiveButton").value<QQuickItem *>()));
+            }
+        }
+    }
+    // What changed of the connection since the edit was made; nothing, before the answer and
+    // after staying.
+    const auto changed = [&] {
+        QStringList told;
+        if (currentConnection() != own)
+            told << u"another connection is current: "_s + currentConnection();
+        if (const int now = m_site->evaluate(u"connectionsListModel.count"_s).toInt(); now != rows)
+            told << u"%1 connections listed instead of %2"_s.arg(now).arg(rows);
+        if (const int row = connectionRow(own);
+            row >= 0 && m_site->evaluate(u"connectionsListModel.get(%1).address"_s.arg(row)).toString() != m_site->address())
+            told << u"the connection's address changed"_s;
+        if (backend.connectionsEnded() != connections)
+            told << u"the connection was ended"_s;
+        if (backend.getCurrentLogin() != u"admin"_s || backend.address() != m_site->address())
+            told << u"the station logs in as %1 at %2"_s.arg(backend.getCurrentLogin(), backend.address());
+        return told.join(u"; "_s);
+    };
+    QVERIFY2(QTest::qWaitFor([&] { return asked(screen); }, GuiSite::WaitMs),
+             qPrintable(path + u": the station did not ask about the page's edits"_s));
+    QVERIFY2(changed().isEmpty(), qPrintable(path + u": before the answer "_s + changed()));
+    QVERIFY(waitForStillPicture(*m_site));
+    if (answer == u"stay"_s && editor == u"modbus"_s)
+        QVERIFY(!m_site->screenshot(u"connection-changed-with-edits-asks-"_s + QString(path).replace(u' ', u'-')).isEmpty());
+
+    QVERIFY(clickAnswer(screen, (answer + u"Button"_s).toLatin1().constData()));
+    if (answer == u"stay"_s) {
+        QTRY_VERIFY_WITH_TIMEOUT(closed(screen), GuiSite::WaitMs);
+        // What was typed into the connection's form is there again, nothing stored.
+        if (form) {
+            QTRY_VERIFY_WITH_TIMEOUT(form->property("opened").toBool(), GuiSite::WaitMs);
+            QCOMPARE(connectionField(form, path == u"connection added"_s ? u"connectionNameField"_s
+                                                                         : u"connectionAddressField"_s)
+                             ->property("text")
+                             .toString(),
+                     typed);
+            QVERIFY(m_site->click(form->property("negativeButton").value<QQuickItem *>()));
+            QTRY_VERIFY_WITH_TIMEOUT(!form->property("visible").toBool(), GuiSite::WaitMs);
+        }
+        // The connections' drawer (open still over a removal) and the narrow window's sidebar
+        // it was opened from are put away.
+        QObject *sidebar = m_site->object(u"leftSidebarLoader"_s)->property("item").value<QObject *>();
+        for (QObject *popup : {m_site->object(u"connectionsDrawer"_s), narrow ? sidebar : nullptr}) {
+            if (!popup || !popup->property("visible").toBool())
+                continue;
+            QVERIFY(m_site->pressKey(Qt::Key_Escape));
+            QTRY_VERIFY_WITH_TIMEOUT(!popup->property("visible").toBool(), GuiSite::WaitMs);
+        }
+        QVERIFY(m_site->waitUntilSettled());
+        QVERIFY2(changed().isEmpty(), qPrintable(path + u": after staying "_s + changed()));
+        QVERIFY(edit.field);
+        QCOMPARE(edit.field->property("text").toString(), edit.typed);
+        QVERIFY(screen->property("hasUnsavedEdits").toBool());
+        QCOMPARE(edit.server(), edit.held);
+        // The edit undone leaves nothing to ask about for the cases after this one.
+        QVERIFY(::typeInto(*m_site, edit.field, edit.held));
+        QVERIFY(m_site->pressKey(Qt::Key_Tab));
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
+        return;
+    }
+    // The connection changed as asked, after the answer: for "Сохранить" once the server kept
+    // the map.
+    if (path == u"another connection"_s) {
+        QTRY_COMPARE_WITH_TIMEOUT(currentConnection(), other, GuiSite::WaitMs);
+    } else if (path == u"current removed"_s) {
+        QTRY_COMPARE_WITH_TIMEOUT(connectionRow(own), -1, GuiSite::WaitMs);
+        QCOMPARE(currentConnection(), other);
+    } else if (path == u"current re-addressed"_s) {
+        QTRY_COMPARE_WITH_TIMEOUT(backend.address(), elsewhere, GuiSite::WaitMs);
+        QCOMPARE(currentConnection(), own);
+        QCOMPARE(m_site->evaluate(u"connectionsListModel.get(%1).address"_s.arg(connectionRow(own))).toString(),
+                 elsewhere);
+    } else if (path == u"connection added"_s) {
+        QTRY_COMPARE_WITH_TIMEOUT(currentConnection(), added, GuiSite::WaitMs);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(backend.getCurrentLogin(), u"user"_s, GuiSite::WaitMs);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(backend.status(), int(AbstractBackendCommunicator::Connected), GuiSite::WaitMs);
+    QCOMPARE(edit.server(), answer == u"save"_s ? edit.typed : edit.held);
+    // The answer was the last word on the edits: the page the new connection shows asks
+    // nothing more of them.
+    QVERIFY(m_site->waitUntilSettled());
+    QVERIFY2(!asked(screen), "the edits were asked about again after the answer");
+    QVERIFY(!screen->property("hasUnsavedEdits").toBool());
+}
+
+void tst_SaveBeforeLeavingOnSite::madeEditorsAreOnTheTable()
+{
+    const QMap<QString, QStringList> made = EditorRegistry::made();
+    const QStringList off = EditorsTable::offTheTable(made);
+    QVERIFY2(off.isEmpty(), qPrintable(off.join(u'\n')));
+    // Editors without a merge were among them (the schedule's, the client's pages).
+    QStringList attached;
+    for (const EditorsTable::Registration &row : EditorsTable::registrations()) {
+        if (!row.merge && made.contains(row.name) && !EditorsTable::mergeNames().contains(row.name))
+            attached << row.name;
+    }
+    QVERIFY2(!attached.isEmpty(), qPrintable(u"no editor without a merge was made: "_s + made.keys().join(u", "_s)));
+}
+
+void tst_SaveBeforeLeavingOnSite::ctrlSSavesTheShownEditor_data()
+{
+    QTest::addColumn<QString>("editor");
+    for (const char *editor : {"schedule", "blueprint", "modbus", "time", "client"})
+        QTest::addRow("%s", editor) << QString::fromLatin1(editor);
+}
+
+// In the main window, where every settings tab stands beside the shown one, Ctrl+S saves the
+// editor shown, as its save button does: the server holds the edit and none is left.
+void tst_SaveBeforeLeavingOnSite::ctrlSSavesTheShownEditor()
+{
+    QFETCH(QString, editor);
+    QVERIFY(windowBack());
+    if (editor == u"client"_s) {
+        // The client's own settings, kept by the client.
+        QVERIFY(openClientPage(u"Интерфейс"_s));
+        QQuickItem *screen = clientScreen();
+        QQuickItem *box = pageField(screen, u"clientHideExit"_s);
+        QVERIFY(box);
+        const bool wanted = !m_site->evaluate(u"FrontendSettings.hideExit"_s).toBool();
+        QVERIFY(m_site->click(box));
+        QTRY_VERIFY_WITH_TIMEOUT(screen->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
+        QVERIFY(m_site->pressKey(Qt::Key_S, Qt::ControlModifier));
+        QTRY_COMPARE_WITH_TIMEOUT(m_site->evaluate(u"FrontendSettings.hideExit"_s).toBool(), wanted,
+                                  GuiSite::WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
+        return;
+    }
+    const Edit edit = makeEdit(editor);
+    QVERIFY(edit.screen);
+    QVERIFY(m_site->pressKey(Qt::Key_S, Qt::ControlModifier));
+    // A blueprint's save asks for its name and the order of its exposed nodes first, as its
+    // button does: taken as they stand.
+    if (editor == u"blueprint"_s) {
+        QObject *shown = edit.screen->property("currentItem").value<QObject *>();
+        QObject *display = shown ? shown->property("blueprintDisplay").value<QObject *>() : nullptr;
+        QObject *dialog = display ? display->property("saveDialog").value<QObject *>() : nullptr;
+        QVERIFY(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->property("opened").toBool(), GuiSite::WaitMs);
+        QVERIFY(m_site->click(dialog->property("positiveButton").value<QQuickItem *>()));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(edit.server(), edit.typed, GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!edit.screen->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
 }
 
 TARVIK_GUI_TEST_MAIN(tst_SaveBeforeLeavingOnSite)

@@ -28,7 +28,8 @@
 #include "models/actionblueprintlistmodel.h"
 #include "models/enddeviceslistmodel.h"
 #include "models/fieldmerge.h"
-#include "qml/controls/fieldmergestate.h"
+#include "editorstable.h"
+#include "qml/controls/editorregistry.h"
 #include "models/modbusmappinglistmodel.h"
 #include "models/bacnetmappinglistmodel.h"
 #include "conversion/jsonapimodbusmapping.h"
@@ -49,6 +50,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -73,6 +75,16 @@ namespace {
 QString bare(QString uid)
 {
     return uid.remove(u'{').remove(u'}');
+}
+
+// An address some steps on from `address` (a typed value as the server serves it, or its
+// number as an editor holds it), as the server takes one: a typed integer.
+QVariant addressBeside(const QVariant &address, int steps)
+{
+    const qlonglong number = address.typeId() == QMetaType::QVariantMap
+            ? address.toMap().value(u"value"_s).toLongLong()
+            : address.toLongLong();
+    return QVariantMap{{u"type"_s, u"integer"_s}, {u"value"_s, number + steps}};
 }
 
 // Another value of a field, of its type: a flag turned over, a number one step on, a text
@@ -525,8 +537,31 @@ private slots:
     // filter open: the tile, its text and the dialog stay, and A's edit is saved.
     void publicationKeepsWhatIsEdited_data();
     void publicationKeepsWhatIsEdited();
+    // For each kind of field a tile has (the tiles' own table of editors): A types into the
+    // field and does not confirm, or has its menu or its list's dialog open with an element
+    // being typed; B saves the blueprint with another property of the same node exposed. The
+    // field keeps what A typed, the menu or dialog stays as A left it; A confirms and saves,
+    // and the server holds A's value beside B's setting.
+    void unfinishedEditOutlivesAnotherSetting_data();
+    void unfinishedEditOutlivesAnotherSetting();
+    // Every property of every node type of the catalogue gets an editor of the tiles' table,
+    // so that the case above walks each editor a tile shows.
+    void everyFieldOfTheCatalogueHasItsEditor();
+    // Last, once the cases above have made every editor they drive: each one made registered
+    // a name of the table, from the file the table has it in.
+    void madeEditorsAreOnTheTable();
 
 private:
+    // The kinds of the tiles' table of editors.
+    QStringList tileEditorKinds();
+    // A tile's field made on its own, which answers for every tile what editor a property
+    // gets (its `editorKind`) and lists the kinds (its `editors`).
+    QObject *fieldProbe();
+    // The kind of editor a tile gives that field of a node of that type, as the tiles decide.
+    QString editorKindOf(const QString &nodeType, const QVariantMap &field, const QVariantMap &value);
+    // A node type of the catalogue whose tile has a field of that kind that one can edit with
+    // a value of one's own: its type and the property's name; nothing when none has.
+    std::optional<std::pair<QString, QString>> nodeWithEditor(const QString &kind);
     // The stored blueprint shown in a fresh editor, once its canvas has the tiles of its first
     // `tiles` nodes.
     bool showBlueprint(const QString &uid, const QString &name, int tiles);
@@ -988,7 +1023,7 @@ void tst_TwoStationsOnSite::anotherRecordOf(Editor &editor, const QString &resou
                     attributes.insert(name, attributes.value(name).toString() + u" (копия)"_s);
             }
             if (attributes.contains(u"address"_s))
-                attributes.insert(u"address"_s, attributes.value(u"address"_s).toInt() + 50);
+                attributes.insert(u"address"_s, addressBeside(attributes.value(u"address"_s), 50));
             copy.insert(u"attributes"_s, attributes);
             const std::optional<QVariantMap> reply
                     = m_site->api(u"POST"_s, resource, QJsonDocument::fromVariant(copy).toVariant());
@@ -1660,7 +1695,7 @@ void tst_TwoStationsOnSite::addDevice()
         copy.insert(u"id"_s, u"new"_s);
         copy.insert(u"type"_s, u"device"_s);
         QVariantMap attributes = copy.value(u"attributes"_s).toMap();
-        attributes.insert(u"address"_s, attributes.value(u"address"_s).toInt() + 50);
+        attributes.insert(u"address"_s, addressBeside(attributes.value(u"address"_s), 50));
         copy.insert(u"attributes"_s, attributes);
         const std::optional<QVariantMap> reply = m_site->api(u"POST"_s, u"devices"_s, copy);
         if (!reply || reply->contains(u"errors"_s)) {
@@ -1774,7 +1809,7 @@ void tst_TwoStationsOnSite::addDevice()
             const QString other = bare(value.toString()) == bare(gateways->at(0)) ? gateways->at(1) : gateways->at(0);
             attributes.insert(u"radio_uid"_s, u"{%1}"_s.arg(bare(other)));
         } else if (path == u"address"_s) {
-            attributes.insert(u"address"_s, value.toInt() + 10);
+            attributes.insert(u"address"_s, addressBeside(value, 10));
         } else if (path.startsWith(u"data."_s)) {
             QVariantMap data = attributes.value(u"persistent_data"_s).toMap();
             const QString key = path.mid(5);
@@ -2643,7 +2678,8 @@ void tst_TwoStationsOnSite::takesEachSetting(const Editor &driver, const QString
 
 namespace {
 
-// The editors on the client's list of editors that the table leaves to a case of their own,
+// The editors of the table (those the client's QML names with a merge: tests/common/editorstable.h)
+// that the table leaves to a case of their own,
 // which takes each beside another station: where it is, and why there.
 const std::map<QString, QString> &takenElsewhere()
 {
@@ -2666,12 +2702,12 @@ const std::map<QString, QString> &takenElsewhere()
 
 } // namespace
 
-// Every editor on the client's list is in the table below or left to a case named above, and
-// the table and that list name no editor the client does not have: an editor added to the
+// Every editor that the client's QML names with a merge is in the table below or left to a case
+// named above, and neither names an editor the client does not have: an editor added to the
 // client is driven here, or its rows fail for want of a driver.
 void tst_TwoStationsOnSite::everyEditorIsTaken()
 {
-    const QStringList &editors = FieldMergeState::editors();
+    const QStringList editors = EditorsTable::mergeNames();
     QVERIFY(!editors.isEmpty());
     for (const auto &[name, editor] : m_editors)
         QVERIFY2(editors.contains(name), qPrintable(name + u": a driver of no editor on the list"_s));
@@ -2685,7 +2721,7 @@ void tst_TwoStationsOnSite::savedBesideAnotherStation_data()
 {
     QTest::addColumn<QString>("editor");
     QTest::addColumn<bool>("sameField");
-    for (const QString &editor : FieldMergeState::editors()) {
+    for (const QString &editor : EditorsTable::mergeNames()) {
         if (takenElsewhere().count(editor))
             continue;
         const QByteArray name = editor.toUtf8();
@@ -2906,8 +2942,8 @@ void tst_TwoStationsOnSite::eventRows()
     QTest::addColumn<QString>("editor");
     // A cell named for an editor the client no longer has would hide a row.
     for (const auto &[cell, reason] : cellsElsewhere())
-        QVERIFY2(FieldMergeState::editors().contains(cell.first), qPrintable(cell.first));
-    for (const QString &editor : FieldMergeState::editors())
+        QVERIFY2(EditorsTable::mergeNames().contains(cell.first), qPrintable(cell.first));
+    for (const QString &editor : EditorsTable::mergeNames())
         QTest::addRow("%s", qPrintable(editor)) << editor;
 }
 
@@ -4400,6 +4436,398 @@ void tst_TwoStationsOnSite::publicationKeepsWhatIsEdited()
     QVERIFY2(!tellsOfClash(told().mid(from)), qPrintable(told().mid(from).join(u" | ")));
     QVERIFY2(QTest::qWaitFor([nodes] { return !nodes->property("modified").toBool(); }, GuiSite::WaitMs),
              "the saved blueprint still counts as edited");
+}
+
+QObject *tst_TwoStationsOnSite::fieldProbe()
+{
+    if (auto *found = m_window->findChild<QObject *>(u"tileFieldProbe"_s))
+        return found;
+    m_site->evaluate(u"Qt.createQmlObject('import QtQuick; import blueprints; TileFieldBase {"
+                     u" objectName: \"tileFieldProbe\"; visible: false }', mainWindow.contentItem, \"tileFieldProbe\")"_s,
+                     m_window);
+    return m_window->findChild<QObject *>(u"tileFieldProbe"_s);
+}
+
+QString tst_TwoStationsOnSite::editorKindOf(const QString &nodeType, const QVariantMap &field,
+                                            const QVariantMap &value)
+{
+    QObject *probe = fieldProbe();
+    if (!probe)
+        return {};
+    const QVariantMap definition = value.value(u"definition"_s).toMap();
+    QVariant kind;
+    QMetaObject::invokeMethod(probe, "editorKind", Q_RETURN_ARG(QVariant, kind), Q_ARG(QVariant, nodeType),
+                              Q_ARG(QVariant, field.value(u"property"_s).toString()),
+                              Q_ARG(QVariant, field.value(u"type"_s).toString()),
+                              Q_ARG(QVariant, definition.value(u"inputHint"_s).toString()));
+    return kind.toString();
+}
+
+std::optional<std::pair<QString, QString>> tst_TwoStationsOnSite::nodeWithEditor(const QString &kind)
+{
+    auto *actions = m_site->shell().engine()->rootContext()->contextProperty(u"actionsListModel"_s).value<QObject *>();
+    if (!actions)
+        return std::nullopt;
+    ActionBlueprintListModel catalogue;
+    catalogue.setBlueprint(actions->property("availableNodesBlueprint"));
+    // The search node of the operators' report first, where the kind is its.
+    for (const bool preferred : {true, false}) {
+        for (int row = 0; row < catalogue.rowCount(); ++row) {
+            const QModelIndex index = catalogue.index(row);
+            const QString type = catalogue.data(index, ActionBlueprintListModel::TypeRole).toString();
+            // A nested blueprint's node runs another blueprint, which may be gone.
+            if (type.startsWith(u"nested_action/"_s) || (preferred && type != u"stringops/find"_s))
+                continue;
+            const QVariantList fields = catalogue.data(index, ActionBlueprintListModel::FieldsRole).toList();
+            const QVariantList values = catalogue.data(index, ActionBlueprintListModel::FieldValuesRole).toList();
+            for (qsizetype i = 0; i < fields.size() && i < values.size(); ++i) {
+                const QVariantMap field = fields.at(i).toMap();
+                const QVariantMap value = values.at(i).toMap();
+                if (editorKindOf(type, field, value) != kind)
+                    continue;
+                // A field that takes a value one can type or pick without knowing its rules: a
+                // text free of a pattern and a hint, a list of numbers or texts, a menu of two
+                // entries at least, a zone or a device.
+                const QVariantMap definition = value.value(u"definition"_s).toMap();
+                if (kind == u"string"_s
+                    && (!definition.value(u"regex"_s).toString().isEmpty()
+                        || !definition.value(u"inputHint"_s).toString().isEmpty()))
+                    continue;
+                if (kind == u"list"_s
+                    && !QStringList{u"integer"_s, u"double"_s, u"string"_s}.contains(definition.value(u"listType"_s).toString()))
+                    continue;
+                if (kind == u"enum"_s && definition.value(u"items"_s).toList().size() < 2)
+                    continue;
+                if (kind == u"entity"_s
+                    && !QStringList{u"zone"_s, u"device"_s}.contains(definition.value(u"entityType"_s).toString()))
+                    continue;
+                return std::pair{type, field.value(u"property"_s).toString()};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+QStringList tst_TwoStationsOnSite::tileEditorKinds()
+{
+    QObject *probe = fieldProbe();
+    if (!probe)
+        return {};
+    QVariant editors = probe->property("editors");
+    if (editors.metaType() == QMetaType::fromType<QJSValue>())
+        editors = editors.value<QJSValue>().toVariant();
+    return editors.toMap().keys();
+}
+
+void tst_TwoStationsOnSite::everyFieldOfTheCatalogueHasItsEditor()
+{
+    const QStringList kinds = tileEditorKinds();
+    QVERIFY2(!kinds.isEmpty(), "the tiles list no kind of editor");
+    auto *actions = m_site->shell().engine()->rootContext()->contextProperty(u"actionsListModel"_s).value<QObject *>();
+    QVERIFY(actions);
+    ActionBlueprintListModel catalogue;
+    catalogue.setBlueprint(actions->property("availableNodesBlueprint"));
+    QVERIFY(catalogue.rowCount() > 0);
+    QStringList without;
+    int fields = 0;
+    for (int row = 0; row < catalogue.rowCount(); ++row) {
+        const QModelIndex index = catalogue.index(row);
+        const QString type = catalogue.data(index, ActionBlueprintListModel::TypeRole).toString();
+        const QVariantList rowFields = catalogue.data(index, ActionBlueprintListModel::FieldsRole).toList();
+        const QVariantList values = catalogue.data(index, ActionBlueprintListModel::FieldValuesRole).toList();
+        for (qsizetype i = 0; i < rowFields.size() && i < values.size(); ++i) {
+            const QVariantMap field = rowFields.at(i).toMap();
+            const QString kind = editorKindOf(type, field, values.at(i).toMap());
+            if (kind.isEmpty())
+                continue;
+            ++fields;
+            if (!kinds.contains(kind))
+                without << u"%1.%2 (%3)"_s.arg(type, field.value(u"property"_s).toString(), kind);
+        }
+    }
+    QVERIFY(fields > 0);
+    QVERIFY2(without.isEmpty(), qPrintable(u"fields without an editor of the table: "_s + without.join(u", "_s)));
+}
+
+void tst_TwoStationsOnSite::unfinishedEditOutlivesAnotherSetting_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("sameField");
+    const QStringList kinds = tileEditorKinds();
+    for (const QString &kind : kinds)
+        QTest::addRow("%s", qPrintable(kind)) << kind << false;
+    if (kinds.isEmpty())
+        QTest::addRow("the tiles' table of editors") << QString() << false;
+    // The kinds whose typing reaches the value only when it is confirmed: a text field, and a
+    // list's element typed in its dialog. What is typed is an edit of the field: B's value of
+    // it is a clash.
+    QTest::addRow("string, B changes its value") << u"string"_s << true;
+    QTest::addRow("list, B changes its value") << u"list"_s << true;
+}
+
+void tst_TwoStationsOnSite::unfinishedEditOutlivesAnotherSetting()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, sameField);
+    QVERIFY2(!kind.isEmpty(), "the tiles list no kind of editor");
+    const std::optional<std::pair<QString, QString>> chosen = nodeWithEditor(kind);
+    QVERIFY2(chosen, qPrintable(u"no node type of the catalogue has a field of kind \"%1\""_s.arg(kind)));
+    const QString type = chosen->first;
+    const QString property = chosen->second;
+    const std::optional<Model::NodeDescription> description = nodeKind(type);
+    QVERIFY(description);
+    // The property B exposes: another of the node's, or this one itself where it has no other.
+    QString other = property;
+    for (const Model::PropertyDeclaration &declared : description->properties) {
+        if (declared.name != property) {
+            other = declared.name;
+            break;
+        }
+    }
+    const QString name = u"Правка поля %1 %2"_s.arg(kind, QUuid::createUuid().toString(QUuid::Id128).left(8));
+    Model::ActionBlueprint blueprint(name, QUuid());
+    Model::NodeInstance &placed = placeNode(blueprint, *description, 0);
+    // An element there already, which A types into without adding one: the list is edited
+    // only by what is typed.
+    const auto element = [](Model::TypedValue::Type type, const QString &text) {
+        return type == Model::TypedValue::Type::String ? Model::TypedValue::fromString(text)
+             : type == Model::TypedValue::Type::Double ? Model::TypedValue::fromDouble(text.size())
+                                                       : Model::TypedValue::fromInteger(text.size());
+    };
+    const Model::PropertyDeclaration *declared = description->findProperty(property);
+    QVERIFY(declared);
+    const Model::TypedValue::Type elementType = declared->valueLimits.listLimits().listType;
+    if (kind == u"list"_s && sameField)
+        placed.property(property).value = Model::TypedValue::fromList({element(elementType, u"первый"_s)});
+    const QString uid = storeBlueprint(blueprint);
+    QVERIFY2(!uid.isEmpty(), "station B did not store the blueprint");
+    const auto removed = qScopeGuard([this, uid] { AtServer::removeRecord(*m_site, u"blueprints"_s, QUuid::fromString(uid)); });
+    QVERIFY(showBlueprint(uid, name, 1));
+    const QString node = nodeUid(0);
+    auto *nodes = blueprintDisplay()->property("blueprintModel").value<QObject *>();
+    const auto canvasValue = [nodes, node](const QString &of) {
+        QVariantMap value;
+        QMetaObject::invokeMethod(nodes, "fieldValueOf", Q_RETURN_ARG(QVariantMap, value), Q_ARG(QString, node),
+                                  Q_ARG(QString, of));
+        return value;
+    };
+    const QVariant before = canvasValue(property).value(u"value"_s);
+    const QPointer<QQuickItem> row = fieldRow(0, property);
+    const QPointer<QQuickItem> editor = fieldEditor(0, property);
+    QVERIFY2(row && editor, qPrintable(u"the tile shows no editor of %1"_s.arg(property)));
+    qInfo().noquote() << "kind" << kind << "on" << type << "property" << property << "; B exposes" << other;
+
+    // A's edit, left unfinished; `pending` reads it as A sees it, `confirm` finishes it.
+    std::function<QString()> pending;
+    std::function<bool()> confirm;
+    QString typed;
+    QPointer<QObject> dialog;
+    const auto rowClick = [this](QQuickItem *list, const std::function<bool(QQuickItem *)> &wanted) {
+        for (int i = 0; list && i < list->property("count").toInt(); ++i) {
+            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 2));
+            QQuickItem *entry = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, entry), Q_ARG(int, i));
+            if (entry && wanted(entry))
+                return m_site->click(entry);
+        }
+        QTest::qFail("the menu offers no entry to pick", __FILE__, __LINE__);
+        return false;
+    };
+    if (QStringList{u"string"_s, u"number"_s, u"interval"_s, u"date"_s, u"time"_s}.contains(kind)) {
+        QQuickItem *input = kind == u"interval"_s ? editor->property("valueField").value<QQuickItem *>() : editor.data();
+        QVERIFY(input);
+        if (kind == u"number"_s) {
+            QVariant shown = row->property("limits");
+            if (shown.metaType() == QMetaType::fromType<QJSValue>())
+                shown = shown.value<QJSValue>().toVariant();
+            const QVariantMap limits = shown.toMap();
+            double number = 7;
+            if (limits.contains(u"max"_s))
+                number = std::min(number, limits.value(u"max"_s).toDouble());
+            if (limits.contains(u"min"_s))
+                number = std::max(number, limits.value(u"min"_s).toDouble());
+            if (number == before.toDouble())
+                number = limits.contains(u"max"_s) && number + 1 > limits.value(u"max"_s).toDouble() ? number - 1
+                                                                                                       : number + 1;
+            typed = QString::number(number);
+        } else {
+            typed = kind == u"string"_s ? u"abc"_s : kind == u"interval"_s ? u"25"_s
+                  : kind == u"date"_s   ? u"2031-05-06"_s : u"11:11:11"_s;
+        }
+        QVERIFY(::typeInto(*m_site, input, typed));
+        const QPointer<QQuickItem> guard(input);
+        pending = [guard] { return guard ? guard->property("text").toString() : u"<the field was made anew>"_s; };
+        confirm = [this] { return m_site->pressKey(Qt::Key_Return); };
+    } else if (QStringList{u"enum"_s, u"bool"_s, u"deviceField"_s, u"entity"_s}.contains(kind)) {
+        auto *popup = editor->property("popup").value<QObject *>();
+        auto *list = editor->property("list").value<QQuickItem *>();
+        QVERIFY(popup && list);
+        QVERIFY(openPopupBy(*m_site, [editor] { return editor.data(); }, popup));
+        const QString selected = editor->property("selectedText").toString();
+        QString target;
+        QPointer<QQuickItem> search;
+        if (kind == u"entity"_s) {
+            // Part of a name typed into the menu's search.
+            auto *rows = editor->property("sortModel").value<QAbstractItemModel *>();
+            QVERIFY(rows && rows->rowCount() > 0);
+            const int textRole = rows->roleNames().key(editor->property("textRole").toString().toUtf8());
+            target = rows->index(0, 0).data(textRole).toString();
+            auto *footer = editor->property("popupFooterItem").value<QQuickItem *>();
+            search = footer ? footer->property("searchField").value<QQuickItem *>() : nullptr;
+            QVERIFY(search);
+            typed = target.left(3);
+            QVERIFY(::typeInto(*m_site, search, typed));
+        }
+        const QPointer<QObject> guardedPopup(popup);
+        pending = [guardedPopup, search, kind] {
+            if (!guardedPopup || !guardedPopup->property("opened").toBool())
+                return u"the menu closed"_s;
+            return kind == u"entity"_s ? (search ? search->property("text").toString() : u"<no search>"_s) : u"open"_s;
+        };
+        if (kind != u"entity"_s)
+            typed = u"open"_s;
+        confirm = [=] {
+            const bool clicked = rowClick(list, [&](QQuickItem *entry) {
+                const QString text = entry->property("text").toString();
+                return target.isEmpty() ? !text.isEmpty() && text != selected : text == target;
+            });
+            return clicked && QTest::qWaitFor([guardedPopup] { return !guardedPopup || !guardedPopup->property("visible").toBool(); },
+                                              GuiSite::WaitMs);
+        };
+    } else if (kind == u"list"_s) {
+        dialog = blueprintDisplay()->property("listEditDialog").value<QObject *>();
+        QVERIFY(dialog);
+        QVERIFY(m_site->click(editor));
+        QVERIFY(opened(dialog));
+        auto *elements = content(dialog)->property("elementList").value<QQuickItem *>();
+        QVERIFY(elements);
+        const int count = elements->property("count").toInt();
+        // Into the element there, or into one added.
+        const int at = sameField ? 0 : count;
+        if (sameField) {
+            QCOMPARE(count, 1);
+        } else {
+            QQuickItem *add = findIn(content(dialog), u"addButton"_s);
+            QVERIFY(add && m_site->click(add));
+        }
+        QQuickItem *element = nullptr;
+        QVERIFY2(QTest::qWaitFor(
+                         [&] {
+                             QQuickItem *last = nullptr;
+                             if (elements->property("count").toInt() == std::max(count, at + 1))
+                                 QMetaObject::invokeMethod(elements, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, last),
+                                                           Q_ARG(int, at));
+                             auto *loader = last ? last->childItems().value(0) : nullptr;
+                             element = loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+                             return element != nullptr;
+                         },
+                         GuiSite::WaitMs),
+                 "the list shows no element to type into");
+        QVERIFY(m_site->waitForFrame());
+        typed = QStringList{u"integer"_s, u"double"_s}.contains(dialog->property("type").toString()) ? u"7"_s : u"abc"_s;
+        QVERIFY(::typeInto(*m_site, element, typed));
+        const QPointer<QQuickItem> guard(element);
+        const QPointer<QObject> guardedDialog(dialog);
+        pending = [guard, guardedDialog] {
+            if (!guardedDialog || !guardedDialog->property("opened").toBool())
+                return u"the dialog closed"_s;
+            return guard ? guard->property("text").toString() : u"<the element was made anew>"_s;
+        };
+        // The element left by Tab, the dialog's OK clicked.
+        confirm = [this, guardedDialog] {
+            return guardedDialog && m_site->pressKey(Qt::Key_Tab) && m_site->waitForFrame()
+                   && m_site->click(guardedDialog->property("positiveButton").value<QQuickItem *>())
+                   && closed(guardedDialog);
+        };
+    } else {
+        QFAIL(qPrintable(u"the tiles have an editor of kind \"%1\" that this case cannot edit: give it a way here"_s.arg(kind)));
+    }
+    QCOMPARE(pending(), typed);
+
+    const qsizetype from = told().size();
+    if (sameField) {
+        QVERIFY2(changeNodeAsB(uid, node, property,
+                               [&](Model::NodePropertyInstance &changed) {
+                                   changed.value = kind == u"list"_s
+                                           ? Model::TypedValue::fromList({element(elementType, u"Станция B"_s)})
+                                           : Model::TypedValue::fromString(u"Станция B"_s);
+                               }),
+                 "station B's save was refused");
+        // What A types is an edit of that field (of the list the dialog edits): B's value of it
+        // is a clash, said at once, and what A types stays until A confirms it.
+        QVERIFY2(toldWith(from, {u"другая станция изменила то, что вы правите"_s}),
+                 qPrintable(u"no notice of the clash: "_s + told().mid(from).join(u" | "_s)));
+        // A text field's node keeps A's value meanwhile; the list's dialog holds the edit, the
+        // canvas beneath it takes B's list.
+        if (kind == u"string"_s) {
+            QVERIFY2(FieldMerge::same(canvasValue(property).value(u"value"_s), before),
+                     qPrintable(u"the node took station B's value under the text being typed: it holds %1"_s
+                                        .arg(canvasValue(property).value(u"value"_s).toString())));
+        }
+    } else {
+        QVERIFY2(changeNodeAsB(uid, node, other,
+                               [](Model::NodePropertyInstance &changed) {
+                                   changed.exposed = true;
+                                   changed.userDescription = u"Станция B"_s;
+                               }),
+                 "station B's save was refused");
+        QVERIFY2(arrived([&] { return canvasValue(other).value(u"exposed"_s).toBool(); }),
+                 "the canvas does not show station B's setting");
+    }
+    QVERIFY2(row && editor, "the tile made its field anew");
+    QCOMPARE(pending(), typed);
+    if (sameField)
+        TARVIK_STEP(pictureOfTheNotice(u"blueprint unfinished %1 same field"_s.arg(kind), from));
+    else
+        QVERIFY(!m_site->screenshot(u"two-stations-blueprint-unfinished-%1"_s.arg(kind)).isEmpty());
+
+    QVERIFY(confirm());
+    // A list holds what A typed as one of its elements.
+    const auto reached = [&](const QVariant &value) {
+        if (kind != u"list"_s)
+            return !FieldMerge::same(value, before);
+        const QVariantList elements = value.toList();
+        return std::any_of(elements.cbegin(), elements.cend(),
+                           [&](const QVariant &shown) { return shown.toString() == typed; });
+    };
+    QVERIFY2(arrived([&] { return reached(canvasValue(property).value(u"value"_s)); }),
+             qPrintable(u"A's edit did not reach the canvas: it holds %1"_s
+                                .arg(QString::fromUtf8(QJsonDocument::fromVariant(canvasValue(property)).toJson(
+                                        QJsonDocument::Compact)))));
+    const QVariant edited = canvasValue(property).value(u"value"_s);
+    if (QStringList{u"string"_s, u"date"_s, u"time"_s}.contains(kind))
+        QCOMPARE(edited.toString(), typed);
+    const qsizetype beforeSave = told().size();
+    QVERIFY2(saveBlueprintHere(), qPrintable(told().mid(from).join(u" | "_s)));
+    QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         const std::optional<Model::NodePropertyInstance> stored = storedProperty(uid, node, property);
+                         return stored && FieldMerge::same(stored->value.toPlainVariant(), edited);
+                     },
+                     GuiSite::WaitMs),
+             "the server does not hold A's value");
+    if (sameField && kind == u"string"_s) {
+        // The save writes A's text over B's value, and says so.
+        QVERIFY2(toldWith(beforeSave, {u"сохранено вместо изменений другой станции"_s}),
+                 qPrintable(u"the save did not say it wrote over station B's value: "_s
+                            + told().mid(beforeSave).join(u" | "_s)));
+    }
+    if (sameField)
+        return;
+    const std::optional<Model::NodePropertyInstance> exposed = storedProperty(uid, node, other);
+    QVERIFY2(exposed && exposed->exposed && exposed->userDescription == u"Станция B"_s,
+             "A's save dropped station B's setting");
+    QVERIFY2(!tellsOfClash(told().mid(from)), qPrintable(told().mid(from).join(u" | "_s)));
+}
+
+void tst_TwoStationsOnSite::madeEditorsAreOnTheTable()
+{
+    const QMap<QString, QStringList> made = EditorRegistry::made();
+    for (const QString &name : EditorsTable::mergeNames())
+        QVERIFY2(made.contains(name) || takenElsewhere().count(name),
+                 qPrintable(name + u": an editor of the table that no case here made"_s));
+    const QStringList off = EditorsTable::offTheTable(made);
+    QVERIFY2(off.isEmpty(), qPrintable(off.join(u'\n')));
 }
 
 TARVIK_GUI_TEST_MAIN(tst_TwoStationsOnSite)

@@ -189,7 +189,7 @@ void tst_OverviewOnSite::infoColumn()
     const QVariantMap attributes{
             {u"url"_s, u"Lamp.qml"_s},
             {u"version"_s, 1},
-            {u"persistent_data"_s, QVariantMap{{u"name"_s, u"Светильник у ворот"_s}}},
+            {u"persistent_data"_s, QVariantMap()},
             {u"zone_uid"_s, cache.zones().front().uid.toString(QUuid::WithoutBraces)}};
     const QVariantMap lamp{{u"type"_s, u"device"_s}, {u"id"_s, u"new"_s},
                            {u"attributes"_s, attributes}};

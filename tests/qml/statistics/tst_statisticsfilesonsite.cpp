@@ -19,6 +19,7 @@
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QQmlProperty>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -77,6 +78,7 @@ private slots:
     void userCannotCorrect();
     void hoursNoDeviceCanHaveRunRefused();
     void partsOfAnHourShownAndWritten();
+    void guardListsAndExportsOnlyItsZones();
 
 private:
     // The statistics page with tab `index` shown and its screen made.
@@ -112,8 +114,11 @@ private:
     // it does not.
     QQuickItem *powerOnZone();
     QStringList downloads(const QString &pattern) const;
+    // The power-on tab's report saved by its title bar button: the new file's path; empty,
+    // with a failure, when none came.
+    QString savedPowerOnReport(QObject *page);
     // A lamp of that type added to the zone through the raw API client; its uid, or null.
-    QUuid addLamp(const QString &type, const QUuid &zone, const QString &name);
+    QUuid addLamp(const QString &type, const QUuid &zone);
 
     std::unique_ptr<GuiSite> m_site;
     std::unique_ptr<QAbstractItemModelTester> m_typesTester;
@@ -312,12 +317,35 @@ QStringList tst_StatisticsFilesOnSite::downloads(const QString &pattern) const
     return paths;
 }
 
-QUuid tst_StatisticsFilesOnSite::addLamp(const QString &type, const QUuid &zone,
-                                         const QString &name)
+QString tst_StatisticsFilesOnSite::savedPowerOnReport(QObject *page)
+{
+    QQuickItem *save = headerButton(page, u"Экспорт"_s);
+    if (!save) {
+        QTest::qFail("the power-on tab has no export button", __FILE__, __LINE__);
+        return {};
+    }
+    const QStringList before = downloads(u"*.xlsx"_s);
+    m_site->click(save);
+    QString path;
+    const bool saved = QTest::qWaitFor(
+            [&] {
+                for (const QString &file : downloads(u"*.xlsx"_s)) {
+                    if (!before.contains(file))
+                        path = file;
+                }
+                return !path.isEmpty();
+            },
+            GuiSite::WaitMs);
+    if (!saved)
+        QTest::qFail("no report came to Downloads", __FILE__, __LINE__);
+    return path;
+}
+
+QUuid tst_StatisticsFilesOnSite::addLamp(const QString &type, const QUuid &zone)
 {
     const QVariantMap attributes{{u"url"_s, type},
                                  {u"version"_s, 1},
-                                 {u"persistent_data"_s, QVariantMap{{u"name"_s, name}}},
+                                 {u"persistent_data"_s, QVariantMap()},
                                  {u"zone_uid"_s, zone.toString(QUuid::WithoutBraces)}};
     const QVariantMap lamp{
             {u"type"_s, u"device"_s}, {u"id"_s, u"new"_s}, {u"attributes"_s, attributes}};
@@ -352,7 +380,7 @@ void tst_StatisticsFilesOnSite::initTestCase()
     }
     QVERIFY2(!m_zone.isNull(), "the demonstration site needs a lamp in a zone");
     for (qsizetype added = zoneLamps(m_zone).size(); added < 3; ++added)
-        QVERIFY(!addLamp(u"Lamp.qml"_s, m_zone, u"Светильник %1"_s.arg(added + 1)).isNull());
+        QVERIFY(!addLamp(u"Lamp.qml"_s, m_zone).isNull());
     QTRY_VERIFY_WITH_TIMEOUT(zoneLamps(m_zone).size() >= 3, GuiSite::WaitMs);
     for (const DevicesListModelBase::Item *lamp : zoneLamps(m_zone))
         m_lamps.append({lamp->descriptor.uid, lamp->prettyString});
@@ -373,7 +401,7 @@ void tst_StatisticsFilesOnSite::initTestCase()
     QVERIFY2(!m_exportZone.isNull(),
              "the demonstration site needs a lamp kept per device in a zone");
     if (zoneLamps(m_exportZone, m_exportType).size() < 2)
-        QVERIFY(!addLamp(m_exportType, m_exportZone, u"Светильник 2"_s).isNull());
+        QVERIFY(!addLamp(m_exportType, m_exportZone).isNull());
     QTRY_VERIFY_WITH_TIMEOUT(zoneLamps(m_exportZone, m_exportType).size() >= 2, GuiSite::WaitMs);
     for (const DevicesListModelBase::Item *lamp : zoneLamps(m_exportZone, m_exportType))
         m_exportLamps.append({lamp->descriptor.uid, lamp->prettyString});
@@ -936,20 +964,8 @@ void tst_StatisticsFilesOnSite::powerOnReport()
     TARVIK_STEP(hoursCorrected());
     QObject *page = showTab(3);
     QVERIFY(page);
-    QQuickItem *save = headerButton(page, u"Экспорт"_s);
-    QVERIFY(save);
-    const QStringList before = downloads(u"*.xlsx"_s);
-    m_site->click(save);
-    QString path;
-    QTRY_VERIFY_WITH_TIMEOUT(([&] {
-                                 const QStringList now = downloads(u"*.xlsx"_s);
-                                 for (const QString &file : now) {
-                                     if (!before.contains(file))
-                                         path = file;
-                                 }
-                                 return !path.isEmpty();
-                             }()),
-                             GuiSite::WaitMs);
+    const QString path = savedPowerOnReport(page);
+    QVERIFY(!path.isEmpty());
     QTRY_COMPARE(snackText(), u"Отчет по наработке устройств сохранен в '%1'"_s.arg(path));
 
     const QJsonObject book = XlsxReadBack::read(path);
@@ -1137,6 +1153,130 @@ void tst_StatisticsFilesOnSite::everyTabShowsInTheNarrowWindow()
 
 // Two lamps the server holds at 0.35 h and 0.33 h: the tab shows those hours, and the
 // report writes them, as the server has them.
+// Limited to the lamps' zone and its part, the operator's device export lists that zone
+// alone, says it has no device of a type only other zones hold, and the power-on tab and its
+// report hold that zone's lamps alone, though the site has lamps elsewhere.
+void tst_StatisticsFilesOnSite::guardListsAndExportsOnlyItsZones()
+{
+    TARVIK_STEP(hoursCorrected());
+    const EndDevicesListModel &devices = m_site->shell().models()->devices;
+    const std::vector<Model::Zone> zones = m_site->communicator().cache().zones();
+    const auto zone = std::find_if(zones.cbegin(), zones.cend(),
+                                   [this](const Model::Zone &z) { return z.uid == m_zone; });
+    QVERIFY(zone != zones.cend());
+    // A lamp in another zone, so that the site holds lamps the operator may not see.
+    QUuid otherZone;
+    for (const DevicesListModelBase::Item &item : devices.devices()) {
+        if (item.descriptor.url == QUrl(u"Lamp.qml"_s) && !item.descriptor.zoneUid.isNull()
+            && item.descriptor.zoneUid != m_zone)
+            otherZone = item.descriptor.zoneUid;
+    }
+    if (otherZone.isNull()) {
+        for (const Model::Zone &other : zones) {
+            if (other.uid != m_zone)
+                otherZone = other.uid;
+        }
+        QVERIFY(!otherZone.isNull());
+        QVERIFY(!addLamp(u"Lamp.qml"_s, otherZone).isNull());
+    }
+    // A type that only other zones hold.
+    QSet<QUrl> ownTypes;
+    QSet<QUrl> otherTypes;
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                 ownTypes.clear();
+                                 otherTypes.clear();
+                                 for (const DevicesListModelBase::Item &item : devices.devices()) {
+                                     if (item.descriptor.zoneUid == m_zone)
+                                         ownTypes.insert(item.descriptor.url);
+                                     else if (!item.descriptor.zoneUid.isNull())
+                                         otherTypes.insert(item.descriptor.url);
+                                 }
+                                 return otherTypes.contains(QUrl(u"Lamp.qml"_s));
+                             }()),
+                             GuiSite::WaitMs);
+    otherTypes.subtract(ownTypes);
+    QVERIFY2(!otherTypes.isEmpty(), "the demonstration site has a type outside the lamps' zone");
+    int countedElsewhere = 0;
+    for (const DevicesListModelBase::Item &item : devices.devices()) {
+        if (item.descriptor.zoneUid != m_zone && item.powerOnInfo.powerOnHours >= 0)
+            ++countedElsewhere;
+    }
+
+    auto backAsAdmin = qScopeGuard([this] {
+        if (m_site->loginAsAdmin())
+            (void)settledAfterRestart(*m_site);
+    });
+    QVERIFY(m_site->loginAsGuard({zone->partUid, m_zone}));
+    QVERIFY(settledAfterRestart(*m_site));
+
+    // The export's tree: the lamps' zone alone.
+    QObject *dialog = openDevicesExport();
+    QVERIFY(dialog);
+    // Closed however the case ends: the site's clicks stop once it has failed.
+    auto closeDialog = qScopeGuard([dialog = QPointer<QObject>(dialog)] {
+        if (dialog)
+            QMetaObject::invokeMethod(dialog, "close");
+    });
+    auto *form = dialog->property("item").value<QQuickItem *>();
+    QVERIFY(form);
+    QTRY_VERIFY(withText(u"exportZoneRow"_s, m_zoneName, form));
+    QStringList listed;
+    for (QQuickItem *row : items(u"exportZoneRow"_s, form))
+        listed.append(row->property("text").toString());
+    QCOMPARE(listed, QStringList{m_zoneName});
+    QVERIFY(!findIn(form, u"noDevicesItem"_s)->isVisible());
+    QVERIFY(!m_site->screenshot(u"DevicesExportGuard"_s).isEmpty());
+
+    // A type only other zones hold: nothing to choose, and said so.
+    auto *typePicker = form->property("typePicker").value<QQuickItem *>();
+    auto *types = typePicker->property("model").value<QAbstractItemModel *>();
+    QVERIFY(types);
+    int typeRow = -1;
+    for (int row = 0; row < types->rowCount() && typeRow < 0; ++row) {
+        const QUrl url(types->index(row, 0).data(types->roleNames().key("url")).toString());
+        if (otherTypes.contains(url))
+            typeRow = row;
+    }
+    QVERIFY2(typeRow >= 0, "the export offers a type only other zones hold");
+    TARVIK_STEP(pick(typePicker, typeRow));
+    QTRY_VERIFY(findIn(form, u"noDevicesItem"_s)->isVisible());
+    QVERIFY(items(u"exportZoneRow"_s, form).isEmpty());
+    QVERIFY(!dialog->property("positiveButton").value<QQuickItem *>()->isEnabled());
+    QVERIFY(!m_site->screenshot(u"DevicesExportGuardNoDevices"_s).isEmpty());
+    // Lamps again, as the other cases open the dialog.
+    for (int row = 0; row < types->rowCount(); ++row) {
+        if (types->index(row, 0).data(types->roleNames().key("url")).toString() == u"Lamp.qml"_s)
+            TARVIK_STEP(pick(typePicker, row));
+    }
+    QTRY_COMPARE(typePicker->property("selector").toString(), u"Lamp.qml"_s);
+    m_site->click(dialog->property("negativeButton").value<QQuickItem *>());
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+    closeDialog.dismiss();
+
+    // The power-on tab lists the zone's lamps alone, and so does its report.
+    QVERIFY2(countedElsewhere > 0, "the site counts hours of devices in other zones");
+    QObject *page = showTab(3);
+    QVERIFY(page);
+    QVERIFY(powerOnZone());
+    QTRY_COMPARE(items(u"powerOnDevice"_s).size(), m_lamps.size());
+    QVERIFY(!m_site->screenshot(u"PowerOnStatisticsGuard"_s).isEmpty());
+    const QString path = savedPowerOnReport(page);
+    QVERIFY(!path.isEmpty());
+    QTRY_COMPARE(snackText(), u"Отчет по наработке устройств сохранен в '%1'"_s.arg(path));
+    const QJsonObject cells = XlsxReadBack::read(path).value("cells").toObject();
+    QStringList reported;
+    for (auto cell = cells.constBegin(); cell != cells.constEnd(); ++cell) {
+        static const QRegularExpression zoneCell(u"^B(\\d+)$"_s);
+        const QRegularExpressionMatch match = zoneCell.match(cell.key());
+        if (match.hasMatch() && match.captured(1).toInt() > 2)
+            reported.append(cell.value().toObject().value("value").toString());
+    }
+    QCOMPARE(reported, QStringList(m_lamps.size(), m_zoneName));
+    backAsAdmin.dismiss();
+    QVERIFY(m_site->loginAsAdmin());
+    QVERIFY(settledAfterRestart(*m_site));
+}
+
 void tst_StatisticsFilesOnSite::partsOfAnHourShownAndWritten()
 {
     QVERIFY(m_lamps.size() >= 2);
@@ -1167,19 +1307,8 @@ void tst_StatisticsFilesOnSite::partsOfAnHourShownAndWritten()
     QVERIFY(waitForStillPicture(*m_site));
     QVERIFY(!m_site->screenshot(u"PowerOnStatisticsPartsOfAnHour"_s).isEmpty());
 
-    QQuickItem *save = headerButton(page, u"Экспорт"_s);
-    QVERIFY(save);
-    const QStringList before = downloads(u"*.xlsx"_s);
-    m_site->click(save);
-    QString path;
-    QTRY_VERIFY_WITH_TIMEOUT(([&] {
-                                 for (const QString &file : downloads(u"*.xlsx"_s)) {
-                                     if (!before.contains(file))
-                                         path = file;
-                                 }
-                                 return !path.isEmpty();
-                             }()),
-                             GuiSite::WaitMs);
+    const QString path = savedPowerOnReport(page);
+    QVERIFY(!path.isEmpty());
     const QJsonObject cells = XlsxReadBack::read(path).value("cells").toObject();
     QList<double> written;
     for (auto cell = cells.constBegin(); cell != cells.constEnd(); ++cell) {

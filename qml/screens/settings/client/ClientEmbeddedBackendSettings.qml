@@ -15,6 +15,7 @@ import controls 1.0
 // background loads and exports are told only while this page shows.
 Column {
     id: root
+    EditorRegistry.editor: "client demonstration server"
 
     // Set by the program's command line, not by this page.
     readonly property bool demonstration: EmbeddedBackendServer.demonstration

@@ -11,6 +11,7 @@ import controls 1.0
 // views the current server connection offers. Everything applies on Save only.
 Column {
     id: root
+    EditorRegistry.editor: "client interface"
 
     readonly property alias languageField: languageField
     readonly property string selectedLocale: languageField.selectedIndex >= 0

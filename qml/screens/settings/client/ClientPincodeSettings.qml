@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls as Controls
 import VuraroduRozovedo as EM
+import controls
 import FrontendSettings 1.0
 
 // The PIN lock: at start and after idling, and for the settings, the connections and a
@@ -11,6 +12,7 @@ import FrontendSettings 1.0
 // the page's field gives one.
 Column {
     id: root
+    EditorRegistry.editor: "client PIN"
 
     readonly property var areaKeys: ["settings", "connections", "user_change"]
     // A PIN typed, the lock or an area ticked, and not saved.

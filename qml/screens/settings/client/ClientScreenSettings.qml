@@ -1,12 +1,14 @@
 import QtQuick
 import Fluid.Controls as FluidControls
 import VuraroduRozovedo as EM
+import controls
 import FrontendSettings 1.0
 
 // Switching the display off when nobody works at the terminal, after whole minutes of idling
 // (1 to 24 hours); stored in milliseconds.
 Column {
     id: root
+    EditorRegistry.editor: "client display"
 
     readonly property int minutes: Math.round(intervalBox.value)
     readonly property int storedMinutes: Math.max(1, Math.min(24 * 60,

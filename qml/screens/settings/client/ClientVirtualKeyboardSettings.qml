@@ -1,12 +1,14 @@
 import QtQuick
 import Fluid.Controls as FluidControls
 import VuraroduRozovedo as EM
+import controls
 import LanguageController 1.0
 
 // The layouts of the on-screen keyboard: any ticked layout turns the keyboard on, none turns
 // it off. The ticks follow the active layouts until Save hands them over.
 Column {
     id: root
+    EditorRegistry.editor: "client keyboard"
 
     readonly property var layouts: ["en_GB", "ru_RU", "da_DK", "de_DE", "es_ES", "fi_FI",
                                     "fr_FR", "hi_IN", "it_IT", "nb_NO", "pl_PL", "pt_PT",

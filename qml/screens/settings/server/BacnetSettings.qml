@@ -42,7 +42,10 @@ Column {
                                              || apduTimeoutField.keepsTypedText
                                              || apduRetriesField.keepsTypedText
 
+    // The edits go at once, the copy back to the server's map as last read: a change of
+    // connection right after it finds no edits left. The server is read again for its latest.
     function discardEdits() {
+        BacnetMappingListModel.takeServerMapping();
         showModel();
         BacnetMappingListModel.reload();
     }

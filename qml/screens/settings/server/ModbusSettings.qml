@@ -40,7 +40,10 @@ Column {
     readonly property bool hasUnsavedEdits: ModbusMappingListModel.hasEdits || keepsTypedNumber
     readonly property bool keepsTypedNumber: portField.keepsTypedText || deviceIdField.keepsTypedText
 
+    // The edits go at once, the copy back to the server's map as last read: a change of
+    // connection right after it finds no edits left. The server is read again for its latest.
     function discardEdits() {
+        ModbusMappingListModel.takeServerMapping();
         showModel();
         ModbusMappingListModel.reload();
     }

@@ -44,7 +44,10 @@ QVariantMap account(const QString &login, const QString &group, const QByteArray
             {u"id"_s, login},
             {u"attributes"_s, QVariantMap{{u"login"_s, login},
                                           {u"group"_s, group},
-                                          {u"password"_s, QString::fromLatin1(password.toBase64())}}}};
+                                          {u"password"_s, QString::fromLatin1(password.toBase64())},
+                                          // Null for an account without limits.
+                                          {u"zones_whitelist"_s, QVariant::fromValue(nullptr)},
+                                          {u"access_list"_s, QVariant::fromValue(nullptr)}}}};
 }
 
 // One logged-in client of an instance's request port.

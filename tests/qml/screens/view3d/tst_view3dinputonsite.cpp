@@ -275,6 +275,10 @@ private:
 
 void tst_View3DInputOnSite::initTestCase()
 {
+    // Animations at Qt's own timer rate, not the test programs' ten frames a second: at that
+    // rate the press of clickSelectsDragDoesNot after orbitPanWheelAndGlideBack met another item
+    // than the box it aimed at.
+    FrameRateAnimationDriver::standAside();
     m_site = std::make_unique<GuiSite>();
     QVERIFY(m_site->window());
     QVERIFY(m_site->waitConnected());
@@ -848,6 +852,12 @@ void tst_View3DInputOnSite::addModelsFromTheFileDialog()
     QVERIFY(writeFile(broken, "not a bundle"));
     inScreen(u"addBundles([Qt.resolvedUrl(\"%1\")])"_s.arg(QUrl::fromLocalFile(broken).toString()));
     QTRY_COMPARE_WITH_TIMEOUT(snackbarText(), u"Не удалось добавить 3D объект"_s, GuiSite::WaitMs);
+    // The server says why, in the central report, which the operator reads and closes.
+    QTRY_VERIFY_WITH_TIMEOUT(shownItem(m_site->window()->contentItem(), u"errorPopupOk"_s),
+                             GuiSite::WaitMs);
+    m_site->waitForFrame();
+    QVERIFY(!m_site->screenshot(u"View3DBundleRefused"_s).isEmpty());
+    QVERIFY(closeCentralReport(*m_site, u"ZIP"_s));
     // Once that message has gone, the missing file brings its own once its read has failed.
     QTRY_COMPARE_WITH_TIMEOUT(snackbarText(), QString(), GuiSite::WaitMs);
     inScreen(u"addBundles([Qt.resolvedUrl(\"%1\")])"_s.arg(
