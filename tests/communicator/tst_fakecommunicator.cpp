@@ -23,11 +23,13 @@
 
 #include "tarviktest.h"
 
+#include <QMetaEnum>
 #include <QSignalSpy>
 #include <QThread>
 
 #include <atomic>
 #include <functional>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -361,6 +363,27 @@ void TestFakeCommunicator::historyRepliesReadOffTheWindowsThread()
 }
 
 using Send = std::function<void(FakeCommunicator &comm)>;
+using Operation = AbstractBackendCommunicator::ChangeOperation;
+
+namespace {
+
+// The operations of the communicator's list whose callers hear every answer, so that no
+// report of the window's need tell of them.
+const std::set<Operation> &answeredToTheirCaller()
+{
+    static const std::set<Operation> operations{
+            Operation::SetZoneImage,      Operation::ChangeDays,          Operation::ChangeButtons,
+            Operation::ChangeShopParts,   Operation::ChangeDevices,       Operation::AddRouterDevices,
+            Operation::ChangeRouterDevices, Operation::AddUsers,          Operation::ChangeUsers,
+            Operation::SetSystemTime,     Operation::ChangeImageItems,    Operation::ChangeIndicators,
+            Operation::ChangeBlueprints,  Operation::RemoveBlueprints,    Operation::RestoreBackup,
+            Operation::SetSettings,       Operation::ChangeView3DItem,    Operation::SetPowerOnStatistics,
+            Operation::SetModbusMapping,  Operation::SetBacnetMapping,    Operation::ChangeView3DCameraPoints,
+    };
+    return operations;
+}
+
+} // namespace
 
 void TestFakeCommunicator::changeNoOneHearsIsReported_data()
 {
@@ -370,6 +393,8 @@ void TestFakeCommunicator::changeNoOneHearsIsReported_data()
     QTest::addColumn<QString>("end");
     // The central report's one text; empty where none comes.
     QTest::addColumn<QString>("report");
+    // Why no row here drives an operation of the list: its caller hears the answer.
+    QTest::addColumn<QString>("elsewhere");
 
     Model::Zone zone;
     zone.uid = QUuid::createUuid();
@@ -391,40 +416,45 @@ void TestFakeCommunicator::changeNoOneHearsIsReported_data()
     Model::View3DCameraPoint camera;
     camera.uid = QUuid::createUuid();
     // Every change whose caller hears no more of it than its success.
-    const std::vector<std::tuple<const char *, QString, Send>> operations{
-            {"new zone", "zones", [=](FakeCommunicator &c) { c.addZones({zone}); }},
-            {"zone removed", "zones", [=](FakeCommunicator &c) { c.removeZones({zone}); }},
-            {"zone changed unheard", "zones", [=](FakeCommunicator &c) { c.changeZones({zone}); }},
-            {"new day", "schedule_days", [=](FakeCommunicator &c) { c.addDays({day}); }},
-            {"day removed", "schedule_days", [=](FakeCommunicator &c) { c.removeDays({day}, [] {}); }},
-            {"new button", "buttons", [=](FakeCommunicator &c) { c.addButtons({button}); }},
-            {"button removed", "buttons", [=](FakeCommunicator &c) { c.removeButtons({button}); }},
-            {"button pressed", "button_states",
+    const std::vector<std::tuple<Operation, const char *, Send>> drivers{
+            {Operation::AddZones, "new zone", [=](FakeCommunicator &c) { c.addZones({zone}); }},
+            {Operation::RemoveZones, "zone removed", [=](FakeCommunicator &c) { c.removeZones({zone}); }},
+            {Operation::ChangeZones, "zone changed unheard", [=](FakeCommunicator &c) { c.changeZones({zone}); }},
+            {Operation::AddDays, "new day", [=](FakeCommunicator &c) { c.addDays({day}); }},
+            {Operation::RemoveDays, "day removed", [=](FakeCommunicator &c) { c.removeDays({day}, [] {}); }},
+            {Operation::AddButtons, "new button", [=](FakeCommunicator &c) { c.addButtons({button}); }},
+            {Operation::RemoveButtons, "button removed", [=](FakeCommunicator &c) { c.removeButtons({button}); }},
+            {Operation::ChangeButtonStates, "button pressed",
              [=](FakeCommunicator &c) { c.changeButtonStates({Model::ButtonState(button.uid, 1)}); }},
-            {"new part", "shop_parts", [=](FakeCommunicator &c) { c.addShopParts({part}); }},
-            {"part removed", "shop_parts", [=](FakeCommunicator &c) { c.removeShopParts({part}); }},
-            {"new device unheard", "devices", [=](FakeCommunicator &c) { c.addDevices({device}); }},
-            {"device removed", "devices", [=](FakeCommunicator &c) { c.removeDevices({device}); }},
-            {"device function", "device_function_call",
+            {Operation::AddShopParts, "new part", [=](FakeCommunicator &c) { c.addShopParts({part}); }},
+            {Operation::RemoveShopParts, "part removed", [=](FakeCommunicator &c) { c.removeShopParts({part}); }},
+            {Operation::AddDevices, "new device unheard", [=](FakeCommunicator &c) { c.addDevices({device}); }},
+            {Operation::RemoveDevices, "device removed", [=](FakeCommunicator &c) { c.removeDevices({device}); }},
+            {Operation::CallDeviceFunction, "device function",
              [=](FakeCommunicator &c) { c.callDeviceFunction({Model::DeviceFunctionCall(device.uid, "reset", {})}); }},
-            {"gateway removed", "router_devices", [=](FakeCommunicator &c) { c.removeRouterDevices({device}); }},
-            {"gateway function", "router_device_function_call",
+            {Operation::RemoveRouterDevices, "gateway removed", [=](FakeCommunicator &c) { c.removeRouterDevices({device}); }},
+            {Operation::CallRouterDeviceFunction, "gateway function",
              [=](FakeCommunicator &c) { c.callRouterDeviceFunction({Model::DeviceFunctionCall(device.uid, "reset", {})}); }},
-            {"blueprint run once", "oneshot_blueprint",
+            {Operation::RunOneshotBlueprint, "blueprint run once",
              [](FakeCommunicator &c) { c.runOneshotBlueprint({{Model::ActionBlueprintInstance()}}); }},
-            {"account removed", "users", [=](FakeCommunicator &c) { c.removeUsers({user}); }},
-            {"account's group", "users", [=](FakeCommunicator &c) { c.changeUsersRoles({user}); }},
-            {"picture removed", "image_items", [=](FakeCommunicator &c) { c.removeImageItems({picture}); }},
-            {"new indicator", "indicators", [=](FakeCommunicator &c) { c.addIndicators({indicator}); }},
-            {"indicator removed", "indicators", [=](FakeCommunicator &c) { c.removeIndicators({indicator}); }},
-            {"new blueprint", "blueprints", [](FakeCommunicator &c) { c.addBlueprints({Model::ActionBlueprint()}); }},
-            {"3D item removed", "view_3d_items", [=](FakeCommunicator &c) { c.removeView3DItems({sceneItem}); }},
-            {"new camera point", "view_3d_camera_points", [=](FakeCommunicator &c) { c.addView3DCameraPoints({camera}); }},
-            {"camera point removed", "view_3d_camera_points",
+            {Operation::RemoveUsers, "account removed", [=](FakeCommunicator &c) { c.removeUsers({user}); }},
+            {Operation::ChangeUsersRoles, "account's group", [=](FakeCommunicator &c) { c.changeUsersRoles({user}); }},
+            {Operation::RemoveImageItems, "picture removed", [=](FakeCommunicator &c) { c.removeImageItems({picture}); }},
+            {Operation::AddIndicators, "new indicator", [=](FakeCommunicator &c) { c.addIndicators({indicator}); }},
+            {Operation::RemoveIndicators, "indicator removed", [=](FakeCommunicator &c) { c.removeIndicators({indicator}); }},
+            {Operation::AddBlueprints, "new blueprint", [](FakeCommunicator &c) { c.addBlueprints({Model::ActionBlueprint()}); }},
+            {Operation::AddBlueprintsWithDependencies, "new blueprint with those it runs",
+             [](FakeCommunicator &c) { c.addBlueprintsWithDependencies({Model::BlueprintWithDependencies()}); }},
+            {Operation::AddImageItem, "new picture", [=](FakeCommunicator &c) { c.addImageItem(picture); }},
+            {Operation::AddView3DBundle, "new 3D bundle",
+             [=](FakeCommunicator &c) { c.addView3DBundle("zip bytes", part.uid); }},
+            {Operation::RemoveView3DItems, "3D item removed", [=](FakeCommunicator &c) { c.removeView3DItems({sceneItem}); }},
+            {Operation::AddView3DCameraPoints, "new camera point", [=](FakeCommunicator &c) { c.addView3DCameraPoints({camera}); }},
+            {Operation::RemoveView3DCameraPoints, "camera point removed",
              [=](FakeCommunicator &c) { c.removeView3DCameraPoints({camera}); }},
-            {"running blueprint's values", "active_action_properties",
+            {Operation::SetActiveActionProperties, "running blueprint's values",
              [](FakeCommunicator &c) { c.setActiveActionProperties({Model::ActiveAction()}); }},
-            {"factory reset", "system_factory_reset", [](FakeCommunicator &c) { c.factoryReset(); }},
+            {Operation::FactoryReset, "factory reset", [](FakeCommunicator &c) { c.factoryReset(); }},
     };
     const QString notSent = QCoreApplication::translate("JsonBackendCommunicator",
                                                         "Изменение не отправлено: связи с сервером нет");
@@ -435,10 +465,30 @@ void TestFakeCommunicator::changeNoOneHearsIsReported_data()
             {"lost", QStringLiteral("Связь с сервером потеряна до ответа на изменение: выполнено ли оно, неизвестно")},
             {"unanswered", QStringLiteral("Сервер не ответил на изменение: выполнено ли оно, неизвестно")},
             {"unsent", notSent},
+            {"logging in", QString()},
     };
-    for (const auto &[name, resource, send] : operations) {
-        for (const auto &[end, report] : ends)
-            QTest::addRow("%s, %s", name, end) << resource << send << QString::fromLatin1(end) << report;
+    // The rest of the communicator's list: their callers hear every answer.
+    static const QString heard = QStringLiteral("its caller hears every answer: tst_changeanswers, or the case "
+                                                "that tst_changeanswers names for it");
+    const QMetaEnum operations = QMetaEnum::fromType<Operation>();
+    for (int i = 0; i < operations.keyCount(); ++i) {
+        const auto operation = Operation(operations.value(i));
+        const QString resource = AbstractBackendCommunicator::changeRequest(operation).resource;
+        bool driven = false;
+        for (const auto &[driven_, name, send] : drivers) {
+            if (driven_ != operation)
+                continue;
+            driven = true;
+            for (const auto &[end, report] : ends) {
+                QTest::addRow("%s: %s, %s", operations.key(i), name, end)
+                        << resource << send << QString::fromLatin1(end) << report << QString();
+            }
+        }
+        if (!driven) {
+            QTest::addRow("%s", operations.key(i))
+                    << resource << Send() << QString() << QString()
+                    << (answeredToTheirCaller().count(operation) ? heard : QString());
+        }
     }
 }
 
@@ -452,17 +502,27 @@ void TestFakeCommunicator::changeNoOneHearsIsReported()
     QFETCH(Send, send);
     QFETCH(QString, end);
     QFETCH(QString, report);
+    QFETCH(QString, elsewhere);
+    if (!send && !elsewhere.isEmpty())
+        QSKIP(qPrintable(elsewhere));
+    QVERIFY2(send, "a change operation of the communicator that no row here drives and whose caller hears nothing");
     FakeCommunicator comm;
     comm.login();
     comm.requests.clear();
     QSignalSpy reports(&comm, &AbstractBackendCommunicator::errorsReceived);
     if (end == QLatin1String("unsent"))
         comm.disconnectFromServer();
+    if (end == QLatin1String("logging in")) {
+        // The login takes it along: no one waits on it behind a login unanswered.
+        comm.disconnectFromServer();
+        comm.init(QStringLiteral("127.0.0.1:1"), QStringLiteral("admin"), QStringLiteral("rpjda"));
+        comm.requests.clear();
+    }
     send(comm);
     const FakeCommunicator::Request request = comm.take(resource);
     QCOMPARE(request.id.isEmpty(), end == QLatin1String("unsent"));
     QCOMPARE(reports.count(), 0);
-    if (end == QLatin1String("taken"))
+    if (end == QLatin1String("taken") || end == QLatin1String("logging in"))
         comm.replyUids(request, {});
     else if (end == QLatin1String("refused"))
         comm.replyErrors(request, {{QStringLiteral("store_refused"), report, QString()}});
