@@ -9,13 +9,17 @@
 #include "conversion/jsonapizone.h"
 #include "model/actionblueprint.h"
 #include "model/actionblueprintinstance.h"
+#include "model/bacnetmapping.h"
 #include "model/button.h"
 #include "model/devicedescriptor.h"
 #include "model/devicestate.h"
 #include "model/imageitem.h"
 #include "model/indicator.h"
+#include "model/modbusmapping.h"
 #include "model/scheduleday.h"
+#include "model/settings.h"
 #include "model/shoppart.h"
+#include "model/timeinfo.h"
 #include "model/userinfo.h"
 #include "model/view3dcamerapoint.h"
 #include "model/view3ditem.h"
@@ -29,6 +33,8 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
+#include <memory>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -51,6 +57,8 @@ private slots:
     void publicationsRunTheDecoders();
     void changeNoOneHearsIsReported_data();
     void changeNoOneHearsIsReported();
+    void changeNotSentIsAnsweredAtOnce_data();
+    void changeNotSentIsAnsweredAtOnce();
     void contextScopeRestores();
 };
 
@@ -539,6 +547,129 @@ void TestFakeCommunicator::changeNoOneHearsIsReported()
             told << error.detail;
     }
     QCOMPARE(told, report.isEmpty() ? QStringList() : QStringList{report});
+}
+
+// How a change's caller hears the end of it: the first error's code, "refused" for a refusal
+// told without its reason, "released" for callbacks let go with none of them called.
+using Heard = std::function<void(const QString &end)>;
+using SendHeard = std::function<void(FakeCommunicator &comm, const Heard &heard)>;
+
+void TestFakeCommunicator::changeNotSentIsAnsweredAtOnce_data()
+{
+    QTest::addColumn<SendHeard>("send");
+    QTest::addColumn<QString>("heard");
+
+    using Errors = std::vector<Model::Result::Error>;
+    const auto errors = [](const Heard &heard) {
+        return [heard](const Errors &errors) { heard(errors.empty() ? QString() : errors.front().code); };
+    };
+    const auto refused = [](const Heard &heard) { return [heard] { heard(QStringLiteral("refused")); }; };
+    const QString notSent = QStringLiteral("not_sent");
+    Model::Zone zone;
+    zone.uid = QUuid::createUuid();
+    Model::DeviceDescriptor device;
+    device.uid = QUuid::createUuid();
+    Model::UserInfo user;
+    user.login = QStringLiteral("guard");
+    Model::ImageItem picture;
+    picture.uid = QUuid::createUuid();
+    // Every operation of the list whose caller waits for its answer.
+    const std::map<Operation, std::pair<SendHeard, QString>> drivers{
+            {Operation::SetZoneImage, {[=](FakeCommunicator &c, const Heard &h) {
+                 c.setZoneImage(zone, Model::ImageItem::Image("png bytes", QStringLiteral("png")), {}, errors(h));
+             }, notSent}},
+            {Operation::ChangeDays, {[=](FakeCommunicator &c, const Heard &h) {
+                 c.changeDays({Model::ScheduleDay()}, errors(h));
+             }, notSent}},
+            {Operation::ChangeButtons, {[=](FakeCommunicator &c, const Heard &h) {
+                 c.changeButtons({Model::Button()}, errors(h));
+             }, notSent}},
+            {Operation::ChangeShopParts, {[=](FakeCommunicator &c, const Heard &h) {
+                 c.changeShopParts({Model::ShopPart(QUuid::createUuid(), QStringLiteral("Цех"))}, errors(h));
+             }, notSent}},
+            {Operation::ChangeDevices, {[=](FakeCommunicator &c, const Heard &h) {
+                 c.changeDevices({device}, errors(h));
+             }, notSent}},
+            {Operation::AddRouterDevices, {[=](FakeCommunicator &c, const Heard &h) {
+                 c.addRouterDevices({device}, {}, errors(h));
+             }, notSent}},
+            {Operation::ChangeRouterDevices, {[=](FakeCommunicator &c, const Heard &h) {
+                 c.changeRouterDevices({device}, errors(h));
+             }, notSent}},
+            {Operation::AddUsers, {[=](FakeCommunicator &c, const Heard &h) {
+                 c.addUsers({user}, {}, errors(h));
+             }, notSent}},
+            {Operation::ChangeUsers, {[=](FakeCommunicator &c, const Heard &h) {
+                 c.changeUsers({user}, errors(h));
+             }, notSent}},
+            {Operation::SetSystemTime, {[=](FakeCommunicator &c, const Heard &h) {
+                 c.setSystemTime(Model::TimeInfo(), {}, refused(h));
+             }, QStringLiteral("refused")}},
+            {Operation::ChangeImageItems, {[=](FakeCommunicator &c, const Heard &h) {
+                 c.changeImageItems({picture}, errors(h));
+             }, notSent}},
+            {Operation::ChangeIndicators, {[=](FakeCommunicator &c, const Heard &h) {
+                 c.changeIndicators({Model::Indicator()}, errors(h));
+             }, notSent}},
+            {Operation::ChangeBlueprints, {[=](FakeCommunicator &c, const Heard &h) {
+                 c.changeBlueprints({Model::ActionBlueprint()}, errors(h));
+             }, notSent}},
+            {Operation::RemoveBlueprints, {[=](FakeCommunicator &c, const Heard &h) {
+                 c.removeBlueprints({Model::ActionBlueprint()}, errors(h));
+             }, notSent}},
+            // The settings' restore hears its end as its callbacks go: let go unheard, no restore.
+            {Operation::RestoreBackup, {[=](FakeCommunicator &c, const Heard &h) {
+                 const auto release = std::shared_ptr<void>(nullptr, [h](void *) { h(QStringLiteral("released")); });
+                 c.restoreBackup("zip bytes", [release] {}, [release] {});
+             }, QStringLiteral("released")}},
+            {Operation::SetSettings, {[=](FakeCommunicator &c, const Heard &h) {
+                 c.setSettings(Model::Settings(), errors(h));
+             }, notSent}},
+            {Operation::ChangeView3DItem, {[=](FakeCommunicator &c, const Heard &h) {
+                 c.changeView3DItem(Model::View3DItem(), errors(h));
+             }, notSent}},
+            {Operation::SetPowerOnStatistics, {[=](FakeCommunicator &c, const Heard &h) {
+                 c.setPowerOnStatistics({Model::DevicePowerOnInfo()}, errors(h));
+             }, notSent}},
+            {Operation::SetModbusMapping, {[=](FakeCommunicator &c, const Heard &h) {
+                 c.setModbusMapping(Model::ModbusMapping(), {}, refused(h));
+             }, QStringLiteral("refused")}},
+            {Operation::SetBacnetMapping, {[=](FakeCommunicator &c, const Heard &h) {
+                 c.setBacnetMapping(Model::BacnetMapping(), {}, refused(h));
+             }, QStringLiteral("refused")}},
+            {Operation::ChangeView3DCameraPoints, {[=](FakeCommunicator &c, const Heard &h) {
+                 c.changeView3DCameraPoints({Model::View3DCameraPoint()}, errors(h));
+             }, notSent}},
+    };
+    const QMetaEnum operations = QMetaEnum::fromType<Operation>();
+    for (int i = 0; i < operations.keyCount(); ++i) {
+        const auto operation = Operation(operations.value(i));
+        if (!answeredToTheirCaller().count(operation))
+            continue;
+        const auto driver = drivers.find(operation);
+        QTest::addRow("%s", operations.key(i)) << (driver != drivers.cend() ? driver->second.first : SendHeard())
+                                               << (driver != drivers.cend() ? driver->second.second : QString());
+    }
+}
+
+// A change whose caller waits for its answer, made with no connection, is answered on the
+// loop's next turn as not sent, and nothing goes out: its form keeps what was typed and says
+// why, where it waited for a time-out or for ever.
+void TestFakeCommunicator::changeNotSentIsAnsweredAtOnce()
+{
+    QFETCH(SendHeard, send);
+    QFETCH(QString, heard);
+    QVERIFY2(send, "an operation whose caller hears every answer that no row here sends");
+    FakeCommunicator comm;
+    comm.login();
+    comm.disconnectFromServer();
+    comm.requests.clear();
+    QStringList told;
+    send(comm, [&told](const QString &end) { told << end; });
+    QCOMPARE(comm.requests.size(), 0);
+    QCOMPARE(comm.pendingRequestCount(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(told, QStringList{heard});
 }
 
 void TestFakeCommunicator::publicationsRunTheDecoders()
