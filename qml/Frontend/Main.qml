@@ -482,9 +482,12 @@ FluidControls.ApplicationWindow {
                 }
                 if (Backend.status === Backend.Connecting) {
                     if (nav.currentLink !== "loading") {
-                        // The page of the table under an editor's own page is the one left.
+                        // The page of the table under an editor's own page is the one left;
+                        // a page of the table shown is itself the one left, whatever page
+                        // with edits lies under it.
                         const page = mainWindow.leavablePage()
-                        backendConnections.lastLink = page ? page.objectName : nav.currentLink
+                        backendConnections.lastLink = page && !nav.knows(nav.currentLink)
+                                ? page.objectName : nav.currentLink
                         backendConnections.lastItem = mainWindow.pageStack.currentItem
                         backendConnections.lastHeldEdits = !!page && page.hasUnsavedEdits === true
                     }
