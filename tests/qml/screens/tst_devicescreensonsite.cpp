@@ -136,6 +136,27 @@ private:
         }
         return devices;
     }
+    // The devices a case adds to a zone: what the server holds there beyond what it held when
+    // the value was made, by uid with braces; removed at the server when the value goes.
+    struct ZoneAdditions
+    {
+        tst_DeviceScreensOnSite *test;
+        QString zone;
+        QMap<QString, QVariantMap> existing = test->zoneDevices(zone);
+
+        QMap<QString, QVariantMap> added() const
+        {
+            QMap<QString, QVariantMap> devices = test->zoneDevices(zone);
+            for (const QString &uid : existing.keys())
+                devices.remove(uid);
+            return devices;
+        }
+        ~ZoneAdditions()
+        {
+            for (const QString &uid : added().keys())
+                test->m_site->api(u"DELETE"_s, u"devices/"_s + bare(uid));
+        }
+    };
     // The one demonstration gateway named `name` that the server holds beyond `before`, once it
     // does; empty (with the test failed) when none or another came.
     QString addedDemoGateway(const QMap<QString, QVariantMap> &before, const QString &name)
@@ -1812,19 +1833,8 @@ void tst_DeviceScreensOnSite::refusedSaveKeepsTheForm()
 void tst_DeviceScreensOnSite::refusedAdditionKeepsTheForm()
 {
     const QString zone = m_assembly;
-    const QMap<QString, QVariantMap> existing = zoneDevices(zone);
-    const auto added = [&] {
-        QStringList uids;
-        for (const QString &uid : zoneDevices(zone).keys()) {
-            if (!existing.contains(uid))
-                uids.append(uid);
-        }
-        return uids;
-    };
-    const auto removeAdded = qScopeGuard([&] {
-        for (const QString &uid : added())
-            m_site->api(u"DELETE"_s, u"devices/"_s + bare(uid));
-    });
+    const ZoneAdditions additions{this, zone};
+    const auto added = [&] { return additions.added().keys(); };
     QObject *dialog = dialogOf(screen(), "deviceAddDialog");
     const auto closing = closedAtEnd(dialog);
     QQuickItem *form = openLampAddForm(zone, dialog);
@@ -1857,23 +1867,15 @@ void tst_DeviceScreensOnSite::refusedAdditionKeepsTheForm()
 void tst_DeviceScreensOnSite::partlyTakenAdditionSendsOnlyTheRest()
 {
     const QString zone = m_assembly;
-    const QMap<QString, QVariantMap> existing = zoneDevices(zone);
-    // The addresses of the lamps added by the case, in the server's order.
+    const ZoneAdditions additions{this, zone};
+    // The addresses of the lamps added by the case, in order.
     const auto addedAddresses = [&] {
         QList<int> addresses;
-        for (const auto &[uid, attributes] : zoneDevices(zone).asKeyValueRange()) {
-            if (!existing.contains(uid))
-                addresses << attributes.value(u"address"_s).toMap().value(u"value"_s).toInt();
-        }
+        for (const QVariantMap &attributes : additions.added())
+            addresses << attributes.value(u"address"_s).toMap().value(u"value"_s).toInt();
         std::sort(addresses.begin(), addresses.end());
         return addresses;
     };
-    const auto removeAdded = qScopeGuard([&] {
-        for (const QString &uid : zoneDevices(zone).keys()) {
-            if (!existing.contains(uid))
-                m_site->api(u"DELETE"_s, u"devices/"_s + bare(uid));
-        }
-    });
     QObject *dialog = dialogOf(screen(), "deviceAddDialog");
     const auto closing = closedAtEnd(dialog);
     QQuickItem *form = openLampAddForm(zone, dialog);

@@ -64,6 +64,9 @@ private:
     // longer connected; then until the client has read the server again (its devices,
     // gateways and accounts in) and the window stands still.
     bool throughOutage(const std::function<bool()> &whileAway);
+    // The page of the row's link and properties shown, then the connection lost and back: the
+    // same page shown, not made anew.
+    void pageStaysThroughAnOutage();
     // The lamp's repeat interval field of the device form (its number and unit fields).
     static QQuickItem *intervalOf(QQuickItem *form);
     // Every dialog of the window made so far (declared in a page, a screen, a form, the window
@@ -517,6 +520,11 @@ void tst_FormsOverScreensOnSite::noPageMovesThroughAnOutage_data()
 // whichever it is: a form open over it stays over it.
 void tst_FormsOverScreensOnSite::noPageMovesThroughAnOutage()
 {
+    TARVIK_STEP(pageStaysThroughAnOutage());
+}
+
+void tst_FormsOverScreensOnSite::pageStaysThroughAnOutage()
+{
     QFETCH(QString, link);
     QFETCH(QString, properties);
     SwitchedOn switchedOn;
@@ -540,16 +548,9 @@ void tst_FormsOverScreensOnSite::operatorsPageStaysThroughAnOutage_data()
 // connection as the administrator does.
 void tst_FormsOverScreensOnSite::operatorsPageStaysThroughAnOutage()
 {
-    QFETCH(QString, link);
-    QFETCH(QString, properties);
     const auto backAsAdmin = qScopeGuard([this] { m_site->loginAsAdmin(); });
     QVERIFY(m_site->loginAsUser());
-    SwitchedOn switchedOn;
-    QVERIFY(showPageOn(link, properties, &switchedOn));
-    const QPointer<QObject> page = currentPage();
-    QVERIFY(throughOutage([] { return true; }));
-    QVERIFY2(currentLink() == link, qPrintable(u"the window went to "_s + currentLink()));
-    QVERIFY2(page && currentPage() == page.data(), "the page was made anew");
+    TARVIK_STEP(pageStaysThroughAnOutage());
 }
 
 void tst_FormsOverScreensOnSite::everyDialogEndsWithItsPositiveButton_data()
@@ -695,9 +696,10 @@ void tst_FormsOverScreensOnSite::readDialogButtons(QSet<QObject *> &seen, QStrin
     }
 }
 
-// On every page of the navigator, and on the settings page in every tab and every page of its
-// screens, every dialog made there reads "Отмена" and then its positive button at the right
-// edge, the way it closes (at the click or on the server's answer) whatever it is.
+// On every page of the navigator, on the settings page in every tab and every page of its
+// screens and on the statistics page in every tab, every dialog made there reads "Отмена" and
+// then its positive button at the right edge, the way it closes (at the click or on the
+// server's answer) whatever it is.
 void tst_FormsOverScreensOnSite::everyDialogEndsWithItsPositiveButton()
 {
     QFETCH(QString, link);
@@ -733,6 +735,20 @@ void tst_FormsOverScreensOnSite::everyDialogEndsWithItsPositiveButton()
                     TARVIK_STEP(readDialogButtons(seen, wrong));
                 }
             }
+        }
+    }
+    if (link == u"statistics"_s) {
+        // Each tab of the page: a tab's screen is made when it is first shown.
+        QObject *statistics = currentPage();
+        QObject *tabs = m_site->object(u"statisticsTabs"_s);
+        QVERIFY(tabs);
+        const int count = tabs->property("count").toInt();
+        QVERIFY2(count > 1, "the statistics page has no tabs");
+        for (int tab = 0; tab < count; ++tab) {
+            QVERIFY(m_site->clickWhenStill([&] { return m_site->item(u"statisticsTab_%1"_s.arg(tab)); },
+                                           [&] { return statistics->property("currentTabIndex").toInt() == tab; }));
+            QVERIFY(m_site->waitUntilSettled());
+            TARVIK_STEP(readDialogButtons(seen, wrong));
         }
     }
     QVERIFY2(!seen.isEmpty(), "no dialog was read");

@@ -2123,10 +2123,7 @@ void tst_TwoStationsOnSite::addZoneName()
     editor.showsOther = [dialog, names] {
         return content(dialog())->property("text").toString() == names->first;
     };
-    editor.merge = [dialog] {
-        QQuickItem *field = content(dialog());
-        return field ? field->findChild<QObject *>(u"fieldMerge"_s) : nullptr;
-    };
+    editor.merge = mergeIn(dialog);
     // The dialog's record is the name alone, the field edited here: no other field for
     // station B to change beside it.
     editor.clashLabel = u"Название зоны"_s;
@@ -2224,10 +2221,7 @@ void tst_TwoStationsOnSite::addPartName()
     };
     // B's save of the part as it was is no change of the name: the typed one stays.
     editor.showsOther = [field, names] { return field()->property("text").toString() == names->first; };
-    editor.merge = [dialog] {
-        QQuickItem *form = content(dialog());
-        return form ? form->findChild<QObject *>(u"fieldMerge"_s) : nullptr;
-    };
+    editor.merge = mergeIn(dialog);
     editor.clashLabel = u"Название объекта"_s;
     editor.serverName = [names] { return names->second; };
     editor.dialog = dialog;

@@ -20,7 +20,7 @@
 #include <algorithm>
 
 #include <QQmlContext>
-#include <QScopeGuard>
+#include <QQuickItem>
 #include <QStringList>
 #include <QUuid>
 #include <QVersionNumber>
@@ -106,9 +106,21 @@ private:
     bool acceptRemoval(QObject *dialog, const QString &zoneUid, const QStringList &devices);
     bool resizeTo(int width);
     // A plan part of the case's own, shown in the objects tab of the panel, with its rename
-    // dialog opened from the row's menu as a person opens it; the dialog, or null with a
-    // failure. The part goes again at the end of the case (`removeAtEnd`).
-    QObject *openPartRename(const QString &name, QUuid *part);
+    // dialog opened from the row's menu as a person opens it; the part goes again with it.
+    struct PartRename
+    {
+        GuiSite *site = nullptr;
+        QUuid part;
+        QObject *dialog = nullptr;
+        QQuickItem *field = nullptr;
+        ~PartRename()
+        {
+            if (site && !part.isNull())
+                AtServer::removeRecord(*site, u"shop_parts"_s, part);
+        }
+    };
+    // True with the dialog and its name field in `rename`; false with a failure.
+    bool openPartRename(const QString &name, PartRename &rename);
 
     // The slide is watched for its middle, which a loaded machine's wall clock can skip.
     SteppingAnimationDriver m_animations;
@@ -145,28 +157,31 @@ QVariantMap tst_ShopSidebarOnSite::serverRecord(const QString &resource, const Q
     return {};
 }
 
-QObject *tst_ShopSidebarOnSite::openPartRename(const QString &name, QUuid *part)
+bool tst_ShopSidebarOnSite::openPartRename(const QString &name, PartRename &rename)
 {
-    *part = AtServer::addPart(*m_site, name);
-    if (part->isNull())
-        return nullptr;
+    rename.site = m_site.get();
+    rename.part = AtServer::addPart(*m_site, name);
+    if (rename.part.isNull())
+        return false;
     setEditing(true);
     if (!resizeTo(1280))
-        return nullptr;
+        return false;
     openTab(0, u"objectsListView"_s);
     if (QTest::currentTestFailed())
-        return nullptr;
+        return false;
     QQuickItem *row = nullptr;
     if (!QTest::qWaitFor([&] { return (row = shown(u"objectRow"_s, name)) != nullptr; }, GuiSite::WaitMs)) {
         QTest::qFail(qPrintable(name + u" has no row"_s), __FILE__, __LINE__);
-        return nullptr;
+        return false;
     }
     QObject *menu = m_site->object(u"objectMenu"_s);
     QObject *dialog = m_site->object(u"objectDialog"_s);
     if (!menu || !dialog || !openPopupBy(*m_site, [&] { return find(row, u"rowMenuButton"_s, {}); }, menu)
         || !openPopupBy(*m_site, [this] { return shown(u"renameObjectEntry"_s); }, dialog))
-        return nullptr;
-    return dialog;
+        return false;
+    rename.dialog = dialog;
+    rename.field = shown(u"objectNameField"_s);
+    return rename.field != nullptr;
 }
 
 // The rename dialog shows another station's rename while its field is left alone, and OK then
@@ -174,15 +189,11 @@ QObject *tst_ShopSidebarOnSite::openPartRename(const QString &name, QUuid *part)
 // keeps the edit and says whose it saves over.
 void tst_ShopSidebarOnSite::partRenameFollowsTheServer()
 {
-    QUuid part;
-    const auto removeAtEnd = qScopeGuard([&] {
-        if (!part.isNull())
-            AtServer::removeRecord(*m_site, u"shop_parts"_s, part);
-    });
-    QObject *dialog = openPartRename(u"Участок для имени"_s, &part);
-    QVERIFY(dialog);
-    QQuickItem *field = shown(u"objectNameField"_s);
-    QVERIFY(field);
+    PartRename rename;
+    QVERIFY(openPartRename(u"Участок для имени"_s, rename));
+    const QUuid part = rename.part;
+    QObject *dialog = rename.dialog;
+    QQuickItem *field = rename.field;
     QCOMPARE(field->property("text").toString(), u"Участок для имени"_s);
     QVERIFY(AtServer::renamePart(*m_site, part, u"Участок склада"_s));
     QTRY_COMPARE_WITH_TIMEOUT(field->property("text").toString(), u"Участок склада"_s, GuiSite::WaitMs);
@@ -198,15 +209,11 @@ void tst_ShopSidebarOnSite::partRenameFollowsTheServer()
 // connection and it says so, never that the part was removed; back on line, OK renames it.
 void tst_ShopSidebarOnSite::partRenameWaitsForTheConnection()
 {
-    QUuid part;
-    const auto removeAtEnd = qScopeGuard([&] {
-        if (!part.isNull())
-            AtServer::removeRecord(*m_site, u"shop_parts"_s, part);
-    });
-    QObject *dialog = openPartRename(u"Участок без связи"_s, &part);
-    QVERIFY(dialog);
-    QQuickItem *field = shown(u"objectNameField"_s);
-    QVERIFY(field);
+    PartRename rename;
+    QVERIFY(openPartRename(u"Участок без связи"_s, rename));
+    const QUuid part = rename.part;
+    QObject *dialog = rename.dialog;
+    QQuickItem *field = rename.field;
     QVERIFY(typeInto(*m_site, field, u"Участок на связи"_s));
     auto *ok = dialog->property("positiveButton").value<QQuickItem *>();
     QVERIFY(ok);
