@@ -573,73 +573,106 @@ void TestFakeCommunicator::changeNotSentIsAnsweredAtOnce_data()
     user.login = QStringLiteral("guard");
     Model::ImageItem picture;
     picture.uid = QUuid::createUuid();
-    // Every operation of the list whose caller waits for its answer.
-    const std::map<Operation, std::pair<SendHeard, QString>> drivers{
-            {Operation::SetZoneImage, {[=](FakeCommunicator &c, const Heard &h) {
-                 c.setZoneImage(zone, Model::ImageItem::Image("png bytes", QStringLiteral("png")), {}, errors(h));
-             }, notSent}},
-            {Operation::ChangeDays, {[=](FakeCommunicator &c, const Heard &h) {
+    using Comm = FakeCommunicator;
+    // Every operation of the list whose caller waits for its answer; each hears "not_sent"
+    // but those told otherwise below.
+    const std::map<Operation, SendHeard> drivers{
+            {Operation::SetZoneImage,
+             [=](Comm &c, const Heard &h) {
+                 c.setZoneImage(zone, Model::ImageItem::Image("png bytes", QStringLiteral("png")),
+                                {}, errors(h));
+             }},
+            {Operation::ChangeDays,
+             [=](Comm &c, const Heard &h) {
                  c.changeDays({Model::ScheduleDay()}, errors(h));
-             }, notSent}},
-            {Operation::ChangeButtons, {[=](FakeCommunicator &c, const Heard &h) {
+             }},
+            {Operation::ChangeButtons,
+             [=](Comm &c, const Heard &h) {
                  c.changeButtons({Model::Button()}, errors(h));
-             }, notSent}},
-            {Operation::ChangeShopParts, {[=](FakeCommunicator &c, const Heard &h) {
-                 c.changeShopParts({Model::ShopPart(QUuid::createUuid(), QStringLiteral("Цех"))}, errors(h));
-             }, notSent}},
-            {Operation::ChangeDevices, {[=](FakeCommunicator &c, const Heard &h) {
+             }},
+            {Operation::ChangeShopParts,
+             [=](Comm &c, const Heard &h) {
+                 c.changeShopParts({Model::ShopPart(QUuid::createUuid(), QStringLiteral("Цех"))},
+                                   errors(h));
+             }},
+            {Operation::ChangeDevices,
+             [=](Comm &c, const Heard &h) {
                  c.changeDevices({device}, errors(h));
-             }, notSent}},
-            {Operation::AddRouterDevices, {[=](FakeCommunicator &c, const Heard &h) {
+             }},
+            {Operation::AddRouterDevices,
+             [=](Comm &c, const Heard &h) {
                  c.addRouterDevices({device}, {}, errors(h));
-             }, notSent}},
-            {Operation::ChangeRouterDevices, {[=](FakeCommunicator &c, const Heard &h) {
+             }},
+            {Operation::ChangeRouterDevices,
+             [=](Comm &c, const Heard &h) {
                  c.changeRouterDevices({device}, errors(h));
-             }, notSent}},
-            {Operation::AddUsers, {[=](FakeCommunicator &c, const Heard &h) {
+             }},
+            {Operation::AddUsers,
+             [=](Comm &c, const Heard &h) {
                  c.addUsers({user}, {}, errors(h));
-             }, notSent}},
-            {Operation::ChangeUsers, {[=](FakeCommunicator &c, const Heard &h) {
+             }},
+            {Operation::ChangeUsers,
+             [=](Comm &c, const Heard &h) {
                  c.changeUsers({user}, errors(h));
-             }, notSent}},
-            {Operation::SetSystemTime, {[=](FakeCommunicator &c, const Heard &h) {
+             }},
+            {Operation::SetSystemTime,
+             [=](Comm &c, const Heard &h) {
                  c.setSystemTime(Model::TimeInfo(), {}, refused(h));
-             }, QStringLiteral("refused")}},
-            {Operation::ChangeImageItems, {[=](FakeCommunicator &c, const Heard &h) {
+             }},
+            {Operation::ChangeImageItems,
+             [=](Comm &c, const Heard &h) {
                  c.changeImageItems({picture}, errors(h));
-             }, notSent}},
-            {Operation::ChangeIndicators, {[=](FakeCommunicator &c, const Heard &h) {
+             }},
+            {Operation::ChangeIndicators,
+             [=](Comm &c, const Heard &h) {
                  c.changeIndicators({Model::Indicator()}, errors(h));
-             }, notSent}},
-            {Operation::ChangeBlueprints, {[=](FakeCommunicator &c, const Heard &h) {
+             }},
+            {Operation::ChangeBlueprints,
+             [=](Comm &c, const Heard &h) {
                  c.changeBlueprints({Model::ActionBlueprint()}, errors(h));
-             }, notSent}},
-            {Operation::RemoveBlueprints, {[=](FakeCommunicator &c, const Heard &h) {
+             }},
+            {Operation::RemoveBlueprints,
+             [=](Comm &c, const Heard &h) {
                  c.removeBlueprints({Model::ActionBlueprint()}, errors(h));
-             }, notSent}},
+             }},
             // The settings' restore hears its end as its callbacks go: let go unheard, no restore.
-            {Operation::RestoreBackup, {[=](FakeCommunicator &c, const Heard &h) {
-                 const auto release = std::shared_ptr<void>(nullptr, [h](void *) { h(QStringLiteral("released")); });
-                 c.restoreBackup("zip bytes", [release] {}, [release] {});
-             }, QStringLiteral("released")}},
-            {Operation::SetSettings, {[=](FakeCommunicator &c, const Heard &h) {
+            {Operation::RestoreBackup,
+             [=](Comm &c, const Heard &h) {
+                 const auto release = std::shared_ptr<void>(
+                         nullptr, [h](void *) { h(QStringLiteral("released")); });
+                 c.restoreBackup(
+                         "zip bytes", [release] {}, [release] {});
+             }},
+            {Operation::SetSettings,
+             [=](Comm &c, const Heard &h) {
                  c.setSettings(Model::Settings(), errors(h));
-             }, notSent}},
-            {Operation::ChangeView3DItem, {[=](FakeCommunicator &c, const Heard &h) {
+             }},
+            {Operation::ChangeView3DItem,
+             [=](Comm &c, const Heard &h) {
                  c.changeView3DItem(Model::View3DItem(), errors(h));
-             }, notSent}},
-            {Operation::SetPowerOnStatistics, {[=](FakeCommunicator &c, const Heard &h) {
+             }},
+            {Operation::SetPowerOnStatistics,
+             [=](Comm &c, const Heard &h) {
                  c.setPowerOnStatistics({Model::DevicePowerOnInfo()}, errors(h));
-             }, notSent}},
-            {Operation::SetModbusMapping, {[=](FakeCommunicator &c, const Heard &h) {
+             }},
+            {Operation::SetModbusMapping,
+             [=](Comm &c, const Heard &h) {
                  c.setModbusMapping(Model::ModbusMapping(), {}, refused(h));
-             }, QStringLiteral("refused")}},
-            {Operation::SetBacnetMapping, {[=](FakeCommunicator &c, const Heard &h) {
+             }},
+            {Operation::SetBacnetMapping,
+             [=](Comm &c, const Heard &h) {
                  c.setBacnetMapping(Model::BacnetMapping(), {}, refused(h));
-             }, QStringLiteral("refused")}},
-            {Operation::ChangeView3DCameraPoints, {[=](FakeCommunicator &c, const Heard &h) {
+             }},
+            {Operation::ChangeView3DCameraPoints,
+             [=](Comm &c, const Heard &h) {
                  c.changeView3DCameraPoints({Model::View3DCameraPoint()}, errors(h));
-             }, notSent}},
+             }},
+    };
+    const std::map<Operation, QString> toldOtherwise{
+            {Operation::SetSystemTime, QStringLiteral("refused")},
+            {Operation::SetModbusMapping, QStringLiteral("refused")},
+            {Operation::SetBacnetMapping, QStringLiteral("refused")},
+            {Operation::RestoreBackup, QStringLiteral("released")},
     };
     const QMetaEnum operations = QMetaEnum::fromType<Operation>();
     for (int i = 0; i < operations.keyCount(); ++i) {
@@ -647,8 +680,9 @@ void TestFakeCommunicator::changeNotSentIsAnsweredAtOnce_data()
         if (!answeredToTheirCaller().count(operation))
             continue;
         const auto driver = drivers.find(operation);
-        QTest::addRow("%s", operations.key(i)) << (driver != drivers.cend() ? driver->second.first : SendHeard())
-                                               << (driver != drivers.cend() ? driver->second.second : QString());
+        const auto told = toldOtherwise.find(operation);
+        QTest::addRow("%s", operations.key(i)) << (driver != drivers.cend() ? driver->second : SendHeard())
+                                               << (told != toldOtherwise.cend() ? told->second : notSent);
     }
 }
 
