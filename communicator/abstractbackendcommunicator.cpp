@@ -410,7 +410,7 @@ zmqqt::SendResult AbstractBackendCommunicator::writeRequest(const QByteArrayList
 
 std::shared_ptr<BackendReplyHandler>
 AbstractBackendCommunicator::sendMessage(MessageHeader &header, const QByteArray &body,
-                                         int timeoutMs)
+                                         int timeoutMs, Session session)
 {
     const quint64 counter = ++m_requestCounter;
     qCDebug(zmqAComm) << counter << ": New request!";
@@ -418,7 +418,7 @@ AbstractBackendCommunicator::sendMessage(MessageHeader &header, const QByteArray
     // callbacks may send.
     std::shared_ptr<BackendReplyHandler> replaced;
     QMutexLocker locker(&m_requestMutex);
-    if (!m_requestSocket || m_aborting)
+    if (!m_requestSocket || m_aborting || (session == ConnectedSession && m_status != Connected))
         return unsentRequest(timeoutMs, counter);
     qCDebug(zmqAComm) << counter << ": Sending message";
     header.payload += ':' + QByteArray::number(counter);

@@ -185,6 +185,8 @@ public:
     // The reply's errors, none when the server did what was asked; a request that got no
     // reply in time reports one error "no_reply".
     using ErrorsCallback = std::function<void(const std::vector<Model::Result::Error> &errors)>;
+    // The error code an ErrorsCallback hears for a request that never went out.
+    static constexpr char NotSentCode[] = "not_sent";
     using UserListCallback = std::function<void(const std::vector<Model::UserInfo> &users)>;
     using StatisticsInfoCallback = std::function<void(const Model::StatisticsInfo &info)>;
     using BackupCallback = std::function<void(const QString &fileName, const QByteArray &data)>;
@@ -269,9 +271,10 @@ public:
     // callbacks and the receive signals.
     virtual void addZones(const std::vector<Model::Zone> &zones, UidListCallback callback = {}) = 0;
     // The changes of zones, buttons, plan parts, devices, gateways and indicators: `callback`
-    // gets the reply's errors (none when the server took every record); a request that went
-    // unanswered, in time or before its connection went, or was never sent, reports one
-    // error "no_reply". The errors also go to the central report.
+    // gets the reply's errors (none when the server took every record); a request that was
+    // never sent (no connection) reports one error NotSentCode at once, one whose connection
+    // went before the answer "connection_lost", one unanswered otherwise "no_reply". A
+    // reply's errors also go to the central report.
     virtual void changeZones(const std::vector<Model::Zone> &zones,
                              ErrorsCallback callback = {}) = 0;
     virtual void removeZones(const std::vector<Model::Zone> &zones) = 0;
@@ -281,13 +284,9 @@ public:
     virtual void getZoneImage(const QByteArray &hash) = 0;
     virtual void addDays(const std::vector<Model::ScheduleDay> &days,
                          UidListCallback callback = {}) = 0;
-    // A save's `refused` (here and below) is called when the server answered with errors or
-    // not within the request's time-out: the save that `callback` would confirm did not
-    // happen, or is not known to have happened. The errors themselves go to the central
-    // report as every reply's do.
+    // `callback` as for changeZones.
     virtual void changeDays(const std::vector<Model::ScheduleDay> &days,
-                            CompletionCallback callback = {}, CompletionCallback refused = {})
-            = 0;
+                            ErrorsCallback callback = {}) = 0;
     virtual void removeDays(const std::vector<Model::ScheduleDay> &days,
                             CompletionCallback callback = {})
             = 0;
@@ -377,23 +376,20 @@ public:
     virtual void getRestoreState(RestoreStateCallback callback) { Q_UNUSED(callback); }
     virtual void factoryReset() = 0;
     virtual void reservedOperation() = 0;
-    // `callback` gets the reply's errors (none when the server took the record); a request
-    // that went unanswered, in time or before its connection went, or was never sent,
-    // reports one error "no_reply".
+    // `callback` as for changeZones.
     virtual void setSettings(const Model::Settings &settings, ErrorsCallback callback = {}) = 0;
     virtual void getRadioStatus() = 0;
     virtual void getAvailableComPorts() = 0;
     virtual void addView3DBundle(QByteArrayView archive, const QUuid &partUid,
                                  UidListCallback callback = {}) = 0;
-    // `callback` gets the reply's errors (none when the server took the item); a request
-    // that went unanswered, sent or not, reports one error "no_reply".
+    // `callback` as for changeZones.
     virtual void changeView3DItem(const Model::View3DItem &item,
                                   ErrorsCallback callback = {}) = 0;
     virtual void removeView3DItems(const std::vector<Model::View3DItem> &items,
                                    CompletionCallback callback = {}) = 0;
     virtual void getView3DModel(const QByteArray &hash) = 0;
     virtual void getView3DImage(const QByteArray &hash) = 0;
-    // `callback` gets the reply's errors (none when the server took the records).
+    // `callback` as for changeZones.
     virtual void setPowerOnStatistics(const std::vector<Model::DevicePowerOnInfo> &items,
                                       ErrorsCallback callback = {})
             = 0;
@@ -510,13 +506,17 @@ protected:
     virtual zmqqt::SendResult writeRequest(const QByteArrayList &frames);
 
     Q_INVOKABLE bool reinit();
+    // Whether a request may go out while the client is not Connected: the login and what the
+    // login's answer sends before it tells the status may, a change of the server's records
+    // may not, for it would wait unanswered behind a login that may never be answered.
+    enum Session { AnySession, ConnectedSession };
     // Sends one request and registers its handler; the header's payload gains ":" and the
-    // request counter, the request id. A request that cannot go out gets an unregistered
-    // handler that is discarded with `Aborted` on the next turn of the event loop (or by an
-    // abort before it), once the caller has added its callbacks: every request ends in its
-    // reply or its discard.
+    // request counter, the request id. A request that cannot go out (no socket, or no
+    // connection for a request of `ConnectedSession`) gets an unregistered handler that is
+    // discarded with `Aborted` on the next turn of the event loop (or by an abort before it),
+    // once the caller has added its callbacks: every request ends in its reply or its discard.
     std::shared_ptr<BackendReplyHandler> sendMessage(MessageHeader &header, const QByteArray &body,
-                                                     int timeoutMs);
+                                                     int timeoutMs, Session session = AnySession);
     // Sets up the subscription socket with its monitor and topics; false when it cannot.
     bool connectSubscriber();
     void subscribeTopics(const QStringList &topics);

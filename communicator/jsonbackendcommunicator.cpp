@@ -141,6 +141,7 @@ JsonBackendCommunicator::~JsonBackendCommunicator()
     // The decoding tasks emit through this communicator; the discard callbacks of the
     // pending requests emit and call the operations of this class.
     m_decodingPool.waitForDone();
+    m_ending = true;
     disconnectFromServer();
 }
 
@@ -164,7 +165,8 @@ quint16 JsonBackendCommunicator::subscriberPort() const
 // Sending
 
 std::shared_ptr<BackendReplyHandler>
-JsonBackendCommunicator::sendRequest(const JsonAPI::Request &request, int timeoutMs)
+JsonBackendCommunicator::sendRequest(const JsonAPI::Request &request, int timeoutMs,
+                                     Session session)
 {
     // The resource alone: bodies may carry credentials.
     qCDebug(zmqAComm).noquote() << "Request" << request.resource;
@@ -175,7 +177,7 @@ JsonBackendCommunicator::sendRequest(const JsonAPI::Request &request, int timeou
             = QJsonDocument::fromVariant(document.toVariant()).toJson(QJsonDocument::Indented);
     MessageHeader header(MessageHeader::Json, request.resource.toUtf8());
     header.setCompressed(m_useCompression);
-    return sendMessage(header, m_useCompression ? qCompress(json, -1) : json, timeoutMs);
+    return sendMessage(header, m_useCompression ? qCompress(json, -1) : json, timeoutMs, session);
 }
 
 void JsonBackendCommunicator::warnOfAnUnlistedChange(JsonAPI::Request::Method method,
@@ -189,30 +191,42 @@ void JsonBackendCommunicator::warnOfAnUnlistedChange(JsonAPI::Request::Method me
 }
 
 std::shared_ptr<BackendReplyHandler>
-JsonBackendCommunicator::sendKeyValue(const KeyValueMessage &message, int timeoutMs)
+JsonBackendCommunicator::sendKeyValue(const KeyValueMessage &message, int timeoutMs,
+                                      Session session)
 {
     const KeyValueMessage::Pair *topic = message.find("topic");
     warnOfAnUnlistedChange(JsonAPI::Request::Post,
                            topic ? QString::fromUtf8(topic->second) : QString(), true);
     MessageHeader header(MessageHeader::KeyValue, topic ? topic->second : QByteArray());
-    return sendMessage(header, message.toByteArray(), timeoutMs);
+    return sendMessage(header, message.toByteArray(), timeoutMs, session);
 }
 
 template<typename T>
 std::shared_ptr<BackendReplyHandler>
 JsonBackendCommunicator::sendRecords(JsonAPI::Request::Method method, const QString &resource,
-                                     const std::vector<T> &records, QVariant (*writer)(const T &))
+                                     const std::vector<T> &records, QVariant (*writer)(const T &),
+                                     Session session)
 {
-    return sendRequest(JsonAPI::Request(method, resource, records, writer), DefaultTimeoutMs);
+    return sendRequest(JsonAPI::Request(method, resource, records, writer), DefaultTimeoutMs,
+                       session);
 }
 
 template<typename T>
 std::shared_ptr<BackendReplyHandler> JsonBackendCommunicator::sendVersionedRecords(
         JsonAPI::Request::Method method, const QString &resource, const std::vector<T> &records,
-        QVariant (*writer)(const T &, const QVersionNumber &))
+        QVariant (*writer)(const T &, const QVersionNumber &), Session session)
 {
     return sendRequest(JsonAPI::Request(method, resource, records, writer, serverVersion()),
-                       DefaultTimeoutMs);
+                       DefaultTimeoutMs, session);
+}
+
+template<typename Callback>
+AbstractBackendCommunicator::Session JsonBackendCommunicator::sessionFor(const Callback &answer)
+{
+    // A change whose caller waits for its answer waits for a session: sent while the client
+    // logs in, it would wait behind a login that may never be answered, where its form is to
+    // hear at once that it went nowhere.
+    return answer ? ConnectedSession : AnySession;
 }
 
 void JsonBackendCommunicator::addUidCallback(BackendReplyHandler &handler, UidListCallback callback)
@@ -233,24 +247,52 @@ void JsonBackendCommunicator::addCompletionOnSuccess(BackendReplyHandler &handle
     });
 }
 
-void JsonBackendCommunicator::addErrorsCallback(BackendReplyHandler &handler,
-                                                ErrorsCallback callback, UnsentAnswer unsent)
+BackendReplyHandler &JsonBackendCommunicator::unheard(BackendReplyHandler &handler)
 {
-    if (!callback)
+    const bool sent = !handler.id().isEmpty();
+    // Released otherwise (the operator ended the connection or chose another one, or the
+    // client ends), it is no surprise to anyone.
+    handler.addDiscardCallback([this, sent](BackendReplyHandler::DiscardReason reason) {
+        if (m_ending)
+            return;
+        if (!sent)
+            emitClientError(QString::fromLatin1(NotSentCode),
+                            tr("Изменение не отправлено: связи с сервером нет"));
+        else if (reason == BackendReplyHandler::ConnectionLost)
+            emitClientError(u"connection_lost"_s,
+                            tr("Связь с сервером потеряна до ответа на изменение: выполнено ли оно, неизвестно"));
+        else if (reason == BackendReplyHandler::Timeout)
+            emitClientError(u"no_reply"_s,
+                            tr("Сервер не ответил на изменение: выполнено ли оно, неизвестно"));
+    });
+    return handler;
+}
+
+void JsonBackendCommunicator::addErrorsCallback(BackendReplyHandler &handler,
+                                                ErrorsCallback callback)
+{
+    if (!callback) {
+        unheard(handler);
         return;
+    }
     handler.addJsonCallback([callback](const QByteArray &body) {
         std::vector<Model::Result::Error> errors;
         for (const JsonAPI::Error &error : readResponse(body).errors)
             errors.push_back({error.code, error.title, error.detail});
         callback(errors);
     });
-    // Otherwise a time-out, and a lost connection, whose screens are there still; a handler
-    // released unanswered otherwise is dropped with the client, whose screens may be gone
-    // already, or with a connection the operator ended.
-    handler.addDiscardCallback([callback, unsent](BackendReplyHandler::DiscardReason reason) {
-        if (reason == BackendReplyHandler::ConnectionLost)
+    // Every change is answered, whatever became of it: the form that sent it keeps its edits
+    // until the answer says kept. A request never sent has no id; it is answered at once (on
+    // the loop's next turn) as not sent. One sent and released unanswered otherwise (the
+    // operator ended the connection or chose another one, or the client ends) may or may not
+    // have been done: no reply, as after its time-out.
+    const bool sent = !handler.id().isEmpty();
+    handler.addDiscardCallback([callback, sent](BackendReplyHandler::DiscardReason reason) {
+        if (!sent)
+            callback({{QString::fromLatin1(NotSentCode), tr("Связи с сервером нет: изменения не отправлены"), QString()}});
+        else if (reason == BackendReplyHandler::ConnectionLost)
             callback({{u"connection_lost"_s, tr("Связь с сервером потеряна"), QString()}});
-        else if (reason == BackendReplyHandler::Timeout || unsent == AnswerUnsent)
+        else
             callback({{u"no_reply"_s, tr("Сервер не ответил"), QString()}});
     });
 }
@@ -260,7 +302,7 @@ void JsonBackendCommunicator::addCompletion(BackendReplyHandler &handler,
                                             CompletionCallback refused)
 {
     if (!refused) {
-        addCompletionOnSuccess(handler, std::move(callback));
+        addCompletionOnSuccess(unheard(handler), std::move(callback));
         return;
     }
     addErrorsCallback(handler,
@@ -581,8 +623,8 @@ void JsonBackendCommunicator::handleTopicMessage(const QByteArray &topic,
 void JsonBackendCommunicator::addZones(const std::vector<Model::Zone> &zones,
                                        UidListCallback callback)
 {
-    addUidCallback(*sendRecords(JsonAPI::Request::Post, u"zones"_s, zones,
-                                &JsonAPI::Zone::toVariant),
+    addUidCallback(unheard(*sendRecords(JsonAPI::Request::Post, u"zones"_s, zones,
+                                        &JsonAPI::Zone::toVariant)),
                    std::move(callback));
 }
 
@@ -591,44 +633,44 @@ void JsonBackendCommunicator::changeZones(const std::vector<Model::Zone> &zones,
 {
     // An editor stays open with its edits until the answer: every request is answered.
     addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"zones"_s, zones,
-                                   &JsonAPI::Zone::toVariant),
-                      std::move(callback), AnswerUnsent);
+                                   &JsonAPI::Zone::toVariant, sessionFor(callback)),
+                      std::move(callback));
 }
 
 void JsonBackendCommunicator::removeZones(const std::vector<Model::Zone> &zones)
 {
-    sendRecords(JsonAPI::Request::Delete, u"zones"_s, zones, &JsonAPI::Zone::toVariant);
+    unheard(*sendRecords(JsonAPI::Request::Delete, u"zones"_s, zones, &JsonAPI::Zone::toVariant));
 }
 
 void JsonBackendCommunicator::addDays(const std::vector<Model::ScheduleDay> &days,
                                       UidListCallback callback)
 {
-    addUidCallback(*sendRecords(JsonAPI::Request::Post, u"schedule_days"_s, days,
-                                &JsonAPI::ScheduleDay::toVariant),
+    addUidCallback(unheard(*sendRecords(JsonAPI::Request::Post, u"schedule_days"_s, days,
+                                        &JsonAPI::ScheduleDay::toVariant)),
                    std::move(callback));
 }
 
 void JsonBackendCommunicator::changeDays(const std::vector<Model::ScheduleDay> &days,
-                                         CompletionCallback callback, CompletionCallback refused)
+                                         ErrorsCallback callback)
 {
-    addCompletion(*sendRecords(JsonAPI::Request::Post, u"schedule_days"_s, days,
-                               &JsonAPI::ScheduleDay::toVariant),
-                  std::move(callback), std::move(refused));
+    addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"schedule_days"_s, days,
+                                   &JsonAPI::ScheduleDay::toVariant, sessionFor(callback)),
+                      std::move(callback));
 }
 
 void JsonBackendCommunicator::removeDays(const std::vector<Model::ScheduleDay> &days,
                                          CompletionCallback callback)
 {
-    addCompletionOnSuccess(*sendRecords(JsonAPI::Request::Delete, u"schedule_days"_s, days,
-                                        &JsonAPI::ScheduleDay::toVariant),
+    addCompletionOnSuccess(unheard(*sendRecords(JsonAPI::Request::Delete, u"schedule_days"_s, days,
+                                                &JsonAPI::ScheduleDay::toVariant)),
                            std::move(callback));
 }
 
 void JsonBackendCommunicator::addButtons(const std::vector<Model::Button> &buttons,
                                          UidListCallback callback)
 {
-    addUidCallback(*sendRecords(JsonAPI::Request::Post, u"buttons"_s, buttons,
-                                &JsonAPI::Button::toVariant),
+    addUidCallback(unheard(*sendRecords(JsonAPI::Request::Post, u"buttons"_s, buttons,
+                                        &JsonAPI::Button::toVariant)),
                    std::move(callback));
 }
 
@@ -636,26 +678,26 @@ void JsonBackendCommunicator::changeButtons(const std::vector<Model::Button> &bu
                                             ErrorsCallback callback)
 {
     addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"buttons"_s, buttons,
-                                   &JsonAPI::Button::toVariant),
-                      std::move(callback), AnswerUnsent);
+                                   &JsonAPI::Button::toVariant, sessionFor(callback)),
+                      std::move(callback));
 }
 
 void JsonBackendCommunicator::removeButtons(const std::vector<Model::Button> &buttons)
 {
-    sendRecords(JsonAPI::Request::Delete, u"buttons"_s, buttons, &JsonAPI::Button::toVariant);
+    unheard(*sendRecords(JsonAPI::Request::Delete, u"buttons"_s, buttons, &JsonAPI::Button::toVariant));
 }
 
 void JsonBackendCommunicator::changeButtonStates(const std::vector<Model::ButtonState> &states)
 {
-    sendRecords(JsonAPI::Request::Post, u"button_states"_s, states,
-                &JsonAPI::ButtonState::toVariant);
+    unheard(*sendRecords(JsonAPI::Request::Post, u"button_states"_s, states,
+                         &JsonAPI::ButtonState::toVariant));
 }
 
 void JsonBackendCommunicator::addShopParts(const std::vector<Model::ShopPart> &parts,
                                            UidListCallback callback)
 {
-    addUidCallback(*sendRecords(JsonAPI::Request::Post, u"shop_parts"_s, parts,
-                                &JsonAPI::ShopPart::toVariant),
+    addUidCallback(unheard(*sendRecords(JsonAPI::Request::Post, u"shop_parts"_s, parts,
+                                        &JsonAPI::ShopPart::toVariant)),
                    std::move(callback));
 }
 
@@ -663,73 +705,75 @@ void JsonBackendCommunicator::changeShopParts(const std::vector<Model::ShopPart>
                                               ErrorsCallback callback)
 {
     addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"shop_parts"_s, parts,
-                                   &JsonAPI::ShopPart::toVariant),
-                      std::move(callback), AnswerUnsent);
+                                   &JsonAPI::ShopPart::toVariant, sessionFor(callback)),
+                      std::move(callback));
 }
 
 void JsonBackendCommunicator::removeShopParts(const std::vector<Model::ShopPart> &parts)
 {
-    sendRecords(JsonAPI::Request::Delete, u"shop_parts"_s, parts, &JsonAPI::ShopPart::toVariant);
+    unheard(*sendRecords(JsonAPI::Request::Delete, u"shop_parts"_s, parts, &JsonAPI::ShopPart::toVariant));
 }
 
 void JsonBackendCommunicator::addDevices(const std::vector<Model::DeviceDescriptor> &devices,
         UidListCallback callback, ErrorsCallback answer)
 {
     const std::shared_ptr<BackendReplyHandler> handler = sendVersionedRecords(
-            JsonAPI::Request::Post, u"devices"_s, devices, &JsonAPI::DeviceDescriptor::toVariant);
+            JsonAPI::Request::Post, u"devices"_s, devices, &JsonAPI::DeviceDescriptor::toVariant,
+            sessionFor(answer));
     addUidCallback(*handler, std::move(callback));
-    addErrorsCallback(*handler, std::move(answer), AnswerUnsent);
+    addErrorsCallback(*handler, std::move(answer));
 }
 
 void JsonBackendCommunicator::changeDevices(const std::vector<Model::DeviceDescriptor> &devices,
                                             ErrorsCallback callback)
 {
     addErrorsCallback(*sendVersionedRecords(JsonAPI::Request::Post, u"devices"_s, devices,
-                                            &JsonAPI::DeviceDescriptor::toVariant),
-                      std::move(callback), AnswerUnsent);
+                                            &JsonAPI::DeviceDescriptor::toVariant, sessionFor(callback)),
+                      std::move(callback));
 }
 
 void JsonBackendCommunicator::removeDevices(const std::vector<Model::DeviceDescriptor> &devices)
 {
-    sendVersionedRecords(JsonAPI::Request::Delete, u"devices"_s, devices,
-                         &JsonAPI::DeviceDescriptor::toVariant);
+    unheard(*sendVersionedRecords(JsonAPI::Request::Delete, u"devices"_s, devices,
+                                  &JsonAPI::DeviceDescriptor::toVariant));
 }
 
 void JsonBackendCommunicator::callDeviceFunction(const std::vector<Model::DeviceFunctionCall> &calls)
 {
-    sendRecords(JsonAPI::Request::Post, u"device_function_call"_s, calls,
-                &JsonAPI::DeviceFunctionCall::toVariant);
+    unheard(*sendRecords(JsonAPI::Request::Post, u"device_function_call"_s, calls,
+                         &JsonAPI::DeviceFunctionCall::toVariant));
 }
 
 void JsonBackendCommunicator::addRouterDevices(const std::vector<Model::DeviceDescriptor> &devices,
         UidListCallback callback, ErrorsCallback answer)
 {
     const std::shared_ptr<BackendReplyHandler> handler = sendVersionedRecords(
-            JsonAPI::Request::Post, u"router_devices"_s, devices, &JsonAPI::DeviceDescriptor::toVariant);
+            JsonAPI::Request::Post, u"router_devices"_s, devices, &JsonAPI::DeviceDescriptor::toVariant,
+            sessionFor(answer));
     addUidCallback(*handler, std::move(callback));
-    addErrorsCallback(*handler, std::move(answer), AnswerUnsent);
+    addErrorsCallback(*handler, std::move(answer));
 }
 
 void JsonBackendCommunicator::changeRouterDevices(
         const std::vector<Model::DeviceDescriptor> &devices, ErrorsCallback callback)
 {
     addErrorsCallback(*sendVersionedRecords(JsonAPI::Request::Post, u"router_devices"_s, devices,
-                                            &JsonAPI::DeviceDescriptor::toVariant),
-                      std::move(callback), AnswerUnsent);
+                                            &JsonAPI::DeviceDescriptor::toVariant, sessionFor(callback)),
+                      std::move(callback));
 }
 
 void JsonBackendCommunicator::removeRouterDevices(
         const std::vector<Model::DeviceDescriptor> &devices)
 {
-    sendVersionedRecords(JsonAPI::Request::Delete, u"router_devices"_s, devices,
-                         &JsonAPI::DeviceDescriptor::toVariant);
+    unheard(*sendVersionedRecords(JsonAPI::Request::Delete, u"router_devices"_s, devices,
+                                  &JsonAPI::DeviceDescriptor::toVariant));
 }
 
 void JsonBackendCommunicator::callRouterDeviceFunction(
         const std::vector<Model::DeviceFunctionCall> &calls)
 {
-    sendRecords(JsonAPI::Request::Post, u"router_device_function_call"_s, calls,
-                &JsonAPI::DeviceFunctionCall::toVariant);
+    unheard(*sendRecords(JsonAPI::Request::Post, u"router_device_function_call"_s, calls,
+                         &JsonAPI::DeviceFunctionCall::toVariant));
 }
 
 void JsonBackendCommunicator::runOneshotBlueprint(
@@ -738,25 +782,26 @@ void JsonBackendCommunicator::runOneshotBlueprint(
     std::vector<Model::ActionBlueprintInstance> all;
     for (const std::vector<Model::ActionBlueprintInstance> &list : instances)
         all.insert(all.end(), list.cbegin(), list.cend());
-    sendRecords(JsonAPI::Request::Post, u"oneshot_blueprint"_s, all,
-                &JsonAPI::ActionBlueprintInstance::toVariant);
+    unheard(*sendRecords(JsonAPI::Request::Post, u"oneshot_blueprint"_s, all,
+                         &JsonAPI::ActionBlueprintInstance::toVariant));
 }
 
 void JsonBackendCommunicator::addUsers(const std::vector<Model::UserInfo> &users,
                                        CompletionCallback callback, ErrorsCallback answer)
 {
     const std::shared_ptr<BackendReplyHandler> handler = sendRecords(
-            JsonAPI::Request::Post, u"users"_s, users, &JsonAPI::UserInfo::toVariantWithPassword);
+            JsonAPI::Request::Post, u"users"_s, users, &JsonAPI::UserInfo::toVariantWithPassword,
+            sessionFor(answer));
     addCompletionOnSuccess(*handler, std::move(callback));
     // The new account's form stays open with what was typed until the answer.
-    addErrorsCallback(*handler, std::move(answer), AnswerUnsent);
+    addErrorsCallback(*handler, std::move(answer));
 }
 
 void JsonBackendCommunicator::removeUsers(const std::vector<Model::UserInfo> &users,
                                           CompletionCallback callback)
 {
-    addCompletionOnSuccess(*sendRecords(JsonAPI::Request::Delete, u"users"_s, users,
-                                        &JsonAPI::UserInfo::toVariantWithPassword),
+    addCompletionOnSuccess(unheard(*sendRecords(JsonAPI::Request::Delete, u"users"_s, users,
+                                                &JsonAPI::UserInfo::toVariantWithPassword)),
                            std::move(callback));
 }
 
@@ -766,8 +811,8 @@ void JsonBackendCommunicator::changeUsers(const std::vector<Model::UserInfo> &us
     // The account's form stays open with its edits until the answer: every request is
     // answered.
     addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"users"_s, users,
-                                   &JsonAPI::UserInfo::toVariantWithPassword),
-                      std::move(callback), AnswerUnsent);
+                                   &JsonAPI::UserInfo::toVariantWithPassword, sessionFor(callback)),
+                      std::move(callback));
 }
 
 void JsonBackendCommunicator::changeUsersRoles(const std::vector<Model::UserInfo> &users,
@@ -787,30 +832,30 @@ void JsonBackendCommunicator::addImageItem(const Model::ImageItem &item, UidList
     message.add("width", QByteArray::number(item.width, 'g', 6));
     message.add("height", QByteArray::number(item.height, 'g', 6));
     message.add("name", item.name.toUtf8());
-    addUidCallback(*sendKeyValue(message, UploadTimeoutMs), std::move(callback));
+    addUidCallback(unheard(*sendKeyValue(message, UploadTimeoutMs)), std::move(callback));
 }
 
 void JsonBackendCommunicator::changeImageItems(const std::vector<Model::ImageItem> &items,
                                                ErrorsCallback callback)
 {
     addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"image_items"_s, items,
-                                   &JsonAPI::ImageItem::toVariant),
-                      std::move(callback), AnswerUnsent);
+                                   &JsonAPI::ImageItem::toVariant, sessionFor(callback)),
+                      std::move(callback));
 }
 
 void JsonBackendCommunicator::removeImageItems(const std::vector<Model::ImageItem> &items,
                                                CompletionCallback callback)
 {
-    addCompletionOnSuccess(*sendRecords(JsonAPI::Request::Delete, u"image_items"_s, items,
-                                        &JsonAPI::ImageItem::toVariant),
+    addCompletionOnSuccess(unheard(*sendRecords(JsonAPI::Request::Delete, u"image_items"_s, items,
+                                                &JsonAPI::ImageItem::toVariant)),
                            std::move(callback));
 }
 
 void JsonBackendCommunicator::addIndicators(const std::vector<Model::Indicator> &indicators,
                                             UidListCallback callback)
 {
-    addUidCallback(*sendRecords(JsonAPI::Request::Post, u"indicators"_s, indicators,
-                                &JsonAPI::Indicator::toVariant),
+    addUidCallback(unheard(*sendRecords(JsonAPI::Request::Post, u"indicators"_s, indicators,
+                                        &JsonAPI::Indicator::toVariant)),
                    std::move(callback));
 }
 
@@ -818,29 +863,29 @@ void JsonBackendCommunicator::changeIndicators(const std::vector<Model::Indicato
                                                ErrorsCallback callback)
 {
     addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"indicators"_s, indicators,
-                                   &JsonAPI::Indicator::toVariant),
-                      std::move(callback), AnswerUnsent);
+                                   &JsonAPI::Indicator::toVariant, sessionFor(callback)),
+                      std::move(callback));
 }
 
 void JsonBackendCommunicator::removeIndicators(const std::vector<Model::Indicator> &indicators)
 {
-    sendRecords(JsonAPI::Request::Delete, u"indicators"_s, indicators,
-                &JsonAPI::Indicator::toVariant);
+    unheard(*sendRecords(JsonAPI::Request::Delete, u"indicators"_s, indicators,
+                         &JsonAPI::Indicator::toVariant));
 }
 
 void JsonBackendCommunicator::addBlueprints(const std::vector<Model::ActionBlueprint> &blueprints,
                                             UidListCallback callback)
 {
-    addUidCallback(*sendVersionedRecords(JsonAPI::Request::Post, u"blueprints"_s, blueprints,
-                                         &JsonAPI::ActionBlueprint::toVariant),
+    addUidCallback(unheard(*sendVersionedRecords(JsonAPI::Request::Post, u"blueprints"_s, blueprints,
+                                                 &JsonAPI::ActionBlueprint::toVariant)),
                    std::move(callback));
 }
 
 void JsonBackendCommunicator::addBlueprintsWithDependencies(
         const std::vector<Model::BlueprintWithDependencies> &blueprints, UidListCallback callback)
 {
-    addUidCallback(*sendVersionedRecords(JsonAPI::Request::Post, u"blueprints"_s, blueprints,
-                                         &JsonAPI::BlueprintWithDependencies::toVariant),
+    addUidCallback(unheard(*sendVersionedRecords(JsonAPI::Request::Post, u"blueprints"_s, blueprints,
+                                                 &JsonAPI::BlueprintWithDependencies::toVariant)),
                    std::move(callback));
 }
 
@@ -848,7 +893,7 @@ void JsonBackendCommunicator::changeBlueprints(
         const std::vector<Model::ActionBlueprint> &blueprints, ErrorsCallback callback)
 {
     addErrorsCallback(*sendVersionedRecords(JsonAPI::Request::Post, u"blueprints"_s, blueprints,
-                                            &JsonAPI::ActionBlueprint::toVariant),
+                                            &JsonAPI::ActionBlueprint::toVariant, sessionFor(callback)),
                       std::move(callback));
 }
 
@@ -856,7 +901,7 @@ void JsonBackendCommunicator::removeBlueprints(
         const std::vector<Model::ActionBlueprint> &blueprints, ErrorsCallback callback)
 {
     addErrorsCallback(*sendVersionedRecords(JsonAPI::Request::Delete, u"blueprints"_s, blueprints,
-                                            &JsonAPI::ActionBlueprint::toVariant),
+                                            &JsonAPI::ActionBlueprint::toVariant, sessionFor(callback)),
                       std::move(callback));
 }
 
@@ -869,15 +914,15 @@ void JsonBackendCommunicator::changeView3DItem(const Model::View3DItem &item,
     // having gone meanwhile.
     addErrorsCallback(*sendRequest(JsonAPI::Request::makePost(u"view_3d_items"_s, QString(),
                                                               entity),
-                                   DefaultTimeoutMs),
-                      std::move(callback), AnswerUnsent);
+                                   DefaultTimeoutMs, sessionFor(callback)),
+                      std::move(callback));
 }
 
 void JsonBackendCommunicator::removeView3DItems(const std::vector<Model::View3DItem> &items,
                                                 CompletionCallback callback)
 {
-    addCompletionOnSuccess(*sendRecords(JsonAPI::Request::Delete, u"view_3d_items"_s, items,
-                                        &JsonAPI::View3DItem::toVariant),
+    addCompletionOnSuccess(unheard(*sendRecords(JsonAPI::Request::Delete, u"view_3d_items"_s, items,
+                                                &JsonAPI::View3DItem::toVariant)),
                            std::move(callback));
 }
 
@@ -886,15 +931,15 @@ void JsonBackendCommunicator::setPowerOnStatistics(
 {
     // The central check also reports the reply's errors to the log.
     addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"power_on_statistics"_s, items,
-                                   &JsonAPI::DevicePowerOnInfo::toVariant),
+                                   &JsonAPI::DevicePowerOnInfo::toVariant, sessionFor(callback)),
                       std::move(callback));
 }
 
 void JsonBackendCommunicator::addView3DCameraPoints(
         const std::vector<Model::View3DCameraPoint> &points, UidListCallback callback)
 {
-    addUidCallback(*sendRecords(JsonAPI::Request::Post, u"view_3d_camera_points"_s, points,
-                                &JsonAPI::View3DCameraPoint::toVariant),
+    addUidCallback(unheard(*sendRecords(JsonAPI::Request::Post, u"view_3d_camera_points"_s, points,
+                                        &JsonAPI::View3DCameraPoint::toVariant)),
                    std::move(callback));
 }
 
@@ -904,15 +949,15 @@ void JsonBackendCommunicator::changeView3DCameraPoints(
     // The camera's drawer stays open with its edits until the answer: every request is
     // answered.
     addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"view_3d_camera_points"_s, points,
-                                   &JsonAPI::View3DCameraPoint::toVariant),
-                      std::move(callback), AnswerUnsent);
+                                   &JsonAPI::View3DCameraPoint::toVariant, sessionFor(callback)),
+                      std::move(callback));
 }
 
 void JsonBackendCommunicator::removeView3DCameraPoints(
         const std::vector<Model::View3DCameraPoint> &points, CompletionCallback callback)
 {
-    addCompletionOnSuccess(*sendRecords(JsonAPI::Request::Delete, u"view_3d_camera_points"_s,
-                                        points, &JsonAPI::View3DCameraPoint::toVariant),
+    addCompletionOnSuccess(unheard(*sendRecords(JsonAPI::Request::Delete, u"view_3d_camera_points"_s,
+                                                points, &JsonAPI::View3DCameraPoint::toVariant)),
                            std::move(callback));
 }
 
@@ -922,6 +967,7 @@ void JsonBackendCommunicator::setActiveActionProperties(
     // Completion always: the caller learns of the reply, errors or not.
     const auto handler = sendRecords(JsonAPI::Request::Post, u"active_action_properties"_s,
                                      actions, &JsonAPI::ActiveAction::toVariant);
+    unheard(*handler);
     handler->addJsonCallback([callback = std::move(callback)](const QByteArray &) {
         if (callback)
             callback();
@@ -945,9 +991,10 @@ void JsonBackendCommunicator::setZoneImage(const Model::Zone &zone,
     message.add("format", image.format.toUtf8());
     message.add("zone",
                 QJsonDocument::fromVariant(JsonAPI::Zone::toVariant(zone)).toJson(QJsonDocument::Indented));
-    const std::shared_ptr<BackendReplyHandler> handler = sendKeyValue(message, UploadTimeoutMs);
+    const std::shared_ptr<BackendReplyHandler> handler
+            = sendKeyValue(message, UploadTimeoutMs, sessionFor(answer));
     addUidCallback(*handler, std::move(callback));
-    addErrorsCallback(*handler, std::move(answer), AnswerUnsent);
+    addErrorsCallback(*handler, std::move(answer));
 }
 
 void JsonBackendCommunicator::getZoneImage(const QByteArray &hash)
@@ -1260,7 +1307,7 @@ void JsonBackendCommunicator::setSystemTime(const Model::TimeInfo &time, Complet
 {
     const JsonAPI::Entity entity = JsonAPI::Entity::fromVariant(JsonAPI::TimeInfo::toVariant(time));
     addCompletion(*sendRequest(JsonAPI::Request::makePost(u"system_time"_s, QString(), entity),
-                               DefaultTimeoutMs),
+                               DefaultTimeoutMs, sessionFor(refused)),
                   std::move(callback), std::move(refused));
 }
 
@@ -1330,9 +1377,9 @@ void JsonBackendCommunicator::getRestoreState(RestoreStateCallback callback)
 void JsonBackendCommunicator::factoryReset()
 {
     // The central check reports the reply's errors; nothing else is read.
-    sendRequest(JsonAPI::Request::makePost(u"system_factory_reset"_s, QString(),
-                                           JsonAPI::Entity(u"factory_reset"_s, QString())),
-                DefaultTimeoutMs);
+    unheard(*sendRequest(JsonAPI::Request::makePost(u"system_factory_reset"_s, QString(),
+                                                    JsonAPI::Entity(u"factory_reset"_s, QString())),
+                         DefaultTimeoutMs));
 }
 
 void JsonBackendCommunicator::reservedOperation() { }
@@ -1344,8 +1391,8 @@ void JsonBackendCommunicator::setSettings(const Model::Settings &settings,
                                            u"settings"_s, u"1"_s,
                                            JsonAPI::Entity::fromVariant(
                                                    JsonAPI::Settings::toVariant(settings))),
-                                   DefaultTimeoutMs),
-                      std::move(callback), AnswerUnsent);
+                                   DefaultTimeoutMs, sessionFor(callback)),
+                      std::move(callback));
 }
 
 void JsonBackendCommunicator::getRadioStatus()
@@ -1373,7 +1420,7 @@ void JsonBackendCommunicator::addView3DBundle(QByteArrayView archive, const QUui
     KeyValueMessage message("view_3d_bundle_archive");
     message.add("archive", archive);
     message.add("part_uid", partUid.toRfc4122());
-    addUidCallback(*sendKeyValue(message, UploadTimeoutMs), std::move(callback));
+    addUidCallback(unheard(*sendKeyValue(message, UploadTimeoutMs)), std::move(callback));
 }
 
 void JsonBackendCommunicator::getModbusMapping(ModbusMappingCallback callback,
@@ -1404,7 +1451,7 @@ void JsonBackendCommunicator::setModbusMapping(const Model::ModbusMapping &mappi
     const JsonAPI::Entity entity
             = JsonAPI::Entity::fromVariant(JsonAPI::ModbusMapping::toVariant(mapping));
     addCompletion(*sendRequest(JsonAPI::Request::makePost(u"modbus_mapping"_s, QString(), entity),
-                               DefaultTimeoutMs),
+                               DefaultTimeoutMs, sessionFor(refused)),
                   std::move(callback), std::move(refused));
 }
 
@@ -1436,6 +1483,6 @@ void JsonBackendCommunicator::setBacnetMapping(const Model::BacnetMapping &mappi
     const JsonAPI::Entity entity
             = JsonAPI::Entity::fromVariant(JsonAPI::BacnetMapping::toVariant(mapping));
     addCompletion(*sendRequest(JsonAPI::Request::makePost(u"bacnet_mapping"_s, QString(), entity),
-                               DefaultTimeoutMs),
+                               DefaultTimeoutMs, sessionFor(refused)),
                   std::move(callback), std::move(refused));
 }

@@ -61,8 +61,8 @@ public:
                       UidListCallback callback = {}, ErrorsCallback answer = {}) override;
     void getZoneImage(const QByteArray &hash) override;
     void addDays(const std::vector<Model::ScheduleDay> &days, UidListCallback callback = {}) override;
-    void changeDays(const std::vector<Model::ScheduleDay> &days, CompletionCallback callback = {},
-                    CompletionCallback refused = {}) override;
+    void changeDays(const std::vector<Model::ScheduleDay> &days,
+                    ErrorsCallback callback = {}) override;
     void removeDays(const std::vector<Model::ScheduleDay> &days,
                     CompletionCallback callback = {}) override;
     void addButtons(const std::vector<Model::Button> &buttons, UidListCallback callback = {}) override;
@@ -166,10 +166,10 @@ public:
 protected:
     // Encodes and sends one JSON request; the handler to add callbacks to.
     std::shared_ptr<BackendReplyHandler> sendRequest(const JsonAPI::Request &request,
-                                                     int timeoutMs);
+                                                     int timeoutMs, Session session = AnySession);
     // Sends one key/value message (its first pair names the topic), never compressed.
     std::shared_ptr<BackendReplyHandler> sendKeyValue(const KeyValueMessage &message,
-                                                      int timeoutMs);
+                                                      int timeoutMs, Session session = AnySession);
 
     // The central check: every JSON reply's errors are reported once, before its callbacks;
     // those of a reply read on the pool once it is read.
@@ -206,12 +206,17 @@ private:
     std::shared_ptr<BackendReplyHandler> sendRecords(JsonAPI::Request::Method method,
                                                      const QString &resource,
                                                      const std::vector<T> &records,
-                                                     QVariant (*writer)(const T &));
+                                                     QVariant (*writer)(const T &),
+                                                     Session session = AnySession);
     template<typename T>
     std::shared_ptr<BackendReplyHandler>
     sendVersionedRecords(JsonAPI::Request::Method method, const QString &resource,
                          const std::vector<T> &records,
-                         QVariant (*writer)(const T &, const QVersionNumber &));
+                         QVariant (*writer)(const T &, const QVersionNumber &),
+                         Session session = AnySession);
+    // The session a change needs: a connected one where the caller waits for its answer.
+    template<typename Callback>
+    static Session sessionFor(const Callback &answer);
     // Reads the handler's JSON reply on the decoding pool: `read` gets its body there, tells
     // the outcome and returns the response it read, whose errors are then checked on this
     // thread as every reply's are.
@@ -222,14 +227,19 @@ private:
     // Logs a request that changes the server and that no change operation of the list sends.
     static void warnOfAnUnlistedChange(JsonAPI::Request::Method method, const QString &resource,
                                        bool keyValue);
-    // Whether a request released unanswered without a time-out (never sent, its connection
-    // gone) reports "no_reply" as a timed-out one does.
-    enum UnsentAnswer { IgnoreUnsent, AnswerUnsent };
-    static void addErrorsCallback(BackendReplyHandler &handler, ErrorsCallback callback,
-                                  UnsentAnswer unsent = IgnoreUnsent);
+    // The handler of a change that no caller hears the end of but in its success (a
+    // removal, an addition, a command): a reply's errors reach the central report as every
+    // reply's do, and so does the change that went unanswered, never sent, cut off with its
+    // connection or past its time-out. Returns the handler.
+    BackendReplyHandler &unheard(BackendReplyHandler &handler);
+    // `callback` hears the reply's errors, none when the server did all; a request that was
+    // never sent hears "not_sent", one whose connection was lost "connection_lost", one that
+    // went unanswered otherwise "no_reply".
+    // Without a callback the change is `unheard`.
+    void addErrorsCallback(BackendReplyHandler &handler, ErrorsCallback callback);
     // `callback` once the server did what was asked; `refused` for a reply with errors or
     // none in time, as addErrorsCallback tells them.
-    static void addCompletion(BackendReplyHandler &handler, CompletionCallback callback,
+    void addCompletion(BackendReplyHandler &handler, CompletionCallback callback,
                               CompletionCallback refused);
 
     // The downloads with their remaining retries after a time-out.
@@ -246,4 +256,6 @@ private:
     // Sessions in a row that the server refused ("auth_needed") after their login; a reply
     // that is no error ends the row.
     int m_refusedSessions = 0;
+    // Set as the communicator goes: the requests it drops then are no operator's.
+    bool m_ending = false;
 };

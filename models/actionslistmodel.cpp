@@ -9,6 +9,7 @@
 #include "model/scheduleday.h"
 #include "models/blueprintclipboard.h"
 #include "models/nodedocumentation.h"
+#include "models/saveanswer.h"
 
 #include <QClipboard>
 #include <QDebug>
@@ -260,7 +261,7 @@ AbstractBackendCommunicator::ErrorsCallback ActionsListModel::replyCallback(cons
         if (!model)
             return;
         // The callback's result and script errors are the screen's own business.
-        QJSValue(callback).call({errorText(errors)});
+        SaveAnswer::callScript(callback, {errorText(errors)});
     };
 }
 

@@ -247,7 +247,7 @@ bool ButtonsListModel::changeButton(const QJSValue &value, const QJSValue &answe
     if (!row) {
         // Gone from the server's list meanwhile: the editor keeps its edits and says why.
         if (answer.isCallable())
-            QJSValue(answer).call({tr("Не сохранено: кнопка удалена на сервере")});
+            SaveAnswer::callScript(answer, {SaveAnswer::missingRecord(*m_communicator, tr("Не сохранено: кнопка удалена на сервере"))});
         return false;
     }
     Model::Button button = row->button;

@@ -746,6 +746,48 @@ void DevicesListModelBase::removeDevices(const QStringList &uids)
     requestRemoveDevices(descriptors);
 }
 
+QVariant DevicesListModelBase::uidsRead() const
+{
+    if (m_communicator->status() != AbstractBackendCommunicator::Connected)
+        return {};
+    QStringList texts;
+    texts.reserve(qsizetype(m_items.size()));
+    for (const Item &item : m_items)
+        texts << item.descriptor.uid.toString(QUuid::WithBraces);
+    return texts;
+}
+
+QList<int> DevicesListModelBase::takenOf(const QJSValue &value, const QStringList &before) const
+{
+    QSet<QUuid> held;
+    for (const QString &uid : before)
+        held.insert(QUuid::fromString(uid));
+    // A device as an addition names it: the server gives the uid and may write the address in
+    // a form of its own.
+    const auto key = [](const Model::DeviceDescriptor &device) {
+        return QStringList{device.url.toString(), device.zoneUid.toString(), device.radioUid.toString(),
+                           device.address.toString()};
+    };
+    QHash<QStringList, int> added;
+    for (const Item &item : m_items) {
+        if (!held.contains(item.descriptor.uid))
+            ++added[key(item.descriptor)];
+    }
+    QList<int> taken;
+    const quint32 length = value.isArray() ? value.property(QStringLiteral("length")).toUInt() : 0;
+    for (quint32 i = 0; i < length; ++i) {
+        const QJSValue element = value.property(i);
+        if (!element.isObject())
+            continue;
+        int &rows = added[key(descriptorFromJs(element))];
+        if (rows > 0) {
+            --rows;
+            taken << int(i);
+        }
+    }
+    return taken;
+}
+
 void DevicesListModelBase::callDeviceFunction(const QStringList &uids, const QString &function,
                                               const QVariantMap &params) const
 {

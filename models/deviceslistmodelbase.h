@@ -21,6 +21,7 @@
 #include <QJSValue>
 #include <QStringList>
 #include <QUrl>
+#include <QVariant>
 #include <QVersionNumber>
 
 #include <memory>
@@ -116,6 +117,15 @@ public:
     // device (SaveAnswer::toScript). True: the change went, and so will be answered.
     Q_INVOKABLE bool changeDevice(const QJSValue &value, const QJSValue &answer = QJSValue());
     Q_INVOKABLE void removeDevices(const QStringList &uids);
+    // The uid texts of every row as read from the server, for `takenOf`; null while not
+    // connected, when the emptied list is no reading.
+    Q_INVOKABLE QVariant uidsRead() const;
+    // Which of the devices of `value` (as addDevice takes them) the server holds now though it
+    // held none such when `before` was read (the uids of its rows then): their indexes, each
+    // standing for one row of the same type, zone, gateway and address that `before` lacks.
+    // An addition answered "connection lost", "no answer" or refused in part sends again
+    // only the others.
+    Q_INVOKABLE QList<int> takenOf(const QJSValue &value, const QStringList &before) const;
     Q_INVOKABLE QStringList zonesToDevices(const QStringList &uids) const;
     // The devices that work through these gateways (their radio uid).
     Q_INVOKABLE QStringList gatewaysToDevices(const QStringList &uids) const;

@@ -277,7 +277,7 @@ bool ImageItemsListModel::change(const QString &uid, const QVariantMap &item,
     if (!row) {
         // Gone from the server's list meanwhile: the editor keeps its edits and says why.
         if (answer.isCallable())
-            QJSValue(answer).call({tr("Не сохранено: изображение удалено на сервере")});
+            SaveAnswer::callScript(answer, {SaveAnswer::missingRecord(*m_communicator, tr("Не сохранено: изображение удалено на сервере"))});
         return false;
     }
     Model::ImageItem changed = row->item;

@@ -341,7 +341,7 @@ bool IndicatorsListModel::changeIndicator(const QJSValue &value, const QJSValue 
     if (!row) {
         // Gone from the server's list meanwhile: the editor keeps its edits and says why.
         if (answer.isCallable())
-            QJSValue(answer).call({tr("Не сохранено: индикатор удалён на сервере")});
+            SaveAnswer::callScript(answer, {SaveAnswer::missingRecord(*m_communicator, tr("Не сохранено: индикатор удалён на сервере"))});
         return false;
     }
     Model::Indicator indicator = row->indicator;

@@ -6,6 +6,8 @@
 #include <QDebug>
 #include <QQmlEngine>
 
+#include <algorithm>
+
 namespace SaveAnswer {
 
 QString notYetReceived()
@@ -13,8 +15,24 @@ QString notYetReceived()
     return QCoreApplication::translate("SaveAnswer", "Не сохранено: настройки сервера ещё не получены");
 }
 
+QString notSent()
+{
+    return QCoreApplication::translate("SaveAnswer", "Не сохранено: связи с сервером нет, изменения не отправлены");
+}
+
+QString missingRecord(const AbstractBackendCommunicator &communicator, const QString &removed)
+{
+    return communicator.status() == AbstractBackendCommunicator::Connected ? removed : notSent();
+}
+
 QString refusal(bool sameConnection, const std::vector<Model::Result::Error> &errors)
 {
+    // Said so whatever the connection did since: nothing reached any server.
+    const bool neverSent = std::any_of(errors.cbegin(), errors.cend(), [](const Model::Result::Error &error) {
+        return error.code == QLatin1String(AbstractBackendCommunicator::NotSentCode);
+    });
+    if (neverSent)
+        return notSent();
     if (!sameConnection)
         return QCoreApplication::translate("SaveAnswer", "Не сохранено: соединение с сервером прервалось");
     if (errors.empty())
@@ -41,14 +59,22 @@ AbstractBackendCommunicator::ErrorsCallback toScript(const AbstractBackendCommun
     if (!answer.isCallable())
         return {};
     return told(communicator, [answer](const QString &refusal) mutable {
-        // The engine goes before the communicator at the end: a late answer has no one to tell.
-        if (!ClientContext::qmlEngine()) {
-            qWarning().noquote() << "No QML engine to hand the answer of a change to:"
-                                 << (refusal.isEmpty() ? QStringLiteral("taken") : refusal);
-            return;
-        }
-        answer.call({refusal});
+        callScript(answer, {refusal});
     });
+}
+
+bool callScript(QJSValue function, const QJSValueList &arguments)
+{
+    if (!function.isCallable())
+        return false;
+    // The engine goes before the communicator at the end: a late answer has no one to tell.
+    if (!ClientContext::qmlEngine()) {
+        qWarning().noquote() << "No QML engine to hand the answer of a change to:"
+                             << (arguments.isEmpty() ? QString() : arguments.front().toString());
+        return false;
+    }
+    function.call(arguments);
+    return true;
 }
 
 } // namespace SaveAnswer

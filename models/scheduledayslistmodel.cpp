@@ -3,6 +3,7 @@
 #include "conversion/programversion.h"
 #include "conversion/standardblueprints.h"
 #include "models/blueprintclipboard.h"
+#include "models/saveanswer.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -25,9 +26,7 @@ AbstractBackendCommunicator::CompletionCallback jsCompletion(QJSValue callback)
 {
     if (!callback.isCallable())
         return {};
-    return [callback]() mutable {
-        callback.call();
-    };
+    return [callback] { SaveAnswer::callScript(callback); };
 }
 
 } // namespace
@@ -236,8 +235,16 @@ bool ScheduleDaysListModel::changeDay(const QString &uid, const QString &name,
     day.points = points;
     day.daysOfWeek = QSet<int>(days.cbegin(), days.cend());
     day.zones = uidSet(zones);
-    m_communicator->changeDays({day}, jsCompletion(std::move(callback)),
-                               jsCompletion(std::move(refused)));
+    const bool told = callback.isCallable() || refused.isCallable();
+    m_communicator->changeDays(
+            {day}, !told ? AbstractBackendCommunicator::ErrorsCallback()
+                         : SaveAnswer::told(*m_communicator,
+                                            [callback, refused](const QString &refusal) {
+                                                if (refusal.isEmpty())
+                                                    SaveAnswer::callScript(callback);
+                                                else
+                                                    SaveAnswer::callScript(refused, {refusal});
+                                            }));
     return true;
 }
 
@@ -264,8 +271,8 @@ QStringList ScheduleDaysListModel::usedBy(const QString &zoneUid, const QString 
     return names;
 }
 
-void ScheduleDaysListModel::quickSetSchedule(const QStringList &zones,
-                                             const QStringList &schedules)
+bool ScheduleDaysListModel::quickSetSchedule(const QStringList &zones,
+                                             const QStringList &schedules, QJSValue answer)
 {
     std::vector<Model::ScheduleDay> changed;
     for (const Item &item : m_items) {
@@ -283,7 +290,8 @@ void ScheduleDaysListModel::quickSetSchedule(const QStringList &zones,
             changed.push_back(day);
         }
     }
-    m_communicator->changeDays(changed);
+    m_communicator->changeDays(changed, SaveAnswer::toScript(*m_communicator, std::move(answer)));
+    return true;
 }
 
 QStringList ScheduleDaysListModel::commonScheduleForZones(const QStringList &zones) const

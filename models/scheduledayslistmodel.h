@@ -71,8 +71,8 @@ public:
     Q_INVOKABLE void addDay(QJSValue callback);
     // Sends the row's day (uid in any form) with everything but its uid replaced; nothing,
     // and false, when no row has the uid. A function `callback` is called, without arguments,
-    // once the server has stored the day, a function `refused` once it refused the change or
-    // did not answer in time (the refusal's reason goes to the communicator's error report).
+    // once the server has stored the day, a function `refused` with the reason once the change
+    // was not kept: refused, not answered, not sent (SaveAnswer::refusal).
     Q_INVOKABLE bool changeDay(const QString &uid, const QString &name,
                                const std::vector<Model::ScheduleDayPoint> &points,
                                const QList<int> &days, const QStringList &zones,
@@ -90,8 +90,11 @@ public:
     // text without the marker, or one that is no JSON object, sends nothing.
     Q_INVOKABLE void addFromClipboard(QJSValue callback) const;
     // Makes the zones belong to exactly the schedules named by their "uid" texts, in one
-    // change request (sent also when nothing changes).
-    Q_INVOKABLE void quickSetSchedule(const QStringList &zones, const QStringList &schedules);
+    // change request (sent also when nothing changes). A function `answer` hears the
+    // server's answer as a form does (SaveAnswer::toScript); true: the change went, and so
+    // will be answered.
+    Q_INVOKABLE bool quickSetSchedule(const QStringList &zones, const QStringList &schedules,
+                                      QJSValue answer = QJSValue());
     // "uid" texts of every schedule holding any of the zones, ascending.
     Q_INVOKABLE QStringList commonScheduleForZones(const QStringList &zones) const;
 

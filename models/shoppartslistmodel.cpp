@@ -96,7 +96,7 @@ bool ShopPartsListModel::changeShopPartName(const QString &uid, const QString &n
     if (row == m_parts.cend()) {
         // Gone from the server's list meanwhile: the editor keeps its edits and says why.
         if (answer.isCallable())
-            QJSValue(answer).call({tr("Не сохранено: участок удалён на сервере")});
+            SaveAnswer::callScript(answer, {SaveAnswer::missingRecord(*m_communicator, tr("Не сохранено: участок удалён на сервере"))});
         return false;
     }
     Model::ShopPart part = *row;

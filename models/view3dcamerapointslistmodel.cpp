@@ -288,7 +288,7 @@ bool View3DCameraPointsListModel::change(const QString &uid, const QVariantMap &
                                   });
     if (row == m_rows.cend()) {
         if (answer.isCallable())
-            QJSValue(answer).call({tr("Не сохранено: камера удалена на сервере")});
+            SaveAnswer::callScript(answer, {SaveAnswer::missingRecord(*m_communicator, tr("Не сохранено: камера удалена на сервере"))});
         return false;
     }
     Model::View3DCameraPoint point = *row;

@@ -399,7 +399,7 @@ void View3DItemsListModel::change(const QString &uid, const QVariantMap &item,
     const auto row = std::find_if(m_items.cbegin(), m_items.cend(),
                                   [&wanted](const Item &row) { return row.item.uid == wanted; });
     if (row == m_items.cend()) {
-        answerChange(callback, false, tr("Не сохранено: модель удалена на сервере"));
+        answerChange(callback, false, SaveAnswer::missingRecord(*m_communicator, tr("Не сохранено: модель удалена на сервере")));
         return;
     }
     Model::View3DItem changed = row->item;

@@ -686,7 +686,7 @@ bool ZonesListModel::changeZoneName(const QString &zoneUid, const QString &name,
     if (!row) {
         // Gone from the server's list meanwhile: the editor keeps its edits and says why.
         if (answer.isCallable())
-            QJSValue(answer).call({tr("Не сохранено: зона удалена на сервере")});
+            SaveAnswer::callScript(answer, {SaveAnswer::missingRecord(*m_communicator, tr("Не сохранено: зона удалена на сервере"))});
         return false;
     }
     Model::Zone zone = row->zone;
@@ -737,7 +737,7 @@ bool ZonesListModel::changeZone(const QString &zoneUid, const QVariantMap &item,
     if (!row) {
         // Gone from the server's list meanwhile: the editor keeps its edits and says why.
         if (answer.isCallable())
-            QJSValue(answer).call({tr("Не сохранено: зона удалена на сервере")});
+            SaveAnswer::callScript(answer, {SaveAnswer::missingRecord(*m_communicator, tr("Не сохранено: зона удалена на сервере"))});
         return false;
     }
     Model::Zone zone = row->zone;
@@ -775,9 +775,12 @@ bool ZonesListModel::changeZone(const QString &zoneUid, const QVariantMap &item,
                     // The zone as it is now, with what was edited while the file was read.
                     const ZoneModelItem *current = findRow(uid.toString());
                     if (!current) {
+                        // An empty list while not connected is no removal: nothing is sent.
+                        const bool connected = m_communicator->status() == AbstractBackendCommunicator::Connected;
                         if (answered)
-                            answered({{QStringLiteral("not_found"), tr("Зона удалена на сервере"),
-                                       QString()}});
+                            answered({{connected ? QStringLiteral("not_found")
+                                                 : QString::fromLatin1(AbstractBackendCommunicator::NotSentCode),
+                                       connected ? tr("Зона удалена на сервере") : QString(), QString()}});
                         return;
                     }
                     Model::Zone zone = current->zone;

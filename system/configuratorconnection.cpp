@@ -465,6 +465,10 @@ void ConfiguratorConnection::onFinished(QNetworkReply *reply)
         qDebug().noquote() << "Ignoring reply from wrong host"
                            << url.host(QUrl::FullyDecoded) + ":" + QString::number(url.port(-1))
                            << m_address.port(-1);
+        // The page that sent a save waits for its answer: what the earlier device made of it
+        // is no save of the device the page shows now.
+        reportSave(reply, url.path(QUrl::FullyDecoded), false,
+                   tr("станция подключилась к другому устройству, пока ждала ответа, сохраните ещё раз"));
         reply->deleteLater();
         return;
     }

@@ -1,6 +1,7 @@
 #include "app/client/servertimecontroller.h"
 
 #include "communicator/abstractbackendcommunicator.h"
+#include "models/saveanswer.h"
 
 #include <QVariantList>
 #include <QVariantMap>
@@ -74,10 +75,9 @@ void ServerTimeController::takeTimeInfo(const Model::TimeInfo &info, bool receiv
 void ServerTimeController::setTime(const QDateTime &time, const QString &timezone, bool ntp,
                                    const QJSValue &callback, const QJSValue &refused)
 {
-    const auto call = [](QJSValue function) {
-        if (function.isCallable())
-            function.call();
-    };
+    // Every save is answered, one never sent or ended with the client too: a late answer
+    // calls no script whose engine is gone.
+    const auto call = [](const QJSValue &function) { SaveAnswer::callScript(function); };
     m_communicator->setSystemTime(
             Model::TimeInfo(time, timezone, ntp, {}), [callback, call] { call(callback); },
             [refused, call] { call(refused); });

@@ -196,5 +196,21 @@
         <source>3D модель повреждена</source>
         <translation>The 3D model is damaged</translation>
     </message>
+    <message>
+        <source>Изменение не отправлено: связи с сервером нет</source>
+        <translation>The change was not sent: there is no connection to the server</translation>
+    </message>
+    <message>
+        <source>Связь с сервером потеряна до ответа на изменение: выполнено ли оно, неизвестно</source>
+        <translation>The connection to the server was lost before the change was answered: whether it was done is not known</translation>
+    </message>
+    <message>
+        <source>Сервер не ответил на изменение: выполнено ли оно, неизвестно</source>
+        <translation>The server did not answer the change: whether it was done is not known</translation>
+    </message>
+    <message>
+        <source>Связи с сервером нет: изменения не отправлены</source>
+        <translation>There is no connection to the server: the changes were not sent</translation>
+    </message>
 </context>
 </TS>

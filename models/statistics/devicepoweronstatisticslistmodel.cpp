@@ -6,13 +6,13 @@
 #include "models/deviceslistmodelbase.h"
 #include "models/export/xlsxdocument.h"
 #include "models/planitems.h"
+#include "models/saveanswer.h"
 #include "models/statistics/metershourlylistmodel.h"
 #include "models/statistics/spreadsheetexport.h"
 #include "storage/clock.h"
 
 #include <QDebug>
 #include <QDir>
-#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -83,10 +83,8 @@ void DevicePowerOnStatisticsListModel::onPowerInfoUpdated(
 }
 
 void DevicePowerOnStatisticsListModel::send(const QStringList &uids, double hours,
-                                            const QDateTime &lastUpdate)
+                                            const QDateTime &lastUpdate, const QJSValue &answer)
 {
-    if (!m_communicator)
-        return;
     std::vector<Model::DevicePowerOnInfo> records;
     records.reserve(std::size_t(uids.size()));
     for (const QString &text : uids) {
@@ -95,34 +93,31 @@ void DevicePowerOnStatisticsListModel::send(const QStringList &uids, double hour
         record.lastUpdate = lastUpdate.isValid() ? lastUpdate : m_clock.now();
         records.push_back(record);
     }
-    m_communicator->setPowerOnStatistics(
-            records, [self = QPointer<DevicePowerOnStatisticsListModel>(this)](
-                             const std::vector<Model::Result::Error> &errors) {
-                if (!self || errors.empty())
-                    return;
-                QStringList messages;
-                for (const Model::Result::Error &error : errors)
-                    messages.append(error.detail.isEmpty() ? error.code : error.detail);
-                emit self->correctionRefused(messages.join(u'\n'));
-            });
+    // The refusal's errors reach the central report too, as every reply's do.
+    m_communicator->setPowerOnStatistics(records, SaveAnswer::toScript(*m_communicator, answer));
 }
 
-void DevicePowerOnStatisticsListModel::setPowerOnHours(const QStringList &uids, double hours)
+bool DevicePowerOnStatisticsListModel::setPowerOnHours(const QStringList &uids, double hours,
+                                                       const QJSValue &answer)
 {
-    send(uids, hours, QDateTime());
+    if (!m_communicator)
+        return false;
+    send(uids, hours, QDateTime(), answer);
+    return true;
 }
 
-void DevicePowerOnStatisticsListModel::setPowerOnDate(const QStringList &uids,
-                                                      const QDateTime &date)
+bool DevicePowerOnStatisticsListModel::setPowerOnDate(const QStringList &uids,
+                                                      const QDateTime &date, const QJSValue &answer)
 {
     // Zero hours with no start would wipe the devices' counts for nothing.
-    if (!date.isValid()) {
+    if (!m_communicator || !date.isValid()) {
         qWarning() << "Power-on counting date not set: no valid date given";
-        return;
+        return false;
     }
     // The day the user sees; startOfDay is the day's first valid time where a zone skips
     // midnight.
-    send(uids, 0.0, date.toLocalTime().date().startOfDay());
+    send(uids, 0.0, date.toLocalTime().date().startOfDay(), answer);
+    return true;
 }
 
 void DevicePowerOnStatisticsListModel::fillReport(XlsxDocument &document,

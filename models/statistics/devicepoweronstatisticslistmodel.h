@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QFuture>
+#include <QJSValue>
 #include <QList>
 #include <QStringList>
 
@@ -63,10 +64,15 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     // The hours, fraction kept, counted from now. A text that is no uid is sent as the null
-    // uid, and the server refuses it.
-    Q_INVOKABLE void setPowerOnHours(const QStringList &uids, double hours);
+    // uid, and the server refuses it. A function `answer` hears the server's answer as a
+    // form does (SaveAnswer::toScript: "" once it kept every device's hours, else why not);
+    // true: the correction went, and so will be answered.
+    Q_INVOKABLE bool setPowerOnHours(const QStringList &uids, double hours,
+                                     const QJSValue &answer = QJSValue());
     // Zero hours counted from the start of the day of `date`; its time of day is ignored.
-    Q_INVOKABLE void setPowerOnDate(const QStringList &uids, const QDateTime &date);
+    // Nothing, and false, for a date that is none.
+    Q_INVOKABLE bool setPowerOnDate(const QStringList &uids, const QDateTime &date,
+                                    const QJSValue &answer = QJSValue());
     // Starts the report and returns at once; `exportFinished` tells where it went.
     Q_INVOKABLE void exportToFile();
 
@@ -80,15 +86,13 @@ signals:
     // The saved file's full path, or an empty text when it could not be saved. Emitted from
     // the export's pool thread.
     void exportFinished(const QString &path);
-    // The server refused a correction sent by setPowerOnHours or setPowerOnDate (or did not
-    // answer it): its own message, for the user.
-    void correctionRefused(const QString &message);
 
 private slots:
     void onPowerInfoUpdated(const std::vector<Model::DevicePowerOnInfo> &info);
 
 private:
-    void send(const QStringList &uids, double hours, const QDateTime &lastUpdate);
+    void send(const QStringList &uids, double hours, const QDateTime &lastUpdate,
+              const QJSValue &answer);
 
     AbstractBackendCommunicator *m_communicator;
     DevicesListModelBase *m_devicesModel;

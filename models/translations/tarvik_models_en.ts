@@ -432,6 +432,10 @@
         <source>Не сохранено: %1</source>
         <translation>Not saved: %1</translation>
     </message>
+    <message>
+        <source>Не сохранено: связи с сервером нет, изменения не отправлены</source>
+        <translation>Not saved: there is no connection to the server, the changes were not sent</translation>
+    </message>
 </context>
 <context>
     <name>ScheduleDaysListModel</name>

@@ -430,18 +430,26 @@ FluidControls.ApplicationWindow {
                                             : ConnectionStorage.statisticsEnabled ? "statistics"
                                             : "settings"
 
+        // The pages of the statistics (a meter's chart, a device's faults) are the operator's
+        // as the statistics are.
         function hasAccess(link) {
             return Backend.userGroup === "admin"
-                    || ["desktop", "sliders", "statistics", "3dview"].indexOf(link) !== -1
+                    || ["desktop", "sliders", "statistics", "3dview", "meter_graph",
+                        "faults_history_list"].indexOf(link) !== -1
         }
 
+        // Whether the connection's settings show the page: the four main pages each have a
+        // switch of their own; every other page (the settings, a zone, a meter's chart) is
+        // shown whenever its group may see it. A connection that comes back leaves such a page
+        // where it was, with any form open over it: the page of the first main page in its
+        // place would take the form and what was typed in it.
         function isEnabled(link) {
             switch (link) {
             case "desktop": return ConnectionStorage.desktopEnabled
             case "3dview": return ConnectionStorage.view3DEnabled
             case "sliders": return ConnectionStorage.slidersEnabled
             case "statistics": return ConnectionStorage.statisticsEnabled
-            default: return false
+            default: return true
             }
         }
 
@@ -474,9 +482,12 @@ FluidControls.ApplicationWindow {
                 }
                 if (Backend.status === Backend.Connecting) {
                     if (nav.currentLink !== "loading") {
-                        // The page of the table under an editor's own page is the one left.
+                        // The page of the table under an editor's own page is the one left;
+                        // a page of the table shown is itself the one left, whatever page
+                        // with edits lies under it.
                         const page = mainWindow.leavablePage()
-                        backendConnections.lastLink = page ? page.objectName : nav.currentLink
+                        backendConnections.lastLink = page && !nav.knows(nav.currentLink)
+                                ? page.objectName : nav.currentLink
                         backendConnections.lastItem = mainWindow.pageStack.currentItem
                         backendConnections.lastHeldEdits = !!page && page.hasUnsavedEdits === true
                     }

@@ -175,14 +175,19 @@ Controls.Dialog {
         }
     }
 
+    // "Отмена", then the positive button at the right edge, on every platform and whichever
+    // way the dialog closes: where it waits for the server both buttons take roles that close
+    // nothing by themselves, in the same order, and close it as their clicks say. The roles
+    // place them; Tab reaches the positive button first, as it is declared first.
     footer: Controls.DialogButtonBox {
+        buttonLayout: Controls.DialogButtonBox.GnomeLayout
+
         Controls.Button {
             id: positiveButton
 
             flat: true
             text: dialog.positiveButtonText
-            // A role that closes nothing by itself where the dialog waits for the server.
-            Controls.DialogButtonBox.buttonRole: dialog.closesOnAnswer ? Controls.DialogButtonBox.ActionRole
+            Controls.DialogButtonBox.buttonRole: dialog.closesOnAnswer ? Controls.DialogButtonBox.ApplyRole
                                                                        : Controls.DialogButtonBox.AcceptRole
             onClicked: {
                 if (dialog.closesOnAnswer)
@@ -194,7 +199,12 @@ Controls.Dialog {
 
             flat: true
             text: dialog.negativeButtonText
-            Controls.DialogButtonBox.buttonRole: Controls.DialogButtonBox.RejectRole
+            Controls.DialogButtonBox.buttonRole: dialog.closesOnAnswer ? Controls.DialogButtonBox.ActionRole
+                                                                       : Controls.DialogButtonBox.RejectRole
+            onClicked: {
+                if (dialog.closesOnAnswer)
+                    dialog.reject();
+            }
         }
     }
 

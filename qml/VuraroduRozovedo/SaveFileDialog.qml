@@ -301,10 +301,12 @@ Controls.Dialog {
             Layout.bottomMargin: 8
 
             // The box sits in the footer's grid, where the dialog does not take its roles: each
-            // button says what it does itself.
+            // button says what it does itself. The roles order them, "Отмена" first: buttons of
+            // no role stand in no order the box keeps.
             Controls.Button {
                 text: qsTr("Отмена")
                 flat: true
+                Controls.DialogButtonBox.buttonRole: Controls.DialogButtonBox.RejectRole
                 onClicked: dialog.reject()
             }
             Controls.Button {
@@ -312,6 +314,7 @@ Controls.Dialog {
                 text: dialog.acceptLabel
                 flat: true
                 enabled: dialog.target.toString() !== ""
+                Controls.DialogButtonBox.buttonRole: Controls.DialogButtonBox.AcceptRole
                 onClicked: dialog.save()
             }
         }

@@ -107,6 +107,8 @@ EM.Dialog {
 
     objectName: "unsavedEditsDialog"
     title: qsTr("Несохранённые изменения")
+    positiveButtonText: qsTr("Сохранить")
+    negativeButtonText: qsTr("Остаться")
     width: parent ? Math.min(480, parent.width - FluidCore.Device.gridUnit) : 480
     closePolicy: waiting ? Controls.Popup.NoAutoClose
                          : Controls.Popup.CloseOnEscape | Controls.Popup.CloseOnPressOutside
@@ -143,7 +145,7 @@ EM.Dialog {
 
             objectName: "unsavedSaveButton"
             flat: true
-            text: qsTr("Сохранить")
+            text: dialog.positiveButtonText
             enabled: !dialog.waiting
             // No button role: the button box would close the dialog before the answer.
             onClicked: dialog.startSave()
@@ -163,7 +165,7 @@ EM.Dialog {
 
             objectName: "unsavedStayButton"
             flat: true
-            text: qsTr("Остаться")
+            text: dialog.negativeButtonText
             enabled: !dialog.waiting
             Controls.DialogButtonBox.buttonRole: Controls.DialogButtonBox.RejectRole
         }

@@ -217,7 +217,8 @@ Column {
     }
 
     // True once the change is sent, false when the day is gone. A function `done` gets true
-    // once the server stored the day, false once it refused it or did not answer in time.
+    // once the server stored the day, false once the day was not kept (refused, not answered,
+    // never sent for want of a connection), which the operator is told with the reason.
     function save(done) {
         const name = dayNameField.text
         // The answer may come after this editor is gone: the callbacks keep to plain values.
@@ -233,7 +234,11 @@ Column {
                                                                       bar.open(saved)
                                                                   answer(true)
                                                               },
-                                                              function () { answer(false) })
+                                                              function (refusal) {
+                                                                  if (bar)
+                                                                      bar.open(qsTr("Расписание '%1': %2").arg(name).arg(refusal), 8000)
+                                                                  answer(false)
+                                                              })
         return sent === true
     }
 

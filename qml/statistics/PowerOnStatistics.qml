@@ -7,6 +7,7 @@ import controls
 import SortFilterProxyModel 0.2
 import Backend 1.0
 import FrontendSettings 1.0
+import controls
 
 // The power-on hours tab: every device the server counts hours for, by plan part and zone,
 // with corrections of one device or of a zone's listed devices for the full-rights group, and
@@ -59,9 +60,6 @@ QC2.Pane {
             else
                 tab.showMessage(qsTr("Отчет по наработке устройств сохранен в '%1'").arg(path),
                                 !FrontendSettings.kioskModeEnabled, path);
-        }
-        function onCorrectionRefused(message) {
-            tab.showMessage(qsTr("Часы наработки не установлены: %1").arg(message), false);
         }
     }
 
@@ -269,14 +267,23 @@ QC2.Pane {
         text: qsTr("В системе нет информации по наработке устройств")
     }
 
+    // The correction stays in the dialog with what was typed until the server kept it, and
+    // with the reason otherwise; while the connection is down its button waits for it.
     EM.Dialog {
         id: editDialog
 
         property var uids: []
         property real hours: 0
-        readonly property bool dateEditAvailable: versionController.compareVersions(
-                                                      Backend.versionMajor, Backend.versionMinor,
-                                                      Backend.versionPatch, 4, 5, 1) >= 0
+        // The server's version, as the connected server told it: a connection going and
+        // coming changes nothing of the form meanwhile.
+        property bool dateEditAvailable: false
+
+        Binding on dateEditAvailable {
+            when: Backend.status === Backend.Connected
+            value: versionController.compareVersions(Backend.versionMajor, Backend.versionMinor,
+                                                     Backend.versionPatch, 4, 5, 1) >= 0
+            restoreMode: Binding.RestoreNone
+        }
 
         objectName: "powerOnEditDialog"
         implicitWidth: 400
@@ -284,7 +291,8 @@ QC2.Pane {
         contentWidth: implicitWidth - leftPadding - rightPadding
         title: qsTr("Часы наработки")
         positiveButtonText: qsTr("Установить")
-        positiveButton.enabled: item ? item.entryValid : false
+        closesOnAnswer: true
+        positiveButton.enabled: item ? item.entryValid && item.connected : false
 
         Column {
             id: editor
@@ -293,12 +301,13 @@ QC2.Pane {
             readonly property bool byDate: editDialog.dateEditAvailable && modeField.selectedIndex === 1
             // A date in error is no date to count from, nor hours past the bound a count of them.
             readonly property bool entryValid: byDate ? !datePicker.hasError : !hoursField.hasError
+            readonly property bool connected: Backend.status === Backend.Connected
 
-            function accept() {
+            // True once sent; `answer` then hears the server's answer ("" once it kept it).
+            function accept(answer) {
                 if (byDate)
-                    powerOnStatisticsListModel.setPowerOnDate(editDialog.uids, datePicker.selectedDate);
-                else
-                    powerOnStatisticsListModel.setPowerOnHours(editDialog.uids, hoursField.value);
+                    return powerOnStatisticsListModel.setPowerOnDate(editDialog.uids, datePicker.selectedDate, answer);
+                return powerOnStatisticsListModel.setPowerOnHours(editDialog.uids, hoursField.value, answer);
             }
 
             width: editDialog.availableWidth
@@ -358,6 +367,12 @@ QC2.Pane {
                 decimals: 0
                 value: editDialog.hours
                 EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+            }
+            NotConnectedNote {
+                width: parent.width
+                leftPadding: 16
+                rightPadding: 16
+                merge: editor
             }
             FluidControls.BodyLabel {
                 width: parent.width

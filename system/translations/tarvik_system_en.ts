@@ -23,6 +23,10 @@
         <source>устройство не ответило: %1</source>
         <translation>the device did not answer: %1</translation>
     </message>
+    <message>
+        <source>станция подключилась к другому устройству, пока ждала ответа, сохраните ещё раз</source>
+        <translation>the station connected to another device while it waited for the answer: save once more</translation>
+    </message>
 </context>
 <context>
     <name>TimedateController</name>

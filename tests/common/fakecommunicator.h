@@ -1,8 +1,8 @@
 // The real JSON communicator with its requests kept in the process: every request is
 // recorded decoded (method, link, entities, or the key/value pairs of an upload) and waits
-// for the test's answer (`reply`, `replyUids`, `replyErrors`, `expire`); `publish` feeds a
-// topic through the real receiving path and decoders; `login` connects as an accepted login
-// does. Its request socket points at a loopback port nobody serves, so nothing leaves.
+// for the test's answer (`reply`, `replyUids`, `replyErrors`, `expire`, `loseConnection`);
+// `publish` feeds a topic through the real receiving path and decoders; `login` connects as an
+// accepted login does. Its request socket points at a loopback port nobody serves, so nothing leaves.
 // Time-outs run on a manual clock of its own. GUI thread, like the communicator.
 #pragma once
 
@@ -134,6 +134,11 @@ public:
         expireRequests();
         requests.clear();
     }
+
+    // The connection lost, as the client finds it lost (no answer to its keep-alive, a send
+    // that failed): every pending request ends with it, and the next login waits for the
+    // back-off.
+    void loseConnection() { scheduleReconnect(); }
 
     // A published update on `topic` (with a locale suffix where the topic has one), through
     // the real receiving path and decoders.

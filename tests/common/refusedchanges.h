@@ -3,7 +3,7 @@
 // (`database`, by its path in the site's data folder: the storage, the scene's, the accounts'),
 // which the server answers as a write that failed; the changes of its records, or the records
 // added to it (a store that writes its record anew, "INSERT OR REPLACE", is refused by the
-// additions). GUI thread, beside a GuiSite.
+// additions), all of them or those a condition picks. GUI thread, beside a GuiSite.
 #pragma once
 
 #include "guisite.h"
@@ -22,14 +22,16 @@ class RefusedChanges
 public:
     enum Writes { Changes, Additions };
 
+    // `when`, where given, refuses only the rows it holds for (an SQL condition on NEW).
     RefusedChanges(GuiSite &site, const QString &table,
                    const QString &database = QStringLiteral("backend/storage.sqlite"),
-                   Writes writes = Changes)
+                   Writes writes = Changes, const QString &when = {})
         : m_file(databaseOf(site, database))
     {
-        m_active = m_file.exec(QStringLiteral("CREATE TRIGGER refuse_changes BEFORE %1 ON %2 BEGIN "
+        m_active = m_file.exec(QStringLiteral("CREATE TRIGGER refuse_changes BEFORE %1 ON %2 %3 BEGIN "
                                               "SELECT RAISE(ABORT, 'refused'); END")
-                                       .arg(writes == Additions ? u"INSERT" : u"UPDATE", table));
+                                       .arg(writes == Additions ? u"INSERT" : u"UPDATE", table,
+                                            when.isEmpty() ? QString() : QStringLiteral("WHEN ") + when));
     }
     ~RefusedChanges() { lift(); }
 

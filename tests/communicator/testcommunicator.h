@@ -114,7 +114,7 @@ public:
                       ErrorsCallback) override { }
     void getZoneImage(const QByteArray &) override { }
     void addDays(const std::vector<Model::ScheduleDay> &, UidListCallback) override { }
-    void changeDays(const std::vector<Model::ScheduleDay> &, CompletionCallback, CompletionCallback) override { }
+    void changeDays(const std::vector<Model::ScheduleDay> &, ErrorsCallback) override { }
     void removeDays(const std::vector<Model::ScheduleDay> &, CompletionCallback) override { }
     void addButtons(const std::vector<Model::Button> &, UidListCallback) override { }
     void changeButtons(const std::vector<Model::Button> &, ErrorsCallback) override { }

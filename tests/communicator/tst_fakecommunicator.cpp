@@ -7,13 +7,37 @@
 #include "conversion/jsonapimodbusmapping.h"
 #include "conversion/jsonapistatistics.h"
 #include "conversion/jsonapizone.h"
+#include "model/actionblueprint.h"
+#include "model/actionblueprintinstance.h"
+#include "model/bacnetmapping.h"
+#include "model/button.h"
+#include "model/devicedescriptor.h"
+#include "model/devicestate.h"
+#include "model/imageitem.h"
+#include "model/indicator.h"
+#include "model/modbusmapping.h"
+#include "model/scheduleday.h"
+#include "model/settings.h"
+#include "model/shoppart.h"
+#include "model/timeinfo.h"
+#include "model/userinfo.h"
+#include "model/view3dcamerapoint.h"
+#include "model/view3ditem.h"
+#include "model/zone.h"
 
 #include "tarviktest.h"
 
+#include <QMetaEnum>
 #include <QSignalSpy>
 #include <QThread>
 
 #include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <tuple>
+#include <vector>
 
 class TestFakeCommunicator : public QObject
 {
@@ -31,6 +55,10 @@ private slots:
     void historyRepliesReadOffTheWindowsThread_data();
     void historyRepliesReadOffTheWindowsThread();
     void publicationsRunTheDecoders();
+    void changeNoOneHearsIsReported_data();
+    void changeNoOneHearsIsReported();
+    void changeNotSentIsAnsweredAtOnce_data();
+    void changeNotSentIsAnsweredAtOnce();
     void contextScopeRestores();
 };
 
@@ -340,6 +368,342 @@ void TestFakeCommunicator::historyRepliesReadOffTheWindowsThread()
     QCOMPARE(told.load(), 1);
     QCOMPARE(errorsOn.size(), refused ? 1 : 0);
     QCOMPARE(comm.pendingRequestCount(), othersPending);
+}
+
+using Send = std::function<void(FakeCommunicator &comm)>;
+using Operation = AbstractBackendCommunicator::ChangeOperation;
+
+namespace {
+
+// The operations of the communicator's list whose callers hear every answer, so that no
+// report of the window's need tell of them.
+const std::set<Operation> &answeredToTheirCaller()
+{
+    static const std::set<Operation> operations{
+            Operation::SetZoneImage,      Operation::ChangeDays,          Operation::ChangeButtons,
+            Operation::ChangeShopParts,   Operation::ChangeDevices,       Operation::AddRouterDevices,
+            Operation::ChangeRouterDevices, Operation::AddUsers,          Operation::ChangeUsers,
+            Operation::SetSystemTime,     Operation::ChangeImageItems,    Operation::ChangeIndicators,
+            Operation::ChangeBlueprints,  Operation::RemoveBlueprints,    Operation::RestoreBackup,
+            Operation::SetSettings,       Operation::ChangeView3DItem,    Operation::SetPowerOnStatistics,
+            Operation::SetModbusMapping,  Operation::SetBacnetMapping,    Operation::ChangeView3DCameraPoints,
+    };
+    return operations;
+}
+
+} // namespace
+
+void TestFakeCommunicator::changeNoOneHearsIsReported_data()
+{
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<Send>("send");
+    // "taken", "refused", "ended" (by the operator), "lost", "unanswered", "unsent".
+    QTest::addColumn<QString>("end");
+    // The central report's one text; empty where none comes.
+    QTest::addColumn<QString>("report");
+    // Why no row here drives an operation of the list: its caller hears the answer.
+    QTest::addColumn<QString>("elsewhere");
+
+    Model::Zone zone;
+    zone.uid = QUuid::createUuid();
+    Model::ScheduleDay day;
+    day.uid = QUuid::createUuid();
+    Model::Button button;
+    button.uid = QUuid::createUuid();
+    Model::ShopPart part(QUuid::createUuid(), QStringLiteral("Цех"));
+    Model::DeviceDescriptor device;
+    device.uid = QUuid::createUuid();
+    Model::UserInfo user;
+    user.login = QStringLiteral("guard");
+    Model::ImageItem picture;
+    picture.uid = QUuid::createUuid();
+    Model::Indicator indicator;
+    indicator.uid = QUuid::createUuid();
+    Model::View3DItem sceneItem;
+    sceneItem.uid = QUuid::createUuid();
+    Model::View3DCameraPoint camera;
+    camera.uid = QUuid::createUuid();
+    // Every change whose caller hears no more of it than its success.
+    const std::vector<std::tuple<Operation, const char *, Send>> drivers{
+            {Operation::AddZones, "new zone", [=](FakeCommunicator &c) { c.addZones({zone}); }},
+            {Operation::RemoveZones, "zone removed", [=](FakeCommunicator &c) { c.removeZones({zone}); }},
+            {Operation::ChangeZones, "zone changed unheard", [=](FakeCommunicator &c) { c.changeZones({zone}); }},
+            {Operation::AddDays, "new day", [=](FakeCommunicator &c) { c.addDays({day}); }},
+            {Operation::RemoveDays, "day removed", [=](FakeCommunicator &c) { c.removeDays({day}, [] {}); }},
+            {Operation::AddButtons, "new button", [=](FakeCommunicator &c) { c.addButtons({button}); }},
+            {Operation::RemoveButtons, "button removed", [=](FakeCommunicator &c) { c.removeButtons({button}); }},
+            {Operation::ChangeButtonStates, "button pressed",
+             [=](FakeCommunicator &c) { c.changeButtonStates({Model::ButtonState(button.uid, 1)}); }},
+            {Operation::AddShopParts, "new part", [=](FakeCommunicator &c) { c.addShopParts({part}); }},
+            {Operation::RemoveShopParts, "part removed", [=](FakeCommunicator &c) { c.removeShopParts({part}); }},
+            {Operation::AddDevices, "new device unheard", [=](FakeCommunicator &c) { c.addDevices({device}); }},
+            {Operation::RemoveDevices, "device removed", [=](FakeCommunicator &c) { c.removeDevices({device}); }},
+            {Operation::CallDeviceFunction, "device function",
+             [=](FakeCommunicator &c) { c.callDeviceFunction({Model::DeviceFunctionCall(device.uid, "reset", {})}); }},
+            {Operation::RemoveRouterDevices, "gateway removed", [=](FakeCommunicator &c) { c.removeRouterDevices({device}); }},
+            {Operation::CallRouterDeviceFunction, "gateway function",
+             [=](FakeCommunicator &c) { c.callRouterDeviceFunction({Model::DeviceFunctionCall(device.uid, "reset", {})}); }},
+            {Operation::RunOneshotBlueprint, "blueprint run once",
+             [](FakeCommunicator &c) { c.runOneshotBlueprint({{Model::ActionBlueprintInstance()}}); }},
+            {Operation::RemoveUsers, "account removed", [=](FakeCommunicator &c) { c.removeUsers({user}); }},
+            {Operation::ChangeUsersRoles, "account's group", [=](FakeCommunicator &c) { c.changeUsersRoles({user}); }},
+            {Operation::RemoveImageItems, "picture removed", [=](FakeCommunicator &c) { c.removeImageItems({picture}); }},
+            {Operation::AddIndicators, "new indicator", [=](FakeCommunicator &c) { c.addIndicators({indicator}); }},
+            {Operation::RemoveIndicators, "indicator removed", [=](FakeCommunicator &c) { c.removeIndicators({indicator}); }},
+            {Operation::AddBlueprints, "new blueprint", [](FakeCommunicator &c) { c.addBlueprints({Model::ActionBlueprint()}); }},
+            {Operation::AddBlueprintsWithDependencies, "new blueprint with those it runs",
+             [](FakeCommunicator &c) { c.addBlueprintsWithDependencies({Model::BlueprintWithDependencies()}); }},
+            {Operation::AddImageItem, "new picture", [=](FakeCommunicator &c) { c.addImageItem(picture); }},
+            {Operation::AddView3DBundle, "new 3D bundle",
+             [=](FakeCommunicator &c) { c.addView3DBundle("zip bytes", part.uid); }},
+            {Operation::RemoveView3DItems, "3D item removed", [=](FakeCommunicator &c) { c.removeView3DItems({sceneItem}); }},
+            {Operation::AddView3DCameraPoints, "new camera point", [=](FakeCommunicator &c) { c.addView3DCameraPoints({camera}); }},
+            {Operation::RemoveView3DCameraPoints, "camera point removed",
+             [=](FakeCommunicator &c) { c.removeView3DCameraPoints({camera}); }},
+            {Operation::SetActiveActionProperties, "running blueprint's values",
+             [](FakeCommunicator &c) { c.setActiveActionProperties({Model::ActiveAction()}); }},
+            {Operation::FactoryReset, "factory reset", [](FakeCommunicator &c) { c.factoryReset(); }},
+    };
+    const QString notSent = QCoreApplication::translate("JsonBackendCommunicator",
+                                                        "Изменение не отправлено: связи с сервером нет");
+    const QList<std::pair<const char *, QString>> ends{
+            {"taken", QString()},
+            {"refused", QStringLiteral("Хранилище отказало в записи")},
+            {"ended", QString()},
+            {"lost", QStringLiteral("Связь с сервером потеряна до ответа на изменение: выполнено ли оно, неизвестно")},
+            {"unanswered", QStringLiteral("Сервер не ответил на изменение: выполнено ли оно, неизвестно")},
+            {"unsent", notSent},
+            {"logging in", QString()},
+    };
+    // The rest of the communicator's list: their callers hear every answer.
+    static const QString heard = QStringLiteral("its caller hears every answer: tst_changeanswers, or the case "
+                                                "that tst_changeanswers names for it");
+    const QMetaEnum operations = QMetaEnum::fromType<Operation>();
+    for (int i = 0; i < operations.keyCount(); ++i) {
+        const auto operation = Operation(operations.value(i));
+        const QString resource = AbstractBackendCommunicator::changeRequest(operation).resource;
+        bool driven = false;
+        for (const auto &[driven_, name, send] : drivers) {
+            if (driven_ != operation)
+                continue;
+            driven = true;
+            for (const auto &[end, report] : ends) {
+                QTest::addRow("%s: %s, %s", operations.key(i), name, end)
+                        << resource << send << QString::fromLatin1(end) << report << QString();
+            }
+        }
+        if (!driven) {
+            QTest::addRow("%s", operations.key(i))
+                    << resource << Send() << QString() << QString()
+                    << (answeredToTheirCaller().count(operation) ? heard : QString());
+        }
+    }
+}
+
+// A change whose caller hears only of its success is not lost without a word: the central
+// report tells of the server's refusal, of a change never sent for want of a connection, and
+// of one cut off with its connection or left unanswered, whose outcome is unknown; a change
+// taken, and one whose connection the operator ended, tell nothing.
+void TestFakeCommunicator::changeNoOneHearsIsReported()
+{
+    QFETCH(QString, resource);
+    QFETCH(Send, send);
+    QFETCH(QString, end);
+    QFETCH(QString, report);
+    QFETCH(QString, elsewhere);
+    if (!send && !elsewhere.isEmpty())
+        QSKIP(qPrintable(elsewhere));
+    QVERIFY2(send, "a change operation of the communicator that no row here drives and whose caller hears nothing");
+    FakeCommunicator comm;
+    comm.login();
+    comm.requests.clear();
+    QSignalSpy reports(&comm, &AbstractBackendCommunicator::errorsReceived);
+    if (end == QLatin1String("unsent"))
+        comm.disconnectFromServer();
+    if (end == QLatin1String("logging in")) {
+        // The login takes it along: no one waits on it behind a login unanswered.
+        comm.disconnectFromServer();
+        comm.init(QStringLiteral("127.0.0.1:1"), QStringLiteral("admin"), QStringLiteral("rpjda"));
+        comm.requests.clear();
+    }
+    send(comm);
+    const FakeCommunicator::Request request = comm.take(resource);
+    QCOMPARE(request.id.isEmpty(), end == QLatin1String("unsent"));
+    QCOMPARE(reports.count(), 0);
+    if (end == QLatin1String("taken") || end == QLatin1String("logging in"))
+        comm.replyUids(request, {});
+    else if (end == QLatin1String("refused"))
+        comm.replyErrors(request, {{QStringLiteral("store_refused"), report, QString()}});
+    else if (end == QLatin1String("ended"))
+        comm.disconnectFromServer();
+    else if (end == QLatin1String("lost"))
+        comm.loseConnection();
+    else if (end == QLatin1String("unanswered"))
+        comm.expire();
+    QCoreApplication::processEvents();
+    QStringList told;
+    for (const QList<QVariant> &signal : std::as_const(reports)) {
+        for (const Model::Result::Error &error : signal.front().value<std::vector<Model::Result::Error>>())
+            told << error.detail;
+    }
+    QCOMPARE(told, report.isEmpty() ? QStringList() : QStringList{report});
+}
+
+// How a change's caller hears the end of it: the first error's code, "refused" for a refusal
+// told without its reason, "released" for callbacks let go with none of them called.
+using Heard = std::function<void(const QString &end)>;
+using SendHeard = std::function<void(FakeCommunicator &comm, const Heard &heard)>;
+
+void TestFakeCommunicator::changeNotSentIsAnsweredAtOnce_data()
+{
+    QTest::addColumn<SendHeard>("send");
+    QTest::addColumn<QString>("heard");
+
+    using Errors = std::vector<Model::Result::Error>;
+    const auto errors = [](const Heard &heard) {
+        return [heard](const Errors &errors) { heard(errors.empty() ? QString() : errors.front().code); };
+    };
+    const auto refused = [](const Heard &heard) { return [heard] { heard(QStringLiteral("refused")); }; };
+    const QString notSent = QStringLiteral("not_sent");
+    Model::Zone zone;
+    zone.uid = QUuid::createUuid();
+    Model::DeviceDescriptor device;
+    device.uid = QUuid::createUuid();
+    Model::UserInfo user;
+    user.login = QStringLiteral("guard");
+    Model::ImageItem picture;
+    picture.uid = QUuid::createUuid();
+    using Comm = FakeCommunicator;
+    // Every operation of the list whose caller waits for its answer; each hears "not_sent"
+    // but those told otherwise below.
+    const std::map<Operation, SendHeard> drivers{
+            {Operation::SetZoneImage,
+             [=](Comm &c, const Heard &h) {
+                 c.setZoneImage(zone, Model::ImageItem::Image("png bytes", QStringLiteral("png")),
+                                {}, errors(h));
+             }},
+            {Operation::ChangeDays,
+             [=](Comm &c, const Heard &h) {
+                 c.changeDays({Model::ScheduleDay()}, errors(h));
+             }},
+            {Operation::ChangeButtons,
+             [=](Comm &c, const Heard &h) {
+                 c.changeButtons({Model::Button()}, errors(h));
+             }},
+            {Operation::ChangeShopParts,
+             [=](Comm &c, const Heard &h) {
+                 c.changeShopParts({Model::ShopPart(QUuid::createUuid(), QStringLiteral("Цех"))},
+                                   errors(h));
+             }},
+            {Operation::ChangeDevices,
+             [=](Comm &c, const Heard &h) {
+                 c.changeDevices({device}, errors(h));
+             }},
+            {Operation::AddRouterDevices,
+             [=](Comm &c, const Heard &h) {
+                 c.addRouterDevices({device}, {}, errors(h));
+             }},
+            {Operation::ChangeRouterDevices,
+             [=](Comm &c, const Heard &h) {
+                 c.changeRouterDevices({device}, errors(h));
+             }},
+            {Operation::AddUsers,
+             [=](Comm &c, const Heard &h) {
+                 c.addUsers({user}, {}, errors(h));
+             }},
+            {Operation::ChangeUsers,
+             [=](Comm &c, const Heard &h) {
+                 c.changeUsers({user}, errors(h));
+             }},
+            {Operation::SetSystemTime,
+             [=](Comm &c, const Heard &h) {
+                 c.setSystemTime(Model::TimeInfo(), {}, refused(h));
+             }},
+            {Operation::ChangeImageItems,
+             [=](Comm &c, const Heard &h) {
+                 c.changeImageItems({picture}, errors(h));
+             }},
+            {Operation::ChangeIndicators,
+             [=](Comm &c, const Heard &h) {
+                 c.changeIndicators({Model::Indicator()}, errors(h));
+             }},
+            {Operation::ChangeBlueprints,
+             [=](Comm &c, const Heard &h) {
+                 c.changeBlueprints({Model::ActionBlueprint()}, errors(h));
+             }},
+            {Operation::RemoveBlueprints,
+             [=](Comm &c, const Heard &h) {
+                 c.removeBlueprints({Model::ActionBlueprint()}, errors(h));
+             }},
+            // The settings' restore hears its end as its callbacks go: let go unheard, no restore.
+            {Operation::RestoreBackup,
+             [=](Comm &c, const Heard &h) {
+                 const auto release = std::shared_ptr<void>(
+                         nullptr, [h](void *) { h(QStringLiteral("released")); });
+                 c.restoreBackup(
+                         "zip bytes", [release] {}, [release] {});
+             }},
+            {Operation::SetSettings,
+             [=](Comm &c, const Heard &h) {
+                 c.setSettings(Model::Settings(), errors(h));
+             }},
+            {Operation::ChangeView3DItem,
+             [=](Comm &c, const Heard &h) {
+                 c.changeView3DItem(Model::View3DItem(), errors(h));
+             }},
+            {Operation::SetPowerOnStatistics,
+             [=](Comm &c, const Heard &h) {
+                 c.setPowerOnStatistics({Model::DevicePowerOnInfo()}, errors(h));
+             }},
+            {Operation::SetModbusMapping,
+             [=](Comm &c, const Heard &h) {
+                 c.setModbusMapping(Model::ModbusMapping(), {}, refused(h));
+             }},
+            {Operation::SetBacnetMapping,
+             [=](Comm &c, const Heard &h) {
+                 c.setBacnetMapping(Model::BacnetMapping(), {}, refused(h));
+             }},
+            {Operation::ChangeView3DCameraPoints,
+             [=](Comm &c, const Heard &h) {
+                 c.changeView3DCameraPoints({Model::View3DCameraPoint()}, errors(h));
+             }},
+    };
+    const std::map<Operation, QString> toldOtherwise{
+            {Operation::SetSystemTime, QStringLiteral("refused")},
+            {Operation::SetModbusMapping, QStringLiteral("refused")},
+            {Operation::SetBacnetMapping, QStringLiteral("refused")},
+            {Operation::RestoreBackup, QStringLiteral("released")},
+    };
+    const QMetaEnum operations = QMetaEnum::fromType<Operation>();
+    for (int i = 0; i < operations.keyCount(); ++i) {
+        const auto operation = Operation(operations.value(i));
+        if (!answeredToTheirCaller().count(operation))
+            continue;
+        const auto driver = drivers.find(operation);
+        const auto told = toldOtherwise.find(operation);
+        QTest::addRow("%s", operations.key(i)) << (driver != drivers.cend() ? driver->second : SendHeard())
+                                               << (told != toldOtherwise.cend() ? told->second : notSent);
+    }
+}
+
+// A change whose caller waits for its answer, made with no connection, is answered on the
+// loop's next turn as not sent, and nothing goes out: its form keeps what was typed and says
+// why, where it waited for a time-out or for ever.
+void TestFakeCommunicator::changeNotSentIsAnsweredAtOnce()
+{
+    QFETCH(SendHeard, send);
+    QFETCH(QString, heard);
+    QVERIFY2(send, "an operation whose caller hears every answer that no row here sends");
+    FakeCommunicator comm;
+    comm.login();
+    comm.disconnectFromServer();
+    comm.requests.clear();
+    QStringList told;
+    send(comm, [&told](const QString &end) { told << end; });
+    QCOMPARE(comm.requests.size(), 0);
+    QCOMPARE(comm.pendingRequestCount(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(told, QStringList{heard});
 }
 
 void TestFakeCommunicator::publicationsRunTheDecoders()

@@ -3,10 +3,12 @@
 // editor saves through a list model (zones, plan buttons, indicators, pictures, plan parts,
 // devices, gateways, the 3D scene's items and camera points, the accounts, and a new device,
 // gateway or account) with the server taking the change, refusing it with its reason, leaving
-// it unanswered past the request's limit, and the connection going before the answer, by a
-// disconnect or by a new connection; a zone's new picture likewise, and one whose file cannot
-// be read. An operation the list holds that no row here drives names the case that takes it,
-// or why no editor waits on its answer; one added to the list later gets a failing row.
+// it unanswered past the request's limit, the connection going before the answer, by a
+// disconnect or by a new connection, and no connection at all, the lists kept or emptied or
+// a login under way (a change never sent, said so at once); a zone's new picture likewise, and
+// one whose file cannot be read. An operation the list holds that no row here drives names the
+// case that takes it, or why no editor waits on its answer; one added to the list later gets a
+// failing row.
 #include "clientmodelfixture.h"
 #include "testwaits.h"
 
@@ -147,6 +149,8 @@ public:
     };
     // Sends one change through a model with `answer`; true when the model says it went.
     using Send = std::function<bool(tst_ChangeAnswers &test, const Models &models, const QJSValue &answer)>;
+    // Sends one change no caller waits for through a model.
+    using Go = std::function<void(const Models &models)>;
     // Ends the change's request as the case says.
     using End = std::function<void(FakeCommunicator &comm, const FakeCommunicator::Request &request)>;
 
@@ -157,6 +161,8 @@ private slots:
     void changeAnswered_data();
     void changeAnswered();
     void pictureThatCannotBeReadAnswered();
+    void changeNoOneAwaitsGoesWhileLoggingIn_data();
+    void changeNoOneAwaitsGoesWhileLoggingIn();
 
 private:
     // A zone's change to a picture shape with the file at `path`.
@@ -167,6 +173,12 @@ private:
     }
 
     QJSValue recordOf(const QString &source) { return js(u"("_s + source + u")"_s); }
+    Models models() const
+    {
+        return {m_zones.get(),    m_buttons.get(),    m_indicators.get(), m_pictures.get(),
+                m_parts.get(),    m_devices.get(),    m_gateways.get(),   m_sceneItems.get(),
+                m_cameras.get(),  m_accounts.get()};
+    }
     void publishRecords();
 
     QTemporaryDir m_folder;
@@ -279,6 +291,8 @@ void tst_ChangeAnswers::changeAnswered_data()
     QTest::addColumn<Send>("send");
     QTest::addColumn<End>("end");
     QTest::addColumn<QString>("heard");
+    QTest::addColumn<bool>("listsKept");
+    QTest::addColumn<bool>("loggingIn");
 
     const QString zone = zoneUid.toString();
     const QString button = buttonUid.toString();
@@ -340,8 +354,6 @@ void tst_ChangeAnswers::changeAnswered_data()
             // The scene's callback hears whether the server took the item, then why not.
             {Operation::ChangeView3DItem, "3D item",
              [](tst_ChangeAnswers &t, const Models &m, const QJSValue &answer) {
-                 if (m.sceneItems->rowCount() != 1)
-                     return false;
                  const QJSValue callback
                          = t.js(u"(function (answer) { return function (stored, refusal) {"
                                 u" answer(stored ? '' : refusal) } })"_s)
@@ -402,6 +414,15 @@ void tst_ChangeAnswers::changeAnswered_data()
             {"connected anew",
              [](FakeCommunicator &c, const FakeCommunicator::Request &) { c.login(); },
              u"Не сохранено: соединение с сервером прервалось"_s},
+            // No connection when the change is made: nothing goes out, and the answer says so
+            // at once, without waiting for a time-out.
+            {"not sent", {}, u"Не сохранено: связи с сервером нет, изменения не отправлены"_s},
+            // The same with the lists as the end of the connection leaves them, emptied: a
+            // record on no row then is no record another station removed.
+            {"not sent, the lists emptied", {}, u"Не сохранено: связи с сервером нет, изменения не отправлены"_s},
+            // While the client logs in again, its socket open and the login unanswered: the
+            // change would wait behind a login that may never be answered.
+            {"not sent, logging in", {}, u"Не сохранено: связи с сервером нет, изменения не отправлены"_s},
     };
     const QMetaEnum operations = QMetaEnum::fromType<Operation>();
     for (int i = 0; i < operations.keyCount(); ++i) {
@@ -417,14 +438,16 @@ void tst_ChangeAnswers::changeAnswered_data()
             driven = true;
             for (const Outcome &outcome : outcomes) {
                 QTest::addRow("%s: %s, %s", operations.key(i), driver.name, outcome.name)
-                        << int(operation) << QString() << driver.send << outcome.end << outcome.heard;
+                        << int(operation) << QString() << driver.send << outcome.end << outcome.heard
+                        << (QByteArray(outcome.name) != "not sent, the lists emptied")
+                        << (QByteArray(outcome.name) == "not sent, logging in");
             }
         }
         if (!driven) {
             const auto taken = takenElsewhere().find(operation);
             QTest::addRow("%s", operations.key(i))
                     << int(operation) << (taken != takenElsewhere().cend() ? taken->second : QString())
-                    << Send() << End() << QString();
+                    << Send() << End() << QString() << true << false;
         }
     }
 }
@@ -436,6 +459,8 @@ void tst_ChangeAnswers::changeAnswered()
     QFETCH(Send, send);
     QFETCH(End, end);
     QFETCH(QString, heard);
+    QFETCH(bool, listsKept);
+    QFETCH(bool, loggingIn);
     if (!send && !elsewhere.isEmpty())
         QSKIP(qPrintable(elsewhere));
     QVERIFY2(send, "a change operation of the communicator that no row here drives and no case is named for");
@@ -446,10 +471,24 @@ void tst_ChangeAnswers::changeAnswered()
     js(u"var heard = []"_s);
     const QJSValue answer = js(u"(function (refusal) { heard.push(refusal) })"_s);
     QVERIFY(answer.isCallable());
-    const Models models{m_zones.get(),   m_buttons.get(),    m_indicators.get(),
-                        m_pictures.get(), m_parts.get(),     m_devices.get(),
-                        m_gateways.get(), m_sceneItems.get(), m_cameras.get(),
-                        m_accounts.get()};
+    const Models models = this->models();
+    if (!end) {
+        // The lists keep their records through the end of the connection: the editor's record
+        // is there still, as in a form left open.
+        m_comm->disconnectFromServer();
+        if (loggingIn)
+            m_comm->init(u"127.0.0.1:1"_s, u"admin"_s, u"rpjda"_s);
+        if (listsKept)
+            publishRecords();
+        m_comm->requests.clear();
+        send(*this, models, answer);
+        QVERIFY2(QTest::qWaitFor([this] { return js(u"heard.length"_s).toInt() > 0; },
+                                 TarvikTest::DefaultWaitMs),
+                 "a change that never went out was not answered");
+        QCOMPARE(js(u"heard"_s).toVariant().toStringList(), QStringList{heard});
+        QVERIFY(m_comm->requests.isEmpty());
+        return;
+    }
     QVERIFY(send(*this, models, answer));
     // A picture goes once its file is read, off the window's thread.
     FakeCommunicator::Request request;
@@ -483,6 +522,39 @@ void tst_ChangeAnswers::pictureThatCannotBeReadAnswered()
     QCOMPARE(js(u"heard"_s).toVariant().toStringList(),
              QStringList{u"Не сохранено: Не удалось прочитать файл изображения"_s});
     QCOMPARE(m_comm->requests.size(), 0);
+}
+
+// A change that no editor waits for (a removal from a list's menu) goes out while the client
+// logs in again, as it did: the login takes it along, where one that an editor waits for is
+// answered as not sent.
+void tst_ChangeAnswers::changeNoOneAwaitsGoesWhileLoggingIn_data()
+{
+    // The lists are empty while the client logs in: what can be sent then is a removal from a
+    // list's menu, by uid, that no caller waits for; the login takes each along.
+    QTest::addColumn<Go>("go");
+    QTest::addColumn<QString>("resource");
+    const auto one = [](const QUuid &uid) { return QStringList{uid.toString()}; };
+    QTest::addRow("zone") << Go([one](const Models &m) { m.zones->removeZones(one(zoneUid)); })
+                          << u"zones"_s;
+    QTest::addRow("plan button") << Go([one](const Models &m) { m.buttons->removeButtons(one(buttonUid)); })
+                                 << u"buttons"_s;
+    QTest::addRow("indicator") << Go([one](const Models &m) { m.indicators->removeIndicators(one(indicatorUid)); })
+                               << u"indicators"_s;
+    QTest::addRow("plan part") << Go([one](const Models &m) { m.parts->removeShopParts(one(partUid)); })
+                               << u"shop_parts"_s;
+}
+
+void tst_ChangeAnswers::changeNoOneAwaitsGoesWhileLoggingIn()
+{
+    QFETCH(Go, go);
+    QFETCH(QString, resource);
+    m_comm->disconnectFromServer();
+    m_comm->init(u"127.0.0.1:1"_s, u"admin"_s, u"rpjda"_s);
+    m_comm->requests.clear();
+    go(models());
+    const FakeCommunicator::Request change = m_comm->take(resource);
+    QVERIFY2(!change.id.isEmpty(), "a change no one waits for was held back by the login");
+    QCOMPARE(change.document.method, JsonAPI::Request::Delete);
 }
 
 QTEST_MAIN(tst_ChangeAnswers)

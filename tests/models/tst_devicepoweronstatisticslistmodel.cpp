@@ -98,8 +98,8 @@ private slots:
     void setPowerOnDate_data();
     void setPowerOnDate();
     void invalidDateSendsNothing();
-    void refusedCorrection_data();
-    void refusedCorrection();
+    void correctionAnswered_data();
+    void correctionAnswered();
 
     void report();
     void reportWithoutHours();
@@ -324,40 +324,56 @@ void tst_DevicePowerOnStatisticsListModel::setPowerOnHours()
     QCOMPARE(m_model->index(0).data(Roles::HoursRole).toDouble(), 3.0);
 }
 
-void tst_DevicePowerOnStatisticsListModel::refusedCorrection_data()
+void tst_DevicePowerOnStatisticsListModel::correctionAnswered_data()
 {
-    QTest::addColumn<QString>("answer"); // "accepted", "refused" or "unanswered"
-    QTest::addColumn<QString>("message"); // empty: no refusal reported
-    QTest::addRow("accepted") << u"accepted"_s << QString();
-    QTest::addRow("refused") << u"refused"_s << u"Недостаточно прав"_s;
-    // The communicator's own text for a time-out, in the language installed.
-    QTest::addRow("unanswered") << u"unanswered"_s << u"-"_s;
+    QTest::addColumn<bool>("byDate");
+    // "accepted", "refused", "unanswered", "ended" (the connection ends before the answer),
+    // "unsent" (no connection: it never goes out).
+    QTest::addColumn<QString>("answer");
+    for (const bool byDate : {false, true}) {
+        for (const char *answer : {"accepted", "refused", "unanswered", "ended", "unsent"})
+            QTest::addRow("%s, %s", byDate ? "date" : "hours", answer) << byDate << QString::fromLatin1(answer);
+    }
 }
 
-// The server's word on a correction reaches the screen; an accepted one says nothing.
-void tst_DevicePowerOnStatisticsListModel::refusedCorrection()
+// The correction's dialog waits for the server's word and hears it once, whatever became of the
+// correction: kept, refused with the server's reason, unanswered, cut off with its connection,
+// or never sent for want of one.
+void tst_DevicePowerOnStatisticsListModel::correctionAnswered()
 {
+    QFETCH(bool, byDate);
     QFETCH(QString, answer);
-    QFETCH(QString, message);
-    if (message == u"-"_s)
-        message = QCoreApplication::translate("JsonBackendCommunicator", "Сервер не ответил");
-    QSignalSpy refused(m_model.get(), &DevicePowerOnStatisticsListModel::correctionRefused);
-    m_model->setPowerOnHours({numberedUid(1).toString()}, 10);
-    QCOMPARE(m_comm->requests.size(), 1);
-    const FakeCommunicator::Request request = m_comm->requests.front();
+    // What the dialog hears, as the English catalogue installed reads it; empty once kept.
+    const auto saveAnswer = [](const char *text) { return QCoreApplication::translate("SaveAnswer", text); };
+    const QHash<QString, QString> heardFor{
+            {u"accepted"_s, QString()},
+            {u"refused"_s, saveAnswer("Не сохранено: %1").arg(u"Недостаточно прав"_s)},
+            {u"unanswered"_s, saveAnswer("Не сохранено: %1")
+                                      .arg(QCoreApplication::translate("JsonBackendCommunicator", "Сервер не ответил"))},
+            {u"ended"_s, saveAnswer("Не сохранено: соединение с сервером прервалось")},
+            {u"unsent"_s, saveAnswer("Не сохранено: связи с сервером нет, изменения не отправлены")},
+    };
+    const QString heard = heardFor.value(answer);
+    if (answer == u"unsent"_s)
+        m_comm->disconnectFromServer();
+    js(u"var heard = []"_s);
+    const QJSValue told = js(u"(function (refusal) { heard.push(refusal) })"_s);
+    const QStringList uids{numberedUid(1).toString()};
+    QVERIFY(byDate ? m_model->setPowerOnDate(uids, m_clock->now(), told)
+                   : m_model->setPowerOnHours(uids, 10, told));
+    const FakeCommunicator::Request request = m_comm->take(u"power_on_statistics"_s);
+    QCOMPARE(request.id.isEmpty(), answer == u"unsent"_s);
+    QCOMPARE(js(u"heard.length"_s).toInt(), 0);
     if (answer == u"accepted"_s)
         m_comm->replyUids(request, {});
     else if (answer == u"refused"_s)
-        m_comm->replyErrors(request, {{u"forbidden"_s, message, QString()}});
-    else
+        m_comm->replyErrors(request, {{u"forbidden"_s, u"Недостаточно прав"_s, QString()}});
+    else if (answer == u"unanswered"_s)
         m_comm->expire();
+    else if (answer == u"ended"_s)
+        m_comm->disconnectFromServer();
     QCoreApplication::processEvents();
-    if (message.isEmpty()) {
-        QVERIFY(refused.isEmpty());
-    } else {
-        QCOMPARE(refused.size(), 1);
-        QCOMPARE(refused.front().front().toString(), message);
-    }
+    QCOMPARE(js(u"heard"_s).toVariant().toStringList(), QStringList{heard});
 }
 
 void tst_DevicePowerOnStatisticsListModel::setPowerOnDate_data()
@@ -412,7 +428,7 @@ void tst_DevicePowerOnStatisticsListModel::invalidDateSendsNothing()
 {
     // Zero hours without a start would wipe the count.
     QTest::ignoreMessage(QtWarningMsg, "Power-on counting date not set: no valid date given");
-    m_model->setPowerOnDate({numberedUid(1).toString()}, QDateTime());
+    QVERIFY(!m_model->setPowerOnDate({numberedUid(1).toString()}, QDateTime()));
     QVERIFY(m_comm->requests.isEmpty());
 }
 

@@ -99,6 +99,8 @@ private slots:
     void addDevice_data();
     void addDevice();
     void addCallback();
+    void takenOfNamesWhatTheServerAddedSince_data();
+    void takenOfNamesWhatTheServerAddedSince();
     void changeDevice_data();
     void changeDevice();
     void gatewayEditsUseRouterResources();
@@ -931,6 +933,70 @@ void tst_DevicesListModel::addDevice()
         QCOMPARE(descriptor.persistentData, (QVariantMap{{"name", "Hall"}}));
         QVERIFY(descriptor.uid.isNull());
     }
+}
+
+void tst_DevicesListModel::takenOfNamesWhatTheServerAddedSince_data()
+{
+    // The rows the server publishes after the send beside the one it held before (a lamp at
+    // address 3 of the batch's zone and gateway): number (the uid), type, zone, gateway,
+    // address.
+    QTest::addColumn<QList<QVariantList>>("added");
+    QTest::addColumn<QList<int>>("taken");
+    const QString lamp = QStringLiteral("Lamp.qml");
+    // The row held before is alike the batch's first entry, and stands for none.
+    QTest::addRow("nothing added") << QList<QVariantList>{} << QList<int>{};
+    QTest::addRow("one of them") << QList<QVariantList>{{10, lamp, 7, 9, 6}} << QList<int>{2};
+    QTest::addRow("one of an address listed twice")
+            << QList<QVariantList>{{10, lamp, 7, 9, 5}} << QList<int>{1};
+    QTest::addRow("both of an address listed twice")
+            << QList<QVariantList>{{10, lamp, 7, 9, 5}, {11, lamp, 7, 9, 5}} << QList<int>{1, 3};
+    QTest::addRow("a new one beside the one held before")
+            << QList<QVariantList>{{10, lamp, 7, 9, 3}} << QList<int>{0};
+    QTest::addRow("all of them")
+            << QList<QVariantList>{{10, lamp, 7, 9, 3}, {11, lamp, 7, 9, 5}, {12, lamp, 7, 9, 6}, {13, lamp, 7, 9, 5}}
+            << QList<int>{0, 1, 2, 3};
+    QTest::addRow("more than listed") << QList<QVariantList>{{10, lamp, 7, 9, 6}, {11, lamp, 7, 9, 6}}
+                                      << QList<int>{2};
+    QTest::addRow("of another type") << QList<QVariantList>{{10, QStringLiteral("Relay.qml"), 7, 9, 6}}
+                                     << QList<int>{};
+    QTest::addRow("in another zone") << QList<QVariantList>{{10, lamp, 8, 9, 6}} << QList<int>{};
+    QTest::addRow("on another gateway") << QList<QVariantList>{{10, lamp, 7, 8, 6}} << QList<int>{};
+    QTest::addRow("at another address") << QList<QVariantList>{{10, lamp, 7, 9, 4}} << QList<int>{};
+}
+
+// An addition cut off, unanswered or refused in part is sent again without what the server
+// took meanwhile: a row the server holds now and did not hold at the first send, of the same
+// type, zone, gateway and address, stands for one device of the batch; a row held before
+// stands for none, though it is alike.
+void tst_DevicesListModel::takenOfNamesWhatTheServerAddedSince()
+{
+    QFETCH(QList<QVariantList>, added);
+    QFETCH(QList<int>, taken);
+    const auto row = [](quint32 number, const QString &url, quint32 zone, quint32 gateway, qint64 address) {
+        Model::DeviceDescriptor descriptor = device(number, url, {}, numberedUid(gateway));
+        descriptor.zoneUid = numberedUid(zone);
+        descriptor.address = Model::TypedValue::fromInteger(address);
+        return descriptor;
+    };
+    const std::vector<Model::DeviceDescriptor> before{row(1, QStringLiteral("Lamp.qml"), 7, 9, 3)};
+    publishDevices(before);
+    const QStringList uids = m_devices->uidsRead().toStringList();
+    QCOMPARE(uids, QStringList{numberedUid(1).toString()});
+    std::vector<Model::DeviceDescriptor> after = before;
+    for (const QVariantList &entry : added)
+        after.push_back(row(entry.at(0).toUInt(), entry.at(1).toString(), entry.at(2).toUInt(),
+                            entry.at(3).toUInt(), entry.at(4).toLongLong()));
+    publishDevices(after);
+    QCOMPARE(m_devices->rowCount(), int(after.size()));
+    const QString batch = QStringLiteral("[{url: 'Lamp.qml', zoneUid: '%1', radioUid: '%2', address: 3},"
+                                         " {url: 'Lamp.qml', zoneUid: '%1', radioUid: '%2', address: 5},"
+                                         " {url: 'Lamp.qml', zoneUid: '%1', radioUid: '%2', address: 6},"
+                                         " {url: 'Lamp.qml', zoneUid: '%1', radioUid: '%2', address: 5}]")
+                                  .arg(numberedUid(7).toString(), numberedUid(9).toString());
+    QCOMPARE(m_devices->takenOf(js(QStringLiteral("(") + batch + QStringLiteral(")")), uids), taken);
+    // While not connected the emptied list is no reading of the server's rows.
+    m_comm->disconnectFromServer();
+    QVERIFY(m_devices->uidsRead().isNull());
 }
 
 void tst_DevicesListModel::addCallback()

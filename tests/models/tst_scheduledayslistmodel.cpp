@@ -91,6 +91,8 @@ private slots:
     void confirmationCallbacks();
     void changeRefusedOrUnansweredTold_data();
     void changeRefusedOrUnansweredTold();
+    void quickSetScheduleAnswered_data();
+    void quickSetScheduleAnswered();
     void setData_data();
     void setData();
     void usedBy_data();
@@ -121,16 +123,20 @@ private:
         return result;
     }
     FakeCommunicator::Request take() { return m_comm->take(QStringLiteral("schedule_days")); }
-    // The server's answer to the request: "ok" stored, "refused" with an error, else none in
-    // time.
+    // Ends the request as `answer` says: "ok", "refused", "lost" (the connection ends before
+    // the answer) or, for anything else, no answer in time. A request of "unsent" never went
+    // out: its answer comes by itself.
     void answer(const FakeCommunicator::Request &request, const QString &answer)
     {
         if (answer == "ok")
             m_comm->replyUids(request, {});
         else if (answer == "refused")
             m_comm->replyErrors(request, {{"schedule_error", "Refused", ""}});
-        else
+        else if (answer == "lost")
+            m_comm->disconnectFromServer();
+        else if (answer != "unsent")
             m_comm->expire();
+        QCoreApplication::processEvents();
     }
     QStringList names() const
     {
@@ -440,34 +446,84 @@ void tst_ScheduleDaysListModel::changeRefusedOrUnansweredTold_data()
 {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<int>("confirmations");
-    QTest::addColumn<int>("refusals");
-    QTest::addRow("stored") << "ok" << 1 << 0;
-    QTest::addRow("refused") << "refused" << 0 << 1;
-    QTest::addRow("no answer in time") << "expired" << 0 << 1;
-    QTest::addRow("no such day") << "none" << 0 << 0;
+    QTest::addColumn<QStringList>("refusals");
+    QTest::addRow("stored") << "ok" << 1 << QStringList();
+    QTest::addRow("refused") << "refused" << 0 << QStringList{u"Не сохранено: Refused"_s};
+    QTest::addRow("no answer in time")
+            << "expired" << 0 << QStringList{u"Не сохранено: Сервер не ответил"_s};
+    QTest::addRow("connection ended before the answer")
+            << "lost" << 0 << QStringList{u"Не сохранено: соединение с сервером прервалось"_s};
+    QTest::addRow("never sent, no connection")
+            << "unsent" << 0
+            << QStringList{u"Не сохранено: связи с сервером нет, изменения не отправлены"_s};
+    QTest::addRow("no such day") << "none" << 0 << QStringList();
 }
 
-// A save that waits for its end learns of the refusal and of a change the server left
-// unanswered as of a stored one; a day no row has sends nothing and says so by its result.
+// A save that waits for its end learns of the refusal, of a change the server left unanswered
+// and of one that never went out for want of a connection, each with its reason, as of a
+// stored one; a day no row has sends nothing and says so by its result.
 void tst_ScheduleDaysListModel::changeRefusedOrUnansweredTold()
 {
     QFETCH(QString, answer);
     QFETCH(int, confirmations);
-    QFETCH(int, refusals);
+    QFETCH(QStringList, refusals);
 
     publish({day(1, "Work")});
-    m_engine->evaluate("var confirmed = 0; var refused = 0;");
+    if (answer == "unsent")
+        m_comm->disconnectFromServer();
+    m_engine->evaluate("var confirmed = 0; var refused = [];");
     const QJSValue confirm = m_engine->evaluate("(function() { ++confirmed; })");
-    const QJSValue refuse = m_engine->evaluate("(function() { ++refused; })");
+    const QJSValue refuse = m_engine->evaluate("(function(why) { refused.push(why); })");
     const bool sent = m_model->changeDay(text(dayUid(answer == "none" ? 9 : 1)), "Weekend",
                                          {point(0, 0)}, {6}, {}, confirm, refuse);
     QCOMPARE(sent, answer != "none");
-    if (sent)
-        this->answer(take(), answer);
-    else
+    if (sent) {
+        const FakeCommunicator::Request request = take();
+        QCOMPARE(request.id.isEmpty(), answer == "unsent");
+        // Nothing is told before the answer, not even of a request that never went out.
+        QCOMPARE(m_engine->evaluate("refused.length").toInt(), 0);
+        this->answer(request, answer);
+    } else {
         QVERIFY(m_comm->requests.isEmpty());
+    }
     QCOMPARE(m_engine->evaluate("confirmed").toInt(), confirmations);
-    QCOMPARE(m_engine->evaluate("refused").toInt(), refusals);
+    QCOMPARE(m_engine->evaluate("refused").toVariant().toStringList(), refusals);
+}
+
+void tst_ScheduleDaysListModel::quickSetScheduleAnswered_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("heard");
+    QTest::addRow("kept") << "ok" << QString();
+    QTest::addRow("refused") << "refused" << u"Не сохранено: Refused"_s;
+    QTest::addRow("no answer in time") << "expired" << u"Не сохранено: Сервер не ответил"_s;
+    QTest::addRow("connection ended before the answer")
+            << "lost" << u"Не сохранено: соединение с сервером прервалось"_s;
+    QTest::addRow("never sent, no connection")
+            << "unsent" << u"Не сохранено: связи с сервером нет, изменения не отправлены"_s;
+}
+
+// The quick schedule dialog stays open until its assignment is kept: the assignment is
+// answered once, whatever became of it, and only once its request has ended.
+void tst_ScheduleDaysListModel::quickSetScheduleAnswered()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, heard);
+
+    publish({day(1, "Work", {0}, {1}), day(2, "Rest", {6})});
+    if (answer == "unsent")
+        m_comm->disconnectFromServer();
+    m_engine->evaluate("var heard = [];");
+    const QJSValue told = m_engine->evaluate("(function(refusal) { heard.push(refusal); })");
+    QVERIFY(m_model->quickSetSchedule({text(zoneUid(1))}, {text(dayUid(2))}, told));
+    const FakeCommunicator::Request request = take();
+    // One that never went out is not recorded.
+    QCOMPARE(request.id.isEmpty(), answer == "unsent");
+    if (answer != "unsent")
+        QCOMPARE(sent(request).size(), std::size_t(2));
+    QCOMPARE(m_engine->evaluate("heard.length").toInt(), 0);
+    this->answer(request, answer);
+    QCOMPARE(m_engine->evaluate("heard").toVariant().toStringList(), QStringList{heard});
 }
 
 void tst_ScheduleDaysListModel::setData_data()

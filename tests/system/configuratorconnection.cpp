@@ -71,6 +71,55 @@ void expectGivingUp()
         QTRY_COMPARE_WITH_TIMEOUT(m_finished, int(m_manager->sent.size()), 10000);             \
     } while (false)
 
+namespace {
+
+// The kept and failed signals of the four saves of a connection.
+struct SaveSpies
+{
+    explicit SaveSpies(ConfiguratorConnection *connection)
+        : interfaceKept(connection, &ConfiguratorConnection::interfaceSaveFinished)
+        , dnsKept(connection, &ConfiguratorConnection::dnsSaveFinished)
+        , gatewayKept(connection, &ConfiguratorConnection::gatewaySaveFinished)
+        , backupsKept(connection, &ConfiguratorConnection::autobackupsSettingsSaveFinished)
+        , interfaceFailed(connection, &ConfiguratorConnection::interfaceSaveFailed)
+        , dnsFailed(connection, &ConfiguratorConnection::dnsSaveFailed)
+        , gatewayFailed(connection, &ConfiguratorConnection::gatewaySaveFailed)
+        , backupsFailed(connection, &ConfiguratorConnection::autobackupsSettingsSaveFailed)
+    { }
+    // The kept and the failed signal of each save, by its path.
+    QMap<QString, std::pair<QSignalSpy *, QSignalSpy *>> byPath()
+    {
+        return {{"/interfaces", {&interfaceKept, &interfaceFailed}},
+                {"/dns", {&dnsKept, &dnsFailed}},
+                {"/gateway", {&gatewayKept, &gatewayFailed}},
+                {"/autobackup_settings", {&backupsKept, &backupsFailed}}};
+    }
+
+    QSignalSpy interfaceKept;
+    QSignalSpy dnsKept;
+    QSignalSpy gatewayKept;
+    QSignalSpy backupsKept;
+    QSignalSpy interfaceFailed;
+    QSignalSpy dnsFailed;
+    QSignalSpy gatewayFailed;
+    QSignalSpy backupsFailed;
+};
+
+// The save of that path with values of its own.
+void sendSave(ConfiguratorConnection &connection, const QString &path)
+{
+    if (path == "/interfaces")
+        connection.saveInterface(QVariantMap{{"ifname", "eth1"}, {"dhcp", true}});
+    else if (path == "/dns")
+        connection.saveDns(QVariantMap{{"dns", QStringList{"10.0.0.53", "", ""}}});
+    else if (path == "/gateway")
+        connection.saveGateway(QVariantMap{{"gateway", "10.0.0.1"}});
+    else
+        connection.saveAutobackupSettings(QVariantMap{{"enabled", true}, {"limit_mb", 100}});
+}
+
+} // namespace
+
 class TestConfiguratorConnection : public QObject
 {
     Q_OBJECT
@@ -102,6 +151,8 @@ private slots:
     void secretsNeverLogged();
     void saveAnswers_data();
     void saveAnswers();
+    void saveAnsweredWhenTheAddressMoves_data();
+    void saveAnsweredWhenTheAddressMoves();
 
 private:
     QUrl remoteAddress() const { return QUrl(QStringLiteral("http://127.0.0.2:%1").arg(m_peer->port())); }
@@ -837,35 +888,15 @@ void TestConfiguratorConnection::saveAnswers()
     SETTLE(6);
     m_peer->script("POST", path, {status, body, {}});
 
-    QSignalSpy interfaceKept(connection.get(), &ConfiguratorConnection::interfaceSaveFinished);
-    QSignalSpy dnsKept(connection.get(), &ConfiguratorConnection::dnsSaveFinished);
-    QSignalSpy gatewayKept(connection.get(), &ConfiguratorConnection::gatewaySaveFinished);
-    QSignalSpy backupsKept(connection.get(),
-                           &ConfiguratorConnection::autobackupsSettingsSaveFinished);
-    QSignalSpy interfaceFailed(connection.get(), &ConfiguratorConnection::interfaceSaveFailed);
-    QSignalSpy dnsFailed(connection.get(), &ConfiguratorConnection::dnsSaveFailed);
-    QSignalSpy gatewayFailed(connection.get(), &ConfiguratorConnection::gatewaySaveFailed);
-    QSignalSpy backupsFailed(connection.get(),
-                             &ConfiguratorConnection::autobackupsSettingsSaveFailed);
-    const QMap<QString, std::pair<QSignalSpy *, QSignalSpy *>> spies{
-            {"/interfaces", {&interfaceKept, &interfaceFailed}},
-            {"/dns", {&dnsKept, &dnsFailed}},
-            {"/gateway", {&gatewayKept, &gatewayFailed}},
-            {"/autobackup_settings", {&backupsKept, &backupsFailed}}};
+    SaveSpies saves(connection.get());
+    const QMap<QString, std::pair<QSignalSpy *, QSignalSpy *>> spies = saves.byPath();
 
     if (status == 0)
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("ConfigConn: .*" + path));
     else if (status != 200)
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression("ConfigConn: The device refused the save of " + path));
-    if (path == "/interfaces")
-        connection->saveInterface(QVariantMap{{"ifname", "eth1"}, {"dhcp", true}});
-    else if (path == "/dns")
-        connection->saveDns(QVariantMap{{"dns", QStringList{"10.0.0.53", "", ""}}});
-    else if (path == "/gateway")
-        connection->saveGateway(QVariantMap{{"gateway", "10.0.0.1"}});
-    else
-        connection->saveAutobackupSettings(QVariantMap{{"enabled", true}, {"limit_mb", 100}});
+    sendSave(*connection, path);
 
     // A read of the network follows the answer of a network save, unless the device went
     // away or asked for a login (whose completion reads everything).
@@ -914,6 +945,52 @@ void TestConfiguratorConnection::saveAnswers()
     }
     QCOMPARE(connection->status(), status == 0 ? ConfiguratorConnection::Disconnected
                                                : ConfiguratorConnection::Connected);
+}
+
+void TestConfiguratorConnection::saveAnsweredWhenTheAddressMoves_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("status");
+    for (const char *save : {"/interfaces", "/dns", "/gateway", "/autobackup_settings"}) {
+        QTest::addRow("%s kept there", save) << QString::fromLatin1(save) << 200;
+        QTest::addRow("%s refused there", save) << QString::fromLatin1(save) << 400;
+    }
+}
+
+// A save whose answer comes from the device the connection has left for another (the client
+// switched servers while it waited) is answered as not kept, whatever that device did with it:
+// the page waits no more, and nothing of the earlier device counts for the one it shows now.
+void TestConfiguratorConnection::saveAnsweredWhenTheAddressMoves()
+{
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    auto connection = remote("operator", "s3cret");
+    SETTLE(6);
+    m_peer->script("POST", path, {status, "{}", {}});
+    m_peer->holdAnswers("POST", path);
+    SaveSpies saves(connection.get());
+    const QMap<QString, std::pair<QSignalSpy *, QSignalSpy *>> spies = saves.byPath();
+    sendSave(*connection, path);
+    QTRY_COMPARE_WITH_TIMEOUT(m_peer->heldCount(), 1, 10000);
+
+    // The client's server connection moves to another device, which logs the station in.
+    ConfiguratorPeer other("operator", "s3cret");
+    QVERIFY(other.start());
+    m_clock->advance(5s);
+    connection->setAddress(QUrl(QStringLiteral("http://127.0.0.2:%1").arg(other.port())));
+    QTRY_COMPARE_WITH_TIMEOUT(connection->status(), ConfiguratorConnection::Connected, 10000);
+    QCOMPARE(m_peer->releaseHeld(), 1);
+
+    QSignalSpy *kept = spies.value(path).first;
+    QSignalSpy *failed = spies.value(path).second;
+    QTRY_COMPARE_WITH_TIMEOUT(failed->count(), 1, 10000);
+    QCOMPARE(kept->count(), 0);
+    QCOMPARE(failed->front().last().toString(),
+             QString("станция подключилась к другому устройству, пока ждала ответа, сохраните ещё раз"));
+    if (path == "/interfaces")
+        QCOMPARE(failed->front().front().toString(), QString("eth1"));
+    // The other device was asked for nothing of it.
+    QVERIFY(!other.lines().contains("POST " + path));
 }
 
 TARVIK_TEST_MAIN(TestConfiguratorConnection)

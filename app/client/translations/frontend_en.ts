@@ -1530,6 +1530,10 @@
         <source>Добавить</source>
         <translation>Add</translation>
     </message>
+    <message>
+        <source>%1. Сервер добавил %2 из %3 устройств; «%4» отправит только остальные.</source>
+        <translation>%1. The server added %2 of %3 devices; “%4” sends only the others.</translation>
+    </message>
 </context>
 <context>
     <name>DeviceAddScreen</name>
@@ -1625,6 +1629,10 @@
     <message>
         <source>Устройства нет на сервере: оно удалено на другой станции. Изменения не будут сохранены.</source>
         <translation>The device is not on the server: another station removed it. The changes will not be saved.</translation>
+    </message>
+    <message>
+        <source>Не сохранено: связи с сервером нет, изменения не отправлены</source>
+        <translation>Not saved: there is no connection to the server, the changes were not sent</translation>
     </message>
 </context>
 <context>
@@ -3601,6 +3609,14 @@
         <source>Название объекта</source>
         <translation>Object name</translation>
     </message>
+    <message>
+        <source>Объекта нет на сервере: он удалён на другой станции. Изменения не будут сохранены.</source>
+        <translation>The object is not on the server: another station removed it. The changes will not be saved.</translation>
+    </message>
+    <message>
+        <source>Объект «%1»</source>
+        <translation>Object “%1”</translation>
+    </message>
 </context>
 <context>
     <name>PWMSettings</name>
@@ -3714,10 +3730,6 @@
     <message>
         <source>Отчет по наработке устройств сохранен в &apos;%1&apos;</source>
         <translation>Devices power-on report saved into &apos;%1&apos;</translation>
-    </message>
-    <message>
-        <source>Часы наработки не установлены: %1</source>
-        <translation>Operating hours not set: %1</translation>
     </message>
     <message>
         <source>Изменить часы наработки зоны</source>
@@ -4122,6 +4134,10 @@
     <message>
         <source>зоны</source>
         <translation>the zones</translation>
+    </message>
+    <message>
+        <source>Расписание &apos;%1&apos;: %2</source>
+        <translation>Schedule &apos;%1&apos;: %2</translation>
     </message>
 </context>
 <context>

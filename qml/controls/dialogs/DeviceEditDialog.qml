@@ -156,9 +156,12 @@ EM.Dialog {
                 return false;
             // A device gone from the server's list meanwhile has no row for the change to go
             // onto: the form keeps its edits and says why.
+            // An empty list while the connection is down tells nothing of the device: no
+            // change goes then.
             if (dialog.uids.some(uid => !present(dialog.devicesModel.getByUid(uid)))) {
                 if (typeof answer === "function")
-                    answer(qsTr("Не сохранено: устройство удалено на сервере"));
+                    answer(merge.connected ? qsTr("Не сохранено: устройство удалено на сервере")
+                                           : qsTr("Не сохранено: связи с сервером нет, изменения не отправлены"));
                 return false;
             }
             const base = merge.changes();

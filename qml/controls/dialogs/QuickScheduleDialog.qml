@@ -6,11 +6,13 @@ import Fluid.Controls as FluidControls
 import SortFilterProxyModel 0.2
 import ModelToArrayAdapter 1.0
 import VuraroduRozovedo as EM
+import Backend 1.0
 import controls
 
 // Sets in one step which schedules a group of zones follows: the rows are the schedules
 // chosen, no two of them sharing a week day, and confirming makes exactly those hold the
-// zones.
+// zones. The dialog stays open with the choice until the server kept it, and says why it did
+// not; while the connection is down its button waits for it.
 EM.Dialog {
     id: dialog
     EditorRegistry.editor: "quick schedule"
@@ -24,6 +26,7 @@ EM.Dialog {
     }
 
     title: qsTr("Установка расписания")
+    closesOnAnswer: true
     positiveButtonText: qsTr("Установить")
     negativeButtonText: qsTr("Отмена")
 
@@ -64,8 +67,9 @@ EM.Dialog {
                 objectName: "setButton"
                 flat: true
                 text: dialog.positiveButtonText
-                enabled: dialog.item !== null && dialog.item.okButtonEnabled
-                onClicked: dialog.accept()
+                enabled: dialog.item !== null && dialog.item.okButtonEnabled && dialog.item.connected
+                         && !dialog.saving
+                onClicked: dialog.confirm()
             }
         }
     }
@@ -79,6 +83,8 @@ EM.Dialog {
         // The zones followed different schedules and the user has not chosen to replace them.
         property bool differentSchedules: false
         readonly property bool okButtonEnabled: scheduleList.length > 0 || !differentSchedules
+        // The schedules list is empty while the connection is down: it tells nothing then.
+        readonly property bool connected: Backend.status === Backend.Connected
 
         function arraysEqual(left, right) {
             if (left.length !== right.length)
@@ -101,9 +107,10 @@ EM.Dialog {
                 scheduleList = []
         }
 
-        function accept() {
-            schedulesListModel.quickSetSchedule(dialog.affectedZones,
-                                                scheduleList.filter(uid => uid !== ""))
+        // True once sent; `answer` then hears the server's answer ("" once it kept it).
+        function accept(answer) {
+            return schedulesListModel.quickSetSchedule(dialog.affectedZones,
+                                                       scheduleList.filter(uid => uid !== ""), answer)
         }
 
         function openEditor() {
@@ -271,6 +278,10 @@ EM.Dialog {
 
         Item {
             implicitHeight: 16
+        }
+
+        NotConnectedNote {
+            merge: inner
         }
 
         FluidControls.CaptionLabel {

@@ -84,27 +84,43 @@ SidebarListView {
         }
     }
 
+    // Renames one plan part, by its uid. Another station's rename reaches the field while it
+    // is not edited here, never over an edit; OK waits for the server's answer, and while the
+    // connection is down it waits for the connection, the name kept.
     EM.Dialog {
         id: objectDialog
         objectName: "objectDialog"
 
         property string uid: ""
-        property var part: shopPartsListModel.getByUid(uid)
 
         title: qsTr("Свойства объекта")
         closesOnAnswer: true
+        positiveButton.enabled: !item || item.connected
         implicitWidth: 360
         // The dialog's own width follows its content; the form takes the width it is given.
         width: parent ? Math.min(implicitWidth, parent.width - FluidCore.Device.gridUnit) : implicitWidth
-        onAboutToShow: part = shopPartsListModel.getByUid(uid)
 
         Column {
-            EditorRegistry.editor: "plan part name"
+            id: objectForm
+
+            // The connection is up: OK waits for it, the name kept.
+            readonly property bool connected: merge.connected
+
+            function accept(answer) {
+                return shopPartsListModel.changeShopPartName(objectDialog.uid, nameField.text,
+                                                             merge.answering(answer))
+            }
+
             width: parent ? parent.width : implicitWidth
             spacing: 16
 
-            function accept(answer) {
-                return shopPartsListModel.changeShopPartName(objectDialog.uid, nameField.text, answer)
+            EM.ModelItemObserver {
+                id: partObserver
+
+                sourceModel: shopPartsListModel
+                followRoleName: "uid"
+                followValue: objectDialog.uid
+                roles: ["uid", "name"]
             }
 
             EM.TextField {
@@ -114,7 +130,37 @@ SidebarListView {
                 focus: true
                 EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
                 label: qsTr("Название объекта")
-                text: objectDialog.part ? objectDialog.part.name ?? "" : ""
+                helperText: merge.gone ? qsTr("Объекта нет на сервере: он удалён на другой станции. Изменения не будут сохранены.")
+                                       : ""
+                onAccepted: objectDialog.confirm()
+                Component.onCompleted: {
+                    const part = partObserver.item;
+                    text = part && part.name !== undefined ? String(part.name) : "";
+                    merge.start();
+                }
+            }
+
+            NotConnectedNote {
+                merge: merge
+                width: parent.width
+            }
+
+            FieldMerge {
+                id: merge
+                editor: "plan part name"
+
+                // Null once another station removed the part: no rename, its name held as the
+                // server last held it.
+                server: {
+                    const part = partObserver.item;
+                    if (part && part.uid !== undefined)
+                        return { "name": part.name !== undefined ? String(part.name) : "" };
+                    return null;
+                }
+                fields: () => ({ "name": nameField.text })
+                subjectOf: record => qsTr("Объект «%1»").arg(record.name !== undefined ? record.name : "")
+                labels: ({ "name": qsTr("Название объекта") })
+                onTakeIn: values => nameField.text = values.name
             }
         }
     }

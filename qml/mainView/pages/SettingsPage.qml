@@ -49,9 +49,10 @@ FluidControls.Page {
 
     // The tab the connection state asks for: the schedules once connected, else the client.
     // A tab holding edits stays shown, with them, through the connection's changes: only the
-    // operator leaves it, through the question.
+    // operator leaves it, through the question. So does a tab with a form open over its screen
+    // (a gateway's, an account's): the form stays over the screen it was opened on.
     function followConnection() {
-        if (holdsEdits(shownTab))
+        if (holdsEdits(shownTab) || EM.OpenForms.over(screens[shownTab]))
             return
         shownTab = connected ? 0 : 2
         tabs.currentIndex = shownTab

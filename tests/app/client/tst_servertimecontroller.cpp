@@ -4,13 +4,15 @@
 // requests that set and refresh it.
 #include "app/client/servertimecontroller.h"
 
+#include "communicator/clientcontext.h"
 #include "conversion/jsonapitimeinfo.h"
 #include "fakecommunicator.h"
 
 #include "tarviktest.h"
 
 #include <QElapsedTimer>
-#include <QJSEngine>
+#include <QJSValue>
+#include <QQmlEngine>
 #include <QSignalSpy>
 
 using namespace Qt::StringLiterals;
@@ -185,7 +187,9 @@ void tst_ServerTimeController::setTimeSendsAndCallsBack()
     QFETCH(bool, accepted);
     QFETCH(int, calls);
 
-    QJSEngine engine;
+    // The client's own engine, which every answer of a save is handed to while it exists.
+    QQmlEngine engine;
+    const ClientContext::Scope context(ClientContext::Objects{nullptr, &engine, nullptr});
     engine.globalObject().setProperty(u"calls"_s, 0);
     const QJSValue function = engine.evaluate(callback);
     m_communicator->login();

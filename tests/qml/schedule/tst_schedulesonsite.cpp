@@ -107,6 +107,8 @@ private slots:
     void dayLeftWithEditsAsks();
     void dayLeftWithOneEditAsks_data();
     void dayLeftWithOneEditAsks();
+    void saveWithoutTheServerAnsweredAtOnce_data();
+    void saveWithoutTheServerAnsweredAtOnce();
     void pointAddedAndDaySaved();
     void noFloatingButtonHidesAControl_data();
     void noFloatingButtonHidesAControl();
@@ -911,6 +913,81 @@ void tst_SchedulesOnSite::dayLeftWithEditsAsks()
     QCOMPARE(again->property("dayNameField").value<QQuickItem *>()->property("text").toString(), name);
     QVERIFY(!find(u"dayBox %1"_s.arg(tickedDay), again)->property("checked").toBool());
     QVERIFY(!again->property("hasUnsavedEdits").toBool());
+}
+
+void tst_SchedulesOnSite::saveWithoutTheServerAnsweredAtOnce_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addRow("the save button") << u"button"_s;
+    QTest::addRow("the question of the day left") << u"question"_s;
+}
+
+// A day renamed and saved while the server is away, by its button or through the question
+// of a way out: nothing is sent, the operator is told so at once (no wait for an answer that
+// cannot come), the day keeps its edit, and the server its name; back on line, the save
+// stores it.
+void tst_SchedulesOnSite::saveWithoutTheServerAnsweredAtOnce()
+{
+    QFETCH(QString, way);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+    const QString name = u"Away "_s + tag;
+    const QString renamed = u"Back "_s + tag;
+    Model::ScheduleDay day;
+    day.name = name;
+    day.points = {powerPoint(0, 20)};
+    day.daysOfWeek = {3};
+    const QString uid = seed(day);
+    QVERIFY(!uid.isEmpty());
+    const auto removeDay = qScopeGuard([&] {
+        const std::optional<Model::ScheduleDay> left = stored(renamed) ? stored(renamed) : stored(name);
+        if (left)
+            m_site->communicator().removeDays({*left});
+    });
+    QVERIFY(selectRow(name));
+    QQuickItem *editor = editorItem();
+    QQuickItem *nameField = editor->property("dayNameField").value<QQuickItem *>();
+    QVERIFY(typeInto(*m_site, nameField, renamed));
+    QTRY_VERIFY_WITH_TIMEOUT(editor->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
+    const QString notSent = u"Расписание '%1': Не сохранено: связи с сервером нет, изменения не отправлены"_s.arg(renamed);
+    {
+        ServerOutage outage(*m_site);
+        QVERIFY(outage.lost());
+        QVERIFY(m_site->waitUntilSettled());
+        const qsizetype before = snacks().size();
+        if (way == u"button"_s) {
+            QQuickItem *fab = find(u"saveFab"_s);
+            QVERIFY(fab);
+            QVERIFY(m_site->click(fab));
+        } else {
+            // A search that hides the day asks about its edits: "Сохранить".
+            QQuickItem *search = find(u"scheduleSearchField"_s);
+            QVERIFY(search);
+            QVERIFY(typeInto(*m_site, search, u"ночь"_s));
+            QObject *asked = question();
+            QTRY_VERIFY_WITH_TIMEOUT(asked->property("opened").toBool(), GuiSite::WaitMs);
+            QVERIFY(m_site->click(asked->property("saveButton").value<QQuickItem *>()));
+            // Not after the question's wait for an answer: at once.
+            QVERIFY2(QTest::qWaitFor([&] { return !asked->property("visible").toBool(); },
+                                     asked->property("answerTimeoutMs").toInt() / 2),
+                     "the question waited for an answer to a save that was not sent");
+        }
+        QVERIFY2(QTest::qWaitFor([&] { return snacks().mid(before).contains(notSent); },
+                                 GuiSite::WaitMs),
+                 qPrintable(u"the operator was told: "_s + snacks().mid(before).join(u" | "_s)));
+        QVERIFY(waitForStillPicture(*m_site));
+        QVERIFY(!m_site->screenshot(u"schedules-save-not-sent-"_s + tag).isEmpty());
+        QCOMPARE(editorItem(), editor);
+        QCOMPARE(nameField->property("text").toString(), renamed);
+        QVERIFY(editor->property("hasUnsavedEdits").toBool());
+        QVERIFY(outage.restore());
+    }
+    QVERIFY(stored(name));
+    QVERIFY(!stored(renamed));
+    QTRY_COMPARE_WITH_TIMEOUT(shownName(), name, GuiSite::WaitMs);
+    QCOMPARE(nameField->property("text").toString(), renamed);
+    QVERIFY(saveByTheButton());
+    QCOMPARE(snacks().last(), u"Расписание '%1' cохранено"_s.arg(renamed));
+    QTRY_VERIFY_WITH_TIMEOUT(stored(renamed).has_value(), GuiSite::WaitMs);
 }
 
 void tst_SchedulesOnSite::dayLeftWithOneEditAsks_data()

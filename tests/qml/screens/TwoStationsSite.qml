@@ -4,13 +4,15 @@ import QtQuick.Controls.Material
 import VuraroduRozovedo as EM
 import Fluid.Controls as FluidControls
 import controls 1.0
+import controls.shopSidebar 1.0
 import screens 1.0
 
 // A window of the client for the test of two stations editing one record: the editors of
 // stored records as the screens hold them, one shown at a time (`page`): the Modbus and BACnet
 // pages in scrolling frames with a save button that calls its onSave() as the settings screen does, the
-// gateways and users tabs, the zone screen (its device dialog), the zone presentation dialog and the plan screen's dialogs
-// of its buttons, indicators and pictures; the main window's snack bar.
+// gateways and users tabs, the zone screen (its device dialog), the zone presentation dialog, the plan screen's dialogs
+// of its buttons, indicators and pictures and the plan editor's parts list (its rename dialog); the main window's snack
+// bar.
 ApplicationWindow {
     id: mainWindow
 
@@ -25,6 +27,7 @@ ApplicationWindow {
     readonly property alias buttonDialog: buttonDialog
     readonly property alias indicatorDialog: indicatorDialog
     readonly property alias imageDialog: imageDialog
+    readonly property alias objectsList: objectsList
     readonly property bool mobileAspect: false
     readonly property alias snackbar: snackbar
 
@@ -153,6 +156,18 @@ ApplicationWindow {
 
     ZonePresentationEditDialog {
         id: presentationDialog
+    }
+
+    // The plan editor's list of plan parts in edit mode, with its rename dialog.
+    ObjectsListView {
+        id: objectsList
+
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.right: parent.right
+        width: 320
+        visible: mainWindow.page === "objects"
+        editingEnabled: true
     }
 
     // The plan screen's dialogs of its items.

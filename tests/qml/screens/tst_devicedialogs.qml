@@ -29,6 +29,12 @@ TestCase {
             added.push(Clone.clone(devices));
             devicesListModel.addDevice(devices, callback, answer);
         }
+        function uidsRead() {
+            return devicesListModel.uidsRead();
+        }
+        function takenOf(devices, before) {
+            return devicesListModel.takenOf(devices, before);
+        }
     }
 
     TileFieldListEditDialog {

@@ -98,6 +98,7 @@ private slots:
     void refusedSaveKeepsTheForm_data();
     void refusedSaveKeepsTheForm();
     void refusedAdditionKeepsTheForm();
+    void partlyTakenAdditionSendsOnlyTheRest();
 
 private:
     QVariantList records(const QString &resource)
@@ -135,6 +136,27 @@ private:
         }
         return devices;
     }
+    // The devices a case adds to a zone: what the server holds there beyond what it held when
+    // the value was made, by uid with braces; removed at the server when the value goes.
+    struct ZoneAdditions
+    {
+        tst_DeviceScreensOnSite *test;
+        QString zone;
+        QMap<QString, QVariantMap> existing = test->zoneDevices(zone);
+
+        QMap<QString, QVariantMap> added() const
+        {
+            QMap<QString, QVariantMap> devices = test->zoneDevices(zone);
+            for (const QString &uid : existing.keys())
+                devices.remove(uid);
+            return devices;
+        }
+        ~ZoneAdditions()
+        {
+            for (const QString &uid : added().keys())
+                test->m_site->api(u"DELETE"_s, u"devices/"_s + bare(uid));
+        }
+    };
     // The one demonstration gateway named `name` that the server holds beyond `before`, once it
     // does; empty (with the test failed) when none or another came.
     QString addedDemoGateway(const QMap<QString, QVariantMap> &before, const QString &name)
@@ -375,6 +397,24 @@ private:
         }
         QTest::qFail("the click on the revealed item did nothing", __FILE__, __LINE__);
         return false;
+    }
+
+    // The zone's add form, opened by its button, with the workshop's demonstration gateway
+    // picked and the lamp type it offers first shown; the form, or null with the test failed.
+    QQuickItem *openLampAddForm(const QString &zone, QObject *dialog)
+    {
+        showZone(zone);
+        if (!openPopupBy(*m_site, [this] { return findIn(screen(), u"zoneAddButton"_s); }, dialog))
+            return nullptr;
+        QQuickItem *form = content(dialog);
+        if (!form || !pickInMenu(*m_site, findIn(form, u"radioPicker"_s), u"Демо-шлюз цеха"_s))
+            return nullptr;
+        if (!QTest::qWaitFor([form] { return form->property("model").toMap().value(u"url"_s) == u"Lamp.qml"_s; },
+                             GuiSite::WaitMs)) {
+            QTest::qFail("the form offers no lamp for the gateway", __FILE__, __LINE__);
+            return nullptr;
+        }
+        return form;
     }
 
     // The gateways page, shown.
@@ -1793,28 +1833,12 @@ void tst_DeviceScreensOnSite::refusedSaveKeepsTheForm()
 void tst_DeviceScreensOnSite::refusedAdditionKeepsTheForm()
 {
     const QString zone = m_assembly;
-    const QMap<QString, QVariantMap> existing = zoneDevices(zone);
-    const auto added = [&] {
-        QStringList uids;
-        for (const QString &uid : zoneDevices(zone).keys()) {
-            if (!existing.contains(uid))
-                uids.append(uid);
-        }
-        return uids;
-    };
-    const auto removeAdded = qScopeGuard([&] {
-        for (const QString &uid : added())
-            m_site->api(u"DELETE"_s, u"devices/"_s + bare(uid));
-    });
-    showZone(zone);
+    const ZoneAdditions additions{this, zone};
+    const auto added = [&] { return additions.added().keys(); };
     QObject *dialog = dialogOf(screen(), "deviceAddDialog");
-    QVERIFY(openPopupBy(*m_site, [this] { return findIn(screen(), u"zoneAddButton"_s); }, dialog));
     const auto closing = closedAtEnd(dialog);
-    QQuickItem *form = content(dialog);
+    QQuickItem *form = openLampAddForm(zone, dialog);
     QVERIFY(form);
-    QVERIFY(pickInMenu(*m_site, findIn(form, u"radioPicker"_s), u"Демо-шлюз цеха"_s));
-    QTRY_COMPARE_WITH_TIMEOUT(form->property("model").toMap().value(u"url"_s).toString(), u"Lamp.qml"_s,
-                              GuiSite::WaitMs);
     QQuickItem *address = findIn(form, u"addressField"_s);
     QVERIFY(address);
     const QString typed = u"31-32"_s;
@@ -1835,6 +1859,53 @@ void tst_DeviceScreensOnSite::refusedAdditionKeepsTheForm()
     QVERIFY(m_site->click(button(dialog, "positiveButton")));
     QVERIFY(QTest::qWaitFor([dialog] { return !isShown(dialog); }, GuiSite::WaitMs));
     QVERIFY(QTest::qWaitFor([&] { return added().size() == 2; }, GuiSite::WaitMs));
+}
+
+// A batch the server takes in part (its store refuses one of the addresses): the add form
+// stays open with the typed addresses and says how many the server took; "Добавить" again
+// adds only the one it did not take, and the zone holds each address once.
+void tst_DeviceScreensOnSite::partlyTakenAdditionSendsOnlyTheRest()
+{
+    const QString zone = m_assembly;
+    const ZoneAdditions additions{this, zone};
+    // The addresses of the lamps added by the case, in order.
+    const auto addedAddresses = [&] {
+        QList<int> addresses;
+        for (const QVariantMap &attributes : additions.added())
+            addresses << attributes.value(u"address"_s).toMap().value(u"value"_s).toInt();
+        std::sort(addresses.begin(), addresses.end());
+        return addresses;
+    };
+    QObject *dialog = dialogOf(screen(), "deviceAddDialog");
+    const auto closing = closedAtEnd(dialog);
+    QQuickItem *form = openLampAddForm(zone, dialog);
+    QVERIFY(form);
+    QQuickItem *address = findIn(form, u"addressField"_s);
+    QVERIFY(address);
+    const QString typed = u"61-63"_s;
+
+    // The store takes two of the three lamps: the one at 63 it refuses.
+    RefusedChanges refused(*m_site, u"Devices"_s, u"backend/storage.sqlite"_s, RefusedChanges::Additions,
+                           u"CAST(NEW.address AS TEXT) LIKE '%:63}'"_s);
+    QVERIFY(refused.active());
+    QVERIFY(typeInto(*m_site, address, typed));
+    QVERIFY(QTest::qWaitFor([&] { return button(dialog, "positiveButton")->isEnabled(); }, GuiSite::WaitMs));
+    QVERIFY(m_site->click(button(dialog, "positiveButton")));
+    const QString refusal = refusalOf(dialog);
+    QVERIFY(!refusal.isEmpty());
+    QVERIFY(closeCentralReport(*m_site));
+    QCOMPARE(content(dialog), form);
+    QCOMPARE(address->property("text").toString(), typed);
+    QTRY_COMPARE_WITH_TIMEOUT(addedAddresses(), (QList<int>{61, 62}), GuiSite::WaitMs);
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"device-addition-taken-in-part"_s).isEmpty());
+
+    QVERIFY(refused.lift());
+    QVERIFY(m_site->click(button(dialog, "positiveButton")));
+    QVERIFY(QTest::qWaitFor([dialog] { return !isShown(dialog); }, GuiSite::WaitMs));
+    QTRY_COMPARE_WITH_TIMEOUT(addedAddresses(), (QList<int>{61, 62, 63}), GuiSite::WaitMs);
+    // The form had said how many of them the server took.
+    QVERIFY2(refusal.contains(u"Сервер добавил 2 из 3 устройств"_s), qPrintable(refusal));
 }
 
 TARVIK_GUI_TEST_MAIN(tst_DeviceScreensOnSite)

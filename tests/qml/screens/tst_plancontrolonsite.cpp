@@ -11,6 +11,7 @@
 #include "conversion/standardblueprints.h"
 #include "guisite.h"
 #include "messagecapture.h"
+#include "refusedchanges.h"
 #include "sitesteps.h"
 #include "model/scheduleday.h"
 #include "model/shoppart.h"
@@ -64,6 +65,8 @@ private slots:
     void quickScheduleDifferentNeedsARow();
     void quickScheduleRowOffersWhatOnlyItsChoiceOverlaps();
     void quickScheduleOffersADaylessScheduleOnce();
+    void quickScheduleStaysOpenUntilKept_data();
+    void quickScheduleStaysOpenUntilKept();
     void quickScheduleNamesZonesOfOneNameWithTheirParts();
     void propertyRowsShowTheServerValue_data();
     void propertyRowsShowTheServerValue();
@@ -163,6 +166,9 @@ private:
     bool setSchedules(const QStringList &zones, const QStringList &schedules);
     QStringList offeredIn(const QuickScheduleDialog &dialog, int row);
     void quickScheduleDays();
+    // The open dialog's one row set to the schedule of that name by the operator's clicks: a
+    // new row, its picker, the name in its list.
+    void chooseOneSchedule(const QuickScheduleDialog &dialog, const QString &name, const QString &uid);
 
     std::unique_ptr<GuiSite> m_site;
     std::unique_ptr<MessageCapture> m_capture;
@@ -1329,6 +1335,90 @@ void tst_PlanControlOnSite::quickScheduleDays()
                            addDay(u"Среда Ж"_s, {2}, {}), addDay(u"Без дней З"_s, {}, {})};
     QVERIFY2(!days.contains(QString()), qPrintable(days.join(u", "_s)));
     m_quickDays = days;
+}
+
+void tst_PlanControlOnSite::chooseOneSchedule(const QuickScheduleDialog &dialog, const QString &name,
+                                              const QString &uid)
+{
+    QVERIFY(m_site->click(named(dialog.content, u"addScheduleButton"_s)));
+    QQuickItem *picker = nullptr;
+    QTRY_VERIFY((picker = named(named(dialog.content, u"scheduleRow0"_s), u"schedulePicker"_s)) != nullptr);
+    QVERIFY(m_site->click(picker));
+    QQuickItem *choice = nullptr;
+    QTRY_VERIFY((choice = withText(m_site->window()->contentItem(), name)) != nullptr && choice != picker);
+    QVERIFY(m_site->click(choice));
+    QTRY_COMPARE(dialog.content->property("scheduleList").toStringList(), QStringList{uid});
+}
+
+void tst_PlanControlOnSite::quickScheduleStaysOpenUntilKept_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::addRow("refused by the store") << u"refused"_s;
+    QTest::addRow("connection lost with it on its way") << u"lost"_s;
+    QTest::addRow("the server away") << u"away"_s;
+}
+
+// "Установить" whose change the server does not keep (its store refuses it, or the connection
+// goes while it is on its way) leaves the dialog open with the choice and the reason; while
+// the server is away the dialog keeps the choice, says that it waits for the server, and the
+// button sends nothing. Either way the server holds no zone in the schedule; pressed again once
+// the server takes it, it closes and the server holds the choice.
+void tst_PlanControlOnSite::quickScheduleStaysOpenUntilKept()
+{
+    QFETCH(QString, event);
+    QVERIFY(show(u"desktop"_s));
+    TARVIK_STEP(quickScheduleDays());
+    const QString friday = m_quickDays.at(1);
+    const QString assembly = zoneUid(u"Сборочный участок"_s);
+    const QString warehouse = zoneUid(u"Склад"_s);
+    QVERIFY(setSchedules({assembly, warehouse}, {}));
+    QuickScheduleDialog dialog;
+    // A modal dialog left open would take the clicks of the cases after.
+    const auto closeLeftOpen = qScopeGuard([&] { closeQuickSchedule(dialog); });
+    QVERIFY(openQuickSchedule(dialog));
+    TARVIK_STEP(chooseOneSchedule(dialog, u"Пятница Е"_s, friday));
+    const QString picture = u"quick-schedule-"_s + event;
+    if (event == u"lost"_s) {
+        ServerOutage outage(*m_site, [&] {
+            // Pressed and released at once: the change goes out before this thread hears of
+            // anything.
+            QTest::mouseClick(m_site->window(), Qt::LeftButton, {}, GuiSite::centreOf(dialog.setButton));
+        });
+        QVERIFY(outage.lost());
+        QCOMPARE(refusalOf(dialog.popup), u"Не сохранено: соединение с сервером прервалось"_s);
+        QVERIFY(waitForStillPicture(*m_site));
+        QVERIFY(!m_site->screenshot(picture).isEmpty());
+        QVERIFY(outage.restore());
+    } else if (event == u"away"_s) {
+        ServerOutage outage(*m_site);
+        QVERIFY(outage.lost());
+        QTRY_VERIFY(!dialog.setButton->isEnabled());
+        QQuickItem *note = named(dialog.content, u"notConnectedNote"_s);
+        QVERIFY(note);
+        QTRY_VERIFY(note->isVisible());
+        // A press on the button that waits does nothing.
+        QVERIFY(m_site->click(dialog.setButton));
+        QVERIFY(m_site->waitForFrame());
+        QVERIFY(waitForStillPicture(*m_site));
+        QVERIFY(!m_site->screenshot(picture).isEmpty());
+        QVERIFY(outage.restore());
+    } else {
+        RefusedChanges refused(*m_site, u"Schedules"_s);
+        QVERIFY(refused.active());
+        QVERIFY(m_site->click(dialog.setButton));
+        QVERIFY(!refusalReportedOf(*m_site, dialog.popup).isEmpty());
+        QVERIFY(waitForStillPicture(*m_site));
+        QVERIFY(!m_site->screenshot(picture).isEmpty());
+        QVERIFY(refused.lift());
+    }
+    QVERIFY(dialog.popup->property("visible").toBool());
+    QCOMPARE(dialog.content->property("scheduleList").toStringList(), QStringList{friday});
+    QVERIFY(zonesOf(server(u"schedule_days"_s).value(friday)).isEmpty());
+
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.setButton->isEnabled(), GuiSite::WaitMs);
+    QVERIFY(m_site->click(dialog.setButton));
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.popup->property("visible").toBool(), GuiSite::WaitMs);
+    QCOMPARE(sorted(zonesOf(server(u"schedule_days"_s).value(friday))), sorted({assembly, warehouse}));
 }
 
 // Zones in no schedule: the state "empty", and "Установить" may be pressed as it is, which

@@ -14,6 +14,7 @@
 #include "serverhold.h"
 #include "sitesteps.h"
 #include "conversion/jsonapiblueprint.h"
+#include "conversion/jsonapishoppart.h"
 #include "conversion/jsonapiuserinfo.h"
 #include "conversion/jsonapizone.h"
 #include "conversion/programversion.h"
@@ -38,6 +39,7 @@
 #include "model/devicedescriptor.h"
 #include "model/imageitem.h"
 #include "model/indicator.h"
+#include "model/shoppart.h"
 #include "model/userinfo.h"
 #include "model/zone.h"
 #include "communicator/backenddatacache.h"
@@ -62,6 +64,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -453,6 +456,7 @@ private:
     void addDevice();
     void addPresentation();
     void addZoneName();
+    void addPartName();
     // A copy of the test's zone added as station B adds one, its uid braced; whether this
     // station holds a zone; the removal column's steps for a zone's editor opened by `openOn`
     // on such a copy.
@@ -500,6 +504,8 @@ private:
     std::unique_ptr<SnackRecorder> m_snacks;
     std::map<QString, Editor> m_editors;
     QString m_zoneUid;
+    // The plan parts a driver adds for its case, taken away after each case.
+    std::vector<std::shared_ptr<QString>> m_partsAdded;
     QString m_zoneName;
 
     // The blueprint editor: A edits the time of one node of a blueprint on its canvas while B
@@ -654,6 +660,7 @@ void tst_TwoStationsOnSite::initTestCase()
     addDevice();
     addPresentation();
     addZoneName();
+    addPartName();
     addGateway();
     addUser();
     const BackendDataCache &cache = m_site->communicator().cache();
@@ -2116,10 +2123,7 @@ void tst_TwoStationsOnSite::addZoneName()
     editor.showsOther = [dialog, names] {
         return content(dialog())->property("text").toString() == names->first;
     };
-    editor.merge = [dialog] {
-        QQuickItem *field = content(dialog());
-        return field ? field->findChild<QObject *>(u"fieldMerge"_s) : nullptr;
-    };
+    editor.merge = mergeIn(dialog);
     // The dialog's record is the name alone, the field edited here: no other field for
     // station B to change beside it.
     editor.clashLabel = u"Название зоны"_s;
@@ -2144,6 +2148,102 @@ void tst_TwoStationsOnSite::addZoneName()
         return QString();
     });
     m_editors.emplace(u"zone name"_s, editor);
+}
+
+// The plan editor's rename dialog of a plan part of the test's own: A types the name; B saves
+// the part as it holds it (the part has no other field) or renames it.
+void tst_TwoStationsOnSite::addPartName()
+{
+    // The part, added by the case that opens the dialog and taken away after it: the other
+    // cases count on the site's two parts alone.
+    auto part = std::make_shared<QString>();
+    m_partsAdded.push_back(part);
+    const auto partHeld = [this, part] {
+        if (part->isEmpty()) {
+            const QUuid added = AtServer::addPart(*m_site, u"Участок станций"_s);
+            *part = added.isNull() ? QString() : added.toString();
+        }
+        return !part->isEmpty();
+    };
+    auto names = std::make_shared<std::pair<QString, QString>>();
+    const auto list = [this] { return m_window->property("objectsList").value<QQuickItem *>(); };
+    const auto dialog = [list] { return list()->findChild<QObject *>(u"objectDialog"_s); };
+    const auto field = [dialog] { return findIn(content(dialog()), u"objectNameField"_s); };
+    const auto held = [this](const QString &uid) {
+        for (const Model::ShopPart &shown : m_site->communicator().cache().shopParts()) {
+            if (shown.uid == QUuid::fromString(uid))
+                return shown.name;
+        }
+        return QString();
+    };
+    const auto stored = [this](const QString &uid) {
+        return entity(u"shop_parts"_s, uid).value(u"attributes"_s).toMap().value(u"name"_s).toString();
+    };
+    // The part the dialog was opened on: the test's own, or a copy station B removes.
+    auto openedOn = std::make_shared<QString>();
+    const auto current = [part, openedOn] { return openedOn->isEmpty() ? *part : *openedOn; };
+    // The row's menu and its "Переименовать..." as a person opens them.
+    const auto openOn = [this, list, dialog, held](const QString &uid) {
+        m_window->setProperty("page", u"objects"_s);
+        // The part the server added comes with its next publication.
+        if (!arrived([&] { return !held(uid).isEmpty(); }))
+            return false;
+        const QString name = held(uid);
+        const auto row = [list, name] { return shownItem(list(), u"objectRow"_s, "text", name); };
+        if (!arrived([&] { return row() != nullptr; }))
+            return false;
+        QObject *menu = list()->findChild<QObject *>(u"objectMenu"_s);
+        return menu && openPopupBy(*m_site, [row] { return findIn(row(), u"rowMenuButton"_s); }, menu)
+               && openPopupBy(*m_site, [this] { return m_site->item(u"renameObjectEntry"_s); }, dialog())
+               && opened(dialog());
+    };
+    Editor editor;
+    editor.open = [part, partHeld, openedOn, openOn] {
+        openedOn->clear();
+        return partHeld() && openOn(*part);
+    };
+    editor.editHere = [this, names, field, current, stored](bool) {
+        const QString name = stored(current());
+        *names = {name + u" A"_s, name + u" B"_s};
+        return ::typeInto(*m_site, field(), names->first);
+    };
+    editor.otherStation = [this, names, part, held, stored](bool sameField) {
+        const QString name = sameField ? names->second : stored(*part);
+        return post(u"shop_parts"_s,
+                    JsonAPI::ShopPart::toVariant(Model::ShopPart(QUuid::fromString(*part), name)).toMap())
+               && arrived([&] { return held(*part) == name; });
+    };
+    editor.save = [this, dialog] {
+        return m_site->click(dialog()->property("positiveButton").value<QQuickItem *>()) && closed(dialog());
+    };
+    editor.check = [names, part, stored](bool) {
+        QTRY_COMPARE_WITH_TIMEOUT(stored(*part), names->first, GuiSite::WaitMs);
+    };
+    // B's save of the part as it was is no change of the name: the typed one stays.
+    editor.showsOther = [field, names] { return field()->property("text").toString() == names->first; };
+    editor.merge = mergeIn(dialog);
+    editor.clashLabel = u"Название объекта"_s;
+    editor.serverName = [names] { return names->second; };
+    editor.dialog = dialog;
+    editor.refusedTable = u"ShopParts"_s;
+    editor.attributes = [this, current] { return entity(u"shop_parts"_s, current()).value(u"attributes"_s).toMap(); };
+    editor.editedAttributes = {u"name"_s};
+    editor.others = [this, current] { return othersOf(u"shop_parts"_s, current(), {u"name"_s}); };
+    editor.openOnACopy = [this, openedOn, openOn, held] {
+        const QUuid copy = AtServer::addPart(*m_site, u"Участок станций (копия)"_s);
+        *openedOn = copy.isNull() ? QString() : copy.toString();
+        if (openedOn->isEmpty() || !arrived([&] { return !held(*openedOn).isEmpty(); }))
+            return false;
+        return openOn(*openedOn);
+    };
+    editor.removeThere = [this, openedOn, held] {
+        return AtServer::removeRecord(*m_site, u"shop_parts"_s, QUuid::fromString(*openedOn))
+               && arrived([&] { return held(*openedOn).isEmpty(); });
+    };
+    editor.saysGone = [field] { return field()->property("helperText").toString().contains(u"нет на сервере"_s); };
+    anotherRecordOf(editor, u"shop_parts"_s, [part] { return *part; }, u"name"_s,
+                    [held](const QString &other) { return held(u"{%1}"_s.arg(bare(other))); });
+    m_editors.emplace(u"plan part name"_s, editor);
 }
 
 // The gateway form, on a Modbus TCP gateway of the test's own: A types its name; B sets its
@@ -3056,6 +3156,10 @@ void tst_TwoStationsOnSite::throughRemoval(const Editor &driver, const QString &
 // without it.
 void tst_TwoStationsOnSite::cleanup()
 {
+    for (const std::shared_ptr<QString> &part : m_partsAdded) {
+        if (!part->isEmpty() && AtServer::removeRecord(*m_site, u"shop_parts"_s, QUuid::fromString(*part)))
+            part->clear();
+    }
     if (!QTest::currentTestFailed() || !m_window)
         return;
     // The popups alone, held so that one gone meanwhile is no freed item.

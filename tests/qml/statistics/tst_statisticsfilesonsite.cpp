@@ -7,6 +7,7 @@
 #include "awayfrommidnight.h"
 #include "guisite.h"
 #include "quickitems.h"
+#include "refusedchanges.h"
 #include "sitesteps.h"
 #include "statisticsfiller.h"
 #include "xlsxreadback.h"
@@ -72,6 +73,8 @@ private slots:
     void powerOnList();
     void zoneCorrection();
     void zoneCorrectionByEnter();
+    void correctionStaysUntilKept_data();
+    void correctionStaysUntilKept();
     void powerOnReport();
     void userCannotCorrect();
     void hoursNoDeviceCanHaveRunRefused();
@@ -880,6 +883,80 @@ void tst_StatisticsFilesOnSite::zoneCorrectionByEnter()
 }
 
 // The page's save action writes the workbook; its title and headers, and "Открыть".
+void tst_StatisticsFilesOnSite::correctionStaysUntilKept_data()
+{
+    QTest::addColumn<bool>("away");
+    QTest::addRow("refused by the store") << false;
+    QTest::addRow("the server away") << true;
+}
+
+// The zone's correction that the server does not keep (its store refuses it), or that waits
+// for the server while it is away, leaves the dialog open with the typed hours and says why;
+// "Установить" once the server takes it again sets every lamp of the zone.
+void tst_StatisticsFilesOnSite::correctionStaysUntilKept()
+{
+    TARVIK_STEP(hoursCorrected());
+    QVERIFY(showTab(3));
+    QObject *dialog = m_site->object(u"powerOnEditDialog"_s);
+    QVERIFY(dialog);
+    const auto closeLeftOpen = qScopeGuard([&] {
+        if (dialog->property("visible").toBool())
+            QMetaObject::invokeMethod(dialog, "close");
+    });
+    const auto serverHoldsForAll = [&](int expected) {
+        const QHash<QUuid, double> server = serverHours();
+        return std::all_of(m_lamps.cbegin(), m_lamps.cend(),
+                           [&](const auto &lamp) { return int(server.value(lamp.first)) == expected; });
+    };
+    QQuickItem *zone = powerOnZone();
+    QVERIFY(zone);
+    TARVIK_STEP(reveal(zone));
+    const auto editButton = [&] { return items(u"zoneEditButton"_s, powerOnZone()).value(0); };
+    TARVIK_STEP(reveal(editButton()));
+    QVERIFY(openPopupBy(*m_site, editButton, dialog));
+    QQuickItem *hours = m_site->item(u"powerOnHoursField"_s);
+    QVERIFY(hours);
+    QVERIFY(typeInto(*m_site, hours, u"432"_s));
+    QTRY_COMPARE(hours->property("value").toDouble(), 432.0);
+    auto *set = dialog->property("positiveButton").value<QQuickItem *>();
+    QTRY_VERIFY(set->isEnabled());
+    QFETCH(bool, away);
+    if (away) {
+        ServerOutage outage(*m_site);
+        QVERIFY(outage.lost());
+        QTRY_VERIFY_WITH_TIMEOUT(!set->isEnabled(), GuiSite::WaitMs);
+        QQuickItem *note = m_site->item(u"notConnectedNote"_s);
+        QVERIFY2(note && note->isVisible(), "the dialog does not say that it waits for the connection");
+        QVERIFY(waitForStillPicture(*m_site));
+        QVERIFY(!m_site->screenshot(u"PowerOnStatisticsEditAway"_s).isEmpty());
+        QVERIFY(outage.restore());
+    } else {
+        RefusedChanges refused(*m_site, u"PowerOnStatistics"_s, u"db/poweron_statistics.sqlite"_s,
+                               RefusedChanges::Additions);
+        QVERIFY(refused.active());
+        QVERIFY(m_site->click(set));
+        QVERIFY(!refusalReportedOf(*m_site, dialog).isEmpty());
+        QVERIFY(waitForStillPicture(*m_site));
+        QVERIFY(!m_site->screenshot(u"PowerOnStatisticsEditRefused"_s).isEmpty());
+        QVERIFY(refused.lift());
+    }
+    QVERIFY(dialog->property("visible").toBool());
+    QCOMPARE(hours->property("text").toString(), u"432"_s);
+    QVERIFY(serverHoldsForAll(321));
+    QTRY_VERIFY_WITH_TIMEOUT(set->isEnabled(), GuiSite::WaitMs);
+    QVERIFY(m_site->click(set));
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("visible").toBool(), GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(serverHoldsForAll(432), GuiSite::WaitMs);
+
+    // Back to what the later cases count on.
+    QVERIFY(openPopupBy(*m_site, editButton, dialog));
+    QVERIFY(typeInto(*m_site, m_site->item(u"powerOnHoursField"_s), u"321"_s));
+    QTRY_VERIFY(set->isEnabled());
+    QVERIFY(m_site->click(set));
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("visible").toBool(), GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(serverHoldsForAll(321), GuiSite::WaitMs);
+}
+
 void tst_StatisticsFilesOnSite::powerOnReport()
 {
     TARVIK_STEP(hoursCorrected());
@@ -949,19 +1026,17 @@ void tst_StatisticsFilesOnSite::userCannotCorrect()
     QVERIFY(items(u"zoneEditButton"_s).isEmpty());
     QVERIFY(items(u"deviceEditButton"_s).isEmpty());
 
+    // Sent all the same, as an older screen could: the server refuses it, and the client's
+    // error dialog names the refusal; closed as a person closes it, by "Ок": left open, it
+    // takes the next case's clicks.
     m_site->evaluate(u"powerOnStatisticsListModel.setPowerOnHours([\"%1\"], 5)"_s.arg(
             m_lamps[0].first.toString()));
-    QTRY_VERIFY_WITH_TIMEOUT(snackText().startsWith(u"Часы наработки не установлены: "_s),
-                             GuiSite::WaitMs);
-    QVERIFY(snackText().size() > QStringLiteral("Часы наработки не установлены: ").size());
-    // The client's error dialog names the refused request too; closed as a person closes it,
-    // by "Ок": left open, it takes the next case's clicks.
     QObject *errors = m_site->object(u"errorPopup"_s);
     QVERIFY(errors);
-    if (errors->property("opened").toBool() || errors->property("visible").toBool()) {
-        QVERIFY(m_site->click(m_site->item(u"errorPopupOk"_s)));
-        QTRY_VERIFY_WITH_TIMEOUT(!errors->property("visible").toBool(), GuiSite::WaitMs);
-    }
+    QTRY_VERIFY_WITH_TIMEOUT(errors->property("opened").toBool(), GuiSite::WaitMs);
+    QVERIFY(!m_site->text(u"errorPopupText"_s).isEmpty());
+    QVERIFY(m_site->click(m_site->item(u"errorPopupOk"_s)));
+    QTRY_VERIFY_WITH_TIMEOUT(!errors->property("visible").toBool(), GuiSite::WaitMs);
     QCOMPARE(int(serverHours().value(m_lamps[0].first)), 321);
     backAsAdmin.dismiss();
     QVERIFY(m_site->loginAsAdmin());

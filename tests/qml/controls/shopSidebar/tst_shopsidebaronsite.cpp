@@ -5,7 +5,8 @@
 // menu asks first, naming ten of its devices and counting the others, and the zone is gone at
 // the server; below 960 pixels the sidebar is a drawer
 // whose button list switches a button at the server; a user sees no check box and a tab bar
-// 70 high; the screenshots "shop-sidebar" and "shop-sidebar-drawer".
+// 70 high; a plan part's rename dialog follows another station's rename and waits for a lost
+// connection with what was typed; the screenshots "shop-sidebar" and "shop-sidebar-drawer".
 #include "apitestsupport.h"
 #include "guisite.h"
 #include "sitesteps.h"
@@ -13,11 +14,13 @@
 #include "conversion/jsonapidevice.h"
 #include "conversion/jsonapizone.h"
 #include "model/devicedescriptor.h"
+#include "model/shoppart.h"
 #include "model/zone.h"
 
 #include <algorithm>
 
 #include <QQmlContext>
+#include <QQuickItem>
 #include <QStringList>
 #include <QUuid>
 #include <QVersionNumber>
@@ -41,6 +44,8 @@ private slots:
     void zoneDeletionCountsTheDevicesItDoesNotName();
     void narrowWindowUsesTheDrawer();
     void userSeesNoCheckBox();
+    void partRenameFollowsTheServer();
+    void partRenameWaitsForTheConnection();
 
 private:
     QObject *host() const { return m_site->window(); }
@@ -100,6 +105,22 @@ private:
     // Accepts the dialog; true once the server has neither the zone nor its devices.
     bool acceptRemoval(QObject *dialog, const QString &zoneUid, const QStringList &devices);
     bool resizeTo(int width);
+    // A plan part of the case's own, shown in the objects tab of the panel, with its rename
+    // dialog opened from the row's menu as a person opens it; the part goes again with it.
+    struct PartRename
+    {
+        GuiSite *site = nullptr;
+        QUuid part;
+        QObject *dialog = nullptr;
+        QQuickItem *field = nullptr;
+        ~PartRename()
+        {
+            if (site && !part.isNull())
+                AtServer::removeRecord(*site, u"shop_parts"_s, part);
+        }
+    };
+    // True with the dialog and its name field in `rename`; false with a failure.
+    bool openPartRename(const QString &name, PartRename &rename);
 
     // The slide is watched for its middle, which a loaded machine's wall clock can skip.
     SteppingAnimationDriver m_animations;
@@ -134,6 +155,88 @@ QVariantMap tst_ShopSidebarOnSite::serverRecord(const QString &resource, const Q
             return record.value(u"attributes"_s).toMap();
     }
     return {};
+}
+
+bool tst_ShopSidebarOnSite::openPartRename(const QString &name, PartRename &rename)
+{
+    rename.site = m_site.get();
+    rename.part = AtServer::addPart(*m_site, name);
+    if (rename.part.isNull())
+        return false;
+    setEditing(true);
+    if (!resizeTo(1280))
+        return false;
+    openTab(0, u"objectsListView"_s);
+    if (QTest::currentTestFailed())
+        return false;
+    QQuickItem *row = nullptr;
+    if (!QTest::qWaitFor([&] { return (row = shown(u"objectRow"_s, name)) != nullptr; }, GuiSite::WaitMs)) {
+        QTest::qFail(qPrintable(name + u" has no row"_s), __FILE__, __LINE__);
+        return false;
+    }
+    QObject *menu = m_site->object(u"objectMenu"_s);
+    QObject *dialog = m_site->object(u"objectDialog"_s);
+    if (!menu || !dialog || !openPopupBy(*m_site, [&] { return find(row, u"rowMenuButton"_s, {}); }, menu)
+        || !openPopupBy(*m_site, [this] { return shown(u"renameObjectEntry"_s); }, dialog))
+        return false;
+    rename.dialog = dialog;
+    rename.field = shown(u"objectNameField"_s);
+    return rename.field != nullptr;
+}
+
+// The rename dialog shows another station's rename while its field is left alone, and OK then
+// writes no old name back: the server keeps the other station's name. The same edited here
+// keeps the edit and says whose it saves over.
+void tst_ShopSidebarOnSite::partRenameFollowsTheServer()
+{
+    PartRename rename;
+    QVERIFY(openPartRename(u"Участок для имени"_s, rename));
+    const QUuid part = rename.part;
+    QObject *dialog = rename.dialog;
+    QQuickItem *field = rename.field;
+    QCOMPARE(field->property("text").toString(), u"Участок для имени"_s);
+    QVERIFY(AtServer::renamePart(*m_site, part, u"Участок склада"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(field->property("text").toString(), u"Участок склада"_s, GuiSite::WaitMs);
+    QVERIFY(waitForStillPicture(*m_site));
+    QVERIFY(!m_site->screenshot(u"shop-sidebar-part-rename-followed"_s).isEmpty());
+    QVERIFY(m_site->click(dialog->property("positiveButton").value<QQuickItem *>()));
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("visible").toBool(), GuiSite::WaitMs);
+    // No name of the dialog's opening written back over the other station's.
+    QCOMPARE(serverRecord(u"shop_parts"_s, part.toString()).value(u"name"_s).toString(), u"Участок склада"_s);
+}
+
+// While the connection is down the rename dialog keeps what was typed, its OK waits for the
+// connection and it says so, never that the part was removed; back on line, OK renames it.
+void tst_ShopSidebarOnSite::partRenameWaitsForTheConnection()
+{
+    PartRename rename;
+    QVERIFY(openPartRename(u"Участок без связи"_s, rename));
+    const QUuid part = rename.part;
+    QObject *dialog = rename.dialog;
+    QQuickItem *field = rename.field;
+    QVERIFY(typeInto(*m_site, field, u"Участок на связи"_s));
+    auto *ok = dialog->property("positiveButton").value<QQuickItem *>();
+    QVERIFY(ok);
+    {
+        ServerOutage outage(*m_site);
+        QVERIFY(outage.lost());
+        QTRY_VERIFY_WITH_TIMEOUT(!ok->isEnabled(), GuiSite::WaitMs);
+        QQuickItem *note = shown(u"notConnectedNote"_s);
+        QVERIFY2(note, "the dialog does not say that it waits for the connection");
+        QVERIFY(!field->property("helperText").toString().contains(u"удалён"_s));
+        QVERIFY(dialog->property("refusal").toString().isEmpty());
+        QCOMPARE(field->property("text").toString(), u"Участок на связи"_s);
+        QVERIFY(waitForStillPicture(*m_site));
+        QVERIFY(!m_site->screenshot(u"shop-sidebar-part-rename-not-connected"_s).isEmpty());
+        QVERIFY(outage.restore());
+    }
+    QVERIFY(dialog->property("visible").toBool());
+    QCOMPARE(field->property("text").toString(), u"Участок на связи"_s);
+    QCOMPARE(serverRecord(u"shop_parts"_s, part.toString()).value(u"name"_s).toString(), u"Участок без связи"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(ok->isEnabled(), GuiSite::WaitMs);
+    QVERIFY(m_site->click(ok));
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->property("visible").toBool(), GuiSite::WaitMs);
+    QCOMPARE(serverRecord(u"shop_parts"_s, part.toString()).value(u"name"_s).toString(), u"Участок на связи"_s);
 }
 
 bool tst_ShopSidebarOnSite::resizeTo(int width)
