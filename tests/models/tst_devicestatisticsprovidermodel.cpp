@@ -131,6 +131,7 @@ private slots:
     void singlePointKeepsPeriod();
     void samplesBeforeThePeriod();
     void timeWithoutSamplesIsNoValue();
+    void samplesOnlyAfterThePeriod();
     void periodStillRunningIsSaid_data();
     void periodStillRunningIsSaid();
 
@@ -912,6 +913,24 @@ void tst_DeviceStatisticsProviderModel::timeWithoutSamplesIsNoValue()
     // What QML reads under the role: the same places, no value in the gap.
     QCOMPARE(shown(roleNamed(numberedUid(4), "power", "points").toList()),
              QStringLiteral("50 70 - - - - 60 40"));
+}
+
+// Samples only at or after the period's end leave every bucket of the period without a
+// value: the row has no data (the chart's "no data"), not a day of empty places, and bounds
+// nothing.
+void tst_DeviceStatisticsProviderModel::samplesOnlyAfterThePeriod()
+{
+    m_model->setZoneUid(hall.toString());
+    m_model->requestOne(dayStart, dayEnd, "Dimmer.qml", numberedUid(4).toString(), QDateTime());
+    Statistics::Item item{numberedUid(4), "Dimmer.qml", {"power"}, {}};
+    item.values.emplace_back(dayEnd.addMSecs(1), {50.0});
+    answer(Statistics({item}, dayStart, dayEnd));
+    QTRY_VERIFY(row(numberedUid(4), "power").loaded);
+    const Provider::Item &power = row(numberedUid(4), "power");
+    QCOMPARE(power.points.size(), 0);
+    QCOMPARE(power.minValue, 0.0);
+    QCOMPARE(power.maxValue, 0.0);
+    QCOMPARE(power.to, dayEnd);
 }
 
 void tst_DeviceStatisticsProviderModel::samplesBeforeThePeriod()
