@@ -139,6 +139,12 @@ private:
     // Answers the outstanding statistics requests in order: the first with `statistics`,
     // the rest without data.
     void answer(const Statistics &statistics);
+    // Asks for the dimmer's rows over `from` … `to` with the comparison from `comparisonFrom`,
+    // leaves the normal queries for `answer` and gives back the comparison's, to be answered
+    // after them.
+    QList<FakeCommunicator::Request> requestDimmerWithComparison(const QDateTime &from,
+                                                                 const QDateTime &to,
+                                                                 const QDateTime &comparisonFrom);
     int rowOf(const QUuid &uid, const QString &fieldKey) const;
     // The row's value under the role QML reads by that name.
     QVariant roleNamed(const QUuid &uid, const QString &fieldKey, const QByteArray &name) const;
@@ -205,6 +211,17 @@ void tst_DeviceStatisticsProviderModel::cleanup()
     m_gateways.reset();
     stopClient();
     m_clock.reset();
+}
+
+QList<FakeCommunicator::Request> tst_DeviceStatisticsProviderModel::requestDimmerWithComparison(
+        const QDateTime &from, const QDateTime &to, const QDateTime &comparisonFrom)
+{
+    m_model->requestOne(from, to, "Dimmer.qml", numberedUid(4).toString(), comparisonFrom);
+    const FakeCommunicator::Request hour = m_comm->take(QStringLiteral("statistics"));
+    const FakeCommunicator::Request minute = m_comm->take(QStringLiteral("statistics"));
+    const QList<FakeCommunicator::Request> comparisonQuery = m_comm->requests;
+    m_comm->requests = {hour, minute};
+    return comparisonQuery;
 }
 
 void tst_DeviceStatisticsProviderModel::answer(const Statistics &statistics)
@@ -760,12 +777,8 @@ void tst_DeviceStatisticsProviderModel::valueLimits()
     m_model->setZoneUid(hall.toString());
     m_model->setComparisonEnabled(!comparison.isEmpty());
     const QDateTime comparisonFrom = dayStart.addDays(-7);
-    m_model->requestOne(dayStart, dayEnd, "Dimmer.qml", numberedUid(4).toString(),
-                        comparisonFrom);
-    const FakeCommunicator::Request hour = m_comm->take(QStringLiteral("statistics"));
-    const FakeCommunicator::Request minute = m_comm->take(QStringLiteral("statistics"));
-    const QList<FakeCommunicator::Request> comparisonQuery = m_comm->requests;
-    m_comm->requests = {hour, minute};
+    const QList<FakeCommunicator::Request> comparisonQuery
+            = requestDimmerWithComparison(dayStart, dayEnd, comparisonFrom);
     // The values sit on whole minutes after the start, one per bucket.
     answer(Statistics({minutes(numberedUid(4), "Dimmer.qml", "power", dayStart, values)},
                       dayStart, dayEnd));
@@ -812,12 +825,8 @@ void tst_DeviceStatisticsProviderModel::comparisonShiftAndRange()
     // A week: ten-minute buckets.
     const QDateTime weekEnd = dayStart.addDays(7).addMSecs(-1);
     const QDateTime comparisonFrom = dayStart.addDays(-7);
-    m_model->requestOne(dayStart, weekEnd, "Dimmer.qml", numberedUid(4).toString(),
-                        comparisonFrom);
-    const FakeCommunicator::Request hour = m_comm->take(QStringLiteral("statistics"));
-    const FakeCommunicator::Request minute = m_comm->take(QStringLiteral("statistics"));
-    const QList<FakeCommunicator::Request> comparisonQuery = m_comm->requests;
-    m_comm->requests = {hour, minute};
+    const QList<FakeCommunicator::Request> comparisonQuery
+            = requestDimmerWithComparison(dayStart, weekEnd, comparisonFrom);
     // The normal series: two samples in the first bucket, one in the fourth, ending there.
     Statistics::Item normal{numberedUid(4), "Dimmer.qml", {"power"}, {}};
     normal.values.emplace_back(dayStart.addSecs(60), {10.0});
@@ -879,12 +888,8 @@ void tst_DeviceStatisticsProviderModel::timeWithoutSamplesIsNoValue()
     m_model->setZoneUid(hall.toString());
     m_model->setComparisonEnabled(true);
     const QDateTime comparisonFrom = dayStart.addDays(-1);
-    m_model->requestOne(dayStart, dayEnd, "Dimmer.qml", numberedUid(4).toString(),
-                        comparisonFrom);
-    const FakeCommunicator::Request hour = m_comm->take(QStringLiteral("statistics"));
-    const FakeCommunicator::Request minute = m_comm->take(QStringLiteral("statistics"));
-    const QList<FakeCommunicator::Request> comparisonQuery = m_comm->requests;
-    m_comm->requests = {hour, minute};
+    const QList<FakeCommunicator::Request> comparisonQuery
+            = requestDimmerWithComparison(dayStart, dayEnd, comparisonFrom);
     Statistics::Item normal{numberedUid(4), "Dimmer.qml", {"power"}, {}};
     normal.values.emplace_back(dayStart, {50.0});
     normal.values.emplace_back(dayStart.addMSecs(2 * 60000 - 1), {70.0});
@@ -978,12 +983,9 @@ void tst_DeviceStatisticsProviderModel::periodStillRunningIsSaid()
     m_model->setComparisonEnabled(true);
     const QString dimmer = numberedUid(4).toString();
     m_clock->set(QDateTime(day, readAt));
-    m_model->requestOne(hourStart, hourEnd, "Dimmer.qml", dimmer, hourStart.addDays(-1));
     // The normal query first; its date is the clock's when the answer came.
-    const FakeCommunicator::Request hour = m_comm->take(QStringLiteral("statistics"));
-    const FakeCommunicator::Request minute = m_comm->take(QStringLiteral("statistics"));
-    const QList<FakeCommunicator::Request> comparisonQuery = m_comm->requests;
-    m_comm->requests = {hour, minute};
+    const QList<FakeCommunicator::Request> comparisonQuery
+            = requestDimmerWithComparison(hourStart, hourEnd, hourStart.addDays(-1));
     answer(Statistics({minutes(numberedUid(4), "Dimmer.qml", "power", hourStart.addSecs(60), {5, 6})},
                       hourStart, hourEnd));
     QTRY_COMPARE(m_model->pendingRequestCount(), 1);
