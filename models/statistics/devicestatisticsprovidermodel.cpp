@@ -449,7 +449,13 @@ DeviceStatisticsProviderModel::Series DeviceStatisticsProviderModel::resampled(S
     series.erase(series.cbegin(), first);
     if (series.isEmpty())
         return series;
-    return StatisticsChartsHelper::interpolate(series, pointInterval(m_from, m_to), m_from, m_to);
+    series = StatisticsChartsHelper::interpolate(series, pointInterval(m_from, m_to), m_from, m_to);
+    // Buckets without a reading hold no value; a series of nothing but those (samples only
+    // at or after the period's end) has no data to chart.
+    if (std::none_of(series.cbegin(), series.cend(),
+                     [](const QPointF &point) { return std::isfinite(point.y()); }))
+        series.clear();
+    return series;
 }
 
 void DeviceStatisticsProviderModel::setPoints(Item &row, const Series &raw, bool economy)
@@ -486,16 +492,20 @@ void DeviceStatisticsProviderModel::setComparisonPoints(Item &row, Series series
 
 void DeviceStatisticsProviderModel::updateValueLimits(Item &row) const
 {
-    const bool any = !row.points.isEmpty() || !row.comparisonPoints.isEmpty();
-    double lo = any ? std::numeric_limits<double>::max() : 0.0;
+    double lo = std::numeric_limits<double>::max();
     double hi = 0;
     for (const QVariantList *values : {&row.points, &row.comparisonPoints}) {
         for (const QVariant &value : *values) {
             const double number = value.toDouble();
+            // A bucket without a reading bounds nothing.
+            if (!std::isfinite(number))
+                continue;
             lo = std::min(lo, number);
             hi = std::max(hi, number);
         }
     }
+    if (lo == std::numeric_limits<double>::max())
+        lo = 0;
     row.maxValue = roundToTenth(hi);
     row.minValue = roundToTenth(lo);
 }

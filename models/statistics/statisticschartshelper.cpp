@@ -4,6 +4,7 @@
 #include <QMetaMethod>
 #include <QSet>
 #include <QThreadPool>
+#include <QtNumeric>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -307,15 +308,21 @@ StatisticsChartsHelper::Results StatisticsChartsHelper::computeSeries(const Inpu
         double minimum = 0;
         double average = 0;
         double maximum = 0;
-        if (!series.isEmpty()) {
-            minimum = largest;
-            double sum = 0;
-            for (const QPointF &point : std::as_const(series)) {
-                minimum = std::min(minimum, point.y());
-                maximum = std::max(maximum, point.y());
-                sum += point.y();
-            }
-            average = sum / double(series.size());
+        double sum = 0;
+        qsizetype measured = 0;
+        double least = largest;
+        // Buckets without a reading count for none of the three.
+        for (const QPointF &point : std::as_const(series)) {
+            if (!std::isfinite(point.y()))
+                continue;
+            least = std::min(least, point.y());
+            maximum = std::max(maximum, point.y());
+            sum += point.y();
+            ++measured;
+        }
+        if (measured > 0) {
+            minimum = least;
+            average = sum / double(measured);
         }
         minimum = roundHalfAway(minimum, scale);
         average = roundHalfAway(average, scale);
@@ -342,7 +349,10 @@ StatisticsChartsHelper::Series StatisticsChartsHelper::interpolate(const Series 
 {
     Series result;
     walkBuckets(series, interval, start, end, [&result](qint64 at, double sum, qint64 count) {
-        result.append(QPointF(double(at), count >= 1 ? sum / double(count) : 0.0));
+        // A bucket without samples is time without a reading (a station or server that was
+        // down): it keeps its place on the grid, but holds no value, not a 0 that was never
+        // measured.
+        result.append(QPointF(double(at), count >= 1 ? sum / double(count) : qQNaN()));
     });
     return result;
 }

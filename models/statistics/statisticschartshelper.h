@@ -138,8 +138,8 @@ public:
 
     // Averages in buckets of `interval` seconds (at least 1) on a grid from `start` (or the
     // first point's bucket) to `end` (or past the last point's bucket); an empty bucket
-    // before or between data gives 0, points before the grid's start are left out. `series`
-    // is ascending and not empty.
+    // before or between data keeps its place with no value (NaN), points before the grid's
+    // start are left out. `series` is ascending and not empty.
     static Series interpolate(const Series &series, qint64 interval, const QDateTime &start,
                               const QDateTime &end);
     // The same grid, summed; empty buckets give no point.

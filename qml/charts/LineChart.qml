@@ -85,13 +85,22 @@ Item {
         property int filledWidth: -1
 
         function draw() {
-            if (view.count !== lines.count) {
+            const pixelWidth = Math.max(1, Math.round(chart.width));
+            // A time without a reading is a gap in its line: the line is drawn in runs, one
+            // series each. Series i draws the first run of line i; the further runs of every
+            // line follow after them, in the order of the lines.
+            const runs = [];
+            let total = lines.count;
+            for (let i = 0; i < lines.count; ++i) {
+                runs.push(Math.max(1, lines.runCount(i, pixelWidth)));
+                total += runs[i] - 1;
+            }
+            if (view.count !== total) {
                 view.removeAllSeries();
-                for (let i = 0; i < lines.count; ++i)
+                for (let i = 0; i < total; ++i)
                     view.createSeries(ChartView.SeriesTypeLine, "series" + i, axisX, axisY);
                 filledRevision = -1;
             }
-            const pixelWidth = Math.max(1, Math.round(chart.width));
             const refill = filledRevision !== lines.revision || filledWidth !== pixelWidth;
             const count = Math.max(sampleCount, 2);
             axisX.min = 0;
@@ -102,17 +111,20 @@ Item {
                 axisY.min = from;
                 axisY.max = to > from ? to : from + 1;
             }
+            let further = lines.count;
             for (let i = 0; i < lines.count; ++i) {
-                const series = view.series(i);
-                series.color = Qt.color(colors[i].line);
-                series.width = chart.lineWidth;
-                // Qt Charts paints other lines into its image with QPainter, segment by
-                // segment on the GUI thread: tens of milliseconds for a year of samples. Its
-                // OpenGL series draw in the scene graph's frame, but only where that runs on
-                // OpenGL.
-                series.useOpenGL = chart.GraphicsInfo.api === GraphicsInfo.OpenGL;
-                if (refill)
-                    lines.fill(series, i, pixelWidth);
+                for (let run = 0; run < runs[i]; ++run) {
+                    const series = view.series(run === 0 ? i : further++);
+                    series.color = Qt.color(colors[i].line);
+                    series.width = chart.lineWidth;
+                    // Qt Charts paints other lines into its image with QPainter, segment by
+                    // segment on the GUI thread: tens of milliseconds for a year of samples.
+                    // Its OpenGL series draw in the scene graph's frame, but only where that
+                    // runs on OpenGL.
+                    series.useOpenGL = chart.GraphicsInfo.api === GraphicsInfo.OpenGL;
+                    if (refill)
+                        lines.fillRun(series, i, pixelWidth, run);
+                }
             }
             filledRevision = lines.revision;
             filledWidth = pixelWidth;

@@ -2,7 +2,10 @@
 
 #include <QAreaSeries>
 #include <QLineSeries>
+#include <QPen>
+#include <QXYSeries>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -58,6 +61,47 @@ QList<QPointF> ChartSeries::spread(const QList<double> &values, int pixelWidth)
             points.append(QPointF(double(second), values[second]));
     }
     return points;
+}
+
+QList<QList<QPointF>> ChartSeries::runs(const QList<double> &values, int pixelWidth)
+{
+    QList<QList<QPointF>> result;
+    const QList<QPointF> points = spread(values, pixelWidth);
+    if (points.isEmpty())
+        return result;
+    // gapsBefore[i]: how many samples before sample i are no finite number.
+    QList<qsizetype> gapsBefore(values.size() + 1, 0);
+    for (qsizetype i = 0; i < values.size(); ++i)
+        gapsBefore[i + 1] = gapsBefore[i] + (std::isfinite(values[i]) ? 0 : 1);
+    // Thinned to pixel columns, a gap narrower than a column would be no gap to see, only
+    // a broken line: it takes a column's worth of samples without a reading to open one.
+    const qsizetype columns = std::max(1, pixelWidth);
+    const qsizetype count = values.size();
+    const qsizetype widest = count <= 2 * columns ? 1 : (count + columns - 1) / columns;
+    result.append({points.front()});
+    for (qsizetype k = 1; k < points.size(); ++k) {
+        const qsizetype before = qsizetype(points[k - 1].x());
+        const qsizetype at = qsizetype(points[k].x());
+        if (gapsBefore[at] - gapsBefore[before + 1] >= widest)
+            result.append(QList<QPointF>());
+        result.last().append(points[k]);
+    }
+    return result;
+}
+
+bool ChartSeries::fillRun(QObject *series, const QList<double> &values, int pixelWidth, int run)
+{
+    auto *line = qobject_cast<QXYSeries *>(series);
+    if (!line || qobject_cast<QAreaSeries *>(series))
+        return false;
+    const QList<QList<QPointF>> all = runs(values, pixelWidth);
+    const QList<QPointF> points = run >= 0 && run < all.size() ? all[run] : QList<QPointF>();
+    const bool lone = points.size() == 1;
+    if (lone)
+        line->setMarkerSize(std::max(2.0 * line->pen().widthF(), 4.0));
+    line->setPointsVisible(lone);
+    line->replace(points);
+    return true;
 }
 
 bool ChartSeries::fill(QObject *series, const QVariantList &values, const QVariantList &lower,

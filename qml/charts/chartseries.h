@@ -24,6 +24,11 @@ public:
     // Values that are not finite numbers are left out.
     static QList<QPointF> spread(const QList<double> &values, int pixelWidth);
 
+    // The points of `spread` cut into runs where a sample that is no finite number (a time
+    // without a reading) lies between two of them: each run is drawn as a line of its own,
+    // so that the gap stays open instead of being bridged or dropped to 0.
+    static QList<QList<QPointF>> runs(const QList<double> &values, int pixelWidth);
+
     // Sets the line of an AreaSeries (or a LineSeries) to `values`, and the area's lower line
     // to `lower` when that is not empty (a stacked series). False when `series` is neither.
     Q_INVOKABLE bool fill(QObject *series, const QVariantList &values, const QVariantList &lower,
@@ -31,6 +36,10 @@ public:
     // The same from numbers.
     static bool fillSeries(QObject *series, const QList<double> &values, const QList<double> &lower,
                            int pixelWidth);
+
+    // Sets the line of a LineSeries to run `run` of `runs` (empty past the last run); a run
+    // of one point is shown as its point, which has no segment to draw.
+    static bool fillRun(QObject *series, const QList<double> &values, int pixelWidth, int run);
 
     // The points of `spread`, for checks: a list of {x, y}.
     Q_INVOKABLE QVariantList spreadPoints(const QVariantList &values, int pixelWidth) const;

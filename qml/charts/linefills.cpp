@@ -101,16 +101,30 @@ void LineFills::updatePolish()
             strip.color = color.canConvert<QColor>() ? color.value<QColor>() : QColor();
             const QList<double> lower = m_lines->baseLine(index);
             if (strip.color.isValid() && strip.color.alpha() > 0) {
-                const QList<QPointF> points
-                        = ChartSeries::spread(m_lines->drawnLine(index), columns);
-                strip.upper.reserve(points.size());
-                strip.lower.reserve(points.size());
-                for (const QPointF &point : points) {
-                    const double px = x(point.x());
-                    strip.upper.append(QPointF(px, y(point.y())));
+                const QList<QList<QPointF>> runs
+                        = ChartSeries::runs(m_lines->drawnLine(index), columns);
+                const auto floor = [&](const QPointF &point) {
                     const qsizetype sample = qsizetype(point.x());
                     const bool onLine = sample < lower.size() && std::isfinite(lower[sample]);
-                    strip.lower.append(QPointF(px, onLine ? y(lower[sample]) : h));
+                    return QPointF(x(point.x()), onLine ? y(lower[sample]) : h);
+                };
+                for (const QList<QPointF> &run : runs) {
+                    // Between two runs the strip runs along its lower edge, where it has no
+                    // height: a time without a reading is left unfilled.
+                    if (!strip.upper.isEmpty()) {
+                        const QPointF closed = floor(run.front());
+                        strip.upper.append(closed);
+                        strip.lower.append(closed);
+                    }
+                    for (const QPointF &point : run) {
+                        strip.upper.append(QPointF(x(point.x()), y(point.y())));
+                        strip.lower.append(floor(point));
+                    }
+                    if (&run != &runs.last()) {
+                        const QPointF closed = floor(run.back());
+                        strip.upper.append(closed);
+                        strip.lower.append(closed);
+                    }
                 }
             }
             strips.append(std::move(strip));

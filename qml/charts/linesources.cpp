@@ -148,3 +148,17 @@ bool LineSources::fill(QObject *series, int index, int pixelWidth) const
         return false;
     return ChartSeries::fillSeries(series, drawnLine(index), baseLine(index), pixelWidth);
 }
+
+int LineSources::runCount(int index, int pixelWidth) const
+{
+    if (index < 0 || index >= m_lines.size())
+        return 0;
+    return int(ChartSeries::runs(drawnLine(index), pixelWidth).size());
+}
+
+bool LineSources::fillRun(QObject *series, int index, int pixelWidth, int run) const
+{
+    if (index < 0 || index >= m_lines.size())
+        return false;
+    return ChartSeries::fillRun(series, drawnLine(index), pixelWidth, run);
+}

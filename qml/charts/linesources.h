@@ -50,6 +50,11 @@ public:
     // fills it; a lone sample of a chart of one sample stands for the whole width. False
     // when `series` is neither or `index` is no source.
     Q_INVOKABLE bool fill(QObject *series, int index, int pixelWidth) const;
+    // The number of runs the line of source `index` is drawn in on a plot `pixelWidth` wide:
+    // a time without a reading (a value that is no number) leaves a gap between two runs.
+    Q_INVOKABLE int runCount(int index, int pixelWidth) const;
+    // Sets LineSeries `series` to run `run` of that line (no points past the last run).
+    Q_INVOKABLE bool fillRun(QObject *series, int index, int pixelWidth, int run) const;
 
     // JavaScript's Number(value): null and empty or blank text 0, booleans 0 or 1, text that
     // is no number NaN, undefined NaN.

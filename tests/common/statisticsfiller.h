@@ -109,10 +109,12 @@ inline Owner ofType(const QUuid &uid, const Model::DeviceTypeInfo &type, const Q
 
 // `count` rows of every owner from `from`, one per minute (Minute) or per hour (Hourly, the
 // values of the hour's first minute), written a day's minutes per batch; false when a write
-// failed.
+// failed. A minute for which `written` (when given) is false gets no rows, as a minute in
+// which no server ran.
 inline bool fill(const QString &dataFolder, const std::vector<Owner> &owners,
                  const QDateTime &from, qint64 count,
-                 StatisticsDatabase::LogType logType = StatisticsDatabase::Minute)
+                 StatisticsDatabase::LogType logType = StatisticsDatabase::Minute,
+                 const std::function<bool(qint64 minute)> &written = {})
 {
     const qint64 step = logType == StatisticsDatabase::Hourly ? 60 : 1;
     const qint64 minutes = count * step;
@@ -126,6 +128,8 @@ inline bool fill(const QString &dataFolder, const std::vector<Owner> &owners,
     for (qint64 first = 0; first < minutes; first += batch) {
         rows.clear();
         for (qint64 minute = first; minute < std::min(minutes, first + batch); minute += step) {
+            if (written && !written(minute))
+                continue;
             for (const Owner &owner : owners) {
                 rows.push_back({owner.uid, owner.type, owner.schema, from.addSecs(60 * minute),
                                 owner.valuesAt(minute)});

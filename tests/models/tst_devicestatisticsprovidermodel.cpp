@@ -25,6 +25,7 @@
 #include <QUrlQuery>
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 
 using Model::Statistics;
@@ -82,6 +83,17 @@ QList<double> numbers(const QVariantList &values)
     return result;
 }
 
+// The values as the chart reads them, "-" for a bucket that holds no value.
+QString shown(const QVariantList &values)
+{
+    QStringList parts;
+    for (const QVariant &value : values) {
+        const double number = value.toDouble();
+        parts.append(std::isfinite(number) ? QString::number(number) : QStringLiteral("-"));
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
 } // namespace
 
 class tst_DeviceStatisticsProviderModel
@@ -118,6 +130,8 @@ private slots:
     void comparisonShiftAndRange();
     void singlePointKeepsPeriod();
     void samplesBeforeThePeriod();
+    void timeWithoutSamplesIsNoValue();
+    void samplesOnlyAfterThePeriod();
     void periodStillRunningIsSaid_data();
     void periodStillRunningIsSaid();
 
@@ -125,6 +139,12 @@ private:
     // Answers the outstanding statistics requests in order: the first with `statistics`,
     // the rest without data.
     void answer(const Statistics &statistics);
+    // Asks for the dimmer's rows over `from` … `to` with the comparison from `comparisonFrom`,
+    // leaves the normal queries for `answer` and gives back the comparison's, to be answered
+    // after them.
+    QList<FakeCommunicator::Request> requestDimmerWithComparison(const QDateTime &from,
+                                                                 const QDateTime &to,
+                                                                 const QDateTime &comparisonFrom);
     int rowOf(const QUuid &uid, const QString &fieldKey) const;
     // The row's value under the role QML reads by that name.
     QVariant roleNamed(const QUuid &uid, const QString &fieldKey, const QByteArray &name) const;
@@ -191,6 +211,17 @@ void tst_DeviceStatisticsProviderModel::cleanup()
     m_gateways.reset();
     stopClient();
     m_clock.reset();
+}
+
+QList<FakeCommunicator::Request> tst_DeviceStatisticsProviderModel::requestDimmerWithComparison(
+        const QDateTime &from, const QDateTime &to, const QDateTime &comparisonFrom)
+{
+    m_model->requestOne(from, to, "Dimmer.qml", numberedUid(4).toString(), comparisonFrom);
+    const FakeCommunicator::Request hour = m_comm->take(QStringLiteral("statistics"));
+    const FakeCommunicator::Request minute = m_comm->take(QStringLiteral("statistics"));
+    const QList<FakeCommunicator::Request> comparisonQuery = m_comm->requests;
+    m_comm->requests = {hour, minute};
+    return comparisonQuery;
 }
 
 void tst_DeviceStatisticsProviderModel::answer(const Statistics &statistics)
@@ -407,11 +438,11 @@ void tst_DeviceStatisticsProviderModel::oneRequestServesAnOwner()
                           QStringLiteral("change %1 1 [263,262,264,265,268,266,270,271]").arg(power + 1),
                           QStringLiteral("change %1 1 [263,262,264,265,268,266,270,271]").arg(power + 2),
                           QStringLiteral("change %1 1 [263,262,264,265,268,266,270,271]").arg(power + 3)}));
-    // Minute buckets from the period's start: nothing in the first minute.
-    QCOMPARE(numbers(row(numberedUid(3), "power").points), (QList<double>{0, 40, 60}));
-    QCOMPARE(numbers(row(numberedUid(3), "i").points), (QList<double>{0, 2.5, 3.5}));
-    QCOMPARE(numbers(row(numberedUid(3), Provider::economyKey).points),
-             (QList<double>{0, 60, 40}));
+    // Minute buckets from the period's start: nothing in the first minute, which holds no
+    // value (no reading is no 0, nor a 0 % saving).
+    QCOMPARE(shown(row(numberedUid(3), "power").points), QStringLiteral("- 40 60"));
+    QCOMPARE(shown(row(numberedUid(3), "i").points), QStringLiteral("- 2.5 3.5"));
+    QCOMPARE(shown(row(numberedUid(3), Provider::economyKey).points), QStringLiteral("- 60 40"));
     // A field the reply lacks: loaded, no points.
     QVERIFY(row(numberedUid(3), "u").loaded);
     QVERIFY(row(numberedUid(3), "u").points.isEmpty());
@@ -746,12 +777,8 @@ void tst_DeviceStatisticsProviderModel::valueLimits()
     m_model->setZoneUid(hall.toString());
     m_model->setComparisonEnabled(!comparison.isEmpty());
     const QDateTime comparisonFrom = dayStart.addDays(-7);
-    m_model->requestOne(dayStart, dayEnd, "Dimmer.qml", numberedUid(4).toString(),
-                        comparisonFrom);
-    const FakeCommunicator::Request hour = m_comm->take(QStringLiteral("statistics"));
-    const FakeCommunicator::Request minute = m_comm->take(QStringLiteral("statistics"));
-    const QList<FakeCommunicator::Request> comparisonQuery = m_comm->requests;
-    m_comm->requests = {hour, minute};
+    const QList<FakeCommunicator::Request> comparisonQuery
+            = requestDimmerWithComparison(dayStart, dayEnd, comparisonFrom);
     // The values sit on whole minutes after the start, one per bucket.
     answer(Statistics({minutes(numberedUid(4), "Dimmer.qml", "power", dayStart, values)},
                       dayStart, dayEnd));
@@ -798,12 +825,8 @@ void tst_DeviceStatisticsProviderModel::comparisonShiftAndRange()
     // A week: ten-minute buckets.
     const QDateTime weekEnd = dayStart.addDays(7).addMSecs(-1);
     const QDateTime comparisonFrom = dayStart.addDays(-7);
-    m_model->requestOne(dayStart, weekEnd, "Dimmer.qml", numberedUid(4).toString(),
-                        comparisonFrom);
-    const FakeCommunicator::Request hour = m_comm->take(QStringLiteral("statistics"));
-    const FakeCommunicator::Request minute = m_comm->take(QStringLiteral("statistics"));
-    const QList<FakeCommunicator::Request> comparisonQuery = m_comm->requests;
-    m_comm->requests = {hour, minute};
+    const QList<FakeCommunicator::Request> comparisonQuery
+            = requestDimmerWithComparison(dayStart, weekEnd, comparisonFrom);
     // The normal series: two samples in the first bucket, one in the fourth, ending there.
     Statistics::Item normal{numberedUid(4), "Dimmer.qml", {"power"}, {}};
     normal.values.emplace_back(dayStart.addSecs(60), {10.0});
@@ -811,7 +834,7 @@ void tst_DeviceStatisticsProviderModel::comparisonShiftAndRange()
     normal.values.emplace_back(dayStart.addSecs(35 * 60), {4.0});
     answer(Statistics({normal}, dayStart, weekEnd));
     QTRY_COMPARE(m_model->pendingRequestCount(), 1);
-    QCOMPARE(numbers(row(numberedUid(4), "power").points), (QList<double>{15, 0, 0, 4}));
+    QCOMPARE(shown(row(numberedUid(4), "power").points), QStringLiteral("15 - - 4"));
 
     // The comparison: 90 minutes after its start lands 90 minutes after the period's, and
     // it runs further.
@@ -822,12 +845,12 @@ void tst_DeviceStatisticsProviderModel::comparisonShiftAndRange()
     answer(Statistics({earlier}, comparisonFrom, comparisonFrom.addDays(7)));
     QTRY_COMPARE(m_model->pendingRequestCount(), 0);
     const Provider::Item &power = row(numberedUid(4), "power");
-    QCOMPARE(numbers(power.comparisonPoints), (QList<double>{1, 0, 0, 0, 0, 0, 0, 0, 0, 3}));
-    QCOMPARE(numbers(power.points), (QList<double>{15, 0, 0, 4}));
+    QCOMPARE(shown(power.comparisonPoints), QStringLiteral("1 - - - - - - - - 3"));
+    QCOMPARE(shown(power.points), QStringLiteral("15 - - 4"));
     QCOMPARE(power.from, dayStart);
     QCOMPARE(power.to, dayStart.addSecs(90 * 60));
     QCOMPARE(power.maxValue, 15.0);
-    QCOMPARE(power.minValue, 0.0);
+    QCOMPARE(power.minValue, 1.0);
     // Off again: the row spans its own series only at the next reply; the data stays.
     m_model->setComparisonEnabled(false);
     QCOMPARE(numbers(row(numberedUid(4), "power").comparisonPoints).size(), 10);
@@ -857,6 +880,64 @@ void tst_DeviceStatisticsProviderModel::singlePointKeepsPeriod()
     QCOMPARE(power.to, dayEnd.addDays(1));
 }
 
+// Minutes in which the server did not run hold no samples: their buckets keep their places
+// on the grid (the points' times stay implied) but hold no value, and bound nothing. A bucket
+// with one sample, at its last millisecond, holds that sample; the empty one after it none.
+void tst_DeviceStatisticsProviderModel::timeWithoutSamplesIsNoValue()
+{
+    m_model->setZoneUid(hall.toString());
+    m_model->setComparisonEnabled(true);
+    const QDateTime comparisonFrom = dayStart.addDays(-1);
+    const QList<FakeCommunicator::Request> comparisonQuery
+            = requestDimmerWithComparison(dayStart, dayEnd, comparisonFrom);
+    Statistics::Item normal{numberedUid(4), "Dimmer.qml", {"power"}, {}};
+    normal.values.emplace_back(dayStart, {50.0});
+    normal.values.emplace_back(dayStart.addMSecs(2 * 60000 - 1), {70.0});
+    // No server from 00:02 to 00:06.
+    normal.values.emplace_back(dayStart.addSecs(6 * 60), {60.0});
+    normal.values.emplace_back(dayStart.addSecs(7 * 60), {30.0});
+    normal.values.emplace_back(dayStart.addSecs(7 * 60 + 30), {50.0});
+    answer(Statistics({normal}, dayStart, dayEnd));
+    QTRY_COMPARE(m_model->pendingRequestCount(), 1);
+    QCOMPARE(shown(row(numberedUid(4), "power").points), QStringLiteral("50 70 - - - - 60 40"));
+    QCOMPARE(row(numberedUid(4), "power").minValue, 40.0);
+    QCOMPARE(row(numberedUid(4), "power").maxValue, 70.0);
+    QCOMPARE(row(numberedUid(4), "power").to, dayStart.addSecs(7 * 60));
+
+    Statistics::Item earlier{numberedUid(4), "Dimmer.qml", {"power"}, {}};
+    earlier.values.emplace_back(comparisonFrom, {20.0});
+    earlier.values.emplace_back(comparisonFrom.addSecs(3 * 60), {80.0});
+    m_comm->requests = comparisonQuery;
+    answer(Statistics({earlier}, comparisonFrom, dayStart));
+    QTRY_COMPARE(m_model->pendingRequestCount(), 0);
+    const Provider::Item &power = row(numberedUid(4), "power");
+    QCOMPARE(shown(power.comparisonPoints), QStringLiteral("20 - - 80"));
+    QCOMPARE(shown(power.points), QStringLiteral("50 70 - - - - 60 40"));
+    QCOMPARE(power.minValue, 20.0);
+    QCOMPARE(power.maxValue, 80.0);
+    // What QML reads under the role: the same places, no value in the gap.
+    QCOMPARE(shown(roleNamed(numberedUid(4), "power", "points").toList()),
+             QStringLiteral("50 70 - - - - 60 40"));
+}
+
+// Samples only at or after the period's end leave every bucket of the period without a
+// value: the row has no data (the chart's "no data"), not a day of empty places, and bounds
+// nothing.
+void tst_DeviceStatisticsProviderModel::samplesOnlyAfterThePeriod()
+{
+    m_model->setZoneUid(hall.toString());
+    m_model->requestOne(dayStart, dayEnd, "Dimmer.qml", numberedUid(4).toString(), QDateTime());
+    Statistics::Item item{numberedUid(4), "Dimmer.qml", {"power"}, {}};
+    item.values.emplace_back(dayEnd.addMSecs(1), {50.0});
+    answer(Statistics({item}, dayStart, dayEnd));
+    QTRY_VERIFY(row(numberedUid(4), "power").loaded);
+    const Provider::Item &power = row(numberedUid(4), "power");
+    QCOMPARE(power.points.size(), 0);
+    QCOMPARE(power.minValue, 0.0);
+    QCOMPARE(power.maxValue, 0.0);
+    QCOMPARE(power.to, dayEnd);
+}
+
 void tst_DeviceStatisticsProviderModel::samplesBeforeThePeriod()
 {
     // An hourly sample stamped before the period's start must not push the data off the
@@ -870,7 +951,7 @@ void tst_DeviceStatisticsProviderModel::samplesBeforeThePeriod()
     item.values.emplace_back(from.addSecs(120), {9.0});
     answer(Statistics({item}, from, dayEnd));
     QTRY_VERIFY(row(numberedUid(4), "power").loaded);
-    QCOMPARE(numbers(row(numberedUid(4), "power").points), (QList<double>{0, 7, 9}));
+    QCOMPARE(shown(row(numberedUid(4), "power").points), QStringLiteral("- 7 9"));
 }
 
 
@@ -902,12 +983,9 @@ void tst_DeviceStatisticsProviderModel::periodStillRunningIsSaid()
     m_model->setComparisonEnabled(true);
     const QString dimmer = numberedUid(4).toString();
     m_clock->set(QDateTime(day, readAt));
-    m_model->requestOne(hourStart, hourEnd, "Dimmer.qml", dimmer, hourStart.addDays(-1));
     // The normal query first; its date is the clock's when the answer came.
-    const FakeCommunicator::Request hour = m_comm->take(QStringLiteral("statistics"));
-    const FakeCommunicator::Request minute = m_comm->take(QStringLiteral("statistics"));
-    const QList<FakeCommunicator::Request> comparisonQuery = m_comm->requests;
-    m_comm->requests = {hour, minute};
+    const QList<FakeCommunicator::Request> comparisonQuery
+            = requestDimmerWithComparison(hourStart, hourEnd, hourStart.addDays(-1));
     answer(Statistics({minutes(numberedUid(4), "Dimmer.qml", "power", hourStart.addSecs(60), {5, 6})},
                       hourStart, hourEnd));
     QTRY_COMPARE(m_model->pendingRequestCount(), 1);

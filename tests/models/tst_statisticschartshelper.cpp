@@ -1,12 +1,15 @@
 // The chart computation: the bucket grid of averaging and summing, both thinning modes, one
 // series per field in the first series' order with rounded limits, the chunked plotting
 // protocol, the line models it fills itself, and publication only of the newest computation.
+#include "models/statistics/chartlinemodel.h"
 #include "models/statistics/statisticschartshelper.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
+#include <QtNumeric>
 
+#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -34,6 +37,17 @@ Series values(const QList<double> &ys)
     for (qsizetype i = 0; i < ys.size(); ++i)
         series.append(QPointF(double(i), ys[i]));
     return series;
+}
+
+// The points as "x:y", "x:-" for a bucket that holds no value.
+QStringList shown(const Series &series)
+{
+    QStringList result;
+    for (const QPointF &point : series) {
+        result.append(QString::number(point.x(), 'f', 0) + u':'
+                      + (std::isfinite(point.y()) ? QString::number(point.y()) : u"-"_s));
+    }
+    return result;
 }
 
 QList<double> xs(const Series &series)
@@ -77,6 +91,7 @@ private slots:
     void pointOrder();
     void limits_data();
     void limits();
+    void timeWithoutSamples();
     void onePointSeries();
     void fieldsResetLimits();
     void equalSettingsStartNothing();
@@ -117,16 +132,17 @@ void TestStatisticsChartsHelper::interpolate_data()
     const Series basic = points({{0, 1}, {30000, 3}, {150000, 5}});
     QTest::addRow("averages with an empty bucket between")
             << basic << qint64(60) << QDateTime() << QDateTime()
-            << points({{0, 2}, {60000, 0}, {120000, 5}});
+            << points({{0, 2}, {60000, qQNaN()}, {120000, 5}});
     QTest::addRow("last point on a bucket bound gets its own bucket")
             << points({{0, 1}, {120000, 4}}) << qint64(60) << QDateTime() << QDateTime()
-            << points({{0, 1}, {60000, 0}, {120000, 4}});
+            << points({{0, 1}, {60000, qQNaN()}, {120000, 4}});
     const qint64 ten = origin.toMSecsSinceEpoch();
     QTest::addRow("samples before the start are skipped, the rest averaged")
             << points({{double(ten - 30000), 7}, {double(ten - 10000), 8}, {double(ten), 4},
                        {double(ten + 130000), 6}})
             << qint64(60) << origin << origin.addSecs(180)
-            << points({{double(ten), 4}, {double(ten + 60000), 0}, {double(ten + 120000), 6}});
+            << points({{double(ten), 4}, {double(ten + 60000), qQNaN()},
+                       {double(ten + 120000), 6}});
     QTest::addRow("a sample a millisecond before the start is skipped")
             << points({{double(ten - 1), 9}, {double(ten + 59999), 3}}) << qint64(60) << origin
             << origin.addSecs(180) << points({{double(ten), 3}});
@@ -155,7 +171,8 @@ void TestStatisticsChartsHelper::interpolate()
     QFETCH(QDateTime, end);
     QFETCH(Series, expected);
     const Series before = input;
-    QCOMPARE(StatisticsChartsHelper::interpolate(input, interval, start, end), expected);
+    QCOMPARE(shown(StatisticsChartsHelper::interpolate(input, interval, start, end)),
+             shown(expected));
     QCOMPARE(input, before);
 }
 
@@ -328,6 +345,48 @@ void TestStatisticsChartsHelper::limits()
     QCOMPARE(helper.maximum(), (QList<double>{maximum, 0}));
     QCOMPARE(helper.globalMinimum(), std::min(minimum, 0.0));
     QCOMPARE(helper.globalMaximum(), maximum);
+}
+
+// Minutes without a sample (no server) are buckets without a value: in place on the grid,
+// handed to the lines as no number, and left out of the minimum, average and maximum. The
+// sums keep giving no point for them.
+void TestStatisticsChartsHelper::timeWithoutSamples()
+{
+    StatisticsChartsHelper helper;
+    ChartLineModel line;
+    helper.setLines({&line});
+    helper.setChartStart(origin);
+    helper.setChartEnd(origin.addSecs(3600));
+    Statistics::Item samples{QUuid::createUuid(), u"Meter.qml"_s, {u"p"_s}, {}};
+    samples.values.emplace_back(origin, QVariantList{10});
+    // The only sample of its minute, at its last millisecond; the next four minutes have none.
+    samples.values.emplace_back(origin.addMSecs(2 * 60000 - 1), QVariantList{20});
+    samples.values.emplace_back(origin.addSecs(6 * 60), QVariantList{30});
+    QSignalSpy published(&helper, &StatisticsChartsHelper::statisticsChanged);
+    helper.setInterpolation(60);
+    helper.setStatistics(variantOf({samples}));
+    QTRY_COMPARE(published.size(), 1);
+    const qint64 at = origin.toMSecsSinceEpoch();
+    QCOMPARE(shown(helper.series().first()),
+             shown(points({{double(at), 10}, {double(at + 60000), 20},
+                           {double(at + 120000), qQNaN()}, {double(at + 180000), qQNaN()},
+                           {double(at + 240000), qQNaN()}, {double(at + 300000), qQNaN()},
+                           {double(at + 360000), 30}})));
+    QCOMPARE(helper.minimum(), QList<double>{10});
+    QCOMPARE(helper.average(), QList<double>{20});
+    QCOMPARE(helper.maximum(), QList<double>{30});
+    QCOMPARE(helper.dataEnd(), QList<QDateTime>{origin.addSecs(6 * 60)});
+    helper.startPlotting();
+    QTRY_VERIFY(helper.ready());
+    QCOMPARE(line.values().size(), 7);
+    QVERIFY2(std::isnan(line.values().at(3)), qPrintable(QString::number(line.values().at(3))));
+
+    // Summed, the empty minutes give no points.
+    helper.setInterpolation(0);
+    helper.setAccumulation(60);
+    QTRY_COMPARE(published.size(), 2);
+    QCOMPARE(xs(helper.series().first()),
+             (QList<double>{double(at), double(at + 60000), double(at + 360000)}));
 }
 
 void TestStatisticsChartsHelper::onePointSeries()

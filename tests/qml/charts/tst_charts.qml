@@ -192,6 +192,53 @@ Item {
         // Series as Qt Charts gets them: colours from the wrapping source, the areas' colours
         // at the fill opacity, a stacked series standing on the one before. The lines are
         // OpenGL series exactly where the scene graph runs on OpenGL.
+        // A value that is no number (a time without a reading) is a gap: the line is drawn in
+        // runs, the first run of each line in its own series in line order, the further runs
+        // after them, all in the line's colour; a lone value between gaps shows as its point.
+        // Thinned to pixel columns, a gap narrower than a column is bridged.
+        function test_lineGaps() {
+            const chart = createTemporaryObject(lineComponent, root)
+            chart.valueSources = [createTemporaryObject(arrayComponent, root, {array: [1, NaN, NaN, 3, 4]}),
+                                  createTemporaryObject(arrayComponent, root, {array: [2, 2]})]
+            tryCompare(chart.view, "count", 3, TestSupport.waitMs)
+            const drawn = (series) => {
+                const result = []
+                for (let k = 0; k < series.count; ++k)
+                    result.push([series.at(k).x, series.at(k).y])
+                return JSON.stringify(result)
+            }
+            tryCompare(chart.view.series(2), "count", 2, TestSupport.waitMs)
+            compare(drawn(chart.view.series(0)), "[[0,1]]")
+            compare(drawn(chart.view.series(1)), "[[0,2],[1,2]]")
+            compare(drawn(chart.view.series(2)), "[[3,3],[4,4]]")
+            compare(chart.view.series(2).color, Qt.color("#ff0000"))
+            compare(chart.view.series(1).color, Qt.color("#00ff00"))
+            verify(chart.view.series(0).pointsVisible)
+            verify(!chart.view.series(2).pointsVisible)
+            compare(chart.rangeFrom, 0)
+            compare(chart.rangeTo, 4)
+
+            // The gap closed again: one series per line.
+            chart.valueSources[0].array = [1, 2, 2, 3, 4]
+            tryCompare(chart.view, "count", 2, TestSupport.waitMs)
+            compare(drawn(chart.view.series(0)), "[[0,1],[1,2],[2,2],[3,3],[4,4]]")
+            verify(!chart.view.series(0).pointsVisible)
+
+            // 1000 samples on 400 pixels: a sample a column wide opens a gap, one alone does not.
+            const many = []
+            for (let i = 0; i < 1000; ++i)
+                many.push(i === 500 ? NaN : i % 10)
+            chart.valueSources = [createTemporaryObject(arrayComponent, root, {array: many})]
+            tryCompare(chart.view, "count", 1, TestSupport.waitMs)
+            const wide = many.slice()
+            for (let i = 600; i < 603; ++i)
+                wide[i] = NaN
+            chart.valueSources[0].array = wide
+            tryCompare(chart.view, "count", 2, TestSupport.waitMs)
+            verify(chart.view.series(0).at(chart.view.series(0).count - 1).x < 600)
+            verify(chart.view.series(1).at(0).x >= 603)
+        }
+
         function test_lineChart() {
             const chart = createTemporaryObject(lineComponent, root)
             chart.valueSources = [createTemporaryObject(arrayComponent, root, {array: [1, 2, 3]}),
@@ -287,9 +334,14 @@ Item {
                  lower: [[0, 200], [400, 200]]},
                 {tag: "a lone sample spans the width", sources: [[4]], stacked: false,
                  opacity: 0.1, line: 0, upper: [[0, 0], [400, 0]], lower: [[0, 200], [400, 200]]},
-                {tag: "a value that is no number is left out", sources: [[1, "x", 2]],
-                 stacked: false, opacity: 0.1, line: 0, upper: [[0, 100], [400, 0]],
-                 lower: [[0, 200], [400, 200]]},
+                {tag: "a value that is no number leaves the area open", sources: [[1, "x", 2]],
+                 stacked: false, opacity: 0.1, line: 0,
+                 upper: [[0, 100], [0, 200], [400, 200], [400, 0]],
+                 lower: [[0, 200], [0, 200], [400, 200], [400, 200]]},
+                {tag: "a gap of a stacked line closes on the line below", sources: [[1, 1, 1], [1, NaN, 1]],
+                 stacked: true, opacity: 0.1, line: 1,
+                 upper: [[0, 0], [0, 100], [400, 100], [400, 0]],
+                 lower: [[0, 100], [0, 100], [400, 100], [400, 100]]},
                 {tag: "no fill at opacity 0", sources: [[1, 2]], stacked: false, opacity: 0,
                  line: 0, upper: [], lower: []}
             ]

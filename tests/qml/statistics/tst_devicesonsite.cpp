@@ -11,13 +11,20 @@
 #include "models/statistics/devicestatisticsprovidermodel.h"
 
 #include <QAbstractItemModelTester>
+#include <QCoreApplication>
 #include <QJSValue>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQmlListReference>
 #include <QQmlProperty>
 #include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -31,6 +38,7 @@ private slots:
     void zoneChartsShowTheStore();
     void search();
     void comparison();
+    void timeWithoutServerIsAGap();
     void zonesOfOneNameNamePart();
 
 private:
@@ -71,6 +79,11 @@ private:
     QHash<QUuid, QString> m_zoneNames;
     QDateTime m_filledFrom;
     qint64 m_filledMinutes = 0;
+    // Minutes of today (counted from its start) in which no server ran: the store holds no
+    // row of any owner for them.
+    static constexpr qint64 gapFirst = 60;
+    static constexpr qint64 gapEnd = 68;
+    static bool inGap(qint64 minuteOfToday) { return minuteOfToday >= gapFirst && minuteOfToday < gapEnd; }
 };
 
 QList<QQuickItem *> tst_DevicesOnSite::charts() const
@@ -175,7 +188,9 @@ void tst_DevicesOnSite::initTestCase()
     m_filledFrom = QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0));
     m_filledMinutes = m_filledFrom.secsTo(QDateTime::currentDateTime()) / 60;
     QVERIFY(m_site->seedBeforeStart([&](const QString &folder) {
-        return StatisticsFiller::fill(folder, owners, m_filledFrom, m_filledMinutes);
+        return StatisticsFiller::fill(folder, owners, m_filledFrom, m_filledMinutes,
+                                      StatisticsDatabase::Minute,
+                                      [](qint64 minute) { return !inGap(minute - 24 * 60); });
     }));
 
     m_tester = std::make_unique<QAbstractItemModelTester>(
@@ -255,7 +270,7 @@ void tst_DevicesOnSite::zoneChartsShowTheStore()
     for (qint64 minute = today; minute < m_filledMinutes - 1; ++minute) {
         const int value = StatisticsFiller::lampPowerAt(minute);
         expectedMax = std::max(expectedMax, value);
-        if (minute % 37 != 0)
+        if (minute % 37 != 0 || inGap(minute - today))
             continue;
         QCOMPARE(points.value(minute - today).toDouble(), double(value));
         QCOMPARE(savings.value(minute - today).toDouble(), std::clamp(100.0 - value, 0.0, 100.0) * (value > 0));
@@ -331,7 +346,8 @@ void tst_DevicesOnSite::comparison()
         return true;
     }()), GuiSite::WaitMs);
     // The lamps' comparison (yesterday, also in the store) drawn as a second series over
-    // the whole day, the main series over its own part of the day's steps.
+    // the whole day, the main series over its own part of the day's steps: in two runs, one
+    // each side of the minutes without a server, so three lines in all.
     QTRY_VERIFY_WITH_TIMEOUT(([&] {
         int lampCharts = 0;
         for (QQuickItem *chart : charts()) {
@@ -346,7 +362,7 @@ void tst_DevicesOnSite::comparison()
             auto *line = chart->property("chart").value<QObject *>();
             auto *view = line->property("view").value<QObject *>();
             if (line->property("sampleCount").toInt() != 24 * 60
-                || view->property("count").toInt() != 2)
+                || view->property("count").toInt() != 3)
                 return false;
             // The chart redraws on a later turn of the event loop: not while one is due.
             const int drawn = line->property("drawCount").toInt();
@@ -369,6 +385,118 @@ void tst_DevicesOnSite::comparison()
         }
         return true;
     }()));
+}
+
+// Minutes of today in which no server ran are no samples: the zone's power chart, opened
+// through the picker, keeps their places (the points after them stand where they belong) but
+// holds no value there, and its line breaks over them instead of dropping to 0.
+void tst_DevicesOnSite::timeWithoutServerIsAGap()
+{
+    TARVIK_STEP(showZoneKept());
+    QQuickItem *chart = nullptr;
+    QObject *row = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+        for (QQuickItem *candidate : charts()) {
+            QObject *model = rowOf(candidate);
+            if (model && model->property("deviceUid").toString() == m_zoneKept.toString()
+                && model->property("fieldName").toString() == u"Мощность, %"_s
+                && model->property("loaded").toBool()
+                && model->property("points").toList().size() > gapEnd) {
+                chart = candidate;
+                row = model;
+                return true;
+            }
+        }
+        return false;
+    }()), GuiSite::WaitMs);
+    const qint64 today = 24 * 60;
+    const QVariantList points = row->property("points").toList();
+    for (qint64 minute = gapFirst - 2; minute < gapEnd + 2; ++minute) {
+        const double value = points.value(minute).toDouble();
+        if (inGap(minute)) {
+            QVERIFY2(std::isnan(value), qPrintable(u"minute %1 of today holds %2"_s.arg(minute).arg(value)));
+        } else {
+            QCOMPARE(value, double(StatisticsFiller::lampPowerAt(today + minute)));
+        }
+    }
+
+    // The drawn line: Qt Charts' series of the chart, read once it has drawn what it holds.
+    auto *line = chart->property("chart").value<QObject *>();
+    auto *view = line->property("view").value<QObject *>();
+    QVERIFY(line && view);
+    QJsonArray runs;
+    // Read once the chart has settled; the wait checks its expression more than once, and a
+    // later check must not read a redraw that began after it.
+    bool settled = false;
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+        if (settled)
+            return true;
+        const int drawn = line->property("drawCount").toInt();
+        QCoreApplication::processEvents();
+        if (drawn == 0 || line->property("drawCount").toInt() != drawn)
+            return false;
+        QQmlExpression read(qmlContext(view), view, uR"(
+            (function() {
+                const result = [];
+                for (let i = 0; i < count; ++i) {
+                    const s = series(i);
+                    const run = [];
+                    for (let k = 0; k < s.count; ++k)
+                        run.push({x: s.at(k).x, y: s.at(k).y});
+                    result.push(run);
+                }
+                return JSON.stringify(result);
+            })())"_s);
+        runs = QJsonDocument::fromJson(read.evaluate().toString().toUtf8()).array();
+        int drawnPoints = 0;
+        for (const QJsonValue &run : std::as_const(runs))
+            drawnPoints += int(run.toArray().size());
+        return settled = drawnPoints > gapEnd;
+    }()), GuiSite::WaitMs);
+    // No drawn point in the gap, and none at 0 for it: one run ends at the last minute
+    // before it, the other starts at the first after it.
+    bool endsBefore = false;
+    bool startsAfter = false;
+    for (const QJsonValue &run : std::as_const(runs)) {
+        const QJsonArray drawn = run.toArray();
+        QVERIFY(!drawn.isEmpty());
+        for (const QJsonValue &point : drawn) {
+            const double x = point[u"x"_s].toDouble();
+            QVERIFY2(x < gapFirst || x >= gapEnd,
+                     qPrintable(u"a point drawn at minute %1 of the gap, at %2"_s.arg(x).arg(
+                             point[u"y"_s].toDouble())));
+        }
+        endsBefore = endsBefore || drawn.last()[u"x"_s].toDouble() == gapFirst - 1;
+        startsAfter = startsAfter || drawn.first()[u"x"_s].toDouble() == gapEnd;
+    }
+    QVERIFY2(endsBefore && startsAfter,
+             QJsonDocument(runs).toJson(QJsonDocument::Compact).left(400).constData());
+    // (A minute the server was starting in may be a gap of its own at the end.)
+    QVERIFY(runs.size() >= 2);
+    // The area under the line is left open over the gap too: it closes down to the bottom at
+    // the last minute before the gap, opens again at the first after it, and has no point of
+    // its own in between.
+    auto *fills = line->property("fills").value<QQuickItem *>();
+    QVERIFY(fills);
+    QVariantList edge;
+    QVERIFY(QMetaObject::invokeMethod(fills, "upperEdge", Q_RETURN_ARG(QVariantList, edge),
+                                      Q_ARG(int, 0)));
+    const double sampleWidth = fills->width() / (line->property("sampleCount").toInt() - 1);
+    int closed = 0;
+    for (const QVariant &point : std::as_const(edge)) {
+        const QPointF at = point.toPointF();
+        const double sample = at.x() / sampleWidth;
+        QVERIFY2(sample < gapFirst - 1 + 1e-6 || sample > gapEnd - 1e-6,
+                 qPrintable(u"the area has a point at minute %1 of the gap"_s.arg(sample)));
+        if ((std::abs(sample - (gapFirst - 1)) < 1e-6 || std::abs(sample - gapEnd) < 1e-6)
+            && at.y() == fills->height())
+            ++closed;
+    }
+    QCOMPARE(closed, 2);
+    // Qt Charts paints its series into an image of its own on a later frame.
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(m_site->waitForFrame());
+    QVERIFY(!m_site->screenshot(u"DevicesGap"_s).isEmpty());
 }
 
 // Before main, so that Qt and the server read the moved clock from their start.
