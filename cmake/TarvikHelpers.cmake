@@ -391,7 +391,7 @@ function(tarvik_add_test_folder)
 endfunction()
 
 # tarvik_add_qml_test(<name> <tst_*.qml>... [SETUP <source>] [LIBS <libs>...] [CLIENT_SINGLETONS]
-#                     [LOCAL_TIME])
+#                     [LOCAL_TIME] [STEPPED_ANIMATIONS])
 # One Qt Quick Test executable (label gui) running the given files, which are copied into
 # <build>/<folder>/<name>_qml. Its main (tests/common/qmltestmain.cpp, compiled once into
 # tarvik_qml_test_main and called by a few generated lines of the executable) makes a QApplication,
@@ -401,11 +401,13 @@ endfunction()
 # xcb, under the Xvfb of the test command, with Mesa's software OpenGL; a QML warning or a
 # file that does not load fails it. CLIENT_SINGLETONS also registers the client's singletons
 # "DateTools" and "Backend" (a communicator that stays disconnected until a test connects
-# it); LOCAL_TIME runs the executable a second time as <name>_berlin in Europe/Berlin. A SETUP
+# it); LOCAL_TIME runs the executable a second time as <name>_berlin in Europe/Berlin. Animations
+# are drawn ten times a second (tests/common/framerateanimationdriver.h); STEPPED_ANIMATIONS moves
+# them by a fixed step per tick instead, for suites that look at a transition's middle. A SETUP
 # source defines the start, per-engine and finish functions that qmltestmain.h describes, for
 # suites that need more than the QML types.
 function(tarvik_add_qml_test name)
-    cmake_parse_arguments(ARG "CLIENT_SINGLETONS;LOCAL_TIME" "SETUP" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "CLIENT_SINGLETONS;LOCAL_TIME;STEPPED_ANIMATIONS" "SETUP" "LIBS" ${ARGN})
     set(inputDir ${CMAKE_CURRENT_BINARY_DIR}/${name}_qml)
     file(REMOVE_RECURSE ${inputDir})
     foreach(file ${ARG_UNPARSED_ARGUMENTS})
@@ -419,6 +421,9 @@ function(tarvik_add_qml_test name)
     if(ARG_SETUP)
         string(APPEND declarations "bool tarvikQmlTestStart();\nvoid tarvikQmlTestEngine(QQmlEngine *engine);\nvoid tarvikQmlTestFinish();\n")
         string(APPEND hooks "    hooks.start = &tarvikQmlTestStart;\n    hooks.engine = &tarvikQmlTestEngine;\n    hooks.finish = &tarvikQmlTestFinish;\n")
+    endif()
+    if(ARG_STEPPED_ANIMATIONS)
+        string(APPEND hooks "    hooks.steppedAnimations = true;\n")
     endif()
     if(ARG_CLIENT_SINGLETONS)
         string(APPEND declarations "QObject *tarvikQmlTestRegisterClientSingletons();\n")

@@ -25,4 +25,11 @@ export XDG_RUNTIME_DIR="$home/runtime"
 # nothing listens fails at once instead.
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$home/no-session-bus"
 # Not exec: the trap removes the HOME once the program has ended.
-"$@"
+# TARVIK_TEST_TIMES=FILE: appends "NAME user system wall" of the run (the program and all it
+# waited for, the X server of a screen test included), for measuring where the suite's
+# processor time goes.
+if [ -n "${TARVIK_TEST_TIMES:-}" ]; then
+    /usr/bin/time -a -o "$TARVIK_TEST_TIMES" -f "$name %U %S %e" "$@"
+else
+    "$@"
+fi

@@ -967,9 +967,17 @@ QString entityText(const Model::TypedValue &value, const Model::ValueLimits &lim
     if (kind == Model::EntityKind::Unknown)
         kind = entity.kind;
     const QString uid = entity.uid.toString();
-    // A missing model, like a uid no row carries, leaves the name empty.
+    // A missing model, like a uid no row carries, leaves the name empty. A list emptied while
+    // the server is away is no reading: the name last read stays until it is read again.
+    static QHash<QString, QVariantMap> lastRead;
     const auto row = [&uid](const UidKeyAbstractListModel *model) {
-        return model ? model->getByUid(uid) : QVariantMap();
+        if (!model)
+            return QVariantMap();
+        if (model->rowCount() == 0)
+            return lastRead.value(uid);
+        const QVariantMap found = model->getByUid(uid);
+        lastRead.insert(uid, found);
+        return found;
     };
     const QString separator = QStringLiteral(": ");
     switch (kind) {

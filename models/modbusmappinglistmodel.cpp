@@ -631,7 +631,7 @@ int ModbusMappingListModel::nextUnusedAddress() const
 
 QString ModbusMappingListModel::exportToExcelFile(const QVariantList &exportData) const
 {
-    XlsxDocument document;
+    XlsxDocument document(tr("Карта Modbus"));
     document.write(1, 1, tr("Начальный регистр"));
     document.write(1, 2, tr("Конечный регистр"));
     document.write(1, 3, tr("Тип данных"));

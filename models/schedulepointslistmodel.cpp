@@ -36,6 +36,15 @@ SchedulePointsListModel::SchedulePointsListModel(QObject *parent)
     , m_devicesModel(qobject_cast<DevicesListModelBase *>(ClientContext::devicesModel()))
 {
     Model::registerScheduleMetaTypes();
+    // A point of power 0 is coloured as the theme colours an off lamp: a switch of the
+    // client's theme recolours such points at once.
+    const int colorsType = qmlTypeId("colors", 1, 0, "Colors");
+    if (QQmlEngine *engine = ClientContext::qmlEngine(); engine && colorsType >= 0)
+        m_clientTheme = engine->singletonInstance<ColorTheme *>(colorsType);
+    if (m_clientTheme) {
+        connect(m_clientTheme, &ColorTheme::themeChanged, this,
+                &SchedulePointsListModel::describeItemsAnew);
+    }
 }
 
 SchedulePointsListModel::~SchedulePointsListModel() = default;
@@ -483,7 +492,7 @@ SchedulePointsListModel::makeItem(const Model::ScheduleDayPoint &point) const
     item.actionsDescription = texts.join(QStringLiteral("\n\n"));
     const int count = int(point.actions.size());
     if (count > 1)
-        item.color = m_colorTheme.blue().darker(100 + 10 * count);
+        item.color = colorTheme().blue().darker(100 + 10 * count);
     return item;
 }
 
@@ -492,10 +501,10 @@ SchedulePointsListModel::describeAction(const Model::ActionBlueprintInstance &ac
 {
     const auto found = m_blueprints.constFind(action.blueprint);
     if (found == m_blueprints.cend())
-        return {QString(), m_colorTheme.grey().lighter(150)};
+        return {QString(), colorTheme().grey().lighter(150)};
     const Model::ActionBlueprint &blueprint = found.value();
     const std::vector<Model::ExposedPropertyValue> exposed = blueprint.exposedProperties();
-    QColor color = exposed.size() <= 1 ? kNoActionsColor : m_colorTheme.blue();
+    QColor color = exposed.size() <= 1 ? kNoActionsColor : colorTheme().blue();
     const QHash<QUuid, QString> names = entityNames();
     const QString unknown = tr("<Отсутствует>");
     QStringList lines{blueprint.name};
@@ -509,9 +518,9 @@ SchedulePointsListModel::describeAction(const Model::ActionBlueprintInstance &ac
         const QString text = value->value.toDisplayString(
                 node ? node->valueLimits : Model::ValueLimits(), &names, unknown);
         if (property.value.type == Model::TypedValue::Entity)
-            color = m_colorTheme.blue();
+            color = colorTheme().blue();
         else if (key == QLatin1String("power"))
-            color = m_colorTheme.brightnessToColor(int(value->value.toInteger()));
+            color = colorTheme().brightnessToColor(int(value->value.toInteger()));
         lines << QStringLiteral("%1 = %2").arg(node ? node->userDescription
                                                     : QStringLiteral("Error"),
                                                text);

@@ -1,7 +1,7 @@
 // The timeline of one day schedule while the schedule editor works on it (QML type
 // "SchedulePointsListModel" 1.0): rows ascending by time from 00:00:00, each point lasting
 // until the next begins and the last until 23:59:59, with a description and a colour of
-// its actions. A working copy: it never talks to the server; the editor saves `points`.
+// its actions in the client's theme. A working copy: it never talks to the server; the editor saves `points`.
 // GUI thread.
 #pragma once
 
@@ -13,6 +13,7 @@
 #include <QAbstractListModel>
 #include <QColor>
 #include <QHash>
+#include <QPointer>
 #include <QTime>
 #include <QUuid>
 #include <QVariant>
@@ -131,7 +132,11 @@ private:
     void removeItems(int first, int last);
     void traceRows() const;
 
-    ColorTheme m_colorTheme;
+    // The client's theme ("Colors" of its engine), which the screens show; a model made
+    // where there is none keeps a light one of its own.
+    const ColorTheme &colorTheme() const { return m_clientTheme ? *m_clientTheme : m_ownTheme; }
+    ColorTheme m_ownTheme;
+    QPointer<ColorTheme> m_clientTheme;
     std::vector<Item> m_items;
     QHash<QUuid, Model::ActionBlueprint> m_blueprints;
     DevicesListModelBase *m_devicesModel = nullptr;

@@ -88,6 +88,10 @@ ZonesListModel::ZonesListModel(AbstractBackendCommunicator *communicator,
     connect(communicator, &AbstractBackendCommunicator::zoneImageReceived, this,
             &ZonesListModel::onImageReceived);
     connect(usersModel, &UsersListModel::usersChanged, this, &ZonesListModel::onUsersChanged);
+    // The colour of a zone the power colours is the theme's: a switch recolours every such
+    // row at once, not when its power next changes.
+    if (colorTheme)
+        connect(colorTheme, &ColorTheme::themeChanged, this, &ZonesListModel::onThemeChanged);
     // The devices model announces every change of its rows, as Qt's model contract asks; a
     // zone list counts the device tables again only after one.
     const auto deviceRowsChanged = [this] {
@@ -529,6 +533,14 @@ void ZonesListModel::onDeviceFaultsUpdated()
             continue;
         row.erroredDevicesCount = count;
         notifyRow(i, {ErroredDevicesCountRole});
+    }
+}
+
+void ZonesListModel::onThemeChanged()
+{
+    for (int i = 0; i < int(m_rows.size()); ++i) {
+        if (!m_rows[std::size_t(i)].hasCustomColor)
+            notifyRow(i, {ColorRole});
     }
 }
 

@@ -150,6 +150,7 @@ public slots:
     void onDeviceModesUpdated();
     void onDeviceFaultsUpdated();
     void onZoneStatesUpdated(const std::vector<Model::ZoneState> &states);
+    void onThemeChanged();
     void onImageReceived(const QByteArray &hash, const Model::ImageItem::Image &image);
 
 public:

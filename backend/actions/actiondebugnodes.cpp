@@ -2,11 +2,13 @@
 
 #include "actions/actioninstance.h"
 #include "actions/actioninstancehost.h"
+#include "storage/journalscope.h"
 #include "storage/systemlogdatabase.h"
 
 #include <QDebug>
 #include <QJsonDocument>
 #include <QMessageLogger>
+#include <QSet>
 
 using Model::TypedValue;
 
@@ -69,6 +71,11 @@ Model::NodeDescription ActionSystemLogNode::nodeDescription()
 void ActionSystemLogNode::evaluate()
 {
     ActionInstanceHost *host = instance()->actionsController();
-    if (SystemLogDatabase *journal = host ? host->systemLog() : nullptr)
-        journal->logSystem(input(textName).value().toString(), {});
+    if (SystemLogDatabase *journal = host ? host->systemLog() : nullptr) {
+        // The text is the blueprint's: read by those who see a zone it runs over.
+        const QSet<QUuid> &zones = instance()->zones();
+        journal->logSystem(input(textName).value().toString(), {},
+                           zones.isEmpty() ? JournalScope::everyone()
+                                           : JournalScope::aboutAny(zones));
+    }
 }

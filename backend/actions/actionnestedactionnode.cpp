@@ -1,6 +1,7 @@
 #include "actions/actionnestedactionnode.h"
 
 #include "actions/actioninstancehost.h"
+#include "storage/journalscope.h"
 #include "storage/systemlogdatabase.h"
 
 #include <QDebug>
@@ -98,7 +99,8 @@ void ActionNestedActionNode::evaluate()
                                  << "contains itself; its nested node is not run";
             ActionInstanceHost *host = instance()->actionsController();
             if (SystemLogDatabase *journal = host ? host->systemLog() : nullptr)
-                journal->logSystem(QString::fromUtf8(journalSelfNesting), {blueprint.name});
+                journal->logSystem(QString::fromUtf8(journalSelfNesting), {blueprint.name},
+                                   JournalScope::everyone());
         }
         nestedInstance.reset();
         return;

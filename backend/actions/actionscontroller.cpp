@@ -331,7 +331,7 @@ QUuid ActionsController::addBlueprint(const Model::ActionBlueprint &blueprint)
             return {};
         m_blueprintTable.insert(copy.uid, copy);
     }
-    logSystem(journalBlueprintAdded, {copy.name});
+    logSystem(journalBlueprintAdded, {copy.name}, JournalScope::everyone());
     emit blueprintsUpdated();
     return copy.uid;
 }
@@ -369,8 +369,9 @@ QUuid ActionsController::addBlueprints(const Model::BlueprintWithDependencies &b
         }
         m_blueprintTable.insert(main.uid, main);
     }
-    logSystem(journalBlueprintAdded, {main.name});
-    logSystem(journalDependenciesAdded, {main.name, addedNames.join(QLatin1String(", "))});
+    logSystem(journalBlueprintAdded, {main.name}, JournalScope::everyone());
+    logSystem(journalDependenciesAdded, {main.name, addedNames.join(QLatin1String(", "))},
+              JournalScope::everyone());
     emit blueprintsUpdated();
     return main.uid;
 }
@@ -403,9 +404,9 @@ ChangeResult ActionsController::changeBlueprint(const Model::ActionBlueprint &bl
     }
     post([this, blueprint] { applyChangedBlueprint(blueprint); });
     if (oldName == blueprint.name)
-        logSystem(journalBlueprintChanged, {blueprint.name});
+        logSystem(journalBlueprintChanged, {blueprint.name}, JournalScope::everyone());
     else
-        logSystem(journalBlueprintRenamed, {oldName, blueprint.name});
+        logSystem(journalBlueprintRenamed, {oldName, blueprint.name}, JournalScope::everyone());
     emit blueprintsUpdated();
     return ChangeResult::Done;
 }
@@ -473,7 +474,7 @@ ChangeResult ActionsController::removeBlueprint(const QUuid &uid)
     for (const ActionHandle &handle : handles)
         deactivate(handle);
     if (existed)
-        logSystem(journalBlueprintRemoved, {name});
+        logSystem(journalBlueprintRemoved, {name}, JournalScope::everyone());
     emit blueprintsUpdated();
     return existed ? ChangeResult::Done : ChangeResult::NotFound;
 }
@@ -538,25 +539,28 @@ void ActionsController::logExecution(const Model::ActionBlueprint &blueprint,
         return parameters;
     };
     if (zones.isEmpty()) {
-        logSystem(journalExecuted, marked({blueprint.name}));
+        logSystem(journalExecuted, marked({blueprint.name}), JournalScope::everyone());
         return;
     }
-    QStringList names;
+    // Read by those who see one of its zones, named for them by those they see.
+    std::vector<JournalScope::Named> names;
     if (m_zonesController) {
         const QHash<QUuid, Model::Zone> table = m_zonesController->zones();
         for (const QUuid &zone : zones) {
             const auto it = table.constFind(zone);
             if (it != table.cend())
-                names.append(it->name);
+                names.push_back({{zone}, it->name});
         }
     }
-    logSystem(journalExecutedInZones, marked({blueprint.name, names.join(QLatin1String(", "))}));
+    logSystem(journalExecutedInZones, marked({blueprint.name, JournalScope::joined(names)}),
+              JournalScope::listing(1, names));
 }
 
-void ActionsController::logSystem(const char *text, const QStringList &parameters)
+void ActionsController::logSystem(const char *text, const QStringList &parameters,
+                                  const JournalScope &scope)
 {
     if (m_systemLog)
-        m_systemLog->logSystem(QString::fromUtf8(text), parameters);
+        m_systemLog->logSystem(QString::fromUtf8(text), parameters, scope);
 }
 
 ActionsServiceFactory actionsServiceFactory()

@@ -21,6 +21,7 @@
 #include "state/actionsservice.h"
 #include "state/changeresult.h"
 #include "storage/blueprintstorage.h"
+#include "storage/journalscope.h"
 
 #include <QHash>
 #include <QMutex>
@@ -163,7 +164,7 @@ private:
     void startReportTimer();
     // Journal entry of an activation or a one-shot run; called with blueprintsMutex held.
     void logExecution(const Model::ActionBlueprint &blueprint, const QSet<QUuid> &zones);
-    void logSystem(const char *text, const QStringList &parameters);
+    void logSystem(const char *text, const QStringList &parameters, const JournalScope &scope);
     void applyChangedBlueprint(const Model::ActionBlueprint &blueprint);
     // In the controller's thread: copies the instance's state for the readers.
     void refreshSnapshot(const ActionHandle &handle);

@@ -8,6 +8,7 @@
 #include "devices/ownthreaddelete.h"
 #include "model/devicemetatypes.h"
 #include "storage/filemanager.h"
+#include "storage/journalscope.h"
 #include "storage/storagedatabase.h"
 #include "storage/systemlogdatabase.h"
 
@@ -374,9 +375,10 @@ bool DevicesControllerBase::callDeviceFunction(const QUuid &uid, const QByteArra
         return false;
     // Named from the stored configuration: the object's own properties belong to the
     // controller's thread, and this call may come from any thread.
-    logSystem(QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage",
-                                                "Выполнение функции '%2' устройства '%1'")),
-              {journalEntryName(stored), wanted, SystemLogDatabase::localizedMark()});
+    systemLog.logSystem(QStringLiteral(QT_TRANSLATE_NOOP(
+                                "SystemMessage", "Выполнение функции '%2' устройства '%1'")),
+                        {journalEntryName(stored), wanted, SystemLogDatabase::localizedMark()},
+                        JournalScope::about(stored.zoneUid));
     return device->invokeFunction(name, parameters);
 }
 
@@ -590,39 +592,39 @@ void DevicesControllerBase::setSessionVariables(DeviceSessionVariableStorage *va
     m_sessionVariables = variables;
 }
 
-void DevicesControllerBase::logSystem(const QString &text, const QStringList &arguments)
+void DevicesControllerBase::logSystem(const QString &text, const JournalLists &lists)
 {
-    systemLog.logSystem(text, arguments);
+    systemLog.logSystem(text, lists.parameters, lists.scope);
 }
 
-QStringList DevicesControllerBase::journalLists(
+DevicesControllerBase::JournalLists DevicesControllerBase::journalLists(
         const std::vector<std::vector<Model::DeviceDescriptor>> &lists) const
 {
-    const auto named = [this](const std::vector<Model::DeviceDescriptor> &list,
-                              const QString &locale) {
-        QStringList names;
-        for (const Model::DeviceDescriptor &device : list) {
-            const QString address = device.address.toString();
-            names.append(address.isEmpty() ? entryNameIn(device, locale) : address);
-        }
-        return names.join(QStringLiteral(", "));
-    };
     // Addresses read alike in every language: such entries are stored as they always were.
     const bool byAddress = std::all_of(lists.cbegin(), lists.cend(), [](const auto &list) {
         return std::all_of(list.cbegin(), list.cend(), [](const Model::DeviceDescriptor &device) {
             return !device.address.toString().isEmpty();
         });
     });
-    QStringList parameters;
+    JournalLists journal;
     for (const std::vector<Model::DeviceDescriptor> &list : lists) {
-        parameters.append(byAddress ? named(list, QString())
-                                    : systemLog.localizedParameter([&](const QString &locale) {
-                                          return named(list, locale);
-                                      }));
+        std::vector<JournalScope::Named> named;
+        for (const Model::DeviceDescriptor &device : list) {
+            const QString address = device.address.toString();
+            // A device is seen where its zone is; a gateway, in none, by no limited reader.
+            named.push_back(
+                    {{device.zoneUid},
+                     byAddress ? address : systemLog.localizedParameter([&](const QString &locale) {
+                         return address.isEmpty() ? entryNameIn(device, locale) : address;
+                     })});
+        }
+        journal.scope = std::move(journal.scope)
+                                .also(JournalScope::listing(int(journal.parameters.size()), named));
+        journal.parameters.append(JournalScope::joined(named));
     }
     if (!byAddress)
-        parameters.append(SystemLogDatabase::localizedMark());
-    return parameters;
+        journal.parameters.append(SystemLogDatabase::localizedMark());
+    return journal;
 }
 
 QString DevicesControllerBase::journalEntryName(const Model::DeviceDescriptor &device) const

@@ -16,6 +16,7 @@
 #include "model/devicetypeinfo.h"
 #include "storage/batcher.h"
 #include "storage/devicesstorage.h"
+#include "storage/journalscope.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -208,11 +209,17 @@ protected:
                            Handed handed = Handed::ReplaceStored);
     // The types, then the devices chosen so, their objects and their defaults.
     bool loadHanded(const QHash<QUuid, Model::DeviceDescriptor> &handedOver, Handed handed);
-    void logSystem(const QString &text, const QStringList &arguments);
     // The journal's parameters naming lists of devices, one per list: each device by its
     // address, one without an address (a gateway) by its entry name in the reader's
-    // language, with the journal's mark past them when such a name was needed.
-    QStringList journalLists(const std::vector<std::vector<Model::DeviceDescriptor>> &lists) const;
+    // language, with the journal's mark past them when such a name was needed; each list is
+    // read by those who see a device's zone, and names only those devices.
+    struct JournalLists
+    {
+        QStringList parameters;
+        JournalScope scope;
+    };
+    JournalLists journalLists(const std::vector<std::vector<Model::DeviceDescriptor>> &lists) const;
+    void logSystem(const QString &text, const JournalLists &lists);
     // A device's entry name as a journal parameter that reads in the reader's language; the
     // entry's parameters end with the journal's localized mark.
     QString journalEntryName(const Model::DeviceDescriptor &device) const;

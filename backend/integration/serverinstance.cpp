@@ -5,6 +5,7 @@
 #include "integration/bacnet/bacnetcontroller.h"
 #include "integration/modbus/backendstatemodbussite.h"
 #include "state/authcontroller.h"
+#include "storage/journalscope.h"
 #include "storage/systemlogdatabase.h"
 #include "storage/usersdatabase.h"
 #include "system/processes.h"
@@ -26,9 +27,11 @@ void warnAboutInitialPassword(BackendManager &root)
         return;
     qWarning().noquote() << "The built-in administrator" << login
                          << "still has the initial password: change it";
-    root.journal().logSystem(QStringLiteral(QT_TRANSLATE_NOOP(
-            "SystemMessage", "Встроенный администратор '%1' использует начальный пароль: смените его")),
-                             {login});
+    root.journal().logSystem(
+            QStringLiteral(QT_TRANSLATE_NOOP(
+                    "SystemMessage",
+                    "Встроенный администратор '%1' использует начальный пароль: смените его")),
+            {login}, JournalScope::everyone());
 }
 
 QString lockHolder(const QLockFile &lock)

@@ -1,5 +1,6 @@
 #include "state/authcontroller.h"
 
+#include "storage/journalscope.h"
 #include "storage/systemlogdatabase.h"
 
 #include <QDir>
@@ -88,16 +89,18 @@ std::optional<Model::UserInfo> AuthController::login(const QByteArray &identity,
         m_journal.logUser(
                 login,
                 QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Пользователь авторизован '%1'")),
-                {login});
+                {login}, JournalScope::everyone());
     } else {
-        m_journal.logUser(login, QStringLiteral(QT_TRANSLATE_NOOP(
-                                         "SystemMessage", "Авторизация пользователя не удалась")));
+        m_journal.logUser(login,
+                          QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage",
+                                                           "Авторизация пользователя не удалась")),
+                          {}, JournalScope::everyone());
         if (startedWait) {
             m_journal.logSystem(
                     QStringLiteral(QT_TRANSLATE_NOOP(
                             "SystemMessage",
                             "Попытки входа с '%1' временно отклоняются после %2 неудачных подряд")),
-                    {peerName, QString::number(FailuresBeforeDelay)});
+                    {peerName, QString::number(FailuresBeforeDelay)}, JournalScope::everyone());
         }
     }
     return user;
@@ -224,5 +227,5 @@ void AuthController::doTtlCheck()
     for (const QString &login : std::as_const(expired))
         m_journal.logUser(login,
                           QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Сессия истекла '%1'")),
-                          {login});
+                          {login}, JournalScope::everyone());
 }

@@ -13,6 +13,7 @@
 #include "state/backendstate.h"
 #include "state/servertexts.h"
 #include "storage/heartbeatdatabase.h"
+#include "storage/journalscope.h"
 #include "storage/statisticsdatabase.h"
 #include "storage/systemlogdatabase.h"
 
@@ -87,7 +88,8 @@ BackendManager::BackendManager(int runMode, const QString &dataFolder, quint16 p
     m_state->init();
     m_journal->logSystem(
             QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Система запущена в '%1'")),
-            {m_clock.now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+            {m_clock.now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+            JournalScope::everyone());
 }
 
 BackendManager::~BackendManager()

@@ -13,6 +13,7 @@
 #include "state/hostportfactories.h"
 #include "state/signalrelay.h"
 #include "storage/heartbeatdatabase.h"
+#include "storage/journalscope.h"
 #include "storage/statisticsdatabase.h"
 #include "storage/systemlogdatabase.h"
 
@@ -283,7 +284,7 @@ bool BackendState::loadControllers(const ConfigurationDatabase::LegacyConfigurat
                                     "SystemMessage",
                                     "Сохранённые записи не удалось прочитать [%1]: изменения в "
                                     "них отклоняются")),
-                            {kinds, SystemLogDatabase::localizedMark()});
+                            {kinds, SystemLogDatabase::localizedMark()}, JournalScope::everyone());
     }
     m_view3DItems.load();
     m_cameraPoints.load();
@@ -1716,14 +1717,15 @@ std::optional<Model::TypedValue> requestedMode(const Model::ActionBlueprint &blu
     return std::nullopt;
 }
 
-// The names of the zones of `zones` that a switched-on toggle button holds in another mode
-// than `mode`, sorted; the button's name in `holder`.
-QStringList heldZoneNames(const ButtonsController &buttonsController, const ActionsService &actions,
-                          const ZonesController &zonesController, const QSet<QUuid> &zones,
-                          const Model::TypedValue &mode, QString *holder)
+// The zones of `zones` that a switched-on toggle button holds in another mode than `mode`,
+// sorted by name, and the first such button.
+HeldZones heldZonesOf(const ButtonsController &buttonsController, const ActionsService &actions,
+                      const ZonesController &zonesController, const QSet<QUuid> &zones,
+                      const Model::TypedValue &mode)
 {
+    HeldZones found;
     if (zones.isEmpty())
-        return {};
+        return found;
     // A switched-on toggle button keeps its blueprints running over their zones. One that
     // sets the devices' mode asked for it first, and the device property queue gives a
     // device's mode to its first requester until that one lets go: a command's own mode
@@ -1741,23 +1743,26 @@ QStringList heldZoneNames(const ButtonsController &buttonsController, const Acti
             if (!holds || *holds == mode || !instance.zones.intersects(zones))
                 continue;
             held.unite(instance.zones & zones);
-            if (holder && holder->isEmpty())
-                *holder = button.name;
+            if (found.holder.isNull()) {
+                found.holder = button.uid;
+                found.holderName = button.name;
+            }
         }
     }
-    QStringList names;
     const QHash<QUuid, Model::Zone> table = zonesController.zones();
     for (const QUuid &zone : held)
-        names.append(table.value(zone).name);
-    names.sort();
-    return names;
+        found.zones.push_back({{zone}, table.value(zone).name});
+    std::sort(found.zones.begin(), found.zones.end(),
+              [](const JournalScope::Named &a, const JournalScope::Named &b) {
+                  return a.text < b.text;
+              });
+    return found;
 }
 
 } // namespace
 
-QStringList BackendState::heldZones(
-        const std::vector<std::vector<Model::ActionBlueprintInstance>> &runs,
-        QString *holder) const
+HeldZones BackendState::heldZones(
+        const std::vector<std::vector<Model::ActionBlueprintInstance>> &runs) const
 {
     if (!m_actions)
         return {};
@@ -1774,7 +1779,7 @@ QStringList BackendState::heldZones(
                 mode = *asked;
         }
     }
-    return heldZoneNames(m_buttons, *m_actions, m_zones, targets, mode, holder);
+    return heldZonesOf(m_buttons, *m_actions, m_zones, targets, mode);
 }
 
 std::vector<Model::Result> BackendState::apiExecuteOneshot(
@@ -1782,16 +1787,16 @@ std::vector<Model::Result> BackendState::apiExecuteOneshot(
 {
     if (!m_actions)
         return {unavailableResult("not_found")};
-    QString holder;
-    const QStringList held = heldZones(runs, &holder);
+    const HeldZones held = heldZones(runs);
     if (!held.isEmpty()) {
         // Refused as a whole and said so, rather than run without effect and journaled as
         // done.
-        const QString zones = held.join(QLatin1String(", "));
+        const QString zones = held.names();
+        const QString holder = held.holderName;
         m_journal.logSystem(QString::fromUtf8(QT_TRANSLATE_NOOP(
                                     "SystemMessage",
                                     "Команда зонам [%1] не выполнена: ими управляет кнопка '%2'")),
-                            {zones, holder});
+                            {zones, holder}, held.journalScope());
         return {Model::Result::makeError(
                 QStringLiteral("zone_held"),
                 QCoreApplication::translate("BackendState",

@@ -34,23 +34,24 @@
 #include "model/zone.h"
 #include "state/actionsservice.h"
 #include "state/buttonscontroller.h"
+#include "state/heldzones.h"
 #include "state/imageitemscontroller.h"
 #include "state/indicatorscontroller.h"
 #include "state/mappingservices.h"
 #include "state/poweronstatisticscontroller.h"
-#include "state/snapshotpacer.h"
 #include "state/schedulecontroller.h"
 #include "state/settingscontroller.h"
 #include "state/shoppartscontroller.h"
+#include "state/snapshotpacer.h"
 #include "state/statisticscollector.h"
-#include "system/commandrunner.h"
-#include "system/processes.h"
-#include "system/timedatecontroller.h"
 #include "state/view3dcamerapointscontroller.h"
 #include "state/view3ditemscontroller.h"
 #include "state/zonescontroller.h"
 #include "storage/configurationdatabase.h"
 #include "storage/storagedatabase.h"
+#include "system/commandrunner.h"
+#include "system/processes.h"
+#include "system/timedatecontroller.h"
 
 #include <QHash>
 #include <QObject>
@@ -200,11 +201,9 @@ public:
             const std::vector<Model::DevicePowerOnInfo> &infos);
     std::vector<Model::Result> apiExecuteOneshot(
             const std::vector<std::vector<Model::ActionBlueprintInstance>> &runs);
-    // The names of the zones of `runs` that a switched-on toggle button holds in another mode
-    // than the runs ask for, sorted, so that their commands would end unheard; the first such
-    // button's name in `holder`. `apiExecuteOneshot` refuses such runs.
-    QStringList heldZones(const std::vector<std::vector<Model::ActionBlueprintInstance>> &runs,
-                          QString *holder) const;
+    // The zones of `runs` that a switched-on toggle button holds in another mode than the runs
+    // ask for, so that their commands would end unheard. `apiExecuteOneshot` refuses such runs.
+    HeldZones heldZones(const std::vector<std::vector<Model::ActionBlueprintInstance>> &runs) const;
     // One result: empty when the settings were applied, else an error.
     std::vector<Model::Result> apiSetSettings(const Model::Settings &settings);
     std::vector<Model::Result> apiSetModbusMapping(const Model::ModbusMapping &mapping);

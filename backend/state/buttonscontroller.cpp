@@ -3,6 +3,7 @@
 #include "state/actionsservice.h"
 #include "state/plantable.h"
 #include "state/shoppartscontroller.h"
+#include "storage/journalscope.h"
 #include "storage/storagedatabase.h"
 #include "storage/systemlogdatabase.h"
 
@@ -101,9 +102,8 @@ QUuid ButtonsController::addButtons(const Model::Button &button)
         m_states.insert(added.uid, releasedButtonState(added.uid));
     }
     // A new button has no running actions, so there is nothing to bring in line.
-    m_journal.logSystem(
-            QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Добавлена кнопка '%1'")),
-            {added.name});
+    m_journal.logSystem(QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Добавлена кнопка '%1'")),
+                        {added.name}, JournalScope::about(added.uid));
     emit buttonsUpdated();
     emit buttonStatesUpdated();
     return added.uid;
@@ -129,11 +129,11 @@ ChangeResult ButtonsController::changeButtons(const Model::Button &button)
     if (oldName == button.name) {
         m_journal.logSystem(
                 QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Изменена кнопка '%1'")),
-                {button.name});
+                {button.name}, JournalScope::about(button.uid));
     } else {
-        m_journal.logSystem(QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage",
-                                                             "Изменена кнопка '%1' -> '%2'")),
-                            {oldName, button.name});
+        m_journal.logSystem(
+                QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Изменена кнопка '%1' -> '%2'")),
+                {oldName, button.name}, JournalScope::about(button.uid));
     }
     emit buttonsUpdated();
     emit buttonStatesUpdated();
@@ -159,8 +159,8 @@ ChangeResult ButtonsController::removeButtons(const QUuid &uid)
         }
         refreshButtonActions({uid, std::nullopt});
     }
-    m_journal.logSystem(
-            QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Удалена кнопка '%1'")), {name});
+    m_journal.logSystem(QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Удалена кнопка '%1'")),
+                        {name}, JournalScope::about(uid));
     emit buttonsUpdated();
     emit buttonStatesUpdated();
     return ChangeResult::Done;
@@ -168,7 +168,7 @@ ChangeResult ButtonsController::removeButtons(const QUuid &uid)
 
 void ButtonsController::cleanupDanglingButtons()
 {
-    QStringList removed;
+    std::vector<JournalScope::Named> removed;
     // A plan parts table that could not be read says nothing about which parts are gone.
     if (m_shopParts.isLoaded()) {
         const QHash<QUuid, Model::ShopPart> parts = m_shopParts.parts();
@@ -180,7 +180,7 @@ void ButtonsController::cleanupDanglingButtons()
             if (m_loaded) {
                 PlanTable::removeDangling(m_buttons, parts, m_storage,
                                           [&](const Model::Button &button) {
-                                              removed.append(button.name);
+                                              removed.push_back({{button.uid}, button.name});
                                               gone.push_back(button.uid);
                                               m_states.remove(button.uid);
                                           });
@@ -189,10 +189,10 @@ void ButtonsController::cleanupDanglingButtons()
         for (const QUuid &uid : gone)
             refreshButtonActions({uid, std::nullopt});
     }
-    if (!removed.isEmpty()) {
+    if (!removed.empty()) {
         m_journal.logSystem(
                 QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Удалены кнопки [%1]")),
-                {removed.join(QLatin1String(", "))});
+                {JournalScope::joined(removed)}, JournalScope::listing(0, removed));
     }
     emit buttonsUpdated();
     emit buttonStatesUpdated();
@@ -256,7 +256,8 @@ void ButtonsController::changeButtonPressStates(const std::vector<Model::ButtonS
     }
     for (const Applied &press : applied) {
         if (press.journalText)
-            m_journal.logSystem(QString::fromUtf8(press.journalText), {press.button.name});
+            m_journal.logSystem(QString::fromUtf8(press.journalText), {press.button.name},
+                                JournalScope::about(press.button.uid));
         // A blueprint removed after the button was stored: the press started nothing of it.
         for (const QString &blueprint : press.missing) {
             const QString known = m_actions ? m_actions->lastKnownName(QUuid::fromString(blueprint)) : QString();
@@ -265,12 +266,12 @@ void ButtonsController::changeButtonPressStates(const std::vector<Model::ButtonS
                         QStringLiteral(QT_TRANSLATE_NOOP(
                                 "SystemMessage", "Кнопка '%1': схема сценария с uid %2 не найдена и не "
                                                  "запущена")),
-                        {press.button.name, blueprint});
+                        {press.button.name, blueprint}, JournalScope::about(press.button.uid));
             } else {
                 m_journal.logSystem(QStringLiteral(QT_TRANSLATE_NOOP(
                                             "SystemMessage",
                                             "Кнопка '%1': схема сценария '%2' удалена и не запущена")),
-                                    {press.button.name, known});
+                                    {press.button.name, known}, JournalScope::about(press.button.uid));
             }
         }
         emit buttonPressStateChanged(press.button, press.state);

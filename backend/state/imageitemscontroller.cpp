@@ -3,6 +3,7 @@
 #include "state/shoppartscontroller.h"
 #include "storage/atomicfile.h"
 #include "storage/filemanager.h"
+#include "storage/journalscope.h"
 #include "storage/storagedatabase.h"
 #include "storage/systemlogdatabase.h"
 
@@ -134,7 +135,7 @@ QUuid ImageItemsController::addImageItem(const Model::ImageItem &item)
     }
     m_journal.logSystem(
             QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Добавлено изображение '%1'")),
-            {added.name});
+            {added.name}, JournalScope::about(added.uid));
     emit imageItemsUpdated();
     return added.uid;
 }
@@ -157,11 +158,11 @@ ChangeResult ImageItemsController::changeImageItem(const Model::ImageItem &item)
     if (oldName == item.name) {
         m_journal.logSystem(
                 QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Изменено изображение '%1'")),
-                {item.name});
+                {item.name}, JournalScope::about(item.uid));
     } else {
         m_journal.logSystem(QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage",
                                                              "Изменено изображение '%1' -> '%2'")),
-                            {oldName, item.name});
+                            {oldName, item.name}, JournalScope::about(item.uid));
     }
     emit imageItemsUpdated();
     return ChangeResult::Done;
@@ -171,7 +172,7 @@ std::vector<ChangeResult> ImageItemsController::removeImageItems(const std::vect
 {
     std::vector<ChangeResult> outcomes;
     outcomes.reserve(uids.size());
-    QStringList names;
+    std::vector<JournalScope::Named> names;
     {
         QMutexLocker locker(&m_mutex);
         for (const QUuid &uid : uids) {
@@ -184,7 +185,7 @@ std::vector<ChangeResult> ImageItemsController::removeImageItems(const std::vect
                 outcomes.push_back(ChangeResult::Refused);
                 continue;
             }
-            names.append(found->item.name);
+            names.push_back({{uid}, found->item.name});
             removeFile(found->fileName);
             m_entries.erase(found);
             outcomes.push_back(ChangeResult::Done);
@@ -220,7 +221,7 @@ std::vector<Model::ImageItem> ImageItemsController::imageItems() const
 
 void ImageItemsController::cleanupDanglingImageItems()
 {
-    QStringList names;
+    std::vector<JournalScope::Named> names;
     // A plan parts table that could not be read says nothing about which parts are gone,
     // and items that could not be loaded are neither deleted nor have their files taken.
     if (!m_shopParts.isLoaded()) {
@@ -241,7 +242,7 @@ void ImageItemsController::cleanupDanglingImageItems()
                 continue;
             }
             removeFile(it->fileName);
-            names.append(it->item.name);
+            names.push_back({{it.key()}, it->item.name});
             it = m_entries.erase(it);
         }
     }
@@ -272,11 +273,11 @@ void ImageItemsController::removeFile(const QString &fileName)
         qWarning() << "Could not delete the picture" << m_folder.filePath(fileName);
 }
 
-void ImageItemsController::journalRemoved(const QStringList &names)
+void ImageItemsController::journalRemoved(const std::vector<JournalScope::Named> &names)
 {
-    if (names.isEmpty())
+    if (names.empty())
         return;
     m_journal.logSystem(
             QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Удалены изображения [%1]")),
-            {names.join(QStringLiteral(", "))});
+            {JournalScope::joined(names)}, JournalScope::listing(0, names));
 }

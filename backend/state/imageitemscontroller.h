@@ -10,6 +10,7 @@
 #include "model/imageitem.h"
 #include "state/changeresult.h"
 #include "storage/imageitemsstorage.h"
+#include "storage/journalscope.h"
 
 #include <QDir>
 #include <QHash>
@@ -82,7 +83,7 @@ private:
     std::optional<QString> takeOverLegacyPicture(const QUuid &uid);
     void removeStrayFiles();
     void removeFile(const QString &fileName);
-    void journalRemoved(const QStringList &names);
+    void journalRemoved(const std::vector<JournalScope::Named> &names);
 
     mutable QMutex m_mutex;
     ShopPartsController &m_shopParts;

@@ -2,6 +2,7 @@
 
 #include "state/plantable.h"
 #include "state/shoppartscontroller.h"
+#include "storage/journalscope.h"
 #include "storage/storagedatabase.h"
 #include "storage/systemlogdatabase.h"
 
@@ -91,7 +92,7 @@ QUuid IndicatorsController::addIndicators(const Model::Indicator &indicator)
     }
     m_journal.logSystem(
             QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Добавлен индикатор '%1'")),
-            {added.label});
+            {added.label}, JournalScope::about(added.uid));
     emit indicatorStateChanged(state);
     emit indicatorsUpdated();
     return added.uid;
@@ -113,11 +114,11 @@ ChangeResult IndicatorsController::changeIndicators(const Model::Indicator &indi
     if (oldLabel == indicator.label) {
         m_journal.logSystem(
                 QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Изменен индикатор '%1'")),
-                {indicator.label});
+                {indicator.label}, JournalScope::about(indicator.uid));
     } else {
         m_journal.logSystem(QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage",
                                                              "Изменен индикатор '%1' -> '%2'")),
-                            {oldLabel, indicator.label});
+                            {oldLabel, indicator.label}, JournalScope::about(indicator.uid));
     }
     emit indicatorsUpdated();
     return ChangeResult::Done;
@@ -137,8 +138,8 @@ ChangeResult IndicatorsController::removeIndicators(const QUuid &uid)
         m_indicators.erase(it);
         m_states.remove(uid);
     }
-    m_journal.logSystem(
-            QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Удален индикатор '%1'")), {label});
+    m_journal.logSystem(QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Удален индикатор '%1'")),
+                        {label}, JournalScope::about(uid));
     emit indicatorsUpdated();
     return ChangeResult::Done;
 }
@@ -149,21 +150,21 @@ void IndicatorsController::cleanupDanglingIndicators()
     if (!m_shopParts.isLoaded())
         return;
     const QHash<QUuid, Model::ShopPart> parts = m_shopParts.parts();
-    QStringList removed;
+    std::vector<JournalScope::Named> removed;
     {
         QMutexLocker locker(&m_mutex);
         if (!m_loaded)
             return;
         PlanTable::removeDangling(m_indicators, parts, m_storage,
                                   [&](const Model::Indicator &indicator) {
-                                      removed.append(indicator.label);
+                                      removed.push_back({{indicator.uid}, indicator.label});
                                       m_states.remove(indicator.uid);
                                   });
     }
-    if (removed.isEmpty())
+    if (removed.empty())
         return;
     m_journal.logSystem(
             QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Удалены индикаторы [%1]")),
-            {removed.join(QLatin1String(", "))});
+            {JournalScope::joined(removed)}, JournalScope::listing(0, removed));
     emit indicatorsUpdated();
 }

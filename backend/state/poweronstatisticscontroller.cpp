@@ -2,6 +2,7 @@
 
 #include "devices/device.h"
 #include "devices/devicescontrollerbase.h"
+#include "storage/journalscope.h"
 #include "storage/statisticsdatabase.h"
 #include "storage/systemlogdatabase.h"
 
@@ -14,6 +15,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -162,7 +164,7 @@ std::vector<ChangeResult> PowerOnStatisticsController::changePowerOnInfo(
 {
     std::vector<ChangeResult> outcomes;
     outcomes.reserve(infos.size());
-    QStringList lines;
+    std::vector<JournalScope::Named> lines;
     {
         QMutexLocker locker(&mutex);
         // Records that were not read say nothing about which devices have one.
@@ -195,7 +197,9 @@ std::vector<ChangeResult> PowerOnStatisticsController::changePowerOnInfo(
                     ? descriptors.value(info.uid).address.toString()
                     : u"?"_s;
             // Every digit of the whole hours: six would journal a million as "1e+06".
-            lines.append(u"%1 = %2"_s.arg(address, QString::number(record->powerOnHours, 'g', 15)));
+            lines.push_back(
+                    {{descriptors.value(info.uid).zoneUid},
+                     u"%1 = %2"_s.arg(address, QString::number(record->powerOnHours, 'g', 15))});
         }
         if (!storeRecords(changed)) {
             for (ChangeResult &outcome : outcomes) {
@@ -210,9 +214,10 @@ std::vector<ChangeResult> PowerOnStatisticsController::changePowerOnInfo(
                 changedDuringRun.insert(info.uid);
         }
     }
-    journal.logSystem(QStringLiteral(QT_TRANSLATE_NOOP(
-                              "SystemMessage", "Установлены данные по наработке для устройств [%1]")),
-                      {lines.join(u", "_s)});
+    journal.logSystem(
+            QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage",
+                                             "Установлены данные по наработке для устройств [%1]")),
+            {JournalScope::joined(lines)}, JournalScope::listing(0, lines));
     emit powerOnStatisticsChanged();
     if (!updatePowerOnDataAsync())
         armRetryTimer();

@@ -9,14 +9,20 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <optional>
-#include <utility>
 #include <vector>
 
 namespace RecordChanges {
 
-// The name each changed record had and has, in order.
-using Renamed = std::vector<std::pair<QString, QString>>;
+// Each changed record, by its place in the request, with the name it had and has, in order.
+struct Rename
+{
+    std::size_t index = 0;
+    QString before;
+    QString after;
+};
+using Renamed = std::vector<Rename>;
 
 // `find(uid)` gives the stored record or null, `judge(record, stored)` the refusal of what the
 // record names, if any, and `write(record)` whether the store took it. One outcome per record,
@@ -27,7 +33,8 @@ std::vector<RecordChange> changeEach(const std::vector<Record> &records, bool lo
 {
     std::vector<RecordChange> outcomes;
     outcomes.reserve(records.size());
-    for (const Record &record : records) {
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const Record &record = records[i];
         Record *stored = find(record.uid);
         if (!stored) {
             outcomes.push_back({ChangeResult::NotFound, std::nullopt});
@@ -45,7 +52,7 @@ std::vector<RecordChange> changeEach(const std::vector<Record> &records, bool lo
             outcomes.push_back({ChangeResult::Refused, std::nullopt});
             continue;
         }
-        renamed.emplace_back(stored->name, record.name);
+        renamed.push_back({i, stored->name, record.name});
         *stored = record;
         outcomes.push_back({ChangeResult::Done, std::nullopt});
     }

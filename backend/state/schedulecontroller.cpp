@@ -1,11 +1,13 @@
 #include "state/schedulecontroller.h"
 
 #include "state/zonescontroller.h"
+#include "storage/journalscope.h"
 #include "storage/systemlogdatabase.h"
 
 #include <QDebug>
 #include <QMetaObject>
 #include <QMutexLocker>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -99,7 +101,7 @@ QUuid ScheduleController::add(const Model::ScheduleDay &day)
     }
     m_journal.logSystem(
             QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Добавлено расписание '%1'")),
-            {added.name});
+            {added.name}, JournalScope::aboutAny(added.zones));
     emit schedulesUpdated();
     return added.uid;
 }
@@ -109,6 +111,8 @@ ChangeResult ScheduleController::change(const Model::ScheduleDay &day)
     Model::ScheduleDay changed = day;
     changed.sortPoints();
     QString oldName;
+    // The day is read by those who see a zone it switched or switches now.
+    QSet<QUuid> zones = changed.zones;
     {
         QMutexLocker locker(&m_mutex);
         const auto found = std::find_if(m_days.begin(), m_days.end(),
@@ -118,17 +122,18 @@ ChangeResult ScheduleController::change(const Model::ScheduleDay &day)
         if (!m_loaded || !m_storage.change(changed))
             return ChangeResult::Refused;
         oldName = found->name;
+        zones.unite(found->zones);
         *found = changed;
         queueRebuild();
     }
     if (oldName == changed.name) {
         m_journal.logSystem(
                 QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Изменено расписание '%1'")),
-                {changed.name});
+                {changed.name}, JournalScope::aboutAny(zones));
     } else {
         m_journal.logSystem(QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage",
                                                              "Изменено расписание '%1' -> '%2'")),
-                            {oldName, changed.name});
+                            {oldName, changed.name}, JournalScope::aboutAny(zones));
     }
     emit schedulesUpdated();
     return ChangeResult::Done;
@@ -137,6 +142,7 @@ ChangeResult ScheduleController::change(const Model::ScheduleDay &day)
 ChangeResult ScheduleController::remove(const QUuid &uid)
 {
     QString name;
+    QSet<QUuid> zones;
     {
         QMutexLocker locker(&m_mutex);
         const auto found = std::find_if(m_days.begin(), m_days.end(),
@@ -146,11 +152,13 @@ ChangeResult ScheduleController::remove(const QUuid &uid)
         if (!m_loaded || !m_storage.remove(uid))
             return ChangeResult::Refused;
         name = found->name;
+        zones = found->zones;
         m_days.erase(found);
         queueRebuild();
     }
     m_journal.logSystem(
-            QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Удалено расписание '%1'")), {name});
+            QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Удалено расписание '%1'")), {name},
+            JournalScope::aboutAny(zones));
     emit schedulesUpdated();
     return ChangeResult::Done;
 }
@@ -302,7 +310,7 @@ void ScheduleController::onPointReached(std::size_t dayIndex, std::size_t pointI
     if (reached && (point.actions.empty() || missing.size() < qsizetype(point.actions.size()))) {
         m_journal.logSchedule(QStringLiteral(QT_TRANSLATE_NOOP(
                                       "SystemMessage", "Достигнута точка расписания '%1': %2")),
-                              {day.name, time});
+                              {day.name, time}, JournalScope::aboutAny(day.zones));
     }
     for (const QString &blueprint : missing) {
         const QString known = m_actions ? m_actions->lastKnownName(QUuid::fromString(blueprint)) : QString();
@@ -312,13 +320,13 @@ void ScheduleController::onPointReached(std::size_t dayIndex, std::size_t pointI
                             "SystemMessage",
                             "Точка расписания '%1': %2: схема сценария с uid %3 не найдена и не "
                             "запущена")),
-                    {day.name, time, blueprint});
+                    {day.name, time, blueprint}, JournalScope::aboutAny(day.zones));
         } else {
             m_journal.logSchedule(QStringLiteral(QT_TRANSLATE_NOOP(
                                           "SystemMessage",
                                           "Точка расписания '%1': %2: схема сценария '%3' удалена и не "
                                           "запущена")),
-                                  {day.name, time, known});
+                                  {day.name, time, known}, JournalScope::aboutAny(day.zones));
         }
     }
     QMutexLocker locker(&m_mutex);

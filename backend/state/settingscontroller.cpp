@@ -1,5 +1,6 @@
 #include "state/settingscontroller.h"
 
+#include "storage/journalscope.h"
 #include "storage/storagedatabase.h"
 #include "storage/systemlogdatabase.h"
 
@@ -46,7 +47,8 @@ ChangeResult SettingsController::setSettings(const Model::Settings &settings)
             return ChangeResult::Refused;
         m_settings = settings;
     }
-    m_journal.logSystem(QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Сохранены настройки")));
+    m_journal.logSystem(QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Сохранены настройки")),
+                        {}, JournalScope::everyone());
     emit settingsChanged();
     return ChangeResult::Done;
 }

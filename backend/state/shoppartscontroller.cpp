@@ -1,6 +1,7 @@
 #include "state/shoppartscontroller.h"
 
 #include "state/plantable.h"
+#include "storage/journalscope.h"
 #include "storage/storagedatabase.h"
 #include "storage/systemlogdatabase.h"
 
@@ -49,7 +50,7 @@ QUuid ShopPartsController::addParts(const Model::ShopPart &part)
         m_parts.insert(added.uid, added);
     }
     m_journal.logSystem(QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Добавлен объект '%1'")),
-                        {added.name});
+                        {added.name}, JournalScope::about(added.uid));
     emit partsAdded();
     return added.uid;
 }
@@ -70,11 +71,11 @@ ChangeResult ShopPartsController::changeParts(const Model::ShopPart &part)
     if (oldName == part.name) {
         m_journal.logSystem(
                 QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Изменен объект '%1'")),
-                {part.name});
+                {part.name}, JournalScope::about(part.uid));
     } else {
         m_journal.logSystem(
                 QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Изменен объект '%1' -> '%2'")),
-                {oldName, part.name});
+                {oldName, part.name}, JournalScope::about(part.uid));
     }
     emit partsChanged();
     return ChangeResult::Done;
@@ -94,7 +95,7 @@ ChangeResult ShopPartsController::removeParts(const QUuid &uid)
         m_parts.erase(it);
     }
     m_journal.logSystem(QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Удален объект '%1'")),
-                        {name});
+                        {name}, JournalScope::about(uid));
     emit partsRemoved();
     return ChangeResult::Done;
 }

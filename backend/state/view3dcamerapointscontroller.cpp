@@ -3,6 +3,7 @@
 #include "state/shoppartscontroller.h"
 #include "state/view3ditemscontroller.h"
 #include "state/zonescontroller.h"
+#include "storage/journalscope.h"
 #include "storage/systemlogdatabase.h"
 
 #include <QDebug>
@@ -67,7 +68,7 @@ QUuid View3DCameraPointsController::addCameraPoints(const Model::View3DCameraPoi
     }
     m_journal.logSystem(
             QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Добавлена 3D камера '%1'")),
-            {added.name});
+            {added.name}, JournalScope::about(added.partUid));
     emit cameraPointsChanged();
     return added.uid;
 }
@@ -88,11 +89,11 @@ ChangeResult View3DCameraPointsController::changeCameraPoints(const Model::View3
     if (oldName == point.name)
         m_journal.logSystem(
                 QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Изменена 3D камера '%1'")),
-                {point.name});
+                {point.name}, JournalScope::about(point.partUid));
     else
         m_journal.logSystem(QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage",
                                                              "Изменена 3D камера '%1' -> '%2'")),
-                            {oldName, point.name});
+                            {oldName, point.name}, JournalScope::about(point.partUid));
     emit cameraPointsChanged();
     return ChangeResult::Done;
 }
@@ -102,8 +103,8 @@ std::vector<ChangeResult> View3DCameraPointsController::removeCameraPoints(
 {
     std::vector<ChangeResult> outcomes;
     outcomes.reserve(uids.size());
-    QStringList removed;
-    QStringList orphaned;
+    std::vector<JournalScope::Named> removed;
+    std::vector<JournalScope::Named> orphaned;
     {
         QMutexLocker locker(&m_mutex);
         for (const QUuid &uid : uids) {
@@ -116,7 +117,7 @@ std::vector<ChangeResult> View3DCameraPointsController::removeCameraPoints(
                 outcomes.push_back(ChangeResult::Refused);
                 continue;
             }
-            removed.append(it->name);
+            removed.push_back({{it->partUid}, it->name});
             m_points.erase(it);
             outcomes.push_back(ChangeResult::Done);
         }
@@ -130,17 +131,17 @@ std::vector<ChangeResult> View3DCameraPointsController::removeCameraPoints(
             if (!m_storage.change(repaired))
                 continue;
             point = repaired;
-            orphaned.append(point.name);
+            orphaned.push_back({{point.partUid}, point.name});
         }
     }
-    if (!removed.isEmpty())
+    if (!removed.empty())
         m_journal.logSystem(
                 QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Удалены 3D камеры [%1]")),
-                {removed.join(u", "_s)});
-    if (!orphaned.isEmpty())
+                {JournalScope::joined(removed)}, JournalScope::listing(0, removed));
+    if (!orphaned.empty())
         m_journal.logSystem(QStringLiteral(QT_TRANSLATE_NOOP(
                                     "SystemMessage", "Очищены родительские камеры для камер [%1]")),
-                            {orphaned.join(u", "_s)});
+                            {JournalScope::joined(orphaned)}, JournalScope::listing(0, orphaned));
     emit cameraPointsChanged();
     return outcomes;
 }
@@ -151,7 +152,7 @@ void View3DCameraPointsController::cleanupDanglingItems()
     if (!m_shopParts.isLoaded())
         return;
     const QHash<QUuid, Model::ShopPart> parts = m_shopParts.parts();
-    QStringList removed;
+    std::vector<JournalScope::Named> removed;
     {
         QMutexLocker locker(&m_mutex);
         if (!m_loaded)
@@ -162,14 +163,14 @@ void View3DCameraPointsController::cleanupDanglingItems()
                 ++it;
                 continue;
             }
-            removed.append(it->name);
+            removed.push_back({{it->partUid}, it->name});
             it = m_points.erase(it);
         }
     }
-    if (!removed.isEmpty())
+    if (!removed.empty())
         m_journal.logSystem(
                 QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Удалены 3D камеры [%1]")),
-                {removed.join(u", "_s)});
+                {JournalScope::joined(removed)}, JournalScope::listing(0, removed));
     emit cameraPointsChanged();
 }
 
@@ -177,7 +178,7 @@ template<typename Entries, typename IsGone>
 void View3DCameraPointsController::dropReferences(Entries Model::View3DCameraPoint::*list,
                                                   IsGone isGone, const char *text)
 {
-    QStringList changed;
+    std::vector<JournalScope::Named> changed;
     {
         QMutexLocker locker(&m_mutex);
         if (!m_loaded)
@@ -187,11 +188,12 @@ void View3DCameraPointsController::dropReferences(Entries Model::View3DCameraPoi
             if (std::erase_if(cleaned.*list, isGone) == 0 || !m_storage.change(cleaned))
                 continue;
             point = cleaned;
-            changed.append(point.name);
+            changed.push_back({{point.partUid}, point.name});
         }
     }
-    if (!changed.isEmpty())
-        m_journal.logSystem(QString::fromUtf8(text), {changed.join(u", "_s)});
+    if (!changed.empty())
+        m_journal.logSystem(QString::fromUtf8(text), {JournalScope::joined(changed)},
+                            JournalScope::listing(0, changed));
 }
 
 void View3DCameraPointsController::cleanupDanglingZoneUids()

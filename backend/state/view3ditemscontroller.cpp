@@ -5,6 +5,7 @@
 #include "state/recordchanges.h"
 #include "state/shoppartscontroller.h"
 #include "state/zonescontroller.h"
+#include "storage/journalscope.h"
 #include "storage/systemlogdatabase.h"
 
 #include <QDebug>
@@ -17,6 +18,14 @@
 #include <utility>
 
 using namespace Qt::StringLiterals;
+
+QList<QUuid> View3DItemsController::readerUids(const Model::View3DItem &item)
+{
+    QList<QUuid> uids{item.partUid};
+    if (item.proxyType != Model::View3DItem::ProxyNone && !item.proxyUid.isNull())
+        uids.append(item.proxyUid);
+    return uids;
+}
 
 View3DItemsController::View3DItemsController(ShopPartsController &shopParts, ZonesController &zones,
                                              SystemLogDatabase &journal,
@@ -129,15 +138,16 @@ std::vector<RecordChange> View3DItemsController::changeItems(
         if (!renamed.empty())
             prune();
     }
-    for (const auto &[oldName, newName] : renamed) {
-        if (oldName == newName)
+    for (const RecordChanges::Rename &change : renamed) {
+        const JournalScope scope = JournalScope::aboutAll(readerUids(items[change.index]));
+        if (change.before == change.after)
             m_journal.logSystem(
                     QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Изменен 3D объект '%1'")),
-                    {newName});
+                    {change.after}, scope);
         else
             m_journal.logSystem(QStringLiteral(QT_TRANSLATE_NOOP(
                                         "SystemMessage", "Изменен 3D объект '%1' -> '%2'")),
-                                {oldName, newName});
+                                {change.before, change.after}, scope);
     }
     if (!renamed.empty())
         emit itemsUpdated();
@@ -148,7 +158,7 @@ std::vector<ChangeResult> View3DItemsController::removeItems(const std::vector<Q
 {
     std::vector<ChangeResult> outcomes;
     outcomes.reserve(uids.size());
-    QStringList names;
+    std::vector<JournalScope::Named> names;
     {
         QMutexLocker locker(&m_mutex);
         for (const QUuid &uid : uids) {
@@ -162,17 +172,17 @@ std::vector<ChangeResult> View3DItemsController::removeItems(const std::vector<Q
                 outcomes.push_back(ChangeResult::Refused);
                 continue;
             }
-            names.append(it->name);
+            names.push_back({readerUids(*it), it->name});
             m_bundle.items.erase(it);
             outcomes.push_back(ChangeResult::Done);
         }
         if (m_loaded)
             prune();
     }
-    if (!names.isEmpty())
+    if (!names.empty())
         m_journal.logSystem(
                 QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Удалены 3D объекты [%1]")),
-                {names.join(u", "_s)});
+                {JournalScope::joined(names)}, JournalScope::listing(0, names));
     emit itemsUpdated();
     return outcomes;
 }
@@ -253,7 +263,7 @@ void View3DItemsController::cleanupDanglingItems()
     if (!m_shopParts.isLoaded())
         return;
     const QHash<QUuid, Model::ShopPart> parts = m_shopParts.parts();
-    QStringList names;
+    std::vector<JournalScope::Named> names;
     {
         QMutexLocker locker(&m_mutex);
         if (!m_loaded)
@@ -265,17 +275,17 @@ void View3DItemsController::cleanupDanglingItems()
                 ++it;
                 continue;
             }
-            names.append(it->name);
+            names.push_back({readerUids(*it), it->name});
             it = m_bundle.items.erase(it);
         }
         // Memory drops their materials and textures as the store does.
-        if (!names.isEmpty())
+        if (!names.empty())
             prune();
     }
-    if (!names.isEmpty())
+    if (!names.empty())
         m_journal.logSystem(
                 QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Удалены 3D объекты [%1]")),
-                {names.join(u", "_s)});
+                {JournalScope::joined(names)}, JournalScope::listing(0, names));
     emit itemsUpdated();
 }
 
@@ -381,7 +391,7 @@ std::vector<QUuid> View3DItemsController::addBundle(Model::View3DBundle &bundle,
     const QSet<QUuid> buttons = m_buttonUids ? m_buttonUids() : QSet<QUuid>();
     const std::optional<Model::Result> judged = judge ? judge(bundle) : std::nullopt;
     std::vector<QUuid> added;
-    QStringList names;
+    std::vector<JournalScope::Named> names;
     {
         QMutexLocker locker(&m_mutex);
         if (!m_loaded)
@@ -413,7 +423,7 @@ std::vector<QUuid> View3DItemsController::addBundle(Model::View3DBundle &bundle,
             item.uid = QUuid::createUuid();
             item.partUid = partUid;
             added.push_back(item.uid);
-            names.append(item.name);
+            names.push_back({readerUids(item), item.name});
             for (QString &material : item.materials)
                 material = materialNames.value(material, material);
         }
@@ -430,7 +440,7 @@ std::vector<QUuid> View3DItemsController::addBundle(Model::View3DBundle &bundle,
     }
     m_journal.logSystem(
             QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Добавлены 3D объекты [%1]")),
-            {names.join(u", "_s)});
+            {JournalScope::joined(names)}, JournalScope::listing(0, names));
     emit itemsUpdated();
     return added;
 }

@@ -42,6 +42,10 @@ class View3DItemsController : public QObject
 public:
     using ArchiveLimits = View3DBundleArchive::Limits;
 
+    // What a reader must reach to see an item, as the client's 3D views show it: its part,
+    // and what it stands for where it stands for something. Its journal entries are read so.
+    static QList<QUuid> readerUids(const Model::View3DItem &item);
+
     // Opens (or creates) "view3ditems_storage.sqlite" in backendFolder.
     View3DItemsController(ShopPartsController &shopParts, ZonesController &zones,
                           SystemLogDatabase &journal, const QString &backendFolder,

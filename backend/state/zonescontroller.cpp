@@ -5,6 +5,7 @@
 #include "state/recordchanges.h"
 #include "state/servertexts.h"
 #include "state/shoppartscontroller.h"
+#include "storage/journalscope.h"
 #include "storage/storagedatabase.h"
 #include "storage/systemlogdatabase.h"
 #include "storage/translator.h"
@@ -97,16 +98,17 @@ QString ZonesController::newZoneName(const QString &locale) const
     return name;
 }
 
-void ZonesController::journalChange(const QString &oldName, const QString &newName)
+void ZonesController::journalChange(const QUuid &uid, const QString &oldName,
+                                    const QString &newName)
 {
     if (oldName == newName) {
         m_journal.logSystem(
-                QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Изменена зона '%1'")),
-                {newName});
+                QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Изменена зона '%1'")), {newName},
+                JournalScope::about(uid));
     } else {
         m_journal.logSystem(
                 QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Изменена зона '%1' -> '%2'")),
-                {oldName, newName});
+                {oldName, newName}, JournalScope::about(uid));
     }
 }
 
@@ -152,7 +154,7 @@ QUuid ZonesController::addZone(const Model::Zone &zone, const QString &locale,
         m_zones.insert(added.uid, added);
     }
     m_journal.logSystem(QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Добавлена зона '%1'")),
-                        {added.name});
+                        {added.name}, JournalScope::about(added.uid));
     emit zonesAdded();
     return added.uid;
 }
@@ -178,8 +180,8 @@ std::vector<RecordChange> ZonesController::changeZones(const std::vector<Model::
         if (!renamed.empty())
             m_storage.removeUnusedImages();
     }
-    for (const auto &[oldName, newName] : renamed)
-        journalChange(oldName, newName);
+    for (const RecordChanges::Rename &change : renamed)
+        journalChange(zones[change.index].uid, change.before, change.after);
     if (!renamed.empty())
         emit zonesChanged();
     return outcomes;
@@ -205,7 +207,7 @@ ChangeResult ZonesController::removeZones(const QUuid &uid)
         m_storage.removeUnusedImages();
     }
     m_journal.logSystem(QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Удалена зона '%1'")),
-                        {name});
+                        {name}, JournalScope::about(uid));
     emit zonesRemoved();
     return ChangeResult::Done;
 }
@@ -216,20 +218,21 @@ void ZonesController::cleanupDanglingZones()
     if (!m_shopParts.isLoaded())
         return;
     const QHash<QUuid, Model::ShopPart> parts = m_shopParts.parts();
-    QStringList removed;
+    std::vector<JournalScope::Named> removed;
     {
         QMutexLocker locker(&m_mutex);
         if (!m_loaded)
             return;
-        PlanTable::removeDangling(m_zones, parts, m_storage,
-                                  [&removed](const Model::Zone &zone) { removed.append(zone.name); });
-        if (!removed.isEmpty())
+        PlanTable::removeDangling(m_zones, parts, m_storage, [&removed](const Model::Zone &zone) {
+            removed.push_back({{zone.uid}, zone.name});
+        });
+        if (!removed.empty())
             m_storage.removeUnusedImages();
     }
-    if (removed.isEmpty())
+    if (removed.empty())
         return;
     m_journal.logSystem(QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Удалены зоны [%1]")),
-                        {removed.join(QLatin1String(", "))});
+                        {JournalScope::joined(removed)}, JournalScope::listing(0, removed));
     emit zonesRemoved();
 }
 
@@ -324,10 +327,10 @@ ChangeResult ZonesController::setZoneImage(const Model::Zone &zone,
         *it = zone;
         m_storage.removeUnusedImages();
     }
-    journalChange(oldName, zone.name);
+    journalChange(zone.uid, oldName, zone.name);
     m_journal.logSystem(QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage",
                                                          "Добавлено изображение для зоны '%1'")),
-                        {zone.name});
+                        {zone.name}, JournalScope::about(zone.uid));
     emit zonesChanged();
     return ChangeResult::Done;
 }

@@ -93,7 +93,7 @@ private:
     QString newZoneName(const QString &locale) const;
     std::optional<Model::Result> missingPicture(const Model::Zone &zone,
                                                 const Model::Zone *stored);
-    void journalChange(const QString &oldName, const QString &newName);
+    void journalChange(const QUuid &uid, const QString &oldName, const QString &newName);
 
     mutable QMutex m_mutex;
     ShopPartsController &m_shopParts;

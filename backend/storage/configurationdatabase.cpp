@@ -1,5 +1,6 @@
 #include "storage/configurationdatabase.h"
 
+#include "storage/journalscope.h"
 #include "storage/storagelogging.h"
 #include "storage/systemlogdatabase.h"
 
@@ -138,7 +139,8 @@ bool ConfigurationDatabase::handOver(const Store &store, SystemLogDatabase *jour
     if (journal) {
         for (const Found *found : {&shop, &settings}) {
             for (const Refusal &refusal : found->refusals)
-                journal->logSystem(QString::fromUtf8(refusal.text), refusal.parameters);
+                journal->logSystem(QString::fromUtf8(refusal.text), refusal.parameters,
+                                   JournalScope::everyone());
         }
     }
     for (const QString &file : {shop.unreadableFile, settings.unreadableFile}) {

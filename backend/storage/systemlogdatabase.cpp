@@ -19,7 +19,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int trimIntervalMs = 7'200'000;
-constexpr int currentVersion = 2;
+constexpr int currentVersion = 3;
 
 QString causeCode(Model::LogEntry::Cause cause)
 {
@@ -175,14 +175,24 @@ void SystemLogDatabase::createOrUpgrade()
     };
     // Texts become unique; the entries of the older layout are given up.
     ladder.steps = {[this] {
-        return writer.exec(uR"(DELETE FROM Log)"_s)
-               && writer.exec(uR"(DROP TABLE IF EXISTS LogEntries)"_s)
-               && writer.exec(uR"(CREATE TABLE LogEntries (
+                        return writer.exec(uR"(DELETE FROM Log)"_s)
+                               && writer.exec(uR"(DROP TABLE IF EXISTS LogEntries)"_s)
+                               && writer.exec(uR"(CREATE TABLE LogEntries (
                                     id   INTEGER PRIMARY KEY NOT NULL UNIQUE,
                                     text TEXT NOT NULL UNIQUE))"_s);
-    }};
+                    },
+                    // Entries say what they are about; those written before are about what
+                    // nobody can tell (NULL).
+                    [this] {
+                        return writer.exec(uR"(ALTER TABLE Log ADD COLUMN scope TEXT)"_s);
+                    }};
     const SchemaUpgradeResult result = upgradeSchema(writer, ladder);
     writable = result.ok;
+    scoped = false;
+    writer.exec(u"SELECT name FROM pragma_table_info('Log')"_s, [this](QSqlQuery &query) {
+        while (query.next())
+            scoped = scoped || query.value(0).toString() == u"scope"_s;
+    });
     if (result.ok && result.changed)
         writer.exec(uR"(VACUUM)"_s);
 }
@@ -228,7 +238,8 @@ void SystemLogDatabase::loadTextCache()
 }
 
 void SystemLogDatabase::asyncLog(Model::LogEntry::Cause cause, const QString &username,
-                                 const QString &text, const QStringList &parameters)
+                                 const QString &text, const QStringList &parameters,
+                                 const JournalScope &scope)
 {
     bool startWriting = false;
     bool firstRefused = false;
@@ -246,7 +257,8 @@ void SystemLogDatabase::asyncLog(Model::LogEntry::Cause cause, const QString &us
         } else {
             refusedBefore = std::exchange(refused, 0);
             // The entry is stamped now: the pool may write it much later, with others.
-            queue.push_back({clock.now().toMSecsSinceEpoch(), cause, username, text, parameters});
+            queue.push_back({clock.now().toMSecsSinceEpoch(), cause, username, text, parameters,
+                             scope.toStored()});
             startWriting = !std::exchange(writing, true);
         }
     }
@@ -269,20 +281,22 @@ void SystemLogDatabase::asyncLog(Model::LogEntry::Cause cause, const QString &us
         writePending();
 }
 
-void SystemLogDatabase::logSystem(const QString &text, const QStringList &parameters)
+void SystemLogDatabase::logSystem(const QString &text, const QStringList &parameters,
+                                  const JournalScope &scope)
 {
-    asyncLog(Model::LogEntry::System, QString(), text, parameters);
+    asyncLog(Model::LogEntry::System, QString(), text, parameters, scope);
 }
 
 void SystemLogDatabase::logUser(const QString &username, const QString &text,
-                                const QStringList &parameters)
+                                const QStringList &parameters, const JournalScope &scope)
 {
-    asyncLog(Model::LogEntry::User, username, text, parameters);
+    asyncLog(Model::LogEntry::User, username, text, parameters, scope);
 }
 
-void SystemLogDatabase::logSchedule(const QString &text, const QStringList &parameters)
+void SystemLogDatabase::logSchedule(const QString &text, const QStringList &parameters,
+                                    const JournalScope &scope)
 {
-    asyncLog(Model::LogEntry::Schedule, QString(), text, parameters);
+    asyncLog(Model::LogEntry::Schedule, QString(), text, parameters, scope);
 }
 
 QString SystemLogDatabase::serverNameMark()
@@ -429,16 +443,25 @@ bool SystemLogDatabase::insert(DbManager::Client &client, const Pending &entry,
     }
     const QByteArray parameters = QJsonDocument(QJsonArray::fromStringList(entry.parameters))
                                           .toJson(QJsonDocument::Indented);
+    QVariantMap bindings{{QStringLiteral(":time"), entry.time},
+                         {QStringLiteral(":cause"), causeCode(entry.cause)},
+                         // A null text would be bound as NULL; system entries store the empty
+                         // text.
+                         {QStringLiteral(":username"),
+                          entry.username.isNull() ? QStringLiteral("") : entry.username},
+                         {QStringLiteral(":entry_id"), entryId},
+                         {QStringLiteral(":parameters"), parameters}};
+    if (!scoped) {
+        return client.exec(
+                QStringLiteral("INSERT INTO Log (time, cause, username, entry_id, parameters)"
+                               " VALUES (:time, :cause, :username, :entry_id, :parameters)"),
+                bindings);
+    }
+    bindings.insert(QStringLiteral(":scope"), QString::fromUtf8(entry.scope));
     return client.exec(
-            QStringLiteral("INSERT INTO Log (time, cause, username, entry_id, parameters)"
-                           " VALUES (:time, :cause, :username, :entry_id, :parameters)"),
-            {{QStringLiteral(":time"), entry.time},
-             {QStringLiteral(":cause"), causeCode(entry.cause)},
-             // A null text would be bound as NULL; system entries store the empty text.
-             {QStringLiteral(":username"),
-              entry.username.isNull() ? QStringLiteral("") : entry.username},
-             {QStringLiteral(":entry_id"), entryId},
-             {QStringLiteral(":parameters"), parameters}});
+            QStringLiteral("INSERT INTO Log (time, cause, username, entry_id, parameters, scope)"
+                           " VALUES (:time, :cause, :username, :entry_id, :parameters, :scope)"),
+            bindings);
 }
 
 qint64 SystemLogDatabase::getEntryIndex(DbManager::Client &client, const QString &text,
@@ -468,13 +491,14 @@ qint64 SystemLogDatabase::getEntryIndex(DbManager::Client &client, const QString
 
 std::vector<Model::LogEntry> SystemLogDatabase::get(const QString &locale, const QDateTime &from,
                                                     const QDateTime &to,
-                                                    std::optional<QString> username, bool *ok) const
+                                                    std::optional<QString> username, bool *ok,
+                                                    const Model::UserInfo *reader) const
 {
     std::vector<Model::LogEntry> entries;
     const bool read = this->read(
             locale, from, to,
             [&entries](const Model::LogEntry &entry) { entries.push_back(entry); }, -1,
-            std::move(username));
+            std::move(username), reader);
     if (ok)
         *ok = read;
     if (!read)
@@ -484,23 +508,30 @@ std::vector<Model::LogEntry> SystemLogDatabase::get(const QString &locale, const
 
 bool SystemLogDatabase::read(const QString &locale, const QDateTime &from, const QDateTime &to,
                              const std::function<void(const Model::LogEntry &)> &onEntry,
-                             qint64 rowLimit, std::optional<QString> username) const
+                             qint64 rowLimit, std::optional<QString> username,
+                             const Model::UserInfo *reader) const
 {
-    DbManager::Client reader = manager.open();
+    // A reader no whitelist limits reads every entry.
+    if (reader && !reader->zonesWhitelist)
+        reader = nullptr;
+    DbManager::Client client = manager.open();
     // Rows are read once, in order: no copy of the result is kept, and a row that cannot be
     // read fails the statement instead of ending it early.
-    reader.setForwardOnly(true);
-    return reader.exec(
-            QStringLiteral("SELECT Log.time, Log.cause, Log.username, LogEntries.text,"
-                           " Log.parameters")
-                    + rangeClause,
-            rangeBindings(from, to, username, rowLimit), [&](QSqlQuery &query) {
-                while (query.next()) {
-                    onEntry(readEntry(locale, query.value(0).toLongLong(),
-                                      query.value(1).toString(), query.value(2).toString(),
-                                      query.value(3).toString(), query.value(4).toByteArray()));
-                }
-            });
+    client.setForwardOnly(true);
+    return client.exec(QStringLiteral("SELECT Log.time, Log.cause, Log.username, LogEntries.text,"
+                                      " Log.parameters, ")
+                               + (scoped ? u"Log.scope"_s : u"NULL"_s) + rangeClause,
+                       rangeBindings(from, to, username, rowLimit), [&](QSqlQuery &query) {
+                           while (query.next()) {
+                               const std::optional<Model::LogEntry> entry = readEntry(
+                                       locale, query.value(0).toLongLong(),
+                                       query.value(1).toString(), query.value(2).toString(),
+                                       query.value(3).toString(), query.value(4).toByteArray(),
+                                       query.value(5), reader);
+                               if (entry)
+                                   onEntry(*entry);
+                           }
+                       });
 }
 
 std::optional<qint64> SystemLogDatabase::count(const QDateTime &from, const QDateTime &to,
@@ -518,19 +549,33 @@ std::optional<qint64> SystemLogDatabase::count(const QDateTime &from, const QDat
     return counted ? found : std::nullopt;
 }
 
-Model::LogEntry SystemLogDatabase::readEntry(const QString &locale, qint64 time,
-                                             const QString &cause, const QString &username,
-                                             const QString &text,
-                                             const QByteArray &parameters) const
+std::optional<Model::LogEntry> SystemLogDatabase::readEntry(
+        const QString &locale, qint64 time, const QString &cause, const QString &username,
+        const QString &text, const QByteArray &parameters, const QVariant &scope,
+        const Model::UserInfo *reader) const
 {
-    const QString translated
-            = root.translate(locale, "SystemMessage", text.toUtf8().constData(), nullptr, -1);
     QStringList values;
     const QJsonDocument document = QJsonDocument::fromJson(parameters);
     if (document.isArray()) {
         for (const QJsonValue &value : document.array())
             values.append(value.toString());
     }
+    if (reader) {
+        // An entry of an older journal, or a scope that cannot be read, may be about anything.
+        const std::optional<JournalScope> about
+                = scope.isNull() ? std::nullopt
+                                 : JournalScope::fromStored(scope.toString().toUtf8());
+        if (!about)
+            return std::nullopt;
+        std::optional<QStringList> read
+                = about->readBy([reader](const QUuid &uid) { return reader->canAccessZone(uid); },
+                                std::move(values));
+        if (!read)
+            return std::nullopt;
+        values = std::move(*read);
+    }
+    const QString translated
+            = root.translate(locale, "SystemMessage", text.toUtf8().constData(), nullptr, -1);
     translateMarkedParameter(locale, text, values);
     localizeMarkedParameters(locale, text, values);
     return Model::LogEntry(QDateTime::fromMSecsSinceEpoch(time), causeFromCode(cause), username,

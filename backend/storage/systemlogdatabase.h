@@ -5,8 +5,10 @@
 #pragma once
 
 #include "model/logentry.h"
+#include "model/userinfo.h"
 #include "storage/clock.h"
 #include "storage/dbmanager.h"
+#include "storage/journalscope.h"
 #include "storage/translator.h"
 
 #include <QDateTime>
@@ -50,12 +52,14 @@ public:
 
     // Queue one entry and return at once (refused while the queue is full). The text is a
     // source-language literal
-    // with place markers (%1, %2, ...) that the parameters fill at read time.
+    // with place markers (%1, %2, ...) that the parameters fill at read time. The scope says
+    // what the entry is about, for the readers a zone whitelist limits: every writer says it.
     void asyncLog(Model::LogEntry::Cause cause, const QString &username, const QString &text,
-                  const QStringList &parameters);
-    void logSystem(const QString &text, const QStringList &parameters = {});
-    void logUser(const QString &username, const QString &text, const QStringList &parameters = {});
-    void logSchedule(const QString &text, const QStringList &parameters = {});
+                  const QStringList &parameters, const JournalScope &scope);
+    void logSystem(const QString &text, const QStringList &parameters, const JournalScope &scope);
+    void logUser(const QString &username, const QString &text, const QStringList &parameters,
+                 const JournalScope &scope);
+    void logSchedule(const QString &text, const QStringList &parameters, const JournalScope &scope);
 
     // The parameter an entry carries past those its text takes when one of them is a name of
     // the server's own (a shipped blueprint's, say), which reads in the reader's language.
@@ -78,18 +82,24 @@ public:
     QString translate(const QString &locale, const char *context, const char *sourceText) const;
 
     // Entries whose time lies in [from, to], texts translated for the locale; an
-    // empty or absent user name reads the entries of every user. None, and *ok false, when
-    // they could not all be read.
+    // empty or absent user name reads the entries of every user. A `reader` that a zone
+    // whitelist limits reads only the entries about what it may reach, their listings
+    // naming only that (entries written before the journal kept their scope are about what
+    // nobody can tell, and read by no such reader). None, and *ok false, when they could not
+    // all be read.
     std::vector<Model::LogEntry> get(const QString &locale, const QDateTime &from,
                                      const QDateTime &to,
                                      std::optional<QString> username = std::nullopt,
-                                     bool *ok = nullptr) const;
+                                     bool *ok = nullptr,
+                                     const Model::UserInfo *reader = nullptr) const;
     // The same entries handed to `onEntry` one by one as they are read, so that the caller
     // keeps only what it makes of them; with a `rowLimit` of zero or more, no more than that
-    // many are read. False when they could not all be read (`onEntry` may have had some).
+    // many are read (the entries a limited reader does not read count). False when they could
+    // not all be read (`onEntry` may have had some).
     bool read(const QString &locale, const QDateTime &from, const QDateTime &to,
               const std::function<void(const Model::LogEntry &)> &onEntry, qint64 rowLimit = -1,
-              std::optional<QString> username = std::nullopt) const;
+              std::optional<QString> username = std::nullopt,
+              const Model::UserInfo *reader = nullptr) const;
     // How many of those entries there are, counted up to `rowLimit` when it is zero or more:
     // far cheaper than reading them. None when they could not be counted.
     std::optional<qint64> count(const QDateTime &from, const QDateTime &to, qint64 rowLimit = -1,
@@ -108,6 +118,7 @@ private:
         QString username;
         QString text;
         QStringList parameters;
+        QByteArray scope;
     };
 
     void createOrUpgrade();
@@ -117,9 +128,12 @@ private:
     void writeBatch(DbManager::Client &client, const std::vector<Pending> &batch);
     bool insert(DbManager::Client &client, const Pending &entry, QStringList *newTexts);
     qint64 getEntryIndex(DbManager::Client &client, const QString &text, QStringList *newTexts);
-    Model::LogEntry readEntry(const QString &locale, qint64 time, const QString &cause,
-                              const QString &username, const QString &text,
-                              const QByteArray &parameters) const;
+    // None when the reader does not read it.
+    std::optional<Model::LogEntry> readEntry(const QString &locale, qint64 time,
+                                             const QString &cause, const QString &username,
+                                             const QString &text, const QByteArray &parameters,
+                                             const QVariant &scope,
+                                             const Model::UserInfo *reader) const;
 
     struct TranslatedParameter
     {
@@ -159,4 +173,7 @@ private:
     // False after a failed upgrade: entries are refused rather than written into a layout
     // this build does not know.
     bool writable = true;
+    // Whether the entries keep their scope: a journal of a newer layout may not have the
+    // column, and is read and written as it is, its entries about what nobody can tell.
+    bool scoped = true;
 };

@@ -11,6 +11,10 @@
 <context>
     <name>ConnectionsListModel</name>
     <message>
+        <source>подключения нет в списке сохранённых</source>
+        <translation>the connection is not among the saved ones</translation>
+    </message>
+    <message>
         <source>Хранилище ключей не ответило: сохранённые пароли и PIN-код в этом запуске не читаются и не сохраняются</source>
         <translation>The credential store did not answer: saved passwords and the PIN code are neither read nor stored in this run</translation>
     </message>

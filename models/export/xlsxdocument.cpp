@@ -343,6 +343,11 @@ QString XlsxDocument::displayText(const QVariant &value, const Format &format)
     return value.toString();
 }
 
+XlsxDocument::XlsxDocument(const QString &sheetName)
+{
+    setSheetName(sheetName);
+}
+
 void XlsxDocument::setSheetName(const QString &name)
 {
     QString cleaned = name;

@@ -32,6 +32,10 @@ public:
     // Width of a column that no one has sized, in characters (Excel's default).
     static constexpr double defaultColumnWidth = 8.43;
 
+    // Every workbook names its one sheet, as setSheetName takes a name: a spreadsheet program
+    // shows it on the sheet's tab, where the library's default would read "Sheet1".
+    explicit XlsxDocument(const QString &sheetName);
+
     // Rows and columns count from 1. A number stays a number, a date or a date-time becomes
     // a date cell (at its local time), a boolean a boolean, anything else its text. An empty
     // text leaves the cell blank. False for a row or column outside the sheet.
@@ -51,8 +55,7 @@ public:
                     const Format &format = {});
 
     // The sheet's name as spreadsheet programs show it on its tab. Characters a sheet name
-    // may not hold ([]:*?/\) become "_", and it is cut to Excel's 31 characters; an empty
-    // name leaves the library's default.
+    // may not hold ([]:*?/\) become "_", and it is cut to Excel's 31 characters.
     void setSheetName(const QString &name);
     QString sheetName() const { return m_sheetName; }
 

@@ -192,8 +192,7 @@ void DevicePowerOnStatisticsListModel::exportToFile()
     m_exports.removeIf([](const QFuture<void> &task) { return task.isFinished(); });
     m_exports.append(QtConcurrent::run([this, devices = std::move(devices),
                                         zones = std::move(zones), parts = std::move(parts)] {
-        XlsxDocument document;
-        document.setSheetName(tr("Наработка устройств"));
+        XlsxDocument document(tr("Наработка устройств"));
         fillReport(document, devices, zones, parts, m_clock.now());
         const QString folder = SpreadsheetExport::standardFolder(QStandardPaths::DownloadLocation);
         const QString path = MetersHourlyListModel::makeExportFileName(

@@ -372,9 +372,19 @@ struct SheetSlots
     QList<QDateTime> times; // every slot of the request, for the ends of those written
     qsizetype begun = 0; // the slots written, from the first
     qsizetype running = -1; // the one not over, -1 when none
+    // Where the running one's row ends: at its last sample, a time that has come, not at the
+    // slot's end still to come; at the statistics' own time when it has no sample yet.
+    QDateTime runningEnd;
+
+    // The end of slot k as its row shows and measures it.
+    QDateTime end(qsizetype k, const QDateTime &to) const
+    {
+        return k == running ? runningEnd : slotEnd(times, k, to);
+    }
 };
 
-SheetSlots sheetSlots(const MetersHourlyListModel::ExportRequest &request)
+SheetSlots sheetSlots(const MetersHourlyListModel::ExportRequest &request,
+                      const MeterSeriesMap &series)
 {
     SheetSlots sheet;
     sheet.times = MetersHourlyListModel::exportSlots(request);
@@ -385,6 +395,19 @@ SheetSlots sheetSlots(const MetersHourlyListModel::ExportRequest &request)
         --sheet.begun;
     if (sheet.begun > 0 && slotEnd(sheet.times, sheet.begun - 1, request.to) > request.now)
         sheet.running = sheet.begun - 1;
+    if (sheet.running < 0)
+        return sheet;
+    const qint64 start = sheet.times.at(sheet.running).toMSecsSinceEpoch();
+    const qint64 now = request.now.toMSecsSinceEpoch();
+    qint64 last = MeterSample::NoTime;
+    for (const auto &[uid, samples] : series) {
+        for (const MeterSample &sample : samples) {
+            if (sample.msecs >= start && sample.msecs <= now)
+                last = std::max(last, sample.msecs);
+        }
+    }
+    sheet.runningEnd = last != MeterSample::NoTime ? QDateTime::fromMSecsSinceEpoch(last)
+                                                   : request.now;
     return sheet;
 }
 
@@ -464,7 +487,7 @@ SheetEnd writeConsumptionSheet(XlsxDocument &document,
     std::vector<Slot> rows;
     int runningRow = 0;
     for (qsizetype k = 0; k < sheet.begun; ++k) {
-        const QDateTime end = slotEnd(slotTimes, k, request.to);
+        const QDateTime end = sheet.end(k, request.to);
         const qint64 seconds = slotTimes.at(k).msecsTo(end) / msecsPerSecond;
         if (seconds < 60)
             continue; // too short to measure anything
@@ -498,7 +521,10 @@ SheetEnd writeConsumptionSheet(XlsxDocument &document,
             }
             const double before = samples[std::size_t(first)].accum;
             const double after = samples[std::size_t(last)].accum;
-            if (before > 0 && after >= before)
+            // A reading that starts from 0 and grows is no consumption that was measured (a
+            // meter that reported 0 for a while); one that stays at 0 metered nothing, as the
+            // table and the readings say.
+            if (after >= before && (before > 0 || after == before))
                 document.write(slot.row, column, after - before, valueFormat);
             else
                 document.write(slot.row, column, noDataText(), noDataFormat);
@@ -528,17 +554,18 @@ SheetEnd writeAveragePowerSheet(XlsxDocument &document,
     int runningRow = 0;
     for (qsizetype k = 0; k < sheet.begun; ++k) {
         const QDateTime end = slotEnd(slotTimes, k, request.to);
-        if (slotTimes.at(k).secsTo(end) < 60)
+        if (slotTimes.at(k).secsTo(sheet.end(k, request.to)) < 60)
             continue;
         const int row = 3 + int(written.size());
         if (k == sheet.running)
             runningRow = row;
         document.write(row, 1, slotTimes.at(k), timeFormat);
         // The period's end is given to the millisecond; a slot that reaches its last second
-        // ends with it.
-        const QDateTime shownEnd = end.msecsTo(request.to) < msecsPerSecond
-                                           ? request.to.addMSecs(-request.to.time().msec())
-                                           : end.addSecs(-1);
+        // ends with it. The running one ends at its last sample.
+        const QDateTime shownEnd = k == sheet.running ? sheet.runningEnd
+                : end.msecsTo(request.to) < msecsPerSecond
+                        ? request.to.addMSecs(-request.to.time().msec())
+                        : end.addSecs(-1);
         document.write(row, 2, shownEnd, timeFormat);
         written.push_back(k);
     }
@@ -550,11 +577,11 @@ SheetEnd writeAveragePowerSheet(XlsxDocument &document,
         double (*value)(const MeterSample &);
     };
     static const Phase phases[] = {
-        {MetersHourlyListModel::ExportPhaseA, QT_TRANSLATE_NOOP("MetersHourlyListModel", "фаза 1, кВт"),
+        {MetersHourlyListModel::ExportPhaseA, QT_TRANSLATE_NOOP("MetersHourlyListModel", "фаза A, кВт"),
          [](const MeterSample &s) { return s.p0; }},
-        {MetersHourlyListModel::ExportPhaseB, QT_TRANSLATE_NOOP("MetersHourlyListModel", "фаза 2, кВт"),
+        {MetersHourlyListModel::ExportPhaseB, QT_TRANSLATE_NOOP("MetersHourlyListModel", "фаза B, кВт"),
          [](const MeterSample &s) { return s.p1; }},
-        {MetersHourlyListModel::ExportPhaseC, QT_TRANSLATE_NOOP("MetersHourlyListModel", "фаза 3, кВт"),
+        {MetersHourlyListModel::ExportPhaseC, QT_TRANSLATE_NOOP("MetersHourlyListModel", "фаза C, кВт"),
          [](const MeterSample &s) { return s.p2; }},
         {MetersHourlyListModel::ExportPhaseSum, QT_TRANSLATE_NOOP("MetersHourlyListModel", "сумма, кВт"),
          [](const MeterSample &s) { return s.p0 + s.p1 + s.p2; }},
@@ -950,8 +977,30 @@ MeterSeries MetersHourlyListModel::sumPerCalendarMonth(const MeterSeries &series
     return result;
 }
 
+bool MetersHourlyListModel::takeInNewRow()
+{
+    if (!m_takenAt.isValid() || !m_from.isValid() || !m_to.isValid() || m_tableProvider.loading())
+        return false;
+    const QDateTime now = m_clock.now();
+    if (now < m_from || now > m_to)
+        return false;
+    // The start of the row that holds now, on the grid the rows are laid on.
+    QDateTime rowStart;
+    if (m_rowInterval == Month) {
+        rowStart = startOfMonth(now.date());
+    } else {
+        const qint64 step = qint64(m_rowInterval) * msecsPerSecond;
+        rowStart = m_from.addMSecs(m_from.msecsTo(now) / step * step);
+    }
+    if (rowStart <= m_takenAt)
+        return false;
+    m_tableProvider.requestStatistics();
+    return true;
+}
+
 void MetersHourlyListModel::onStatisticsReceived(const Model::Statistics &data)
 {
+    m_takenAt = m_clock.now();
     beginResetModel();
     m_header.clear();
     m_rows.clear();
@@ -1180,7 +1229,7 @@ bool MetersHourlyListModel::fillExportDocument(XlsxDocument &document,
     MeterSeriesMap series = collectMeterSamples(data);
     for (auto &[uid, samples] : series)
         scalePhasesToEnergy(samples);
-    const SheetSlots sheet = sheetSlots(request);
+    const SheetSlots sheet = sheetSlots(request, series);
 
     document.setSheetName(exportBaseName(request.type));
     document.write(1, 1, exportTitle(request), plainFormat);
@@ -1267,7 +1316,7 @@ void MetersHourlyListModel::onExportStatisticsReceived(const Model::Statistics &
         [request, data, names, now](QPromise<QString> &promise) {
             promise.setProgressRange(0, 1);
             try {
-                XlsxDocument document;
+                XlsxDocument document(exportBaseName(request.type));
                 if (!fillExportDocument(document, request, data, names)) {
                     promise.addResult(QString());
                     return;

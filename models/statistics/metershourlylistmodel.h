@@ -148,6 +148,11 @@ public:
     // Fetches the meters' hourly statistics with a 5-day margin and writes the workbook in
     // the Downloads folder: exportStarted at once, exportFetched when the workbook is
     // filled, exportFinished with its path (empty when nothing was saved).
+    // While the period runs, a row that has begun since the table's statistics came is fetched
+    // as the export would read it: the statistics are asked for again, and true. Not while
+    // they are being fetched. The table's view calls it every few seconds.
+    Q_INVOKABLE bool takeInNewRow();
+
     Q_INVOKABLE void exportToFile(const QDateTime &from, const QDateTime &to,
                                   const QStringList &filter,
                                   MetersHourlyListModel::ExportResolution resolution,
@@ -237,5 +242,7 @@ private:
     int m_rowInterval = Hour;
     // The table provider's window was narrowed to what the server answers.
     bool m_windowNarrowed = false;
+    // When the table's statistics last came.
+    QDateTime m_takenAt;
     ExportRequest m_exportRequest;
 };

@@ -235,7 +235,7 @@ bool SpreadsheetExport::writeCsv(const QString &path) const
 
 bool SpreadsheetExport::writeXlsx(const QString &path) const
 {
-    XlsxDocument document;
+    XlsxDocument document(m_sheetName);
     document.write(1, 1, m_firstColumnHeader);
     for (qsizetype i = 0; i < m_columns.size(); ++i) {
         const int column = int(i) + 2;
@@ -249,7 +249,6 @@ bool SpreadsheetExport::writeXlsx(const QString &path) const
         m_columns.isEmpty() ? 1 : m_columns.last().split(QLatin1Char('\n')).size();
     document.setRowHeight(1, 14.0 * double(headerLines));
 
-    document.setSheetName(m_sheetName);
     int sheetRow = 2;
     for (const Row &row : m_rows) {
         const auto key = m_rowKeyValues.constFind(row.first);

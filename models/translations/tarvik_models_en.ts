@@ -329,16 +329,16 @@
         <translation>consumption, kWh</translation>
     </message>
     <message>
-        <source>фаза 1, кВт</source>
-        <translation>phase 1, kW</translation>
+        <source>фаза A, кВт</source>
+        <translation>phase A, kW</translation>
     </message>
     <message>
-        <source>фаза 2, кВт</source>
-        <translation>phase 2, kW</translation>
+        <source>фаза B, кВт</source>
+        <translation>phase B, kW</translation>
     </message>
     <message>
-        <source>фаза 3, кВт</source>
-        <translation>phase 3, kW</translation>
+        <source>фаза C, кВт</source>
+        <translation>phase C, kW</translation>
     </message>
     <message>
         <source>сумма, кВт</source>

@@ -223,6 +223,14 @@ EM.EditorView {
         onTriggered: editor.currentItem.save()
     }
 
+    // Ctrl+S saves the editor shown, as its save button does, in every editor alike. A tab
+    // beside the shown one is disabled, and takes no key.
+    Shortcut {
+        sequences: [StandardKey.Save]
+        enabled: editor.enabled && saveAction.enabled
+        onActivated: saveAction.trigger()
+    }
+
     EM.ActionsVisibilityAdapter {
         id: globalActionsAdapter
 

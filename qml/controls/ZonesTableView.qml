@@ -5,12 +5,15 @@ import QtQml.Models
 import SortFilterProxyModel 0.2
 import Fluid.Controls as FluidControls
 import VuraroduRozovedo as EM
+import Backend 1.0
 
 // Check rows over a uid-keyed list model (the zones unless the owner swaps the source),
 // sorted by "sort" and grouped under the names of their plan parts. The ticked rows are the
 // delegate model's group "selected". The owner's initial selection, as changed since by the
 // user's ticks and unticks, is applied again whenever rows come or go, so rows that arrive
-// late still get ticked and a zone added on the server keeps the user's choice.
+// late still get ticked and a zone added on the server keeps the user's choice. While the
+// server is away its lists are emptied: the view keeps the rows it showed, headings and ticks
+// with them, until the server's reading comes.
 ListView {
     id: view
 
@@ -32,8 +35,19 @@ ListView {
     property bool applyPending: false
     // Raised whenever rows come, go, move or change, for what depends on a row's neighbours.
     property int layoutRevision: 0
+    // The rows shown while the server is away, as the view last showed them.
+    property bool held: false
+    // The source's rows as last read while connected, and the names its headings showed by
+    // part: the source empties after the connection went, the parts' list maybe first.
+    property var lastRows: []
+    property var partNames: ({})
 
     signal selectionChanged()
+
+    function keepPartName(partUid, part) {
+        if (!held && part && part.name !== undefined)
+            partNames[partUid] = String(part.name);
+    }
 
     function getSelectedUids() {
         applyPendingTicks();
@@ -76,6 +90,42 @@ ListView {
         return entry && entry.model ? String(entry.model.partUid) : undefined;
     }
 
+    // After every change of the source: read while connected, it is what the view shows (again)
+    // and keeps; emptied while the server is away, the view holds what it showed.
+    function followSource() {
+        if (Backend.status !== Backend.Connected) {
+            holdRows();
+            return;
+        }
+        if (held) {
+            held = false;
+            delegateModel.model = sortingModel;
+            heldRows.clear();
+            applyLater();
+        }
+        const rows = [];
+        for (let i = 0; i < sortingModel.count; ++i) {
+            const row = sortingModel.get(i);
+            const kept = { "uid": String(row.uid),
+                           "partUid": row.partUid !== undefined ? String(row.partUid) : "" };
+            kept[displayRole] = row[displayRole] !== undefined ? String(row[displayRole]) : "";
+            if (subDisplayRole !== "")
+                kept[subDisplayRole] = row[subDisplayRole] !== undefined ? String(row[subDisplayRole]) : "";
+            rows.push(kept);
+        }
+        lastRows = rows;
+    }
+    function holdRows() {
+        if (held || sortingModel.count > 0 || lastRows.length === 0)
+            return;
+        heldRows.clear();
+        for (const row of lastRows)
+            heldRows.append(row);
+        held = true;
+        delegateModel.model = heldRows;
+        applyLater();
+    }
+
     function applyWanted() {
         ++layoutRevision;
         // Changing the groups notifies the delegate model's count as well.
@@ -116,7 +166,11 @@ ListView {
     model: delegateModel
     onInitialSelectionChanged: updateSelectedUids(initialSelection)
     // The delegate model takes its rows in only when it completes.
-    Component.onCompleted: applyLater()
+    Component.onCompleted: {
+        applyLater();
+        Qt.callLater(view.followSource);
+    }
+
 
     // The next pass of the event loop; it goes with the view, where a call queued for later
     // would meet a view already destroyed.
@@ -139,9 +193,29 @@ ListView {
         onSourceModelChanged: view.applyLater()
         // The delegate model keeps group memberships by position through a re-sort, so the
         // ticks are put back on their rows.
-        onLayoutChanged: view.applyLater()
+        onLayoutChanged: {
+            view.applyLater();
+            Qt.callLater(view.followSource);
+        }
         onRowsMoved: view.applyLater()
-        onDataChanged: ++view.layoutRevision
+        onDataChanged: (topLeft, bottomRight, roles) => {
+            ++view.layoutRevision;
+            // Only a change of what a row shows is read again: states change all the time.
+            const shown = [sortingModel.roleForName(view.displayRole), sortingModel.roleForName("partUid")];
+            if (view.subDisplayRole !== "")
+                shown.push(sortingModel.roleForName(view.subDisplayRole));
+            if (roles.length === 0 || roles.some(role => shown.includes(role)))
+                Qt.callLater(view.followSource);
+        }
+        onModelReset: Qt.callLater(view.followSource)
+        onRowsInserted: Qt.callLater(view.followSource)
+        onRowsRemoved: Qt.callLater(view.followSource)
+    }
+
+    ListModel {
+        id: heldRows
+
+        dynamicRoles: true
     }
 
     DelegateModel {
@@ -228,7 +302,10 @@ ListView {
             leftPadding: view.headerPadding
             rightPadding: view.headerPadding
             color: Material.accent
-            text: part.item && part.item.name !== undefined ? String(part.item.name) : "------"
+            text: view.held ? (view.partNames[header.partUid] ?? "------")
+                  : part.item && part.item.name !== undefined ? String(part.item.name) : "------"
+            onTextChanged: view.keepPartName(header.partUid, part.item)
+            Component.onCompleted: view.keepPartName(header.partUid, part.item)
         }
 
         FluidControls.ThinDivider {

@@ -362,7 +362,8 @@ Column {
         property bool clashTold: false
 
         objectName: "pointEditorWindow"
-        title: qsTr("Редактирование точки")
+        // A point not yet made (no row) is titled as one.
+        title: pointIndex < 0 ? qsTr("Новая точка") : qsTr("Редактирование точки")
         positiveButtonText: qsTr("Ок")
         negativeButtonText: qsTr("Отмена")
         implicitWidth: 720

@@ -96,7 +96,8 @@ QC2.Pane {
         width: parent ? Math.min(implicitWidth, parent.width - FluidCore.Device.gridUnit) : implicitWidth
         title: qsTr("Экспорт в файл")
         positiveButtonText: qsTr("Экспортировать")
-        positiveButton.enabled: item ? item.datesValid : false
+        // A file of no meter or of no period is nothing to export: the button waits for both.
+        positiveButton.enabled: item ? item.datesValid && item.chosenMeters > 0 : false
 
         Column {
             id: exportContent
@@ -113,6 +114,18 @@ QC2.Pane {
             readonly property alias meterBoxes: meterBoxes
             // A date in error is no period to export.
             readonly property bool datesValid: !fromField.hasError && !toField.hasError
+            // The meters ticked; none, where the account may see none.
+            property int chosenMeters: 0
+
+            function recount() {
+                let chosen = 0;
+                for (let i = 0; i < meterBoxes.count; ++i) {
+                    const box = meterBoxes.itemAt(i);
+                    if (box && box.checked)
+                        ++chosen;
+                }
+                chosenMeters = chosen;
+            }
 
             function accept() {
                 const start = new Date(fromField.selectedDate);
@@ -182,7 +195,7 @@ QC2.Pane {
                 width: parent.width
                 visible: typeField.selectedIndex === 2
                 rightPadding: leftCheckbox ? 16 : 12
-                text: qsTr("Фаза А")
+                text: qsTr("Фаза A")
                 checked: true
             }
             EM.CheckBox {
@@ -250,6 +263,9 @@ QC2.Pane {
                 id: meterBoxes
 
                 model: meters
+                onItemAdded: exportContent.recount()
+                // The item leaves the repeater after this signal.
+                onItemRemoved: Qt.callLater(exportContent.recount)
 
                 EM.CheckBox {
                     required property string uid
@@ -262,6 +278,7 @@ QC2.Pane {
                     text: prettyString
                     subText: zonesListModel.getByUid(String(zoneUid))?.title ?? ""
                     checked: true
+                    onCheckedChanged: exportContent.recount()
                 }
             }
         }

@@ -141,6 +141,16 @@ Item {
         filter: meterUids.array
     }
 
+    // A row just begun comes into the table as the export reads it, without the refresh
+    // button: the model fetches again once the clock has passed a row's start.
+    Timer {
+        objectName: "newRowTimer"
+        interval: 5000
+        repeat: true
+        running: table.visible && table.canRefresh && table.timeFilter !== null
+        onTriggered: tableModel.takeInNewRow()
+    }
+
     // The row interval follows the period kind; an hour range keeps the interval it had.
     Binding {
         target: tableModel

@@ -16,9 +16,11 @@
 
 #include <QByteArray>
 #include <QDebug>
+#include <QHash>
 #include <QJsonDocument>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QVariantMap>
@@ -179,6 +181,21 @@ private:
     std::unique_ptr<BackendManager> m_root;
     std::unique_ptr<JsonAPIDispatcher> m_dispatcher;
 };
+
+// The record kinds of the dispatcher's table: the resources that list, change and remove
+// records, sorted by name. Tests walk them so that a kind added later is walked too.
+inline QStringList recordKinds(const JsonAPIDispatcher &dispatcher)
+{
+    QStringList names;
+    const QHash<QString, JsonAPIDispatcher::Resource> &resources = dispatcher.resources();
+    for (auto it = resources.cbegin(); it != resources.cend(); ++it) {
+        if (it->getAll.handler && it->post.handler
+            && (it->deleteOne.handler || it->deleteAll.handler))
+            names.append(it.key());
+    }
+    names.sort();
+    return names;
+}
 
 // A record as a client's JSON carries it.
 inline QVariant viaJson(const QVariant &value)

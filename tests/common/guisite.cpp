@@ -1,6 +1,8 @@
 // The bodies of GuiSite, compiled once for every screen test (see guisite.h).
 #include "guisite.h"
 
+#include "framerateanimationdriver.h"
+
 #include "conversion/jsonapiuserinfo.h"
 #include "models/statistics/errorslistmodel.h"
 
@@ -367,17 +369,35 @@ bool GuiSite::clickWhenStill(const std::function<QQuickItem *()> &find,
 std::optional<QPoint> GuiSite::stillCentre(const std::function<QQuickItem *()> &find)
 {
     QPoint resting(-1, -1);
+    // Animations move items only at the test programs' ticks (framerateanimationdriver.h), and
+    // two frames can come between two ticks: the centre counts as still once it has stayed put
+    // over a whole tick, and in a frame after it. An item that moves meanwhile draws frames of
+    // its own; only the first and the last look wait for one.
+    QElapsedTimer restingFor;
     const bool still = QTest::qWaitFor(
             [&] {
                 QQuickItem *target = find();
                 if (!target)
                     return false;
-                const QPoint centre = centreOf(target);
-                const bool same = centre == resting
-                        && m_window->contentItem()->contains(QPointF(centre));
-                resting = centre;
+                if (centreOf(target) != resting || !restingFor.isValid()) {
+                    resting = centreOf(target);
+                    restingFor.start();
+                    waitForFrame();
+                    return false;
+                }
+                // The rest of the tick passes without looks: finding the item walks the tree.
+                if (const qint64 left = FrameRateAnimationDriver::tickMs + 1 - restingFor.elapsed();
+                    left > 0) {
+                    QTest::qWait(int(left));
+                    return false;
+                }
                 waitForFrame();
-                return same;
+                target = find();
+                if (!target || centreOf(target) != resting) {
+                    restingFor.invalidate();
+                    return false;
+                }
+                return m_window->contentItem()->contains(QPointF(resting));
             },
             WaitMs);
     if (!still)

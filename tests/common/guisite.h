@@ -17,6 +17,7 @@
 #pragma once
 
 #include "apitestsupport.h"
+#include "framerateanimationdriver.h"
 #include "app/client/clientoptions.h"
 #include "app/client/frontendmanager.h"
 #include "communicator/secretprotector.h"
@@ -191,7 +192,7 @@ public:
     // clicking freed memory (find such an item after `waitForFrame` and use `clickAt`).
     bool click(QQuickItem *target, Qt::MouseButton button = Qt::LeftButton);
     // Clicks the item that `find` gives once it stands still in the window (its centre the
-    // same over two frames), and again, as a person would, while `done` does not follow within
+    // same over frames a whole animation tick apart), and again, as a person would, while `done` does not follow within
     // `waitMs`: a loaded machine can move a sliding page or a row being laid out just as the
     // click goes. False when the item never stood still or `done` never held. `find` is asked
     // anew on every frame and must give an item that stands at that moment: one it found
@@ -205,7 +206,8 @@ public:
     // one, and drops every wheel after the first when none carries a time.
     static ulong inputTimestamp();
     // Until the item that `find` gives stands still in the window (its centre the same over
-    // two frames, inside the window); that centre, or nothing when it never did.
+    // frames a whole animation tick apart, inside the window); that centre, or nothing when it
+    // never did.
     std::optional<QPoint> stillCentre(const std::function<QQuickItem *()> &find);
     bool clickAt(const QPoint &point, Qt::MouseButton button = Qt::LeftButton);
     bool pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
@@ -291,7 +293,7 @@ private:
 };
 
 // The entry of a screen test executable: the process prepared as the program prepares it,
-// with the options its GuiSite is made with.
+// with the options its GuiSite is made with, and the test programs' animation clock.
 #define TARVIK_GUI_TEST_MAIN_WITH(TestObject, siteOptions)                                     \
     int main(int argc, char *argv[])                                                           \
     {                                                                                          \
@@ -299,6 +301,7 @@ private:
             return 1;                                                                          \
         QApplication app(argc, argv);                                                          \
         GuiSite::configureApplication(siteOptions);                                            \
+        installTestFrameRate();                                                                \
         TestObject tc;                                                                         \
         QTEST_SET_MAIN_SOURCE_PATH                                                             \
         return QTest::qExec(&tc, argc, argv);                                                  \

@@ -16,6 +16,10 @@ struct TarvikQmlTestHooks
     // (qmltestclient.cpp); returns the object behind "Backend", which the main deletes before the
     // application.
     QObject *(*registerClientSingletons)() = nullptr;
+    // Animations advance by one fixed step per tick (SteppingAnimationDriver) instead of the
+    // test programs' ten frames a second (framerateanimationdriver.h): for suites that watch a
+    // transition's middle.
+    bool steppedAnimations = false;
 };
 
 int tarvikQmlTestMain(int argc, char **argv, const char *name, const char *sourceDir,

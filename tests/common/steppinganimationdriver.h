@@ -1,23 +1,23 @@
 // An animation clock for tests that watch a transition's middle.
 #pragma once
 
-#include <QAnimationDriver>
-#include <QTimer>
+#include "framerateanimationdriver.h"
 
 // Qt's own clocks fall back to the wall clock when ticks come late, so on a machine stalled by
 // load a transition can leap from its start to its end between two looks. This one moves every
 // animation by one fixed step per tick however late the tick comes: load slows a transition
 // down but never skips its middle. Install it before the first window: the render loop's own
 // driver, tried later, is refused with Qt's "animation driver already installed" warning.
-class SteppingAnimationDriver : public QAnimationDriver
+class SteppingAnimationDriver : public TimerAnimationDriver
 {
 public:
     static constexpr int stepMs = 16;
 
     SteppingAnimationDriver()
+        : TimerAnimationDriver(stepMs)
     {
-        m_ticks.setInterval(stepMs);
-        connect(&m_ticks, &QTimer::timeout, this, &SteppingAnimationDriver::advance);
+        // The test programs' own clock (FrameRateAnimationDriver) gives way to this one.
+        FrameRateAnimationDriver::standAside();
     }
 
     void advance() override
@@ -34,17 +34,9 @@ protected:
     void start() override
     {
         m_elapsed = 0;
-        QAnimationDriver::start();
-        m_ticks.start();
-    }
-
-    void stop() override
-    {
-        m_ticks.stop();
-        QAnimationDriver::stop();
+        TimerAnimationDriver::start();
     }
 
 private:
-    QTimer m_ticks;
     qint64 m_elapsed = 0;
 };

@@ -138,6 +138,7 @@ private slots:
     void missingType();
     void prettyString_data();
     void prettyString();
+    void namesKeptWhileTheListIsEmpty();
     void namesFromClientContext();
     void withoutListModels();
     void englishTexts();
@@ -460,6 +461,40 @@ void tst_ActionBlueprintListModel::prettyString()
     QCOMPARE(ActionBlueprintListModel::prettyString(value, limits, &devices, &zones, &parts,
                                                     &buttons),
              expected);
+}
+
+// A list emptied while the server is away is no reading: a tile keeps the names it showed
+// until the list is read again; read again without a zone, it names that zone no more.
+void tst_ActionBlueprintListModel::namesKeptWhileTheListIsEmpty()
+{
+    const Model::ValueLimits zoneList = Model::ValueLimits::fromListLimits(
+            Model::ValueLimits::fromEntityLimits(Model::EntityKind::Zone, {}, false), 0, 10);
+    const Model::TypedValue zones = Model::TypedValue::fromList(
+            {Model::TypedValue::fromZoneUid(numberedUid(61)),
+             Model::TypedValue::fromZoneUid(numberedUid(62))});
+    const auto text = [&](const UidKeyAbstractListModel &model) {
+        return ActionBlueprintListModel::prettyString(zones, zoneList, nullptr, &model, nullptr,
+                                                      nullptr);
+    };
+    const NamesModel read({{numberedUid(61), "Склад"}, {numberedUid(62), "Цех"}});
+    QCOMPARE(text(read), "[Зона: Склад, Зона: Цех]");
+    const NamesModel emptied({});
+    QCOMPARE(text(emptied), "[Зона: Склад, Зона: Цех]");
+    const NamesModel readAgain({{numberedUid(62), "Цех 2"}, {numberedUid(63), "Офис"}});
+    QCOMPARE(text(readAgain), "[Зона: , Зона: Цех 2]");
+    QCOMPARE(text(emptied), "[Зона: , Зона: Цех 2]");
+    // The other kinds alike.
+    const Model::ValueLimits buttonLimits
+            = Model::ValueLimits::fromEntityLimits(Model::EntityKind::Button, {}, false);
+    const NamesModel buttons({{numberedUid(64), "Свет"}});
+    QCOMPARE(ActionBlueprintListModel::prettyString(Model::TypedValue::fromButtonUid(numberedUid(64)),
+                                                    buttonLimits, nullptr, nullptr, nullptr,
+                                                    &buttons),
+             "Кнопка: Свет");
+    QCOMPARE(ActionBlueprintListModel::prettyString(Model::TypedValue::fromButtonUid(numberedUid(64)),
+                                                    buttonLimits, nullptr, nullptr, nullptr,
+                                                    &emptied),
+             "Кнопка: Свет");
 }
 
 void tst_ActionBlueprintListModel::namesFromClientContext()

@@ -495,7 +495,7 @@ void tst_DevicePowerOnStatisticsListModel::reportRowsOnlyForCountedHours()
     std::vector<DevicePowerOnStatisticsListModel::ReportDevice> devices;
     for (int i = 0; i < hours.size(); ++i)
         devices.push_back({workshop, QString::number(i), u"d%1"_s.arg(i), hours[i]});
-    XlsxDocument document;
+    XlsxDocument document(QStringLiteral("Лист"));
     DevicePowerOnStatisticsListModel::fillReport(document, devices, {}, {},
                                                  m_clock->now().toLocalTime());
     QStringList found;

@@ -108,6 +108,8 @@ private slots:
     void readingsOfHoursWithoutSamples();
     void tableAndReadingsAgreeOnEverySlot_data();
     void tableAndReadingsAgreeOnEverySlot();
+    void newRowTakenInOnceItBegins_data();
+    void newRowTakenInOnceItBegins();
     void runningPeriodExport_data();
     void runningPeriodExport();
     void exportRefusals();
@@ -760,7 +762,7 @@ void tst_MetersHourlyListModel::averagePowerExport()
         MetersHourlyListModel::ExportDay, MetersHourlyListModel::ExportAvgPower,
         MetersHourlyListModel::ExportPhaseC | MetersHourlyListModel::ExportPhaseSum, data);
     const QJsonObject cells = book[u"cells"].toObject();
-    QCOMPARE(cells[u"C2"][u"value"].toString(), QStringLiteral("Счётчик 1, фаза 3, кВт"));
+    QCOMPARE(cells[u"C2"][u"value"].toString(), QStringLiteral("Счётчик 1, фаза C, кВт"));
     QCOMPARE(cells[u"D2"][u"value"].toString(), QStringLiteral("Счётчик 1, сумма, кВт"));
     QVERIFY(!cells.contains(u"E2"));
     QCOMPARE(cells[u"A3"][u"format"].toString().toUpper(), QStringLiteral("YYYY-MM-DD"));
@@ -779,8 +781,9 @@ void tst_MetersHourlyListModel::averagePowerExport()
 }
 
 // Today as one slot, in the middle of it (19:56), with no sample of today yet: the average
-// power sheet says "no data", as the table does, its row ends at the day's last second and
-// has a column for every phase asked for, the running note beside it.
+// power sheet says "no data", as the table does, its row ends when the statistics came (not
+// at the day's last second, still to come) and has a column for every phase asked for, the
+// running note beside it.
 void tst_MetersHourlyListModel::averagePowerOfTodayWithoutSamples()
 {
     std::vector<Point> points;
@@ -797,8 +800,8 @@ void tst_MetersHourlyListModel::averagePowerOfTodayWithoutSamples()
     const QJsonObject cells = book[u"cells"].toObject();
     QVERIFY(!cells.isEmpty());
     QCOMPARE(cells[u"A3"][u"value"].toString(), QStringLiteral("2024-06-10T00:00:00"));
-    QCOMPARE(cells[u"B3"][u"value"].toString(), QStringLiteral("2024-06-10T23:59:59"));
-    const QStringList headers{u"фаза 1, кВт"_s, u"фаза 2, кВт"_s, u"фаза 3, кВт"_s, u"сумма, кВт"_s};
+    QCOMPARE(cells[u"B3"][u"value"].toString(), QStringLiteral("2024-06-10T19:56:00"));
+    const QStringList headers{u"фаза A, кВт"_s, u"фаза B, кВт"_s, u"фаза C, кВт"_s, u"сумма, кВт"_s};
     for (int phase = 0; phase < 4; ++phase) {
         const QString column(QChar(u'C' + phase));
         QCOMPARE(cells[column + u"2"_s][u"value"].toString(), u"Счётчик 1, "_s + headers[phase]);
@@ -837,62 +840,204 @@ void tst_MetersHourlyListModel::readingsOfHoursWithoutSamples()
 void tst_MetersHourlyListModel::tableAndReadingsAgreeOnEverySlot_data()
 {
     QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QDateTime>("from");
+    QTest::addColumn<int>("type");
+    using R = MetersHourlyListModel;
     // A meter added at 19:55 that has metered nothing since: its minute samples, each dated at
     // its minute's end, from 19:56 on, read no energy and no power.
-    QTest::addRow("mid-hour, in the meter's first hour") << at(6, 10, 19, 58, 30);
-    QTest::addRow("mid-hour, in the hour after") << at(6, 10, 20, 22, 30);
+    const QDateTime today = at(6, 10, 0);
+    const struct
+    {
+        const char *name;
+        QDateTime now;
+    } moments[] = {{"in the meter's first hour", at(6, 10, 19, 58, 30)},
+                   {"in the hour after", at(6, 10, 20, 22, 30)}};
+    // Today, and periods up to today of two days, of three (the longest the table reads
+    // minutes for) and of four.
+    const struct
+    {
+        const char *name;
+        QDateTime from;
+    } periods[] = {{"today", today},
+                   {"two days", today.addDays(-1)},
+                   {"three days", today.addDays(-2)},
+                   {"four days", today.addDays(-3)}};
+    const struct
+    {
+        const char *name;
+        int type;
+    } types[] = {{"readings", R::ExportEnergy},
+                 {"consumption", R::ExportConsumption},
+                 {"average power", R::ExportAvgPower}};
+    for (const auto &type : types) {
+        for (const auto &period : periods) {
+            for (const auto &moment : moments) {
+                QTest::addRow("%s of %s, mid-hour %s", type.name, period.name, moment.name)
+                        << moment.now << period.from << type.type;
+            }
+        }
+    }
 }
 
-// The table of today and its readings export by hour, at a moment in the middle of an hour:
-// the export asks for the samples the table reads, and both have a row for every hour up to
-// the running one, with a value where the meter has samples, zeros included, and none
-// elsewhere.
+// The table of a period up to today and its export by hour, at a moment in the middle of an
+// hour: the export asks for the samples the table reads, and both have a row for every hour
+// up to the running one, with a value where the meter has samples, zeros included, and none
+// elsewhere; the running row ends at the time of its last sample, which has come, and the
+// note stands beside it.
 void tst_MetersHourlyListModel::tableAndReadingsAgreeOnEverySlot()
 {
     QFETCH(QDateTime, now);
+    QFETCH(QDateTime, from);
+    QFETCH(int, type);
     std::vector<Point> points;
-    for (QDateTime time = at(6, 10, 19, 56); time <= now; time = time.addSecs(60))
+    QDateTime lastSample;
+    for (QDateTime time = at(6, 10, 19, 56); time <= now; time = time.addSecs(60)) {
         points.push_back({time, 0, 0, 0, 0});
+        lastSample = time;
+    }
     Model::Statistics data;
     addSeries(data, meterA, points);
 
     ManualClock clock(now);
     MetersHourlyListModel model(clock, nullptr);
-    const QDateTime today = at(6, 10, 0);
     const QDateTime endOfToday(QDate(2024, 6, 10), QTime(23, 59, 59, 999));
-    model.setFrom(today);
+    model.setFrom(from);
     model.setTo(endOfToday);
     model.onStatisticsReceived(data);
-    const QJsonObject book = runExport(model, today, endOfToday, MetersHourlyListModel::ExportHour,
-                                       MetersHourlyListModel::ExportEnergy, 15, data);
+    const QJsonObject book = runExport(model, from, endOfToday, MetersHourlyListModel::ExportHour,
+                                       type, 15, data);
     QVERIFY(!book.isEmpty());
     QCOMPARE(model.exportProvider()->resolution(), model.provider()->resolution());
     QVERIFY(model.exportProvider()->from() <= model.provider()->from());
     QVERIFY(model.exportProvider()->to() >= model.provider()->to());
 
     const QJsonObject cells = book[u"cells"].toObject();
-    const int hours = now.time().hour() + 1; // up to the running one
+    const int hours = int(from.secsTo(now) / 3600) + 1; // up to the running one
     QCOMPARE(model.rowCount(), hours);
     QVERIFY2(!cells.contains(u"A%1"_s.arg(3 + hours)), qPrintable(now.toString()));
+    // The readings sheet has a time column, the others a start and an end.
+    const QString valueColumn = type == MetersHourlyListModel::ExportEnergy ? u"B"_s : u"C"_s;
     for (int hour = 0; hour < hours; ++hour) {
         const int row = 3 + hour;
-        QCOMPARE(cells[u"A%1"_s.arg(row)][u"value"].toString(), at(6, 10, hour).toString(Qt::ISODate));
-        QCOMPARE(model.data(model.index(hour), MetersHourlyListModel::TimeRole).toDateTime(),
-                 at(6, 10, hour));
-        const bool sampled = hour >= 19;
+        const QDateTime start = from.addSecs(3600LL * hour);
+        QCOMPARE(cells[u"A%1"_s.arg(row)][u"value"].toString(), start.toString(Qt::ISODate));
+        QCOMPARE(model.data(model.index(hour), MetersHourlyListModel::TimeRole).toDateTime(), start);
+        const bool sampled = start >= at(6, 10, 19);
         const QVariantMap shown = rowValue(model, hour, 0);
-        QVERIFY2(shown.value(u"hasData"_s).toBool() == sampled, qPrintable(u"%1:00"_s.arg(hour)));
-        const QJsonValue written = cells[u"B%1"_s.arg(row)][u"value"];
+        QVERIFY2(shown.value(u"hasData"_s).toBool() == sampled, qPrintable(start.toString()));
+        const QJsonValue written = cells[valueColumn + QString::number(row)][u"value"];
         if (sampled) {
+            QVERIFY2(written.isDouble(), qPrintable(start.toString() + u": "_s + written.toString()));
             QCOMPARE(written.toDouble(), 0.0);
             QCOMPARE(shown.value(u"sum"_s).toDouble(), 0.0);
         } else {
             QCOMPARE(written.toString(), u"Нет данных"_s);
         }
     }
+    const int running = 2 + hours;
+    if (type != MetersHourlyListModel::ExportEnergy) {
+        // An hour over ends where the next begins; the running one at its last sample.
+        const QString endFormat = u"yyyy-MM-ddTHH:mm:ss"_s;
+        const QDateTime previousEnd = type == MetersHourlyListModel::ExportAvgPower
+                ? from.addSecs(3600LL * (hours - 1) - 1)
+                : from.addSecs(3600LL * (hours - 1));
+        if (hours > 1)
+            QCOMPARE(cells[u"B%1"_s.arg(running - 1)][u"value"].toString(), previousEnd.toString(endFormat));
+        QCOMPARE(cells[u"B%1"_s.arg(running)][u"value"].toString(), lastSample.toString(endFormat));
+    }
     // The running hour's row alone carries the note.
-    QVERIFY(cells[u"C%1"_s.arg(2 + hours)][u"value"].toString().startsWith(
-            u"Период ещё не закончился: значение на "_s));
+    QStringList noted;
+    for (auto it = cells.begin(); it != cells.end(); ++it) {
+        if (it.value()[u"value"].toString().startsWith(u"Период ещё не закончился: значение на "_s))
+            noted.append(it.key());
+    }
+    QCOMPARE(noted.size(), 1);
+    QVERIFY2(noted.first().mid(1) == QString::number(running), qPrintable(noted.first()));
+}
+
+void tst_MetersHourlyListModel::newRowTakenInOnceItBegins_data()
+{
+    QTest::addColumn<int>("rowInterval");
+    QTest::addColumn<QDateTime>("from");
+    QTest::addColumn<QDateTime>("to");
+    QTest::addColumn<QDateTime>("answered"); // when the table's statistics came
+    QTest::addColumn<QDateTime>("before"); // a moment of the same row
+    QTest::addColumn<QDateTime>("begun"); // the next row's first moment
+    using R = MetersHourlyListModel;
+    const QDateTime today = at(6, 10, 0);
+    const QDateTime endOfToday(QDate(2024, 6, 10), QTime(23, 59, 59, 999));
+    QTest::addRow("hours of today") << int(R::Hour) << today << endOfToday << at(6, 10, 15, 53)
+                                    << at(6, 10, 15, 59, 59) << at(6, 10, 16);
+    QTest::addRow("hours of today, answered at an hour's start")
+            << int(R::Hour) << today << endOfToday << at(6, 10, 16) << at(6, 10, 16, 59, 59)
+            << at(6, 10, 17);
+    QTest::addRow("days of the week")
+            << int(R::Day) << at(6, 10, 0) << QDateTime(QDate(2024, 6, 16), QTime(23, 59, 59))
+            << at(6, 11, 23, 50) << at(6, 11, 23, 59, 59) << at(6, 12, 0);
+    QTest::addRow("months of the year")
+            << int(R::Month) << at(1, 1, 0) << QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59))
+            << at(6, 30, 22) << at(6, 30, 23, 59, 59) << at(7, 1, 0);
+}
+
+// While its period runs, the table takes in a row just begun as the export reads it: asked
+// each few seconds, it fetches its statistics again once the clock has passed a row's start
+// since they came, once; not before, not while the query runs, not for a period gone by.
+void tst_MetersHourlyListModel::newRowTakenInOnceItBegins()
+{
+    QFETCH(int, rowInterval);
+    QFETCH(QDateTime, from);
+    QFETCH(QDateTime, to);
+    QFETCH(QDateTime, answered);
+    QFETCH(QDateTime, before);
+    QFETCH(QDateTime, begun);
+    ManualClock clock(answered);
+    MetersHourlyListModel model(clock, nullptr);
+    model.setRowInterval(rowInterval);
+    model.setFilter({meterA.toString()});
+    model.setFrom(from);
+    model.setTo(to);
+    Model::Statistics data;
+    addSeries(data, meterA, {{from, 0, 0, 0, 1}, {answered, 0, 0, 0, 2}});
+    // Whether the table asked for its statistics; its queries are answered with `data`.
+    JsonAPI::Response answer(JsonAPI::Statistics::toVariant(data));
+    answer.serverVersion = JsonBackendCommunicator::clientVersion();
+    const auto asked = [&] {
+        bool any = false;
+        for (FakeCommunicator::Request request = m_communicator->take(u"statistics"_s);
+             !request.id.isEmpty(); request = m_communicator->take(u"statistics"_s)) {
+            m_communicator->reply(request, answer);
+            any = true;
+        }
+        m_communicator->requests.clear();
+        return any && QTest::qWaitFor([&] { return !model.provider()->loading(); },
+                                      TarvikTest::DefaultWaitMs);
+    };
+    // Before the first answer there is no row to follow.
+    QVERIFY(!model.takeInNewRow());
+    QVERIFY(!asked());
+    model.onStatisticsReceived(data);
+    QVERIFY(!model.takeInNewRow());
+    clock.set(before);
+    QVERIFY(!model.takeInNewRow());
+    QVERIFY(!asked());
+    clock.set(begun);
+    QVERIFY(model.takeInNewRow());
+    // Asked once: the query runs until its answer, which is the row's.
+    QVERIFY(!model.takeInNewRow());
+    QVERIFY(asked());
+    QVERIFY(!model.takeInNewRow());
+    QVERIFY(!asked());
+
+    // A period that is over takes in nothing, one to come neither.
+    model.setTo(QDateTime(begun.date().addDays(-1), QTime(23, 59, 59)));
+    model.setFrom(QDateTime(begun.date().addDays(-1), QTime(0, 0)));
+    clock.set(begun.addDays(40));
+    QVERIFY(!model.takeInNewRow());
+    QVERIFY(!asked());
+    model.setTo(QDateTime(begun.date().addDays(50), QTime(23, 59, 59)));
+    model.setFrom(QDateTime(begun.date().addDays(45), QTime(0, 0)));
+    QVERIFY(!model.takeInNewRow());
+    QVERIFY(!asked());
 }
 
 void tst_MetersHourlyListModel::runningPeriodExport_data()

@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QJsonArray>
 #include <QTranslator>
 
 using namespace Qt::StringLiterals;
@@ -1173,6 +1174,8 @@ void tst_ModbusMappingListModel::exportWorkbook()
     QCOMPARE(path, downloads + QStringLiteral("/Modbus map_2024-03-07_090504.xlsx"));
 
     const QJsonObject book = XlsxReadBack::read(path);
+    // Its sheet named as the file is, not with the library's "Sheet1".
+    QCOMPARE(book.value("sheets").toArray(), QJsonArray{QStringLiteral("Modbus map")});
     const QJsonObject cells = book.value("cells").toObject();
     QCOMPARE(cells.value("A1").toObject().value("value").toString(),
              QStringLiteral("Start register"));

@@ -125,6 +125,7 @@ private slots:
     void swapIgnored();
     void setPowerDescription_data();
     void setPowerDescription();
+    void coloursFollowTheClientsTheme();
     void severalActions_data();
     void severalActions();
     void unknownBlueprint();
@@ -885,6 +886,38 @@ void tst_SchedulePointsListModel::setPowerDescription()
     QCOMPARE(descriptionOf(1), QStringLiteral("Установить мощность\n    Мощность, % = %1").arg(power));
     ColorTheme theme;
     QCOMPARE(colorOf(1), theme.brightnessToColor(power));
+}
+
+// The client's theme, the one its screens show: a point of power 0 takes its off colour, dark
+// or light, and a switch recolours such points at once, telling those rows alone.
+void tst_SchedulePointsListModel::coloursFollowTheClientsTheme()
+{
+    static ColorTheme clientTheme;
+    static const bool registered = [] {
+        ColorTheme::registerQmlSingleton(&clientTheme);
+        return true;
+    }();
+    QVERIFY(registered);
+    clientTheme.setTheme(ColorTheme::ThemeDark);
+    // Made as the editor makes it, after the client's theme is there.
+    m_tester.reset();
+    m_model = std::make_unique<SchedulePointsListModel>();
+    m_tester = std::make_unique<QAbstractItemModelTester>(
+            m_model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    m_model->setBlueprints({Model::makeSetPowerBlueprint()});
+    m_model->assignPoints(timeline("00:00 default, 06:00 A, 12:00 default"));
+    const QColor offDark = clientTheme.brightnessToColor(0);
+    QCOMPARE(colorOf(0), offDark);
+    QCOMPARE(colorOf(2), offDark);
+
+    ModelNotifications notifications(m_model.get());
+    clientTheme.setTheme(ColorTheme::ThemeLight);
+    const QColor offLight = clientTheme.brightnessToColor(0);
+    QVERIFY(offLight != offDark);
+    QCOMPARE(colorOf(0), offLight);
+    QCOMPARE(colorOf(2), offLight);
+    QCOMPARE(colorOf(1), clientTheme.brightnessToColor('A'));
+    QCOMPARE(notifications.lines, (QStringList{"change 0 1 [263,264]", "change 2 1 [263,264]"}));
 }
 
 void tst_SchedulePointsListModel::severalActions_data()

@@ -130,6 +130,7 @@ private slots:
     void manualMode();
     void faults();
     void zoneStates();
+    void themeSwitchRecoloursTheRowsItColours();
 
     void addZonePlacement_data();
     void addZonePlacement();
@@ -968,6 +969,39 @@ void tst_ZonesListModel::zoneStates()
     QCOMPARE(row, 1);
     QCOMPARE(role(0, Roles::ColorRole).value<QColor>(), QColor(Qt::red));
     QCOMPARE(role(row, Roles::HasCustomColorRole).toBool(), false);
+}
+
+// Dark or light, a zone the power colours (an off one most of all) takes the theme's colour at
+// once, without a change of its own: every such row is told, a zone of a colour of its own is
+// not.
+void tst_ZonesListModel::themeSwitchRecoloursTheRowsItColours()
+{
+    publishZones({zone(1), zone(2), zone(3), zone(4)});
+    publishLamps({{1, 1, 0}, {2, 2, 60}, {3, 3, 0}, {4, 4, 0}});
+    Model::ZoneState custom(zoneUid(3));
+    custom.color = QStringLiteral("#0000ff");
+    publishZoneStates({custom});
+    QCOMPARE(m_colors.theme(), ColorTheme::ThemeLight);
+    const QColor offLight = m_colors.brightnessToColor(0);
+    QCOMPARE(role(0, Roles::ColorRole).value<QColor>(), offLight);
+
+    ModelNotifications log(m_zones.get());
+    m_colors.setTheme(ColorTheme::ThemeDark);
+    const QColor offDark = m_colors.brightnessToColor(0);
+    QVERIFY(offDark != offLight);
+    QCOMPARE(log.lines, (QStringList{"change 0 1 [270]", "change 1 1 [270]", "change 3 1 [270]"}));
+    QCOMPARE(role(0, Roles::ColorRole).value<QColor>(), offDark);
+    QCOMPARE(role(3, Roles::ColorRole).value<QColor>(), offDark);
+    QCOMPARE(role(1, Roles::ColorRole).value<QColor>(), m_colors.brightnessToColor(60));
+    QCOMPARE(role(2, Roles::ColorRole).value<QColor>(), QColor(0, 0, 255));
+
+    // The same theme again changes nothing, and tells nothing.
+    log.lines.clear();
+    m_colors.setTheme(ColorTheme::ThemeDark);
+    QCOMPARE(log.lines, QStringList());
+    m_colors.setTheme(ColorTheme::ThemeLight);
+    QCOMPARE(log.lines, (QStringList{"change 0 1 [270]", "change 1 1 [270]", "change 3 1 [270]"}));
+    QCOMPARE(role(3, Roles::ColorRole).value<QColor>(), offLight);
 }
 
 void tst_ZonesListModel::addZonePlacement_data()

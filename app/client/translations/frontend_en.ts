@@ -1282,6 +1282,10 @@
 <context>
     <name>ConnectionsDrawer</name>
     <message>
+        <source>Не удалось удалить подключение: %1</source>
+        <translation>Could not remove the connection: %1</translation>
+    </message>
+    <message>
         <source>Подключения больше нет в списке</source>
         <translation>The connection is no longer in the list</translation>
     </message>
@@ -2867,7 +2871,7 @@
         <translation>Phases</translation>
     </message>
     <message>
-        <source>Фаза А</source>
+        <source>Фаза A</source>
         <translation>Phase A</translation>
     </message>
     <message>
@@ -3037,7 +3041,7 @@
     </message>
     <message>
         <source>кВт-ч</source>
-        <translation>kW-h</translation>
+        <translation>kWh</translation>
     </message>
     <message>
         <source>Итого</source>
@@ -4022,6 +4026,10 @@
     <message>
         <source>Редактирование точки</source>
         <translation>Edit point</translation>
+    </message>
+    <message>
+        <source>Новая точка</source>
+        <translation>New point</translation>
     </message>
     <message>
         <source>Ок</source>
@@ -5787,6 +5795,14 @@
     <message>
         <source>Массовое управление</source>
         <translation>Mass control</translation>
+    </message>
+    <message>
+        <source>На этом объекте нет зон</source>
+        <translation>This object has no zones</translation>
+    </message>
+    <message>
+        <source>На этом объекте нет зон, доступных вам</source>
+        <translation>This object has no zones available to you</translation>
     </message>
 </context>
 <context>

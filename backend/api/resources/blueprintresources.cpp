@@ -7,6 +7,9 @@
 #include "conversion/jsonapiblueprint.h"
 #include "conversion/jsonapinodedescription.h"
 #include "state/backendstate.h"
+#include "storage/journalscope.h"
+
+#include <QSet>
 
 #include <algorithm>
 #include <optional>
@@ -110,13 +113,15 @@ JsonAPIDispatcher::Reply post(const JsonAPIDispatcher &dispatcher, const JsonAPI
     }
     if (!added.empty()) {
         RecordResource::journal(dispatcher, request,
-                                QT_TRANSLATE_NOOP("SystemMessage", "Добавление схем сценариев"));
+                                QT_TRANSLATE_NOOP("SystemMessage", "Добавление схем сценариев"),
+                                JournalScope::everyone());
         const std::vector<Model::Result> additions = state.apiAddBlueprints(added);
         results.insert(results.end(), additions.cbegin(), additions.cend());
     }
     if (!changed.empty()) {
         RecordResource::journal(dispatcher, request,
-                                QT_TRANSLATE_NOOP("SystemMessage", "Изменение схем сценариев"));
+                                QT_TRANSLATE_NOOP("SystemMessage", "Изменение схем сценариев"),
+                                JournalScope::everyone());
         const std::vector<Model::Result> changes = state.apiChangeBlueprints(changed);
         results.insert(results.end(), changes.cbegin(), changes.cend());
     }
@@ -127,7 +132,8 @@ JsonAPIDispatcher::Reply removeOne(const JsonAPIDispatcher &dispatcher,
                                    const JsonAPI::Request &request)
 {
     RecordResource::journal(dispatcher, request,
-                            QT_TRANSLATE_NOOP("SystemMessage", "Удаления схемы сценария"));
+                            QT_TRANSLATE_NOOP("SystemMessage", "Удаления схемы сценария"),
+                            JournalScope::everyone());
     const Model::ActionBlueprint blueprint(QString(), RecordResource::linkUid(request));
     return RecordResource::changeReport(reportType,
                                         dispatcher.state().apiRemoveBlueprints({blueprint}));
@@ -139,7 +145,8 @@ JsonAPIDispatcher::Reply removeListed(const JsonAPIDispatcher &dispatcher,
     const std::vector<Model::ActionBlueprint> blueprints
             = RecordResource::readListed(request, &JsonAPI::ActionBlueprint::fromVariant);
     RecordResource::journal(dispatcher, request,
-                            QT_TRANSLATE_NOOP("SystemMessage", "Удаления схем сценариев"));
+                            QT_TRANSLATE_NOOP("SystemMessage", "Удаления схем сценариев"),
+                            JournalScope::everyone());
     const std::vector<Model::Result> results
             = blueprints.empty() ? std::vector<Model::Result>()
                                  : dispatcher.state().apiRemoveBlueprints(blueprints);
@@ -156,6 +163,27 @@ JsonAPIDispatcher::Reply getNodes(const JsonAPIDispatcher &dispatcher,
 }
 
 namespace {
+
+// What an entry of a request over running blueprints is about: read by those who see a zone
+// one of them runs over; everyone reads of those that run over no zone.
+JournalScope zonesScope(const std::vector<QSet<QUuid>> &runs)
+{
+    QSet<QUuid> zones;
+    for (const QSet<QUuid> &run : runs) {
+        if (run.isEmpty())
+            return JournalScope::everyone();
+        zones.unite(run);
+    }
+    return JournalScope::aboutAny(zones);
+}
+
+JournalScope instancesScope(const std::vector<Model::ActionBlueprintInstance> &instances)
+{
+    std::vector<QSet<QUuid>> zones;
+    for (const Model::ActionBlueprintInstance &instance : instances)
+        zones.push_back(instance.zones);
+    return zonesScope(zones);
+}
 
 } // namespace
 
@@ -187,7 +215,8 @@ JsonAPIDispatcher::Reply runOnce(const JsonAPIDispatcher &dispatcher,
         RecordResource::journal(dispatcher, request,
                                 QT_TRANSLATE_NOOP("SystemMessage",
                                                   "В выполнении действия отказано, "
-                                                  "недостаточно привилегий"));
+                                                  "недостаточно привилегий"),
+                                JournalScope::everyone());
         return RecordResource::accessDenied();
     }
     std::vector<Model::Result> results = dispatcher.state().apiExecuteOneshot({instances});
@@ -196,7 +225,8 @@ JsonAPIDispatcher::Reply runOnce(const JsonAPIDispatcher &dispatcher,
                      [](const Model::Result &result) { return result.error().has_value(); }))
         RecordResource::journal(
                 dispatcher, request,
-                QT_TRANSLATE_NOOP("SystemMessage", "Выполнение последовательности действий"));
+                QT_TRANSLATE_NOOP("SystemMessage", "Выполнение последовательности действий"),
+                instancesScope(instances));
     results.insert(results.begin(), refused.cbegin(), refused.cend());
     return RecordResource::changeReport(u"oneshot_blueprint"_s, results);
 }
@@ -248,13 +278,21 @@ JsonAPIDispatcher::Reply setActiveActionProperties(const JsonAPIDispatcher &disp
         RecordResource::journal(dispatcher, request,
                                 QT_TRANSLATE_NOOP("SystemMessage",
                                                   "В выполнении действия отказано, "
-                                                  "недостаточно привилегий"));
+                                                  "недостаточно привилегий"),
+                                JournalScope::everyone());
         return RecordResource::accessDenied();
     }
     if (!requested.empty()) {
+        std::vector<QSet<QUuid>> zones;
+        for (const Model::ActiveAction &action : requested) {
+            if (const std::optional<QSet<QUuid>> instance
+                = actions ? actions->instanceZones(action.uid) : std::nullopt)
+                zones.push_back(*instance);
+        }
         RecordResource::journal(
                 dispatcher, request,
-                QT_TRANSLATE_NOOP("SystemMessage", "Изменение свойств активных действий"));
+                QT_TRANSLATE_NOOP("SystemMessage", "Изменение свойств активных действий"),
+                zonesScope(zones));
         const RecordResource::Results changed
                 = dispatcher.state().apiSetActiveActionProperties(requested);
         results.insert(results.end(), changed.begin(), changed.end());

@@ -1,7 +1,11 @@
 #include "api/resources/buttonresources.h"
 
 #include "conversion/jsonapibutton.h"
+#include "conversion/recordnumbers.h"
 #include "state/backendstate.h"
+#include "storage/journalscope.h"
+
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -87,12 +91,18 @@ JsonAPIDispatcher::Reply postStates(const JsonAPIDispatcher &dispatcher,
             RecordResource::journal(dispatcher, request,
                                     QT_TRANSLATE_NOOP("SystemMessage",
                                                       "В изменении состояния кнопок отказано, "
-                                                      "недостаточно привилегий"));
+                                                      "недостаточно привилегий"),
+                                    JournalScope::everyone());
             return RecordResource::accessDenied();
         }
     }
+    // Read by those who see a button pressed or released.
+    QSet<QUuid> buttons;
+    for (const Model::ButtonState &state : states)
+        buttons.insert(state.uid);
     RecordResource::journal(dispatcher, request,
-                            QT_TRANSLATE_NOOP("SystemMessage", "Изменение состояния кнопок"));
+                            QT_TRANSLATE_NOOP("SystemMessage", "Изменение состояния кнопок"),
+                            JournalScope::aboutAny(buttons));
     const RecordResource::Results changed = dispatcher.state().apiChangeButtonStates(states);
     refused.insert(refused.end(), changed.begin(), changed.end());
     return RecordResource::changeReport(u"button_state"_s, refused);

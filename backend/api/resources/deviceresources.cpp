@@ -9,9 +9,12 @@
 #include "devices/hostdevicescontroller.h"
 #include "model/devicedescriptor.h"
 #include "state/backendstate.h"
+#include "storage/journalscope.h"
 #include "storage/systemlogdatabase.h"
 
 #include <QHash>
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -211,6 +214,11 @@ RecordResource::RecordKind<Model::DeviceDescriptor> devices(const JsonAPIDispatc
                 devices.getDeviceTypeInfo(url, DevicesControllerBase::defaultLocale()),
                 kind == Kind::EndDevices, asStored);
     };
+    // A device is seen where its zone is, as the client's lists show it; a gateway, in no zone,
+    // by no limited account.
+    records.readers = [](const Model::DeviceDescriptor &device) {
+        return QList<QUuid>{device.zoneUid};
+    };
     records.invalidValues = [&devices, kind](const JsonAPI::Entity &entity) {
         QStringList paths = unkeptType(devices, entity);
         if (paths.isEmpty() && kind == Kind::Gateways)
@@ -255,8 +263,18 @@ JsonAPIDispatcher::Reply callFunctions(const JsonAPIDispatcher &dispatcher,
     const std::vector<Model::DeviceFunctionCall> calls = RecordResource::readListedChecked(
             dispatcher, request, &JsonAPI::DeviceFunctionCall::fromVariant,
             JsonAPI::DeviceFunctionCall::changeRules(), results);
-    if (!calls.empty())
-        RecordResource::journal(dispatcher, request, kindTraits.callText);
+    // Read by those who see the zone of a device called.
+    const QHash<QUuid, Model::DeviceDescriptor> stored = devices.deviceDescriptors();
+    const auto zoneOf = [&stored](const QUuid &device) {
+        return stored.value(device).zoneUid;
+    };
+    if (!calls.empty()) {
+        QSet<QUuid> zones;
+        for (const Model::DeviceFunctionCall &call : calls)
+            zones.insert(zoneOf(call.uid));
+        RecordResource::journal(dispatcher, request, kindTraits.callText,
+                                JournalScope::aboutAny(zones));
+    }
     for (const Model::DeviceFunctionCall &call : calls) {
         if (devices.callDeviceFunction(call.uid, call.function.toUtf8(), call.parameters)) {
             results.emplace_back();
@@ -264,7 +282,8 @@ JsonAPIDispatcher::Reply callFunctions(const JsonAPIDispatcher &dispatcher,
         }
         dispatcher.journal().logUser(request.user.login,
                                      QString::fromUtf8(kindTraits.callFailedText),
-                                     {call.function, call.uid.toString(QUuid::WithBraces)});
+                                     {call.function, call.uid.toString(QUuid::WithBraces)},
+                                     JournalScope::about(zoneOf(call.uid)));
         // Sent as it stands: clients show it untranslated.
         results.push_back(Model::Result::makeError(u"device_function_call_failure"_s,
                                                    QString::fromUtf8(kindTraits.callFailedMessage),

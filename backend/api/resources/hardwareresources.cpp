@@ -4,13 +4,16 @@
 #include "api/resources/listedrecords.h"
 #include "conversion/jsonapifault.h"
 #include "conversion/jsonapipoweron.h"
+#include "devices/enddevicescontroller.h"
 #include "devices/faultscontroller.h"
 #include "model/jsonapientity.h"
 #include "state/backendstate.h"
+#include "storage/journalscope.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-
+#include <QHash>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -72,18 +75,21 @@ JsonAPIDispatcher::Reply postPowerOn(const JsonAPIDispatcher &dispatcher,
     const std::vector<JsonAPI::Entity> entities = request.existingEntities();
     if (entities.empty())
         return RecordResource::changeReport(reportType, {});
-    RecordResource::journal(
-            dispatcher, request,
-            QT_TRANSLATE_NOOP("SystemMessage", "Изменение времени наработки устройств"));
+    BackendState &state = dispatcher.state();
     // A correction its rules refuse is answered before anything is stored; the other
     // corrections of the request go on, in their places.
     const Model::AttributeRules rules = JsonAPI::DevicePowerOnInfo::changeRules();
     std::vector<Model::Result> results(entities.size());
     std::vector<Model::DevicePowerOnInfo> fitting;
     std::vector<std::size_t> places;
+    // Read by those who see the zone of a device corrected.
+    const QHash<QUuid, Model::DeviceDescriptor> devices
+            = state.endDevicesController().deviceDescriptors();
+    QSet<QUuid> zones;
     for (std::size_t i = 0; i < entities.size(); ++i) {
         const Model::DevicePowerOnInfo correction
                 = JsonAPI::DevicePowerOnInfo::fromVariant(entities[i]);
+        zones.insert(devices.value(correction.uid).zoneUid);
         if (const auto refused = RecordResource::refusedByRules(dispatcher, request, rules,
                                                                 entities[i],
                                                                 JsonAPI::ReadMode::Change,
@@ -94,9 +100,12 @@ JsonAPIDispatcher::Reply postPowerOn(const JsonAPIDispatcher &dispatcher,
         fitting.push_back(correction);
         places.push_back(i);
     }
+    RecordResource::journal(
+            dispatcher, request,
+            QT_TRANSLATE_NOOP("SystemMessage", "Изменение времени наработки устройств"),
+            JournalScope::aboutAny(zones));
     if (!fitting.empty()) {
-        const std::vector<Model::Result> changed
-                = dispatcher.state().apiChangePowerOnStatistics(fitting);
+        const std::vector<Model::Result> changed = state.apiChangePowerOnStatistics(fitting);
         for (std::size_t j = 0; j < changed.size() && j < places.size(); ++j)
             results[places[j]] = changed[j];
     }

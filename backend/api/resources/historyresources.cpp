@@ -164,10 +164,12 @@ JsonAPIDispatcher::Reply getSystemLog(const JsonAPIDispatcher &dispatcher,
     // Held as records and variants, entries took some 4 KB each: the reply is written
     // straight from the rows.
     JsonAPI::LogEntry::ReplyWriter reply;
+    // An account that a zone whitelist limits reads only the entries about what it may
+    // reach: what it may not see never leaves the server.
     if (!journal.read(
                 request.locale, from, to,
                 [&reply](const Model::LogEntry &entry) { reply.append(entry); },
-                limits.journalRows + 1))
+                limits.journalRows + 1, std::nullopt, &request.user))
         return unreadable();
     // Entries written since the count can take the range past the limit.
     if (reply.count() > limits.journalRows)

@@ -5,6 +5,7 @@
 #include "model/keyvaluemessage.h"
 #include "model/resulterror.h"
 #include "state/backendstate.h"
+#include "storage/journalscope.h"
 
 using namespace Qt::StringLiterals;
 
@@ -143,20 +144,31 @@ JsonAPIDispatcher::Reply post(const JsonAPIDispatcher &dispatcher, const JsonAPI
     if (!request.data.empty() && request.data.front().type == u"binary_wrapper"_s) {
         const Model::ImageItem item = fromUpload(request.data.front());
         if (!request.user.canAccessZone(item.partUid)) {
-            RecordResource::journal(dispatcher, request, kind.texts.changeRefused);
+            RecordResource::journal(dispatcher, request, kind.texts.changeRefused,
+                                    JournalScope::everyone());
             return RecordResource::accessDenied();
         }
-        RecordResource::journal(dispatcher, request, kind.texts.adding);
+        // An upload that adds nothing is about the sheet it was for.
+        const auto journalAdding = [&](const RecordResource::Results &added) {
+            RecordResource::journal(dispatcher, request, kind.texts.adding,
+                                    added.empty() || added.front().error()
+                                            ? JournalScope::about(item.partUid)
+                                            : RecordResource::journalScopeOfAdded(kind, added));
+        };
         // The controller refuses a type that could not be a plain file suffix.
-        if (item.image->data.size() > RecordResource::maxImageBytes)
+        if (item.image->data.size() > RecordResource::maxImageBytes) {
+            journalAdding({});
             return RecordResource::changeReport(resourceName, {creationFailed()});
+        }
         if (const JsonAPI::AttributeRefusals refused = refusedNumbers(request.data.front());
             !refused.empty()) {
+            journalAdding({});
             return RecordResource::changeReport(
                     resourceName,
                     {RecordResource::refusedAttributesResult(dispatcher, request, {}, refused)});
         }
         const RecordResource::Results results = kind.add({item});
+        journalAdding(results);
         dispatcher.collectRequestUids(request.user, results);
         return RecordResource::changeReport(resourceName, results);
     }
@@ -167,13 +179,15 @@ JsonAPIDispatcher::Reply post(const JsonAPIDispatcher &dispatcher, const JsonAPI
     if (items.empty())
         return RecordResource::changeReport(resourceName, {});
     if (RecordResource::firstRefused(request.user, items, kind.guardExisting) >= 0) {
-        RecordResource::journal(dispatcher, request, kind.texts.changeRefused);
+        RecordResource::journal(dispatcher, request, kind.texts.changeRefused,
+                                JournalScope::everyone());
         return RecordResource::accessDenied();
     }
     RecordResource::Results results = RecordResource::refuseInvalid(
             dispatcher, request, kind, entities, items, JsonAPI::ReadMode::Change);
     if (!items.empty()) {
-        RecordResource::journal(dispatcher, request, kind.texts.changing);
+        RecordResource::journal(dispatcher, request, kind.texts.changing,
+                                RecordResource::journalScope(kind, items));
         const RecordResource::Results changed = kind.change(items);
         results.insert(results.end(), changed.begin(), changed.end());
     }

@@ -42,20 +42,22 @@ std::vector<Record> readListedChecked(const JsonAPIDispatcher &dispatcher,
     return records;
 }
 
-// Journals `text` and applies `change` to the named records that `rules` take, answering the
-// change report of `reportType` with the refusals of the others first; a request that names
-// none that can be taken changes nothing and is not journalled.
+// Journals `text`, about what `about` says of the named records, and applies `change` to the
+// named records that `rules` take, answering the change report of `reportType` with the
+// refusals of the others first; a request that names none that can be taken changes nothing
+// and is not journalled.
 template<typename Record>
 Reply changeListed(const JsonAPIDispatcher &dispatcher, const JsonAPI::Request &request,
                    Record (*read)(const JsonAPI::Entity &), const Model::AttributeRules &rules,
                    const char *text,
+                   const std::function<JournalScope(const std::vector<Record> &)> &about,
                    const std::function<Results(const std::vector<Record> &)> &change,
                    const QString &reportType)
 {
     Results results;
     const std::vector<Record> records = readListedChecked(dispatcher, request, read, rules, results);
     if (!records.empty()) {
-        journal(dispatcher, request, text);
+        journal(dispatcher, request, text, about(records));
         const Results changed = change(records);
         results.insert(results.end(), changed.begin(), changed.end());
     }

@@ -6,6 +6,7 @@
 #include "model/mappingserverstate.h"
 #include "state/backendstate.h"
 #include "state/mappingservices.h"
+#include "storage/journalscope.h"
 #include "storage/systemlogdatabase.h"
 
 #include <functional>
@@ -155,9 +156,10 @@ JsonAPIDispatcher::Reply postModbusMapping(const JsonAPIDispatcher &dispatcher,
                                            const JsonAPI::Request &request)
 {
     const Model::ModbusMapping mapping = JsonAPI::ModbusMapping::fromVariant(request.entity());
-    dispatcher.journal().logUser(request.user.login,
-                                 QT_TRANSLATE_NOOP("SystemMessage",
-                                                   "Изменение настроек карты Modbus"));
+    dispatcher.journal().logUser(
+            request.user.login,
+            QT_TRANSLATE_NOOP("SystemMessage", "Изменение настроек карты Modbus"), {},
+            JournalScope::everyone());
     if (auto refused = refusedMap(dispatcher, request, u"modbus_mapping"_s,
                                   JsonAPI::ModbusMapping::changeRules()))
         return std::move(*refused);
@@ -197,7 +199,8 @@ JsonAPIDispatcher::Reply postBacnetMapping(const JsonAPIDispatcher &dispatcher,
     // What the device made of a map is the server's to tell, never a client's.
     mapping.serverState = {};
     dispatcher.journal().logUser(request.user.login,
-                                 QT_TRANSLATE_NOOP("SystemMessage", "Изменение настроек BACnet"));
+                                 QT_TRANSLATE_NOOP("SystemMessage", "Изменение настроек BACnet"),
+                                 {}, JournalScope::everyone());
     if (auto refused = refusedMap(dispatcher, request, u"bacnet_mapping"_s,
                                   JsonAPI::BacnetMapping::changeRules(), &mapping.unfitValues))
         return std::move(*refused);

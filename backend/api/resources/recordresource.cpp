@@ -32,10 +32,10 @@ QUuid linkUid(const JsonAPI::Request &request)
     return QUuid::fromString(request.id.value_or(QString()));
 }
 
-void journal(const JsonAPIDispatcher &dispatcher, const JsonAPI::Request &request,
-             const char *text)
+void journal(const JsonAPIDispatcher &dispatcher, const JsonAPI::Request &request, const char *text,
+             const JournalScope &scope)
 {
-    dispatcher.journal().logUser(request.user.login, QString::fromUtf8(text));
+    dispatcher.journal().logUser(request.user.login, QString::fromUtf8(text), {}, scope);
 }
 
 Reply changeReport(const QString &type, const Results &results)

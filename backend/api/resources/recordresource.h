@@ -11,9 +11,11 @@
 #include "api/server/jsonapidispatcher.h"
 #include "conversion/attributereader.h"
 #include "model/attributerule.h"
+#include "storage/journalscope.h"
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 #include <QUuid>
 
@@ -32,9 +34,10 @@ inline constexpr qsizetype maxImageBytes = qsizetype(64) << 20;
 
 // The link id read as a uid, with or without braces; any other text is the null uid.
 QUuid linkUid(const JsonAPI::Request &request);
-// A user entry in the requester's name; the source text is translated when read.
-void journal(const JsonAPIDispatcher &dispatcher, const JsonAPI::Request &request,
-             const char *text);
+// A user entry in the requester's name about what `scope` says; the source text is translated
+// when read.
+void journal(const JsonAPIDispatcher &dispatcher, const JsonAPI::Request &request, const char *text,
+             const JournalScope &scope);
 Reply changeReport(const QString &type, const Results &results);
 Reply accessDenied();
 // Whether the user may reach every one of the uids.
@@ -90,6 +93,9 @@ struct RecordKind
     // change or remove one; an empty guard leaves the kind unguarded.
     Guard guardNew;
     Guard guardExisting;
+    // What a reader of the journal must reach to read of a record: one of these uids. The
+    // guard of existing records where empty; without either, everyone reads of the kind.
+    Guard readers;
     // Whether the uids a user with a whitelist adds join that user's stored whitelist.
     bool addedJoinWhitelist = false;
     // The values of an entity its rules take but the server could not run as they are meant
@@ -173,6 +179,43 @@ qsizetype firstRefused(const Model::UserInfo &user, const std::vector<Record> &r
     return -1;
 }
 
+// What the journal's entry of a request over `records` is about: read by those who reach what
+// one of them is about, as stored (a removal names its record by uid alone) and as sent.
+template<typename Record>
+JournalScope journalScope(const RecordKind<Record> &kind, const std::vector<Record> &records)
+{
+    const typename RecordKind<Record>::Guard &readers
+            = kind.readers ? kind.readers : kind.guardExisting;
+    if (!readers)
+        return JournalScope::everyone();
+    const QHash<QUuid, Record> stored = kind.records();
+    QSet<QUuid> uids;
+    for (const Record &record : records) {
+        if (const auto found = stored.constFind(record.uid); found != stored.cend()) {
+            for (const QUuid &uid : readers(*found))
+                uids.insert(uid);
+        }
+        for (const QUuid &uid : readers(record))
+            uids.insert(uid);
+    }
+    return JournalScope::aboutAny(uids);
+}
+
+// The same for the records a request added, by the uids their results name.
+template<typename Record>
+JournalScope journalScopeOfAdded(const RecordKind<Record> &kind, const Results &added)
+{
+    std::vector<Record> records;
+    for (const Model::Result &result : added) {
+        if (result.error())
+            continue;
+        Record record;
+        record.uid = QUuid::fromString(result.value().toString());
+        records.push_back(record);
+    }
+    return journalScope(kind, records);
+}
+
 template<typename Record>
 Reply getOne(const JsonAPIDispatcher &dispatcher, const RecordKind<Record> &kind,
              const JsonAPI::Request &request)
@@ -216,16 +259,17 @@ Reply post(const JsonAPIDispatcher &dispatcher, const RecordKind<Record> &kind,
     if (!fresh.empty()) {
         // Nothing is added to what the user may not reach.
         if (firstRefused(request.user, fresh, kind.guardNew) >= 0) {
-            journal(dispatcher, request, kind.texts.changeRefused);
+            journal(dispatcher, request, kind.texts.changeRefused, JournalScope::everyone());
             return accessDenied();
         }
         results = refuseInvalid(dispatcher, request, kind, freshEntities, fresh,
                                 JsonAPI::ReadMode::Addition);
     }
     if (!fresh.empty()) {
-        journal(dispatcher, request, kind.texts.adding);
         const Results added
                 = kind.addInLocale ? kind.addInLocale(fresh, request.locale) : kind.add(fresh);
+        // Journalled once the records have their uids: what they are about is known then.
+        journal(dispatcher, request, kind.texts.adding, journalScopeOfAdded(kind, added));
         results.insert(results.end(), added.begin(), added.end());
         if (kind.addedJoinWhitelist)
             dispatcher.collectRequestUids(request.user, added);
@@ -233,7 +277,7 @@ Reply post(const JsonAPIDispatcher &dispatcher, const RecordKind<Record> &kind,
     if (!existing.empty()) {
         // The additions above stay made; the session keeps judging by its login whitelist.
         if (firstRefused(request.user, existing, kind.guardExisting) >= 0) {
-            journal(dispatcher, request, kind.texts.changeRefused);
+            journal(dispatcher, request, kind.texts.changeRefused, JournalScope::everyone());
             return accessDenied();
         }
         const Results refused = refuseInvalid(dispatcher, request, kind, existingEntities, existing,
@@ -241,7 +285,7 @@ Reply post(const JsonAPIDispatcher &dispatcher, const RecordKind<Record> &kind,
         results.insert(results.end(), refused.begin(), refused.end());
     }
     if (!existing.empty()) {
-        journal(dispatcher, request, kind.texts.changing);
+        journal(dispatcher, request, kind.texts.changing, journalScope(kind, existing));
         const Results changed = kind.change(existing);
         results.insert(results.end(), changed.begin(), changed.end());
     }
@@ -254,10 +298,10 @@ Reply deleteOne(const JsonAPIDispatcher &dispatcher, const RecordKind<Record> &k
 {
     const std::vector<Record> records{kind.removal(linkUid(request))};
     if (firstRefused(request.user, records, kind.guardExisting) >= 0) {
-        journal(dispatcher, request, kind.texts.removeOneRefused);
+        journal(dispatcher, request, kind.texts.removeOneRefused, JournalScope::everyone());
         return accessDenied();
     }
-    journal(dispatcher, request, kind.texts.removingOne);
+    journal(dispatcher, request, kind.texts.removingOne, journalScope(kind, records));
     return changeReport(kind.entityType, kind.remove(records));
 }
 
@@ -267,10 +311,10 @@ Reply deleteAll(const JsonAPIDispatcher &dispatcher, const RecordKind<Record> &k
 {
     const std::vector<Record> records = readAll(kind, request.existingEntities());
     if (firstRefused(request.user, records, kind.guardExisting) >= 0) {
-        journal(dispatcher, request, kind.texts.removeAllRefused);
+        journal(dispatcher, request, kind.texts.removeAllRefused, JournalScope::everyone());
         return accessDenied();
     }
-    journal(dispatcher, request, kind.texts.removingAll);
+    journal(dispatcher, request, kind.texts.removingAll, journalScope(kind, records));
     return changeReport(kind.entityType, records.empty() ? Results() : kind.remove(records));
 }
 

@@ -6,8 +6,9 @@
 #include "conversion/jsonapitimeinfo.h"
 #include "model/timeinfo.h"
 #include "state/backendstate.h"
-#include "system/timedatecontroller.h"
+#include "storage/journalscope.h"
 #include "storage/systemlogdatabase.h"
+#include "system/timedatecontroller.h"
 
 #include <QStringList>
 
@@ -42,16 +43,19 @@ void journalTimeStep(SystemLogDatabase &journal, const QString &login, const QSt
                      const Model::TimeInfo &info)
 {
     if (step == QLatin1String(TimedateController::TimeStep)) {
-        journal.logUser(login, QT_TRANSLATE_NOOP("SystemMessage", "Системное время установлено: %1"),
-                        {info.time.toString(u"yyyy-MM-dd HH:mm:ss"_s)});
+        journal.logUser(login,
+                        QT_TRANSLATE_NOOP("SystemMessage", "Системное время установлено: %1"),
+                        {info.time.toString(u"yyyy-MM-dd HH:mm:ss"_s)}, JournalScope::everyone());
     } else if (step == QLatin1String(TimedateController::ZoneStep)) {
         journal.logUser(login, QT_TRANSLATE_NOOP("SystemMessage", "Часовой пояс установлен: %1"),
-                        {info.timezone});
+                        {info.timezone}, JournalScope::everyone());
     } else if (step == QLatin1String(TimedateController::NtpStep)) {
-        journal.logUser(login, info.ntp ? QT_TRANSLATE_NOOP("SystemMessage",
-                                                            "Синхронизация времени по NTP включена")
-                                        : QT_TRANSLATE_NOOP("SystemMessage",
-                                                            "Синхронизация времени по NTP выключена"));
+        journal.logUser(login,
+                        info.ntp ? QT_TRANSLATE_NOOP("SystemMessage",
+                                                     "Синхронизация времени по NTP включена")
+                                 : QT_TRANSLATE_NOOP("SystemMessage",
+                                                     "Синхронизация времени по NTP выключена"),
+                        {}, JournalScope::everyone());
     }
 }
 
@@ -70,7 +74,8 @@ JsonAPIDispatcher::Reply postSettings(const JsonAPIDispatcher &dispatcher,
 {
     const JsonAPI::Entity entity = request.entity();
     dispatcher.journal().logUser(request.user.login,
-                                 QT_TRANSLATE_NOOP("SystemMessage", "Изменение настроек системы"));
+                                 QT_TRANSLATE_NOOP("SystemMessage", "Изменение настроек системы"),
+                                 {}, JournalScope::everyone());
     if (!hasCompletePowerTable(entity)) {
         return dispatcher.errorReply(
                 request.locale, u"settings_error"_s,
@@ -136,8 +141,10 @@ JsonAPIDispatcher::Reply postSystemTime(const JsonAPIDispatcher &dispatcher,
             = dispatcher.state().apiSetTimeDate(info, request.locale, &done);
     if (std::none_of(results.cbegin(), results.cend(),
                      [](const Model::Result &result) { return result.error().has_value(); })) {
-        dispatcher.journal().logUser(request.user.login,
-                                     QT_TRANSLATE_NOOP("SystemMessage", "Изменение системного времени"));
+        dispatcher.journal().logUser(
+                request.user.login,
+                QT_TRANSLATE_NOOP("SystemMessage", "Изменение системного времени"), {},
+                JournalScope::everyone());
     } else {
         // The tool goes on past a failed step: what it did change is on record all the same.
         for (const QString &step : std::as_const(done))

@@ -11,6 +11,7 @@
 #include "state/view3dcamerapointscontroller.h"
 #include "state/zonescontroller.h"
 #include "state/authcontroller.h"
+#include "storage/journalscope.h"
 #include "storage/systemlogdatabase.h"
 #include "storage/usersdatabase.h"
 
@@ -32,12 +33,13 @@ Model::Result removeOneUser(const JsonAPIDispatcher &dispatcher, const JsonAPI::
     SystemLogDatabase &journal = dispatcher.journal();
     if (!dispatcher.auth().users().removeUser(login)) {
         journal.logUser(request.user.login,
-                        QT_TRANSLATE_NOOP("SystemMessage", "Удаление пользователя не удалось"));
+                        QT_TRANSLATE_NOOP("SystemMessage", "Удаление пользователя не удалось"), {},
+                        JournalScope::everyone());
         return userFailure("user_delete_failure",
                            QT_TRANSLATE_NOOP("SystemMessage", "Не удалось удалить пользователя"));
     }
-    journal.logUser(request.user.login,
-                    QT_TRANSLATE_NOOP("SystemMessage", "Удаление пользователя"));
+    journal.logUser(request.user.login, QT_TRANSLATE_NOOP("SystemMessage", "Удаление пользователя"),
+                    {}, JournalScope::everyone());
     return Model::Result::deletedUid(login);
 }
 
@@ -129,22 +131,28 @@ JsonAPIDispatcher::Reply post(const JsonAPIDispatcher &dispatcher, const JsonAPI
         if (users.hasUser(user.login)) {
             if (users.changeUser(user)) {
                 journal.logUser(requester,
-                                QT_TRANSLATE_NOOP("SystemMessage", "Изменение пользователя"));
+                                QT_TRANSLATE_NOOP("SystemMessage", "Изменение пользователя"), {},
+                                JournalScope::everyone());
                 results.push_back(Model::Result::changedUid(user.login));
             } else {
-                journal.logUser(requester, QT_TRANSLATE_NOOP("SystemMessage",
-                                                             "Изменение пользователя не удалось"));
+                journal.logUser(
+                        requester,
+                        QT_TRANSLATE_NOOP("SystemMessage", "Изменение пользователя не удалось"), {},
+                        JournalScope::everyone());
                 results.push_back(userFailure(
                         "user_change_failure",
                         QT_TRANSLATE_NOOP("SystemMessage", "Не удалось изменить пользователя")));
             }
         } else if (users.addUser(user)) {
             journal.logUser(requester,
-                            QT_TRANSLATE_NOOP("SystemMessage", "Добавление пользователя"));
+                            QT_TRANSLATE_NOOP("SystemMessage", "Добавление пользователя"), {},
+                            JournalScope::everyone());
             results.push_back(Model::Result::addedUid(user.login));
         } else {
-            journal.logUser(requester, QT_TRANSLATE_NOOP("SystemMessage",
-                                                         "Добавление пользователя не удалось"));
+            journal.logUser(
+                    requester,
+                    QT_TRANSLATE_NOOP("SystemMessage", "Добавление пользователя не удалось"), {},
+                    JournalScope::everyone());
             results.push_back(userFailure(
                     "user_add_failure",
                     QT_TRANSLATE_NOOP("SystemMessage", "Не удалось добавить пользователя")));

@@ -5,9 +5,15 @@
 #include "conversion/jsonapiview3dbundle.h"
 #include "model/keyvaluemessage.h"
 #include "state/backendstate.h"
+#include "state/view3ditemscontroller.h"
+#include "storage/journalscope.h"
 #include "storage/systemlogdatabase.h"
 
+#include <QHash>
+#include <QList>
+
 #include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -23,6 +29,22 @@ QByteArray linkDigest(const JsonAPI::Request &request)
 }
 
 const char *const removingItems = QT_TRANSLATE_NOOP("SystemMessage", "Удаление 3D объектов");
+
+// What an entry of a request over 3D items is about: the items as stored (a removal names
+// them by uid alone) and as sent.
+JournalScope itemsScope(BackendState &state, const std::vector<Model::View3DItem> &items)
+{
+    QHash<QUuid, Model::View3DItem> stored;
+    for (const Model::View3DItem &item : state.view3DItemsController().bundle().items)
+        stored.insert(item.uid, item);
+    std::vector<QList<QUuid>> things;
+    for (const Model::View3DItem &item : items) {
+        if (const auto found = stored.constFind(item.uid); found != stored.cend())
+            things.push_back(View3DItemsController::readerUids(*found));
+        things.push_back(View3DItemsController::readerUids(item));
+    }
+    return JournalScope::aboutAnyOf(things);
+}
 
 } // namespace
 
@@ -96,10 +118,12 @@ JsonAPIDispatcher::Reply removeListedCameraPoints(const JsonAPIDispatcher &dispa
         points.push_back(point);
     }
     if (RecordResource::firstRefused(request.user, points, kind.guardExisting) >= 0) {
-        RecordResource::journal(dispatcher, request, kind.texts.removeAllRefused);
+        RecordResource::journal(dispatcher, request, kind.texts.removeAllRefused,
+                                JournalScope::everyone());
         return RecordResource::accessDenied();
     }
-    RecordResource::journal(dispatcher, request, kind.texts.removingAll);
+    RecordResource::journal(dispatcher, request, kind.texts.removingAll,
+                            RecordResource::journalScope(kind, points));
     return RecordResource::changeReport(kind.entityType, points.empty() ? RecordResource::Results()
                                                                         : kind.remove(points));
 }
@@ -121,6 +145,9 @@ JsonAPIDispatcher::Reply changeItems(const JsonAPIDispatcher &dispatcher,
             JsonAPI::View3DItem::changeRules(),
             QT_TRANSLATE_NOOP("SystemMessage", "Изменение 3D объектов"),
             [&state](const std::vector<Model::View3DItem> &items) {
+                return itemsScope(state, items);
+            },
+            [&state](const std::vector<Model::View3DItem> &items) {
                 return state.apiChangeView3DItems(items);
             },
             itemsReportType);
@@ -131,7 +158,8 @@ JsonAPIDispatcher::Reply removeItem(const JsonAPIDispatcher &dispatcher,
 {
     Model::View3DItem item;
     item.uid = RecordResource::linkUid(request);
-    RecordResource::journal(dispatcher, request, removingItems);
+    RecordResource::journal(dispatcher, request, removingItems,
+                            itemsScope(dispatcher.state(), {item}));
     return RecordResource::changeReport(itemsReportType,
                                         dispatcher.state().apiRemoveView3DItems({item}));
 }
@@ -141,7 +169,8 @@ JsonAPIDispatcher::Reply removeListedItems(const JsonAPIDispatcher &dispatcher,
 {
     const std::vector<Model::View3DItem> items
             = RecordResource::readListed(request, &JsonAPI::View3DItem::fromVariant);
-    RecordResource::journal(dispatcher, request, removingItems);
+    RecordResource::journal(dispatcher, request, removingItems,
+                            itemsScope(dispatcher.state(), items));
     return RecordResource::changeReport(itemsReportType,
                                         dispatcher.state().apiRemoveView3DItems(items));
 }
@@ -159,15 +188,27 @@ JsonAPIDispatcher::Reply importArchive(const JsonAPIDispatcher &dispatcher,
                     upload.attribute<QByteArray>(u"archive"_s), part);
             const std::optional<Model::Result::Error> refused
                     = results.size() == 1 ? results.front().error() : std::nullopt;
+            std::vector<Model::View3DItem> items;
+            for (const Model::Result &result : results) {
+                if (result.error())
+                    continue;
+                Model::View3DItem item;
+                item.uid = QUuid::fromString(result.value().toString());
+                items.push_back(item);
+            }
+            // A refusal is read by everyone, as every refusal is; an import that added nothing
+            // is about the part it was for.
             if (refused)
                 dispatcher.journal().logUser(
                         request.user.login,
                         QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage",
                                                          "В добавлении 3D объекта отказано: %1")),
-                        {refused->detail});
+                        {refused->detail}, JournalScope::everyone());
             else
                 RecordResource::journal(dispatcher, request,
-                                        QT_TRANSLATE_NOOP("SystemMessage", "Добавление 3D объекта"));
+                                        QT_TRANSLATE_NOOP("SystemMessage", "Добавление 3D объекта"),
+                                        items.empty() ? JournalScope::about(part)
+                                                      : itemsScope(state, items));
             return RecordResource::changeReport(archiveReportType, results);
         }
     }

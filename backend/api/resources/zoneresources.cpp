@@ -1,9 +1,11 @@
 #include "api/resources/zoneresources.h"
 
 #include "conversion/jsonapizone.h"
+#include "conversion/recordnumbers.h"
 #include "model/keyvaluemessage.h"
 #include "model/resulterror.h"
 #include "state/backendstate.h"
+#include "storage/journalscope.h"
 #include "storage/systemlogdatabase.h"
 
 #include <QJsonDocument>
@@ -73,7 +75,8 @@ JsonAPIDispatcher::Reply postImage(const JsonAPIDispatcher &dispatcher,
                 request.user.login,
                 QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage",
                                                  "В изменении изображения зоны отказано: %1")),
-                {refusal.error() ? refusal.error()->detail : QString()});
+                {refusal.error() ? refusal.error()->detail : QString()},
+                JournalScope::everyone());
         return RecordResource::changeReport(u"zone_image"_s, {refusal});
     };
     // The two failures travel untranslated, as older clients show them.
@@ -99,7 +102,8 @@ JsonAPIDispatcher::Reply postImage(const JsonAPIDispatcher &dispatcher,
         RecordResource::journal(dispatcher, request,
                                 QT_TRANSLATE_NOOP("SystemMessage",
                                                   "В изменении зон отказано, недостаточно "
-                                                  "привилегий"));
+                                                  "привилегий"),
+                                JournalScope::everyone());
         return RecordResource::accessDenied();
     }
     const char *const notStored = "Не удалось добавить изображение для зоны - возможно оно пустое "

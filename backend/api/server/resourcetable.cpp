@@ -187,6 +187,8 @@ void JsonAPIDispatcher::registerResources()
                                  .setGetAll(everyone, u"4.2.0"_s, minuteStatistics));
     add(u"faults"_s,
         Resource().setGetAll(everyone, u"4.10.0"_s, handler(&HardwareResources::getFaults)));
+    // Every account reads the journal, one that a zone whitelist limits only the entries about
+    // what it may see: the reply leaves the others out.
     const Handler systemLog = handler(&HistoryResources::getSystemLog);
     add(u"system_log"_s, Resource()
                                  .setGetOne(everyone, u"4.2.0"_s, systemLog)

@@ -8,6 +8,7 @@
 #include "integration/bacnet/bacnetsite.h"
 #include "model/bacnetmapping.h"
 #include "model/typedvalue.h"
+#include "storage/journalscope.h"
 #include "storage/systemlogdatabase.h"
 
 #include <QDeadlineTimer>
@@ -335,7 +336,7 @@ bool BacnetAPIProvider::serve(const Model::BacnetMapping &map, quint64 generatio
                 QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage",
                                                  "BACnet сервер не слышит широковещательные "
                                                  "запросы на адресе '%1' с портом '%2'")),
-                {failure.broadcastAddress, QString::number(map.port)});
+                {failure.broadcastAddress, QString::number(map.port)}, JournalScope::everyone());
         return false;
     }
     if (!opened) {
@@ -344,7 +345,7 @@ bool BacnetAPIProvider::serve(const Model::BacnetMapping &map, quint64 generatio
                 QStringLiteral(QT_TRANSLATE_NOOP(
                         "SystemMessage",
                         "Не удалось запустить BACnet сервер на интерфейсе '%1' с портом '%2'")),
-                {map.interfaceName, QString::number(map.port)});
+                {map.interfaceName, QString::number(map.port)}, JournalScope::everyone());
         return false;
     }
     m_serving = true;
@@ -756,15 +757,14 @@ std::optional<Bacnet::Error> BacnetAPIProvider::refusalOfHeldZones(
     // client is told that the write was not carried out, and the value stays as it was.
     // Access denied, not a value out of range: the value is sound, the object just takes
     // none while the button is on.
-    QString holder;
-    const QStringList held = m_site.heldZones({run}, &holder);
+    const HeldZones held = m_site.heldZones({run});
     if (held.isEmpty())
         return std::nullopt;
-    m_journal.logUser(journalUser,
-                      QStringLiteral(QT_TRANSLATE_NOOP(
-                              "SystemMessage",
-                              "Команда зонам [%1] не выполнена: ими управляет кнопка '%2'")),
-                      {held.join(QStringLiteral(", ")), holder});
+    m_journal.logUser(
+            journalUser,
+            QStringLiteral(QT_TRANSLATE_NOOP(
+                    "SystemMessage", "Команда зонам [%1] не выполнена: ими управляет кнопка '%2'")),
+            {held.names(), held.holderName}, held.journalScope());
     return Bacnet::Error{Bacnet::ErrorClassProperty, Bacnet::ErrorWriteAccessDenied};
 }
 
@@ -778,7 +778,7 @@ std::optional<Bacnet::Error> BacnetAPIProvider::writeZonePower(const QUuid &zone
                 journalUser,
                 QStringLiteral(QT_TRANSLATE_NOOP(
                         "SystemMessage", "Попытка установки мощности несуществующей зоны в %1%")),
-                {numberText(power)});
+                {numberText(power)}, JournalScope::about(zoneUid));
         return std::nullopt;
     }
     const QSet<QUuid> zones{zoneUid};
@@ -795,7 +795,7 @@ std::optional<Bacnet::Error> BacnetAPIProvider::writeZonePower(const QUuid &zone
             journalUser,
             QStringLiteral(QT_TRANSLATE_NOOP(
                     "SystemMessage", "Установка мощности в ручном режиме для зоны '%1' в %2%")),
-            {zone->name, numberText(power)});
+            {zone->name, numberText(power)}, JournalScope::about(zoneUid));
     m_site.executeOneshot({{manual, setPower}});
     return std::nullopt;
 }
@@ -810,7 +810,8 @@ std::optional<Bacnet::Error> BacnetAPIProvider::writeZoneMode(const QUuid &zoneU
                         "SystemMessage", "Попытка установки режима несуществующей зоны в ручной"))
                        : QStringLiteral(QT_TRANSLATE_NOOP(
                                "SystemMessage",
-                               "Попытка установки режима несуществующей зоны в автоматический")));
+                               "Попытка установки режима несуществующей зоны в автоматический")),
+                {}, JournalScope::about(zoneUid));
         return std::nullopt;
     }
     const Model::ActionBlueprintInstance instance(
@@ -823,7 +824,7 @@ std::optional<Bacnet::Error> BacnetAPIProvider::writeZoneMode(const QUuid &zoneU
                                                                 "Перевод зоны '%1' в ручной режим"))
                              : QStringLiteral(QT_TRANSLATE_NOOP(
                                      "SystemMessage", "Перевод зоны '%1' в автоматический режим")),
-                      {zone->name});
+                      {zone->name}, JournalScope::about(zoneUid));
     m_site.executeOneshot({{instance}});
     return std::nullopt;
 }
@@ -837,7 +838,8 @@ void BacnetAPIProvider::writeButtonState(const QUuid &buttonUid, int state)
                 state == 1 ? QStringLiteral(QT_TRANSLATE_NOOP(
                         "SystemMessage", "Попытка активации несуществующей кнопки"))
                            : QStringLiteral(QT_TRANSLATE_NOOP(
-                                   "SystemMessage", "Попытка деактивации несуществующей кнопки")));
+                                   "SystemMessage", "Попытка деактивации несуществующей кнопки")),
+                {}, JournalScope::about(buttonUid));
         return;
     }
     m_journal.logUser(
@@ -845,7 +847,7 @@ void BacnetAPIProvider::writeButtonState(const QUuid &buttonUid, int state)
             state == 1
                     ? QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Активация кнопки '%1'"))
                     : QStringLiteral(QT_TRANSLATE_NOOP("SystemMessage", "Деактивация кнопки '%1'")),
-            {button->name});
+            {button->name}, JournalScope::about(buttonUid));
     m_site.changeButtonStates({Model::ButtonState(buttonUid, state)});
 }
 
@@ -867,6 +869,7 @@ void BacnetAPIProvider::syncTime(const Bacnet::Date &date, const Bacnet::Time &t
     m_journal.logUser(journalUser,
                       QStringLiteral(QT_TRANSLATE_NOOP(
                               "SystemMessage", "Синхронизация времени, целевое время '%1'")),
-                      {target.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))});
+                      {target.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))},
+                      JournalScope::everyone());
     m_site.setTimeDate(info);
 }

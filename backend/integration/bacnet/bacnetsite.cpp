@@ -10,8 +10,8 @@
 
 BacnetSite::~BacnetSite() = default;
 
-QStringList BacnetSite::heldZones(const std::vector<std::vector<Model::ActionBlueprintInstance>> &,
-                                  QString *) const
+HeldZones BacnetSite::heldZones(
+        const std::vector<std::vector<Model::ActionBlueprintInstance>> &) const
 {
     return {};
 }
@@ -119,8 +119,8 @@ void BackendBacnetSite::setTimeDate(const Model::TimeInfo &time)
     m_state.apiSetTimeDate(time);
 }
 
-QStringList BackendBacnetSite::heldZones(
-        const std::vector<std::vector<Model::ActionBlueprintInstance>> &runs, QString *holder) const
+HeldZones BackendBacnetSite::heldZones(
+        const std::vector<std::vector<Model::ActionBlueprintInstance>> &runs) const
 {
-    return m_state.heldZones(runs, holder);
+    return m_state.heldZones(runs);
 }

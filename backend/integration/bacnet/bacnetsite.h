@@ -14,6 +14,7 @@
 #include "model/fault.h"
 #include "model/timeinfo.h"
 #include "model/zone.h"
+#include "state/heldzones.h"
 
 #include <QHash>
 #include <QObject>
@@ -52,12 +53,11 @@ public:
             const std::vector<std::vector<Model::ActionBlueprintInstance>> &runs) = 0;
     virtual void changeButtonStates(const std::vector<Model::ButtonState> &states) = 0;
     virtual void setTimeDate(const Model::TimeInfo &time) = 0;
-    // The names of the zones of `runs` that a switched-on toggle button holds against them,
-    // so that running them would change nothing; the button's name in `holder`. A site
-    // without such buttons holds none.
-    virtual QStringList heldZones(
-            const std::vector<std::vector<Model::ActionBlueprintInstance>> &runs,
-            QString *holder) const;
+    // The zones of `runs` that a switched-on toggle button holds against them,
+    // so that running them would change nothing, with the button. A site without such
+    // buttons holds none.
+    virtual HeldZones heldZones(
+            const std::vector<std::vector<Model::ActionBlueprintInstance>> &runs) const;
 
     std::optional<Model::Zone> zone(const QUuid &uid) const;
     std::optional<Model::Button> button(const QUuid &uid) const;
@@ -99,8 +99,8 @@ public:
             const std::vector<std::vector<Model::ActionBlueprintInstance>> &runs) override;
     void changeButtonStates(const std::vector<Model::ButtonState> &states) override;
     void setTimeDate(const Model::TimeInfo &time) override;
-    QStringList heldZones(const std::vector<std::vector<Model::ActionBlueprintInstance>> &runs,
-                          QString *holder) const override;
+    HeldZones heldZones(
+            const std::vector<std::vector<Model::ActionBlueprintInstance>> &runs) const override;
 
 private:
     BackendState &m_state;

@@ -49,11 +49,10 @@ void BackendStateModbusSite::executeOneshot(
     m_state.apiExecuteOneshot(sequences);
 }
 
-QStringList BackendStateModbusSite::heldZones(
-        const std::vector<std::vector<Model::ActionBlueprintInstance>> &sequences,
-        QString *holder) const
+HeldZones BackendStateModbusSite::heldZones(
+        const std::vector<std::vector<Model::ActionBlueprintInstance>> &sequences) const
 {
-    return m_state.heldZones(sequences, holder);
+    return m_state.heldZones(sequences);
 }
 
 void BackendStateModbusSite::changeButtonStates(const std::vector<Model::ButtonState> &states)

@@ -23,8 +23,8 @@ public:
     QHash<QUuid, Model::ButtonState> buttonStates() const override;
     void executeOneshot(
             const std::vector<std::vector<Model::ActionBlueprintInstance>> &sequences) override;
-    QStringList heldZones(const std::vector<std::vector<Model::ActionBlueprintInstance>> &sequences,
-                          QString *holder) const override;
+    HeldZones heldZones(const std::vector<std::vector<Model::ActionBlueprintInstance>> &sequences)
+            const override;
     void changeButtonStates(const std::vector<Model::ButtonState> &states) override;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "conversion/standardblueprints.h"
 #include "integration/modbus/modbussite.h"
+#include "storage/journalscope.h"
 #include "storage/systemlogdatabase.h"
 
 #include <QDeadlineTimer>
@@ -184,15 +185,14 @@ int ModbusAPIProvider::refusalOfHoldingWrite(int address, const std::vector<quin
         return 0;
     // Asked without the mutex: the site takes its own locks. A zone that a toggle button holds
     // would take the command and change nothing, so the client is told it was not carried out.
-    QString holder;
-    const QStringList held = m_site.heldZones(sequences, &holder);
+    const HeldZones held = m_site.heldZones(sequences);
     if (held.isEmpty())
         return 0;
-    m_journal.logUser(modbusJournalUser,
-                      QString::fromUtf8(QT_TRANSLATE_NOOP(
-                              "SystemMessage",
-                              "Команда зонам [%1] не выполнена: ими управляет кнопка '%2'")),
-                      {held.join(u", "_s), holder});
+    m_journal.logUser(
+            modbusJournalUser,
+            QString::fromUtf8(QT_TRANSLATE_NOOP(
+                    "SystemMessage", "Команда зонам [%1] не выполнена: ими управляет кнопка '%2'")),
+            {held.names(), held.holderName}, held.journalScope());
     return MODBUS_EXCEPTION_SLAVE_OR_SERVER_FAILURE;
 }
 
@@ -200,18 +200,19 @@ void ModbusAPIProvider::applyZoneWrite(const QUuid &zone, int level, bool manual
 {
     std::vector<Model::ActionBlueprintInstance> sequence = zoneWriteSequence(zone, level, manual);
     if (manual) {
-        m_deferredChanges.push_back([this, level, sequence = std::move(sequence)] {
+        m_deferredChanges.push_back([this, zone, level, sequence = std::move(sequence)] {
             m_journal.logUser(modbusJournalUser,
                               QString::fromUtf8(QT_TRANSLATE_NOOP(
                                       "SystemMessage", "Установка ручного режима зоны (%1%)")),
-                              {QString::number(level)});
+                              {QString::number(level)}, JournalScope::about(zone));
             m_site.executeOneshot({sequence});
         });
     } else {
-        m_deferredChanges.push_back([this, sequence = std::move(sequence)] {
+        m_deferredChanges.push_back([this, zone, sequence = std::move(sequence)] {
             m_journal.logUser(modbusJournalUser,
                               QString::fromUtf8(QT_TRANSLATE_NOOP(
-                                      "SystemMessage", "Перевод зоны в автоматический режим")));
+                                      "SystemMessage", "Перевод зоны в автоматический режим")),
+                              {}, JournalScope::about(zone));
             m_site.executeOneshot({sequence});
         });
     }
@@ -220,8 +221,10 @@ void ModbusAPIProvider::applyZoneWrite(const QUuid &zone, int level, bool manual
 void ModbusAPIProvider::applyButtonState(const Model::ButtonState &state)
 {
     m_deferredChanges.push_back([this, state] {
-        m_journal.logUser(modbusJournalUser, QString::fromUtf8(QT_TRANSLATE_NOOP(
-                                               "SystemMessage", "Изменение состояния кнопок")));
+        m_journal.logUser(
+                modbusJournalUser,
+                QString::fromUtf8(QT_TRANSLATE_NOOP("SystemMessage", "Изменение состояния кнопок")),
+                {}, JournalScope::about(state.uid));
         m_site.changeButtonStates({state});
     });
 }
@@ -366,10 +369,11 @@ void ModbusAPIProvider::startModbusServerInternal()
                 return m_journal.translate(locale, "SystemMessage", sourceText);
             });
         });
-        m_journal.logSystem(QString::fromUtf8(QT_TRANSLATE_NOOP(
-                                    "SystemMessage",
-                                    "Сервер Modbus TCP не принимает подключения на %1: %2")),
-                            {state.endpoint, why, SystemLogDatabase::localizedMark()});
+        m_journal.logSystem(
+                QString::fromUtf8(QT_TRANSLATE_NOOP(
+                        "SystemMessage", "Сервер Modbus TCP не принимает подключения на %1: %2")),
+                {state.endpoint, why, SystemLogDatabase::localizedMark()},
+                JournalScope::everyone());
     }
     finish(state);
 }

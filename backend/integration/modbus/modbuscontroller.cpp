@@ -2,6 +2,7 @@
 
 #include "conversion/networkaddress.h"
 #include "integration/modbus/modbussite.h"
+#include "storage/journalscope.h"
 #include "storage/systemlogdatabase.h"
 
 using namespace Qt::StringLiterals;
@@ -123,8 +124,9 @@ ChangeResult ModbusController::changeMapping(const Model::ModbusMapping &mapping
         return ChangeResult::Refused;
     m_mapping = std::move(next);
     m_unservable = false;
-    m_journal.logSystem(QString::fromUtf8(
-            QT_TRANSLATE_NOOP("SystemMessage", "Изменены настройки Modbus")));
+    m_journal.logSystem(
+            QString::fromUtf8(QT_TRANSLATE_NOOP("SystemMessage", "Изменены настройки Modbus")), {},
+            JournalScope::everyone());
     m_provider.applyMapping(m_mapping);
     return ChangeResult::Done;
 }

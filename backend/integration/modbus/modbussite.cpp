@@ -2,8 +2,8 @@
 
 ModbusSite::~ModbusSite() = default;
 
-QStringList ModbusSite::heldZones(const std::vector<std::vector<Model::ActionBlueprintInstance>> &,
-                                  QString *) const
+HeldZones ModbusSite::heldZones(
+        const std::vector<std::vector<Model::ActionBlueprintInstance>> &) const
 {
     return {};
 }

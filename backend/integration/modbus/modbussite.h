@@ -11,6 +11,7 @@
 #include "model/devicedescriptor.h"
 #include "model/devicestate.h"
 #include "model/devicetypeinfo.h"
+#include "state/heldzones.h"
 
 #include <QHash>
 #include <QObject>
@@ -37,12 +38,11 @@ public:
     // Runs every instance of every sequence once, in order; results are not reported.
     virtual void executeOneshot(
             const std::vector<std::vector<Model::ActionBlueprintInstance>> &sequences) = 0;
-    // The names of the zones of `sequences` that a switched-on toggle button holds against
-    // them, so that running them would change nothing; the button's name in `holder`. A
-    // site without such buttons holds none.
-    virtual QStringList heldZones(
-            const std::vector<std::vector<Model::ActionBlueprintInstance>> &sequences,
-            QString *holder) const;
+    // The zones of `sequences` that a switched-on toggle button holds against
+    // them, so that running them would change nothing, with the button. A site without
+    // such buttons holds none.
+    virtual HeldZones heldZones(
+            const std::vector<std::vector<Model::ActionBlueprintInstance>> &sequences) const;
     // Presses or releases the buttons of the states that exist.
     virtual void changeButtonStates(const std::vector<Model::ButtonState> &states) = 0;
 

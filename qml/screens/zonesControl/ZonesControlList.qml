@@ -9,6 +9,7 @@ import ActionSequenceBuilder 1.0
 import ActionWrapper 1.0
 import VuraroduRozovedo as EM
 import controls 1.0
+import Backend 1.0
 
 // The zones of one plan part, one row each, for driving the lights zone by zone: a switch for
 // automatic mode and a brightness slider or the zone's property controls. The header's bar
@@ -138,6 +139,9 @@ ListView {
             objectName: "massControl"
 
             Layout.fillWidth: true
+            // Over no zone the bar would drive nothing: a part without zones, or none that the
+            // account may see, says so instead.
+            visible: root.count > 0
             // A part without zones leaves the bar without zones rather than on those of the
             // part shown before.
             selectedZones: zonesArray.array
@@ -151,6 +155,20 @@ ListView {
                 if (selectedZones.length === 0)
                     lastSelectedZones = []
             }
+        }
+
+        FluidControls.BodyLabel {
+            objectName: "noZonesLabel"
+
+            Layout.fillWidth: true
+            Layout.preferredHeight: 60
+            visible: root.count === 0 && root.partUid !== ""
+            verticalAlignment: Text.AlignVCenter
+            horizontalAlignment: brControl.small ? Text.AlignHCenter : Text.AlignLeft
+            wrapMode: Text.Wrap
+            color: Material.secondaryTextColor
+            text: Backend.userGroup === "admin" ? qsTr("На этом объекте нет зон")
+                                                : qsTr("На этом объекте нет зон, доступных вам")
         }
 
         Item {

@@ -1300,8 +1300,8 @@ void TestSystemResources::journalLimits()
     QFETCH(QString, code);
     QFETCH(QString, limitInTitle);
 
-    m_root->journal().logSystem("Сохранены настройки");
-    m_root->journal().logSystem("Сохранены настройки");
+    m_root->journal().logSystem("Сохранены настройки", {}, JournalScope::everyone());
+    m_root->journal().logSystem("Сохранены настройки", {}, JournalScope::everyone());
     m_root->journal().waitForWrites();
     QueryLimits limits;
     limits.journalRows = rowLimit;

@@ -1,17 +1,23 @@
 // The demonstration site for tests of an integration server's write to a zone that the
 // site's toggle button "Автоматический режим" holds in automatic mode: the whole server on a
 // temporary folder, a communicator logged in as "admin", the zone "Сборочный участок", one
-// of its lamps and the button, and the server's journal read back over the JSON API. GUI
-// thread; link tarvik_embedded and tarvik_communicator.
+// of its lamps and the button, and the server's journal read back over the JSON API, as the
+// administrator reads it and as zone-limited operators do. GUI thread; link tarvik_embedded
+// and tarvik_communicator.
 #pragma once
 
 #include "liveserver.h"
+#include "model/result.h"
+#include "model/userinfo.h"
 
+#include <QSet>
 #include <QStringList>
 #include <QTest>
 
+#include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class HeldZoneSite
 {
@@ -32,6 +38,8 @@ public:
         for (const Model::Zone &zone : m_comm->cache().zones()) {
             if (zone.name == QStringLiteral("Сборочный участок"))
                 m_zone = zone.uid;
+            else if (m_otherZone.isNull())
+                m_otherZone = zone.uid;
         }
         for (const Model::Button &button : m_comm->cache().buttons()) {
             if (button.toggle && button.name == QStringLiteral("Автоматический режим"))
@@ -42,7 +50,7 @@ public:
                 && device.url.fileName() == QStringLiteral("Lamp.qml"))
                 m_lamp = device.uid;
         }
-        if (m_zone.isNull() || m_toggle.isNull() || m_lamp.isNull()) {
+        if (m_zone.isNull() || m_otherZone.isNull() || m_toggle.isNull() || m_lamp.isNull()) {
             QTest::qFail("the site lacks the zone, its lamp or the toggle button for automatic "
                          "mode",
                          __FILE__, __LINE__);
@@ -53,12 +61,46 @@ public:
 
     void stop()
     {
+        m_guards.clear();
         m_comm.reset();
         m_server.reset();
     }
 
     JsonBackendCommunicator &comm() { return *m_comm; }
     QUuid zone() const { return m_zone; }
+    // A zone of the site other than zone(), for an operator limited away from it.
+    QUuid otherZone() const { return m_otherZone; }
+    QUuid toggle() const { return m_toggle; }
+
+    // An operator limited to `whitelist`, added and logged in on a communicator of its own;
+    // false (with the test failed) when it is not. Its journal is marked by markJournal too.
+    bool addGuard(const QString &login, const QSet<QUuid> &whitelist)
+    {
+        Model::UserInfo user;
+        user.login = login;
+        user.password = QStringLiteral("guard-password");
+        user.group = QStringLiteral("user");
+        user.zonesWhitelist = whitelist;
+        bool added = false;
+        QString refusal;
+        m_comm->addUsers({user}, [&added] { added = true; },
+                         [&refusal](const std::vector<Model::Result::Error> &errors) {
+                             refusal = QStringLiteral("refused");
+                             for (const Model::Result::Error &error : errors)
+                                 refusal += QStringLiteral(" %1: %2").arg(error.code, error.detail);
+                         });
+        if (!QTest::qWaitFor([&] { return added || !refusal.isEmpty(); }, LiveServer::WaitMs)
+            || !added) {
+            const QByteArray why = ("the operator could not be added: " + refusal).toUtf8();
+            QTest::qFail(why.constData(), __FILE__, __LINE__);
+            return false;
+        }
+        auto communicator = std::make_unique<JsonBackendCommunicator>();
+        if (!m_server->connectAs(*communicator, login, *user.password))
+            return false;
+        m_guards[login] = {std::move(communicator), 0};
+        return true;
+    }
 
     std::optional<Model::DeviceMode::Mode> lampMode() const
     {
@@ -90,6 +132,12 @@ public:
         m_from = QDateTime::currentDateTimeUtc().addSecs(-1);
         const std::optional<QStringList> lines = journalSince(m_from);
         m_earlier = lines ? lines->size() : 0;
+        for (auto &[login, guard] : m_guards) {
+            const std::optional<QStringList> read = journalSince(m_from, *guard.comm);
+            if (!read)
+                return false;
+            guard.earlier = read->size();
+        }
         return lines.has_value();
     }
 
@@ -99,15 +147,30 @@ public:
         const std::optional<QStringList> lines = journalSince(m_from);
         return lines ? lines->mid(m_earlier).join(QLatin1Char('\n')) : QString();
     }
+    // The same as the operator of that login reads them.
+    QString journalAddedAs(const QString &login)
+    {
+        const auto found = m_guards.find(login);
+        if (found == m_guards.end()) {
+            QTest::qFail(qPrintable(QStringLiteral("no operator ") + login), __FILE__, __LINE__);
+            return {};
+        }
+        const std::optional<QStringList> lines = journalSince(m_from, *found->second.comm);
+        return lines ? lines->mid(found->second.earlier).join(QLatin1Char('\n')) : QString();
+    }
 
 private:
     std::optional<QStringList> journalSince(const QDateTime &from)
+    {
+        return journalSince(from, *m_comm);
+    }
+    std::optional<QStringList> journalSince(const QDateTime &from, JsonBackendCommunicator &reader)
     {
         const QUuid request = QUuid::createUuid();
         QStringList lines;
         bool answered = false;
         const QMetaObject::Connection connection = QObject::connect(
-                m_comm.get(), &AbstractBackendCommunicator::logReceived, m_comm.get(),
+                &reader, &AbstractBackendCommunicator::logReceived, &reader,
                 [&](const std::vector<Model::LogEntry> &log, const QUuid &requestId) {
                     if (requestId != request)
                         return;
@@ -115,7 +178,7 @@ private:
                         lines << entry.username + QStringLiteral(": ") + entry.action;
                     answered = true;
                 });
-        m_comm->getLog(from, QDateTime::currentDateTimeUtc().addSecs(60), request);
+        reader.getLog(from, QDateTime::currentDateTimeUtc().addSecs(60), request);
         const bool received = QTest::qWaitFor([&] { return answered; }, LiveServer::WaitMs);
         QObject::disconnect(connection);
         if (!received) {
@@ -128,8 +191,15 @@ private:
     std::unique_ptr<LiveServer> m_server;
     std::unique_ptr<JsonBackendCommunicator> m_comm;
     QUuid m_zone;
+    QUuid m_otherZone;
     QUuid m_lamp;
     QUuid m_toggle;
     QDateTime m_from;
     qsizetype m_earlier = 0;
+    struct Guard
+    {
+        std::unique_ptr<JsonBackendCommunicator> comm;
+        qsizetype earlier = 0;
+    };
+    std::map<QString, Guard> m_guards;
 };

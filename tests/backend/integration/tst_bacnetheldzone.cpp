@@ -54,6 +54,10 @@ void tst_BacnetHeldZone::initTestCase()
 {
     QVERIFY2(BacnetTest::clientInstalled(), BacnetTest::notInstalledMessage);
     QVERIFY(m_site.start());
+    // Operators who see the zone and its holding button, the zone alone, and another zone.
+    QVERIFY(m_site.addGuard(u"zoneguard"_s, {m_site.zone(), m_site.toggle()}));
+    QVERIFY(m_site.addGuard(u"zoneonly"_s, {m_site.zone()}));
+    QVERIFY(m_site.addGuard(u"elsewhere"_s, {m_site.otherZone()}));
     std::optional<Mapping> mapping = bacnetMapping();
     QVERIFY(mapping);
     bool power = false;
@@ -182,12 +186,20 @@ void tst_BacnetHeldZone::writeOfAHeldZoneIsRefused()
             QTRY_COMPARE(bacnetLines(),
                          QStringList{u"BACnet: Команда зонам [Сборочный участок] не выполнена: "
                                      u"ими управляет кнопка 'Автоматический режим'"_s});
+            // Read by one who sees the zone and the button, by no one else.
+            QVERIFY(m_site.journalAddedAs(u"zoneguard"_s).contains(u"не выполнена"_s));
+            QVERIFY(!m_site.journalAddedAs(u"zoneonly"_s).contains(u"не выполнена"_s));
+            QVERIFY(!m_site.journalAddedAs(u"elsewhere"_s).contains(u"не выполнена"_s));
             QCOMPARE(m_site.lampMode(), std::optional(Model::DeviceMode::Auto));
         } else {
             QVERIFY2(answer[u"ok"_s].toBool(),
                      qPrintable(QJsonDocument(answer).toJson(QJsonDocument::Compact)));
             QTRY_COMPARE(m_site.lampMode(), std::optional(Model::DeviceMode::Manual));
             QTRY_COMPARE(bacnetLines(), QStringList{u"BACnet: "_s + carriedOut});
+            // The zone's: read by those who see it.
+            QVERIFY(m_site.journalAddedAs(u"zoneonly"_s).contains(carriedOut));
+            const QString elsewhere = m_site.journalAddedAs(u"elsewhere"_s);
+            QVERIFY2(!elsewhere.contains(carriedOut), qPrintable(elsewhere));
             QTRY_COMPARE(presentValue(MultiStateValue, m_modeObject), QJsonValue(2));
         }
     }

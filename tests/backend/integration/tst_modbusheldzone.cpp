@@ -33,6 +33,10 @@ private:
 void tst_ModbusHeldZone::initTestCase()
 {
     QVERIFY(m_site.start());
+    // Operators who see the zone and its holding button, the zone alone, and another zone.
+    QVERIFY(m_site.addGuard(u"zoneguard"_s, {m_site.zone(), m_site.toggle()}));
+    QVERIFY(m_site.addGuard(u"zoneonly"_s, {m_site.zone()}));
+    QVERIFY(m_site.addGuard(u"elsewhere"_s, {m_site.otherZone()}));
     m_port = freeLoopbackPort();
     Model::ModbusMapping mapping;
     mapping.enabled = true;
@@ -103,10 +107,19 @@ void tst_ModbusHeldZone::writeOfAHeldZoneIsRefused()
             QTRY_VERIFY((journal = m_site.journalAdded()).contains(u"не выполнена"_s));
             QVERIFY2(!journal.contains(u"ручного режима"_s), qPrintable(journal));
             QCOMPARE(m_site.lampMode(), std::optional(Model::DeviceMode::Auto));
+            // The refusal names the zone and the button that holds it: read by one who sees
+            // both, by no one else.
+            QVERIFY2(m_site.journalAddedAs(u"zoneguard"_s).contains(u"не выполнена"_s),
+                     qPrintable(m_site.journalAddedAs(u"zoneguard"_s)));
+            QVERIFY(!m_site.journalAddedAs(u"zoneonly"_s).contains(u"не выполнена"_s));
+            QVERIFY(!m_site.journalAddedAs(u"elsewhere"_s).contains(u"не выполнена"_s));
         } else {
             QVERIFY(write());
             QTRY_COMPARE(m_site.lampMode(), std::optional(Model::DeviceMode::Manual));
             QTRY_VERIFY(m_site.journalAdded().contains(u"ручного режима"_s));
+            // The write carried out is the zone's: read by those who see it.
+            QVERIFY(m_site.journalAddedAs(u"zoneonly"_s).contains(u"ручного режима"_s));
+            QVERIFY(!m_site.journalAddedAs(u"elsewhere"_s).contains(u"ручного режима"_s));
         }
     }
     // Back to automatic for the next row.

@@ -378,6 +378,15 @@ private slots:
             }
             if (!quoted.isEmpty())
                 faults.append(u"quotes %1, which the Russian text does not: "_s.arg(quoted.join(u", "_s)) + arrow);
+            // A unit reads one way throughout: the table's captions stand beside its footer
+            // and its header's readings.
+            static const std::pair<QString, QRegularExpression> units[] = {
+                    {u"кВт-ч"_s, QRegularExpression(u"(?<![A-Za-z])kWh(?![A-Za-z])"_s)}};
+            for (const auto &[russian, english] : units) {
+                if (message.source.contains(russian) && !message.translation.contains(english))
+                    faults.append(u"writes \"%1\" otherwise than %2: "_s.arg(russian, english.pattern())
+                                  + arrow);
+            }
         }
         for (const QString &fault : std::as_const(faults))
             qWarning().noquote() << fault;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "storage/storagedatabase.h"
+#include "model/userinfo.h"
 #include "storage/systemlogdatabase.h"
 #include "storage/translator.h"
 
@@ -39,13 +40,16 @@ struct Site
         , journal(translator, dir.filePath(QStringLiteral("db")), nullptr)
     { }
 
-    // The entries' texts with their parameters filled in, in the order written.
-    QStringList journalTexts(const QString &locale = QStringLiteral("ru_RU"))
+    // The entries' texts with their parameters filled in, in the order written, as `reader`
+    // reads them (every entry, without one).
+    QStringList journalTexts(const QString &locale = QStringLiteral("ru_RU"),
+                             const Model::UserInfo *reader = nullptr)
     {
         journal.waitForWrites();
         QStringList texts;
         const auto entries = journal.get(locale, QDateTime::fromMSecsSinceEpoch(0),
-                                         QDateTime::currentDateTime().addDays(1));
+                                         QDateTime::currentDateTime().addDays(1), std::nullopt,
+                                         nullptr, reader);
         for (const Model::LogEntry &entry : entries)
             texts.append(entry.action);
         return texts;

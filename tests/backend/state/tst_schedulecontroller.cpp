@@ -121,6 +121,7 @@ private slots:
     void pointJournalledOnlyWhenReached();
     void blueprintThatIsGoneJournalledAsNotStarted_data();
     void blueprintThatIsGoneJournalledAsNotStarted();
+    void dayJournalReadByThoseWhoSeeItsZones();
     void removedZoneIsDroppedFromDays();
     void daysSurviveRestart();
 };
@@ -519,6 +520,47 @@ void tst_ScheduleController::blueprintThatIsGoneJournalledAsNotStarted()
             : u"Точка расписания 'Будни': 12:01:00: схема сценария '%1' удалена и не запущена"_s.arg(name);
     QVERIFY2(texts.filter(notStarted).size() == 1, qPrintable(texts.join(u" | "_s)));
     QCOMPARE(texts.filter(u"схема сценария"_s).size(), 1);
+}
+
+// A zone-limited account reads a day's entries, its points with them, when it sees one of
+// the day's zones, and none of them otherwise.
+void tst_ScheduleController::dayJournalReadByThoseWhoSeeItsZones()
+{
+    Schedules s(noon);
+    ManualClock::ReleaseOnExit release{s.clock};
+    auto controller = s.make();
+    QVERIFY(controller->load({}));
+    const QUuid gone = QUuid::createUuid();
+    Model::ScheduleDay weekdays = day(u"Будни"_s, {wednesday}, {s.zoneA, QUuid::createUuid()},
+                                      {point(QTime(12, 1), {s.morning, gone})});
+    weekdays.uid = controller->add(weekdays);
+    QVERIFY(!weekdays.uid.isNull());
+    s.runFor(*controller, 60);
+    QVERIFY(QTest::qWaitFor([&] { return s.started(gone).size() == 1; }, 20000));
+    // Moved to another zone: read by those who saw it before or see it now.
+    weekdays.zones = {s.zoneB};
+    QCOMPARE(controller->change(weekdays), ChangeResult::Done);
+    Model::UserInfo seesA;
+    seesA.zonesWhitelist = QSet<QUuid>{s.zoneA};
+    Model::UserInfo seesB;
+    seesB.zonesWhitelist = QSet<QUuid>{s.zoneB};
+    Model::UserInfo seesNone;
+    seesNone.zonesWhitelist = QSet<QUuid>{s.part};
+    const QStringList days{u"Добавлено расписание 'Будни'"_s,
+                           u"Достигнута точка расписания 'Будни': 12:01:00"_s,
+                           u"Точка расписания 'Будни': 12:01:00: схема сценария с uid %1 не "
+                           "найдена и не запущена"_s.arg(gone.toString()),
+                           u"Изменено расписание 'Будни'"_s};
+    const auto read = [&s](const Model::UserInfo *reader) {
+        return s.site.journalTexts(u"ru_RU"_s, reader).filter(u"расписани"_s);
+    };
+    QCOMPARE(read(nullptr), days);
+    QCOMPARE(read(&seesA), days);
+    QCOMPARE(read(&seesB), QStringList{days.last()});
+    QCOMPARE(read(&seesNone), QStringList());
+    QCOMPARE(controller->remove(weekdays.uid), ChangeResult::Done);
+    QCOMPARE(read(&seesB).last(), u"Удалено расписание 'Будни'"_s);
+    QCOMPARE(read(&seesA).last(), days.last());
 }
 
 void tst_ScheduleController::removedZoneIsDroppedFromDays()

@@ -1,6 +1,10 @@
 #include "storage/systemlogdatabase.h"
 
+#include "model/userinfo.h"
+#include "storage/journalscope.h"
+
 #include "agedentries.h"
+#include "clocksteps.h"
 #include "manualclock.h"
 #include "sqlitefile.h"
 #include "tarviktest.h"
@@ -18,6 +22,8 @@
 
 using namespace std::chrono_literals;
 using Cause = Model::LogEntry::Cause;
+
+Q_DECLARE_METATYPE(JournalScope)
 
 namespace {
 
@@ -107,6 +113,11 @@ private slots:
     void timeRange_data();
     void timeRange();
     void userFilter();
+    void entriesReadByWhatTheReaderReaches_data();
+    void entriesReadByWhatTheReaderReaches();
+    void listingsNameWhatTheReaderReachesInItsLanguage();
+    void unreadableScopeIsReadByNoLimitedReader();
+    void scopeStoredAndReadBack();
     void readStopsAtItsLimit_data();
     void readStopsAtItsLimit();
     void unreadableJournalIsReported_data();
@@ -159,7 +170,7 @@ void tst_SystemLogDatabase::open()
 void tst_SystemLogDatabase::write(Cause cause, const QString &user, const QString &text,
                                   const QStringList &parameters)
 {
-    journal->asyncLog(cause, user, text, parameters);
+    journal->asyncLog(cause, user, text, parameters, JournalScope::everyone());
     journal->waitForWrites();
 }
 
@@ -167,7 +178,7 @@ void tst_SystemLogDatabase::newDatabaseLayout()
 {
     open();
     const SqliteFile db = file();
-    QCOMPARE(db.value(QStringLiteral("PRAGMA user_version")).toInt(), 2);
+    QCOMPARE(db.value(QStringLiteral("PRAGMA user_version")).toInt(), 3);
     QCOMPARE(db.value(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
     const QList<QVariantList> objects = db.rows(QStringLiteral(
             "SELECT name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY name"));
@@ -210,10 +221,24 @@ void tst_SystemLogDatabase::upgradeDiscardsOlderJournals()
     open();
     const SqliteFile db = file();
     // A newer file keeps its version, as every other database does.
-    QCOMPARE(db.value(QStringLiteral("PRAGMA user_version")).toInt(), std::max(version, 2));
+    QCOMPARE(db.value(QStringLiteral("PRAGMA user_version")).toInt(), std::max(version, 3));
     QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM Log")).toInt(), rowsLeft);
     QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM LogEntries")).toInt(), rowsLeft);
     QCOMPARE(journal->get(QStringLiteral("ru_RU"), start, start).size(), size_t(rowsLeft));
+    // What an older journal's entry was about nobody can tell, nor one of a newer layout
+    // without the column: an account that a zone whitelist limits does not read it.
+    Model::UserInfo limited;
+    limited.zonesWhitelist = QSet<QUuid>{QUuid::createUuid()};
+    const auto limitedReads = [&] {
+        return journal->get(QStringLiteral("ru_RU"), start, start, std::nullopt, nullptr, &limited)
+                .size();
+    };
+    QCOMPARE(limitedReads(), size_t(0));
+    // Written after the upgrade, an entry says what it is about; the newer layout takes it
+    // as it is.
+    write(Cause::System, QString(), QStringLiteral("new"));
+    QCOMPARE(journal->get(QStringLiteral("ru_RU"), start, start).size(), size_t(rowsLeft + 1));
+    QCOMPARE(limitedReads(), size_t(version > 2 ? 0 : 1));
 }
 
 void tst_SystemLogDatabase::failedUpgradeLeavesTheFileAsItWas()
@@ -486,6 +511,199 @@ void tst_SystemLogDatabase::userFilter()
     QCOMPARE(alice.front(), Model::LogEntry(start, Cause::User, "alice", "a"));
 }
 
+namespace {
+
+const QUuid storeZone = QUuid::fromString(u"{00000000-0000-0000-0000-00000000000a}");
+const QUuid workshopZone = QUuid::fromString(u"{00000000-0000-0000-0000-00000000000b}");
+const QUuid officePart = QUuid::fromString(u"{00000000-0000-0000-0000-00000000000c}");
+
+// Reaches the store and the office part, not the workshop.
+Model::UserInfo storeKeeper()
+{
+    Model::UserInfo user;
+    user.login = QStringLiteral("keeper");
+    user.zonesWhitelist = QSet<QUuid>{storeZone, officePart};
+    return user;
+}
+
+} // namespace
+
+void tst_SystemLogDatabase::entriesReadByWhatTheReaderReaches_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("parameters");
+    QTest::addColumn<JournalScope>("scope");
+    // What the limited reader reads; empty: not the entry.
+    QTest::addColumn<QString>("limitedReads");
+
+    const QString zoneAdded = QStringLiteral("Добавлена зона '%1'");
+    const QString zonesRemoved = QStringLiteral("Удалены зоны [%1]");
+    const QString run = QStringLiteral("Выполнение действия \"%1\" с зонами [%2]");
+    const JournalScope::Named store{{storeZone}, QStringLiteral("Склад")};
+    const JournalScope::Named workshop{{workshopZone}, QStringLiteral("Цех")};
+    const JournalScope::Named office{{officePart}, QStringLiteral("Офис")};
+    QTest::addRow("about nothing a whitelist limits")
+            << QStringLiteral("Сохранены настройки") << QStringList() << JournalScope::everyone()
+            << QStringLiteral("Сохранены настройки");
+    QTest::addRow("about a zone reached")
+            << zoneAdded << QStringList{"Склад"} << JournalScope::about(storeZone)
+            << QStringLiteral("Добавлена зона 'Склад'");
+    QTest::addRow("about a zone not reached")
+            << zoneAdded << QStringList{"Цех"} << JournalScope::about(workshopZone) << QString();
+    QTest::addRow("about a gateway, in no zone")
+            << QStringLiteral("Изменено устройство %1") << QStringList{"Шлюз"}
+            << JournalScope::about(QUuid()) << QString();
+    QTest::addRow("about any, the last reached")
+            << QStringLiteral("Изменено расписание '%1'") << QStringList{"Смена"}
+            << JournalScope::aboutAny({workshopZone, QUuid(), storeZone})
+            << QStringLiteral("Изменено расписание 'Смена'");
+    QTest::addRow("about any, none reached")
+            << QStringLiteral("Изменено расписание '%1'") << QStringList{"Смена"}
+            << JournalScope::aboutAny({workshopZone, QUuid()}) << QString();
+    QTest::addRow("about any of none")
+            << QStringLiteral("Добавлено расписание '%1'") << QStringList{"Пустое"}
+            << JournalScope::aboutAny({}) << QString();
+    QTest::addRow("about all, each reached")
+            << QStringLiteral("Изменен 3D объект '%1'") << QStringList{"Насос"}
+            << JournalScope::aboutAll({officePart, storeZone})
+            << QStringLiteral("Изменен 3D объект 'Насос'");
+    QTest::addRow("about all, the last not reached")
+            << QStringLiteral("Изменен 3D объект '%1'") << QStringList{"Насос"}
+            << JournalScope::aboutAll({officePart, workshopZone}) << QString();
+    QTest::addRow("both scopes, the second not reached")
+            << zoneAdded << QStringList{"Склад"}
+            << JournalScope::about(storeZone).also(JournalScope::about(workshopZone)) << QString();
+    QTest::addRow("a listing, its first reached")
+            << zonesRemoved << QStringList{"Склад, Цех"}
+            << JournalScope::listing(0, {store, workshop}) << QStringLiteral("Удалены зоны [Склад]");
+    QTest::addRow("a listing, its last reached")
+            << zonesRemoved << QStringList{"Цех, Склад"}
+            << JournalScope::listing(0, {workshop, store}) << QStringLiteral("Удалены зоны [Склад]");
+    QTest::addRow("a listing, two of three reached")
+            << zonesRemoved << QStringList{"Склад, Цех, Офис"}
+            << JournalScope::listing(0, {store, workshop, office})
+            << QStringLiteral("Удалены зоны [Склад, Офис]");
+    // Reached whole, the parameter stays as written, whatever the items' texts.
+    QTest::addRow("a listing, every item reached")
+            << zonesRemoved << QStringList{"Склад и Офис"}
+            << JournalScope::listing(0, {store, office})
+            << QStringLiteral("Удалены зоны [Склад и Офис]");
+    QTest::addRow("a listing, none reached")
+            << zonesRemoved << QStringList{"Цех"} << JournalScope::listing(0, {workshop})
+            << QString();
+    QTest::addRow("a listing of the second parameter")
+            << run << QStringList{"Установить мощность", "Цех, Склад"}
+            << JournalScope::listing(1, {workshop, store})
+            << QStringLiteral("Выполнение действия \"Установить мощность\" с зонами [Склад]");
+    QTest::addRow("a listing past the parameters judges, names nothing")
+            << zonesRemoved << QStringList{"Цех, Склад"}
+            << JournalScope::listing(1, {workshop, store})
+            << QStringLiteral("Удалены зоны [Цех, Склад]");
+    QTest::addRow("a listing and its button, not reached")
+            << QStringLiteral("Команда зонам [%1] не выполнена: ими управляет кнопка '%2'")
+            << QStringList{"Склад", "Ночь"}
+            << JournalScope::listing(0, {store}).also(JournalScope::about(workshopZone))
+            << QString();
+    QTest::addRow("a listing of things reached each by all their uids")
+            << QStringLiteral("Удалены 3D объекты [%1]") << QStringList{"Насос, Клапан"}
+            << JournalScope::listing(0, {{{officePart, workshopZone}, QStringLiteral("Насос")},
+                                         {{officePart, storeZone}, QStringLiteral("Клапан")}})
+            << QStringLiteral("Удалены 3D объекты [Клапан]");
+}
+
+// An account whom no whitelist limits reads every entry as written; a limited one only those
+// about what it reaches, their listings naming only that.
+void tst_SystemLogDatabase::entriesReadByWhatTheReaderReaches()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, parameters);
+    QFETCH(JournalScope, scope);
+    QFETCH(QString, limitedReads);
+    open();
+    journal->logSystem(text, parameters, scope);
+    journal->waitForWrites();
+    const std::vector<Model::LogEntry> all = journal->get("ru_RU", start, start);
+    QCOMPARE(all.size(), size_t(1));
+    Model::UserInfo unlimited;
+    unlimited.login = QStringLiteral("admin");
+    QCOMPARE(journal->get("ru_RU", start, start, std::nullopt, nullptr, &unlimited), all);
+    const Model::UserInfo keeper = storeKeeper();
+    bool ok = false;
+    const std::vector<Model::LogEntry> limited
+            = journal->get("ru_RU", start, start, std::nullopt, &ok, &keeper);
+    QVERIFY(ok);
+    QStringList read;
+    for (const Model::LogEntry &entry : limited)
+        read.append(entry.action);
+    QCOMPARE(read, limitedReads.isEmpty() ? QStringList() : QStringList{limitedReads});
+}
+
+// A listing whose items read in the reader's language names them so, and the reader of
+// another language reads the source language's.
+void tst_SystemLogDatabase::listingsNameWhatTheReaderReachesInItsLanguage()
+{
+    open();
+    const auto named = [this](const QUuid &zone, const QString &english, const QString &russian) {
+        return JournalScope::Named{{zone}, journal->localizedParameter([&](const QString &locale) {
+                                       return locale == QLatin1String("en_GB") ? english : russian;
+                                   })};
+    };
+    const std::vector<JournalScope::Named> zones{named(workshopZone, "Workshop", "Цех"),
+                                                 named(storeZone, "Store", "Склад")};
+    journal->logSystem(QStringLiteral("Добавлена зона '%1'"),
+                       {JournalScope::joined(zones), SystemLogDatabase::localizedMark()},
+                       JournalScope::listing(0, zones));
+    journal->waitForWrites();
+    const Model::UserInfo keeper = storeKeeper();
+    const auto actions = [this](const QString &locale, const Model::UserInfo *reader) {
+        QStringList read;
+        for (const Model::LogEntry &entry :
+             journal->get(locale, start, start, std::nullopt, nullptr, reader))
+            read.append(entry.action);
+        return read;
+    };
+    QCOMPARE(actions("en_GB", nullptr), QStringList{"Zone added 'Workshop, Store'"});
+    QCOMPARE(actions("ru_RU", nullptr), QStringList{"Добавлена зона 'Цех, Склад'"});
+    QCOMPARE(actions("en_GB", &keeper), QStringList{"Zone added 'Store'"});
+    QCOMPARE(actions("ru_RU", &keeper), QStringList{"Добавлена зона 'Склад'"});
+    QCOMPARE(actions("de_DE", &keeper), QStringList{"Добавлена зона 'Склад'"});
+}
+
+void tst_SystemLogDatabase::unreadableScopeIsReadByNoLimitedReader()
+{
+    open();
+    journal->logSystem(QStringLiteral("Добавлена зона '%1'"), {"Склад"},
+                       JournalScope::about(storeZone));
+    journal->waitForWrites();
+    const Model::UserInfo keeper = storeKeeper();
+    QCOMPARE(journal->get("ru_RU", start, start, std::nullopt, nullptr, &keeper).size(), size_t(1));
+    for (const QString &stored : {QStringLiteral("not json"), QStringLiteral("{}"),
+                                  QStringLiteral("[{\"i\": 5}]"), QStringLiteral("[{\"i\": [{}]}]"),
+                                  QStringLiteral("[{\"i\": [{\"u\": [7]}]}]")}) {
+        QVERIFY(file().exec(QStringLiteral("UPDATE Log SET scope = '%1'").arg(stored)));
+        QCOMPARE(journal->get("ru_RU", start, start).size(), size_t(1));
+        QVERIFY2(journal->get("ru_RU", start, start, std::nullopt, nullptr, &keeper).empty(),
+                 qPrintable(stored));
+    }
+}
+
+void tst_SystemLogDatabase::scopeStoredAndReadBack()
+{
+    const JournalScope scope
+            = JournalScope::about(storeZone)
+                      .also(JournalScope::aboutAny({workshopZone, officePart}))
+                      .also(JournalScope::aboutAll({officePart, QUuid()}))
+                      .also(JournalScope::listing(2, {{{storeZone}, QStringLiteral("Склад")},
+                                                      {{workshopZone, officePart},
+                                                       QStringLiteral("{\"\": \"Цех\"}")}}));
+    QCOMPARE(JournalScope::fromStored(scope.toStored()), std::optional<JournalScope>(scope));
+    QCOMPARE(JournalScope::fromStored(JournalScope::everyone().toStored()),
+             std::optional<JournalScope>(JournalScope::everyone()));
+    QVERIFY(JournalScope::everyone().isEveryone());
+    QVERIFY(!scope.isEveryone());
+    QVERIFY(!JournalScope::fromStored("null"));
+}
+
 void tst_SystemLogDatabase::unknownCauseReadsAsSystem()
 {
     open();
@@ -537,7 +755,7 @@ void tst_SystemLogDatabase::writesFromSeveralThreads()
         threads.emplace_back([this, writer] {
             for (int i = 0; i < perWriter; ++i)
                 journal->logUser(QString::number(writer), QStringLiteral("Добавлена зона '%1'"),
-                                 {QString::number(i)});
+                                 {QString::number(i)}, JournalScope::everyone());
         });
     }
     for (std::thread &thread : threads)
@@ -552,7 +770,8 @@ void tst_SystemLogDatabase::closingWaitsForQueuedWrites()
 {
     open();
     for (int i = 0; i < 100; ++i)
-        journal->logSystem(QStringLiteral("Запись %1"), {QString::number(i)});
+        journal->logSystem(QStringLiteral("Запись %1"), {QString::number(i)},
+                           JournalScope::everyone());
     journal.reset();
     QCOMPARE(file().value(QStringLiteral("SELECT COUNT(*) FROM Log")).toInt(), 100);
 }
@@ -565,9 +784,9 @@ void tst_SystemLogDatabase::oneFailingEntryDoesNotLoseTheOthers()
                                        "SELECT RAISE(ABORT, 'refused'); END")));
     // Hold the pool so that the three entries wait and are written together.
     HeldPool held(pool);
-    journal->logUser("alice", QStringLiteral("Добавлена зона '%1'"), {"A"});
-    journal->logUser("mallory", QStringLiteral("Удалена зона '%1'"), {"B"});
-    journal->logUser("bob", QStringLiteral("Изменена зона '%1' -> '%2'"), {"C", "D"});
+    journal->logUser("alice", QStringLiteral("Добавлена зона '%1'"), {"A"}, JournalScope::everyone());
+    journal->logUser("mallory", QStringLiteral("Удалена зона '%1'"), {"B"}, JournalScope::everyone());
+    journal->logUser("bob", QStringLiteral("Изменена зона '%1' -> '%2'"), {"C", "D"}, JournalScope::everyone());
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Can not execute sql"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Can not execute sql"));
     held.letGo();
@@ -592,7 +811,8 @@ void tst_SystemLogDatabase::fullQueueRefusesEntries()
                                                            "written already")
                                                     .arg(cap)));
     for (qsizetype i = 0; i < cap + 2; ++i)
-        journal->logSystem(QStringLiteral("Запись %1"), {QString::number(i)});
+        journal->logSystem(QStringLiteral("Запись %1"), {QString::number(i)},
+                           JournalScope::everyone());
     held.letGo();
     journal->waitForWrites();
     QCOMPARE(file().value(QStringLiteral("SELECT COUNT(*) FROM Log")).toLongLong(), cap);
@@ -688,9 +908,9 @@ void tst_SystemLogDatabase::entriesCarryTheTimeOfTheirCall()
         release.acquire();
     });
     held.acquire();
-    journal->logUser("alice", QStringLiteral("Добавлена зона '%1'"), {"A"});
+    journal->logUser("alice", QStringLiteral("Добавлена зона '%1'"), {"A"}, JournalScope::everyone());
     clock->advance(10s);
-    journal->logUser("bob", QStringLiteral("Добавлена зона '%1'"), {"B"});
+    journal->logUser("bob", QStringLiteral("Добавлена зона '%1'"), {"B"}, JournalScope::everyone());
     clock->advance(30s);
     release.release();
     journal->waitForWrites();

@@ -39,7 +39,7 @@ void tst_XlsxDocument::readBack()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    XlsxDocument document;
+    XlsxDocument document(QStringLiteral("Лист"));
     const XlsxDocument::Format value{QStringLiteral("0.000"), XlsxDocument::Alignment::General};
     const XlsxDocument::Format date{QStringLiteral("YYYY-MM-DD HH:MM"),
                                     XlsxDocument::Alignment::Left};
@@ -104,7 +104,7 @@ void tst_XlsxDocument::fitColumnWidths()
     QFETCH(QString, numberFormat);
     QFETCH(double, width);
 
-    XlsxDocument document;
+    XlsxDocument document(QStringLiteral("Лист"));
     document.write(2, 2, QStringLiteral("a"));
     document.write(3, 2, value, {numberFormat, XlsxDocument::Alignment::General});
     // A merged title spans columns and sizes none of them.
@@ -118,7 +118,7 @@ void tst_XlsxDocument::fitColumnWidths()
 
 void tst_XlsxDocument::sheetBounds()
 {
-    XlsxDocument document;
+    XlsxDocument document(QStringLiteral("Лист"));
     QVERIFY(document.write(1, 1, 1));
     QVERIFY(document.write(1048576, 16384, 2));
     QVERIFY(!document.write(0, 1, 3));
@@ -153,8 +153,7 @@ void tst_XlsxDocument::sheetName()
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    XlsxDocument document;
-    document.setSheetName(name);
+    XlsxDocument document(name);
     QVERIFY(document.write(1, 1, 1));
     const QString path = dir.filePath(QStringLiteral("book.xlsx"));
     QVERIFY(document.saveAs(path));
@@ -163,7 +162,7 @@ void tst_XlsxDocument::sheetName()
 
 void tst_XlsxDocument::mergesRefused()
 {
-    XlsxDocument document;
+    XlsxDocument document(QStringLiteral("Лист"));
     QVERIFY(document.mergeCells(1, 1, 1, 10));
     QVERIFY(!document.mergeCells(1, 10, 2, 11)); // overlaps at J1
     QVERIFY(document.mergeCells(1, 11, 2, 12)); // touches, does not overlap
@@ -175,7 +174,7 @@ void tst_XlsxDocument::failedSaveLeavesNoFile()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    XlsxDocument document;
+    XlsxDocument document(QStringLiteral("Лист"));
     document.write(1, 1, QStringLiteral("new"));
 
     QVERIFY(!document.saveAs(dir.filePath(QStringLiteral("missing/book.xlsx"))));
@@ -208,7 +207,7 @@ void tst_XlsxDocument::saveReplacesFile()
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("old");
     }
-    XlsxDocument document;
+    XlsxDocument document(QStringLiteral("Лист"));
     document.write(1, 1, QStringLiteral("new"));
     QVERIFY(document.saveAs(path));
     QCOMPARE(XlsxReadBack::read(path)[u"cells"][u"A1"][u"value"].toString(), QStringLiteral("new"));
@@ -233,7 +232,7 @@ void tst_XlsxDocument::savesBesideQuaZip()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("book.xlsx"));
-    XlsxDocument document;
+    XlsxDocument document(QStringLiteral("Лист"));
     document.write(1, 1, QStringLiteral("Привет"));
     document.write(2, 1, 1.5);
     QVERIFY(document.saveAs(path));
@@ -257,7 +256,7 @@ void tst_XlsxDocument::savesFromAWorkerThread()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("book.xlsx"));
-    XlsxDocument document;
+    XlsxDocument document(QStringLiteral("Лист"));
     document.write(1, 1, QStringLiteral("Сумма"));
     document.write(2, 1, 1234.5, {QStringLiteral("0.000"), XlsxAlignment::Right});
     bool saved = false;

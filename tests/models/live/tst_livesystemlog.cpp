@@ -41,7 +41,8 @@ void tst_LiveSystemLog::entriesWrittenBeforeStart()
     {
         SourceTexts texts;
         SystemLogDatabase journal(texts, dbFolder, nullptr);
-        journal.logUser(QStringLiteral("admin"), QStringLiteral("Written before start"));
+        journal.logUser(QStringLiteral("admin"), QStringLiteral("Written before start"), {},
+                        JournalScope::everyone());
         journal.waitForWrites();
     }
     QVERIFY(server.start());

@@ -821,6 +821,8 @@ void tst_EnglishPages::textsReadAsEnglish()
     QObject *dialog = week->property("pointEditorWindow").value<QObject *>();
     QVERIFY(dialog);
     QVERIFY(openPopupBy(*m_site, [this] { return m_site->item(u"addPointButton"_s); }, dialog));
+    // A point not yet made is titled as one, not as a point edited.
+    QCOMPARE(dialog->property("title").toString(), u"New point"_s);
     QQuickItem *editor = dialog->property("item").value<QQuickItem *>();
     QVERIFY(editor);
     QQuickItem *start = editor->property("timePicker").value<QQuickItem *>();

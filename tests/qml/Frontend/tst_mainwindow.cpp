@@ -5,6 +5,7 @@
 // open, the PIN after idle time (an open prompt becoming the lock, the console closed, the wait
 // after five wrong PINs), the saved connections read anew, a change of user refused and taken,
 // the version dialog's contacts, the blinking alarm of unread errors, and the exit.
+#include "framerateanimationdriver.h"
 #include "guisite.h"
 #include "messagecapture.h"
 #include "sitesteps.h"
@@ -1216,6 +1217,10 @@ void tst_MainWindow::versionDialogShowsNoMadeUpContacts()
 
 void tst_MainWindow::unreadErrorsBlink()
 {
+    // The pulse's ends pass within a few milliseconds: read at Qt's own animation timer, not the
+    // test programs' ten frames a second, whose steps step over them (for this case and those
+    // after it).
+    FrameRateAnimationDriver::standAside();
     QVERIFY(resize(1280, 800));
     QQuickItem *alarm = m_site->item(u"errorsButton"_s);
     QVERIFY(alarm);

@@ -2,7 +2,8 @@
 // node catalogue, zones and devices loaded; the node and action sequence model types
 // registered as the shell does. Beside it "FakeBlueprints": a blueprint list of its own on the
 // in-process communicator, whose publications and answers a test file gives in the order it
-// needs, and which makes a component that reads that list as its "actionsListModel".
+// needs, and which makes a component that reads that list as its "actionsListModel". The
+// site's communicator is the QML singleton "Backend", as the shell's is.
 #include "fakecommunicator.h"
 #include "qmlsuitesite.h"
 
@@ -111,6 +112,8 @@ bool tarvikQmlTestStart()
                                      "PropertyControl", 1, 0, "PropertyControl",
                                      QStringLiteral("Only for PropertyManualControl::Type enums"));
     ActionSequenceListModel::registerQmlType();
+    qmlRegisterSingletonInstance<AbstractBackendCommunicator>("Backend", 1, 0, "Backend",
+                                                              &site->communicator);
     fakeBlueprints = new FakeBlueprints;
     qmlRegisterSingletonInstance("FakeBlueprints", 1, 0, "FakeBlueprints", fakeBlueprints);
     return true;

@@ -134,6 +134,7 @@ private slots:
     void unfinishedActionTextCountsAsAnEdit_data();
     void unfinishedActionTextCountsAsAnEdit();
     void dayWalkedByKeys();
+    void ctrlSSavesTheDay();
 
 private:
     // Null until the screen's own window is shown (the settings page's case runs in the main
@@ -1030,6 +1031,8 @@ void tst_SchedulesOnSite::pointAddedAndDaySaved()
     QCOMPARE(firstDuration->property("text").toString(), u"Длительность: 22 ч "_s);
 
     QVERIFY(openNewPoint());
+    // A point not yet made is titled as one.
+    QCOMPARE(dialog()->property("title").toString(), u"Новая точка"_s);
     QQuickItem *start = dialogContent()->property("timePicker").value<QQuickItem *>();
     QQuickItem *end = dialogContent()->property("durationPicker").value<QQuickItem *>();
     QCOMPARE(start->property("text").toString(), u"00:00:00"_s);
@@ -2194,6 +2197,7 @@ void tst_SchedulesOnSite::pointDialogChangesThePointItWasOpenedOn()
     QVERIFY(m_site->clickWhenStill(
             [&] { return revealedPoint(1); },
             [&] { return dialog()->property("opened").toBool() && dialogContent(); }));
+    QCOMPARE(dialog()->property("title").toString(), u"Редактирование точки"_s);
     QVERIFY(typeInto(*m_site, dialogContent()->property("timePicker").value<QQuickItem *>(), u"13:00:00"_s));
     QQuickItem *ok = dialog()->property("positiveButton").value<QQuickItem *>();
     QTRY_VERIFY_WITH_TIMEOUT(ok->isEnabled(), GuiSite::WaitMs);
@@ -2559,6 +2563,30 @@ void tst_SchedulesOnSite::dayWalkedByKeys()
     QVERIFY(saved);
     QCOMPARE(saved->daysOfWeek, (QSet<int>{0, 6}));
     QCOMPARE(saved->points.size(), std::size_t(13));
+}
+
+// Ctrl+S saves the day shown, as the save button does, wherever the focus stands in it: a
+// name typed is at the server, told as saved, and no edit is left.
+void tst_SchedulesOnSite::ctrlSSavesTheDay()
+{
+    Model::ScheduleDay day;
+    day.name = u"Saved by keys"_s;
+    day.points = {powerPoint(0, 20)};
+    const QString uid = seed(day);
+    QVERIFY(!uid.isEmpty());
+    QVERIFY(selectRow(day.name));
+    QQuickItem *editor = editorItem();
+    const QString renamed = u"Saved by Ctrl+S"_s;
+    QVERIFY(typeInto(*m_site, editor->property("dayNameField").value<QQuickItem *>(), renamed));
+    QTRY_VERIFY_WITH_TIMEOUT(editor->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
+    const QStringList before = snacks();
+    QVERIFY(m_site->pressKey(Qt::Key_S, Qt::ControlModifier));
+    QTRY_COMPARE_WITH_TIMEOUT(snacks().size(), before.size() + 1, GuiSite::WaitMs);
+    QCOMPARE(snacks().last(), u"Расписание '%1' cохранено"_s.arg(renamed));
+    const std::optional<Model::ScheduleDay> saved = stored(renamed);
+    QVERIFY(saved);
+    QCOMPARE(saved->uid.toString(QUuid::WithBraces), uid);
+    QTRY_VERIFY_WITH_TIMEOUT(!editor->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
 }
 
 TARVIK_GUI_TEST_MAIN(tst_SchedulesOnSite)

@@ -58,11 +58,13 @@ private slots:
     void brightnessDrawerDrivesSelectedZones();
     void controlListRows();
     void massControlOnAnEmptyPart();
+    void guardPartWithoutItsZonesHasNoMassControl();
     void quickScheduleSetsExactlyTheRows();
     void quickScheduleEmptyMayBeConfirmed();
     void quickScheduleDifferentNeedsARow();
     void quickScheduleRowOffersWhatOnlyItsChoiceOverlaps();
     void quickScheduleOffersADaylessScheduleOnce();
+    void quickScheduleNamesZonesOfOneNameWithTheirParts();
     void propertyRowsShowTheServerValue_data();
     void propertyRowsShowTheServerValue();
     void propertyRowPickReachesTheServer_data();
@@ -1115,6 +1117,9 @@ void tst_PlanControlOnSite::controlListRows()
                  zoneRow(assembly).value(u"power"_s).toInt());
 }
 
+// The workshop's bar drives its zones; a part without zones shows no bar, whose buttons would
+// drive nothing (disabled, some of them could not be told from their background), and says
+// it has no zones.
 void tst_PlanControlOnSite::massControlOnAnEmptyPart()
 {
     QObject *page = show(u"sliders"_s);
@@ -1125,15 +1130,42 @@ void tst_PlanControlOnSite::massControlOnAnEmptyPart()
     QTRY_VERIFY((mass = named(m_site->window()->contentItem(), u"massControl"_s)) != nullptr);
     QCOMPARE(named(mass, u"modeHeader"_s)->property("text").toString(), u"Массовое управление"_s);
     QTRY_VERIFY(named(mass, u"percentButton40"_s)->isEnabled());
+    QVERIFY(mass->isVisible());
     m_site->evaluate(u"showPart(\"%1\")"_s.arg(m_emptyPart), page);
     QTRY_COMPARE(page->property("partUid").toString(), m_emptyPart);
-    QQuickItem *button = named(mass, u"percentButton40"_s);
-    QTRY_VERIFY(!button->isEnabled());
-    const int runs = requests(u"oneshot_blueprint"_s);
-    m_site->click(button);
-    m_site->click(named(mass, u"modeButton"_s));
-    QTest::qWait(300);
-    QCOMPARE(requests(u"oneshot_blueprint"_s), runs);
+    QTRY_VERIFY(!mass->isVisible());
+    QQuickItem *label = named(m_site->window()->contentItem(), u"noZonesLabel"_s);
+    QVERIFY(label);
+    QTRY_VERIFY(label->isVisible());
+    QCOMPARE(label->property("text").toString(), u"На этом объекте нет зон"_s);
+    TARVIK_STEP(settle());
+    QVERIFY(!m_site->screenshot(u"zones-control-empty-part"_s).isEmpty());
+    // Back on the workshop, the bar is there again, and no word of an empty part.
+    m_site->evaluate(u"showPart(\"%1\")"_s.arg(m_workshop), page);
+    QTRY_VERIFY(mass->isVisible());
+    QVERIFY(!label->isVisible());
+}
+
+// Limited to the workshop's part but to none of its zones, the operator sees the part's tab
+// without a bar to drive zones it may not see, told that the part has none for it.
+void tst_PlanControlOnSite::guardPartWithoutItsZonesHasNoMassControl()
+{
+    auto backAsAdmin = qScopeGuard([this] { (void)m_site->loginAsAdmin(); });
+    QVERIFY(m_site->loginAsGuard({QUuid::fromString(m_workshop)}));
+    QObject *page = show(u"sliders"_s);
+    QVERIFY(page);
+    QTRY_VERIFY(m_site->evaluate(u"showPart(\"%1\")"_s.arg(m_workshop), page).toBool());
+    QTRY_COMPARE(page->property("partUid").toString(), m_workshop);
+    QQuickItem *label = nullptr;
+    QTRY_VERIFY((label = named(m_site->window()->contentItem(), u"noZonesLabel"_s)) != nullptr
+                && label->isVisible());
+    QCOMPARE(label->property("text").toString(), u"На этом объекте нет зон, доступных вам"_s);
+    QQuickItem *mass = named(m_site->window()->contentItem(), u"massControl"_s);
+    QVERIFY(!mass || !mass->isVisible());
+    TARVIK_STEP(settle());
+    QVERIFY(!m_site->screenshot(u"zones-control-guard"_s).isEmpty());
+    backAsAdmin.dismiss();
+    QVERIFY(m_site->loginAsAdmin());
 }
 
 void tst_PlanControlOnSite::quickScheduleSetsExactlyTheRows()
@@ -2196,6 +2228,51 @@ void tst_PlanControlOnSite::refusedMoveShowsWhatTheServerHolds()
     QVERIFY(m_site->loginAsAdmin());
     m_site->evaluate(u"zonesListModel.removeZones([\"%1\", \"%2\"])"_s.arg(first, second));
     QVERIFY(waitForItems(u"zones"_s, m_part, 0).isEmpty());
+}
+
+// A zone of the warehouse's name on another plan part: the quick schedule dialog names each of
+// the two with its part, as every list of zones does, so that they can be told apart.
+void tst_PlanControlOnSite::quickScheduleNamesZonesOfOneNameWithTheirParts()
+{
+    QVERIFY(show(u"desktop"_s));
+    const QString warehouse = zoneUid(u"Склад"_s);
+    QVERIFY(!warehouse.isEmpty());
+    const QVariantMap original = zoneRow(warehouse);
+    const QString originalPart = original.value(u"partName"_s).toString();
+    QVERIFY(!originalPart.isEmpty());
+    QVERIFY(original.value(u"partUid"_s).toString() != m_part);
+    const QUuid copy = AtServer::addZone(*m_site, QUuid::fromString(m_part), u"Склад"_s, 3000, 3000);
+    QVERIFY(!copy.isNull());
+    const QString added = copy.toString();
+    const auto removeAdded = qScopeGuard([this, copy] { AtServer::removeRecord(*m_site, u"zones"_s, copy); });
+    QTRY_VERIFY_WITH_TIMEOUT(!zoneRow(added).isEmpty(), GuiSite::WaitMs);
+    const QString addedPart = zoneRow(added).value(u"partName"_s).toString();
+
+    QuickScheduleDialog dialog;
+    dialog.popup = m_site->evaluate(u"quickScheduleDialog.dialog"_s).value<QObject *>();
+    QVERIFY(dialog.popup && closeQuickSchedule(dialog));
+    const auto closeLeftOpen = qScopeGuard([&] { closeQuickSchedule(dialog); });
+    m_site->evaluate(u"quickScheduleDialog.showDialog([\"%1\", \"%2\"])"_s.arg(warehouse, added));
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.popup->property("opened").toBool(), GuiSite::WaitMs);
+    auto *content = qobject_cast<QQuickItem *>(dialog.popup->property("item").value<QObject *>());
+    QVERIFY(content);
+    const auto shown = [&] {
+        QStringList texts;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (item->objectName() == u"selectedZone"_s && item->isVisible())
+                texts << item->property("text").toString();
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(content);
+        texts.sort();
+        return texts;
+    };
+    QStringList wanted{u"Склад (%1)"_s.arg(originalPart), u"Склад (%1)"_s.arg(addedPart)};
+    wanted.sort();
+    QTRY_COMPARE_WITH_TIMEOUT(shown(), wanted, GuiSite::WaitMs);
+    TARVIK_STEP(settle());
+    QVERIFY(!m_site->screenshot(u"quick-schedule-zones-of-one-name"_s).isEmpty());
 }
 
 TARVIK_GUI_TEST_MAIN(tst_PlanControlOnSite)

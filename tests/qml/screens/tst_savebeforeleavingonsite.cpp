@@ -95,6 +95,8 @@ private slots:
     // button, and a click on the button reaches it rather than the message.
     void messagesLeaveEveryBottomButtonFree_data();
     void messagesLeaveEveryBottomButtonFree();
+    void ctrlSSavesTheShownEditor_data();
+    void ctrlSSavesTheShownEditor();
     // Last: the editors the cases above made, those that name themselves without a merge
     // among them, each registered a name of the table from the file the table has it in.
     void madeEditorsAreOnTheTable();
@@ -1687,6 +1689,51 @@ void tst_SaveBeforeLeavingOnSite::madeEditorsAreOnTheTable()
             attached << row.name;
     }
     QVERIFY2(!attached.isEmpty(), qPrintable(u"no editor without a merge was made: "_s + made.keys().join(u", "_s)));
+}
+
+void tst_SaveBeforeLeavingOnSite::ctrlSSavesTheShownEditor_data()
+{
+    QTest::addColumn<QString>("editor");
+    for (const char *editor : {"schedule", "blueprint", "modbus", "time", "client"})
+        QTest::addRow("%s", editor) << QString::fromLatin1(editor);
+}
+
+// In the main window, where every settings tab stands beside the shown one, Ctrl+S saves the
+// editor shown, as its save button does: the server holds the edit and none is left.
+void tst_SaveBeforeLeavingOnSite::ctrlSSavesTheShownEditor()
+{
+    QFETCH(QString, editor);
+    QVERIFY(windowBack());
+    if (editor == u"client"_s) {
+        // The client's own settings, kept by the client.
+        QVERIFY(openClientPage(u"Интерфейс"_s));
+        QQuickItem *screen = clientScreen();
+        QQuickItem *box = pageField(screen, u"clientHideExit"_s);
+        QVERIFY(box);
+        const bool wanted = !m_site->evaluate(u"FrontendSettings.hideExit"_s).toBool();
+        QVERIFY(m_site->click(box));
+        QTRY_VERIFY_WITH_TIMEOUT(screen->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
+        QVERIFY(m_site->pressKey(Qt::Key_S, Qt::ControlModifier));
+        QTRY_COMPARE_WITH_TIMEOUT(m_site->evaluate(u"FrontendSettings.hideExit"_s).toBool(), wanted,
+                                  GuiSite::WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
+        return;
+    }
+    const Edit edit = makeEdit(editor);
+    QVERIFY(edit.screen);
+    QVERIFY(m_site->pressKey(Qt::Key_S, Qt::ControlModifier));
+    // A blueprint's save asks for its name and the order of its exposed nodes first, as its
+    // button does: taken as they stand.
+    if (editor == u"blueprint"_s) {
+        QObject *shown = edit.screen->property("currentItem").value<QObject *>();
+        QObject *display = shown ? shown->property("blueprintDisplay").value<QObject *>() : nullptr;
+        QObject *dialog = display ? display->property("saveDialog").value<QObject *>() : nullptr;
+        QVERIFY(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->property("opened").toBool(), GuiSite::WaitMs);
+        QVERIFY(m_site->click(dialog->property("positiveButton").value<QQuickItem *>()));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(edit.server(), edit.typed, GuiSite::WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!edit.screen->property("hasUnsavedEdits").toBool(), GuiSite::WaitMs);
 }
 
 TARVIK_GUI_TEST_MAIN(tst_SaveBeforeLeavingOnSite)

@@ -150,6 +150,7 @@ private slots:
 
     // The account form's save waiting for the list of accounts.
     void accountSaveWithoutTheListKeepsTheForm();
+    void accountFormKeepsItsListsThroughAnOutage();
 
 private:
     // Whether a notice from the `from`th on says that a save went over another station's change.
@@ -2274,6 +2275,64 @@ void tst_SettingsOnSite::accountSaveWithoutTheListKeepsTheForm()
     QVERIFY(QTest::qWaitFor([dialog] { return !dialog->property("visible").toBool(); }, GuiSite::WaitMs));
     QVERIFY(!logsIn(u"operator"_s, typed));
     QVERIFY(logsIn(u"operator"_s, u"op-pass"_s));
+}
+
+// An account's form open while the connection is lost and comes back: its access lists keep
+// their headings, rows and ticks all along, as they showed them, until the server's reading
+// comes, which reads the same.
+void tst_SettingsOnSite::accountFormKeepsItsListsThroughAnOutage()
+{
+    m_window->setProperty("page", u"users"_s);
+    TARVIK_STEP(addOperator(true));
+    clickInPage(u"userRow operator"_s);
+    QObject *dialog = userDialog();
+    QVERIFY(QTest::qWaitFor([&] { return dialog->property("opened").toBool() && content(dialog); },
+                            GuiSite::WaitMs));
+    const auto close = qScopeGuard([&] {
+        QMetaObject::invokeMethod(dialog, "close");
+        QTest::qWaitFor([dialog] { return !dialog->property("visible").toBool(); }, GuiSite::WaitMs);
+    });
+    QQuickItem *form = content(dialog);
+    QVERIFY(findIn(form, u"restrictionBox"_s)->property("checked").toBool());
+    // Each shown list's headings and rows, top to bottom, a row with its tick.
+    const auto lists = [&] {
+        QStringList shown;
+        for (const QString &name : {u"partsWhitelist"_s, u"zonesWhitelist"_s, u"buttonsWhitelist"_s,
+                                    u"indicatorsWhitelist"_s, u"imagesWhitelist"_s}) {
+            QQuickItem *list = findIn(form, name);
+            if (!list || !list->isVisible())
+                continue;
+            QList<QQuickItem *> items;
+            for (QQuickItem *child : list->property("contentItem").value<QQuickItem *>()->childItems()) {
+                if (child->isVisible())
+                    items << child;
+            }
+            std::sort(items.begin(), items.end(),
+                      [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
+            for (QQuickItem *item : items) {
+                if (item->objectName() == u"zoneRow"_s) {
+                    shown << u"%1: %2 [%3]"_s.arg(name, item->property("text").toString(),
+                                                  item->property("checked").toBool() ? u"x"_s : u" "_s);
+                } else if (QQuickItem *heading = findIn(item, u"zoneSectionHeader"_s)) {
+                    shown << u"%1: -- %2"_s.arg(name, heading->property("text").toString());
+                }
+            }
+        }
+        return shown;
+    };
+    QStringList before;
+    QTRY_VERIFY_WITH_TIMEOUT((before = lists()).filter(u"[x]"_s).size() == 2, GuiSite::WaitMs);
+    QVERIFY2(before.filter(u"zonesWhitelist: -- "_s).size() > 0, qPrintable(before.join(u'\n')));
+    {
+        ServerOutage outage(*m_site);
+        QVERIFY(outage.lost());
+        QVERIFY(m_site->waitForFrame());
+        QVERIFY(waitForStillPicture(*m_site));
+        QCOMPARE(lists(), before);
+        QVERIFY(!m_site->screenshot(u"account-form-connection-lost"_s).isEmpty());
+        QVERIFY(outage.restore());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(lists(), before, GuiSite::WaitMs);
 }
 
 TARVIK_GUI_TEST_MAIN(tst_SettingsOnSite)

@@ -9,6 +9,8 @@
 #include "statisticsfiller.h"
 #include "xlsxreadback.h"
 
+#include "model/zone.h"
+
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QJsonObject>
@@ -16,7 +18,9 @@
 #include <QQmlProperty>
 #include <QRectF>
 #include <QRegularExpression>
+#include <QPointer>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 
 #include <cmath>
@@ -86,7 +90,8 @@ private slots:
     void comparisonFollowsTheRangeLength();
     void exportKinds_data();
     void exportKinds();
-    void exportWithoutMetersFails();
+    void exportWithoutMetersIsNotOffered();
+    void guardWithoutMetersHasNothingToExport();
     void exportRefusesAWrongDate();
     void exportRefusesFromAfterTo_data();
     void exportRefusesFromAfterTo();
@@ -836,7 +841,7 @@ void tst_MetersOnSite::exportKinds_data()
                                  << u"Энергопотребление"_s << QStringList{u"потребление, кВт-ч"_s};
     QTest::addRow("average power of phase B")
             << 2 << u"Среднюю мощность"_s << QList<int>{0, 2, 3} << u"Средняя мощность"_s
-            << QStringList{u"фаза 2, кВт"_s};
+            << QStringList{u"фаза B, кВт"_s};
 }
 
 void tst_MetersOnSite::exportKinds()
@@ -932,7 +937,7 @@ void tst_MetersOnSite::exportKinds()
             QVERIFY2(headers.contains(name + u", "_s + column), qPrintable(headers.join(u" | "_s)));
     }
     if (type == 2) {
-        for (const QString &other : {u"фаза 1, кВт"_s, u"фаза 3, кВт"_s, u"сумма, кВт"_s}) {
+        for (const QString &other : {u"фаза A, кВт"_s, u"фаза C, кВт"_s, u"сумма, кВт"_s}) {
             for (const QString &header : headers)
                 QVERIFY2(!header.endsWith(other), qPrintable(header));
         }
@@ -1104,24 +1109,94 @@ void tst_MetersOnSite::runningPeriodReadingIsOfToday()
                  qPrintable(reading->property("text").toString()));
 }
 
-void tst_MetersOnSite::exportWithoutMetersFails()
+// No meter chosen is nothing to export: the export button stays off until a meter is ticked
+// again, and no file is asked for, rather than one that then fails.
+void tst_MetersOnSite::exportWithoutMetersIsNotOffered()
 {
     TARVIK_STEP(chooseWholeDay());
     QObject *content = openExportDialog();
     QVERIFY(content);
     QObject *dialog = tabObject("exportDialog");
-    for (QQuickItem *box : allNamed(m_site->window()->contentItem(), u"meterBox"_s)) {
+    // Closed however the case ends: the site's clicks stop once it has failed.
+    auto close = qScopeGuard([dialog] { QMetaObject::invokeMethod(dialog, "close"); });
+    auto *exportButton = dialog->property("positiveButton").value<QQuickItem *>();
+    QVERIFY(exportButton);
+    QTRY_VERIFY_WITH_TIMEOUT(exportButton->isEnabled(), GuiSite::WaitMs);
+    const QList<QQuickItem *> boxes = allNamed(m_site->window()->contentItem(), u"meterBox"_s);
+    QVERIFY(!boxes.isEmpty());
+    for (QQuickItem *box : boxes) {
         m_site->click(box);
         QTRY_VERIFY(!box->property("checked").toBool());
     }
+    QTRY_VERIFY(!exportButton->isEnabled());
+    QVERIFY(!m_site->screenshot(u"MetersExportNoMeterChosen"_s).isEmpty());
     const QDir downloads(m_site->home() + u"/Downloads"_s);
     const qsizetype files = downloads.entryList({u"*.xlsx"_s}, QDir::Files).size();
     QObject *waitDialog = tabObject("exportWaitDialog");
-    m_site->click(dialog->property("positiveButton").value<QQuickItem *>());
-    QCOMPARE(waitForSnackbar(), u"Не удалось сохранить отчет по электропотреблению"_s);
-    QTRY_VERIFY(!waitDialog->property("visible").toBool());
-    QVERIFY(!withText(m_site->window()->contentItem(), u"Открыть"_s));
+    m_site->click(exportButton);
+    QTest::qWait(300);
+    QVERIFY(!waitDialog->property("visible").toBool());
+    QVERIFY(dialog->property("visible").toBool());
+    QCOMPARE(m_site->evaluate(u"snackbar.queueTop.text"_s).toString(), QString());
+    // The last one ticked again, the export is there.
+    m_site->click(boxes.last());
+    QTRY_VERIFY(exportButton->isEnabled());
+    m_site->click(dialog->property("negativeButton").value<QQuickItem *>());
+    QTRY_VERIFY(!dialog->property("visible").toBool());
     QCOMPARE(downloads.entryList({u"*.xlsx"_s}, QDir::Files).size(), files);
+}
+
+// Limited to a zone without meters, the operator's export lists none, says so, and offers
+// nothing to export.
+void tst_MetersOnSite::guardWithoutMetersHasNothingToExport()
+{
+    const EndDevicesListModel &devices = m_site->shell().models()->devices;
+    QSet<QUuid> meterZones;
+    for (const DevicesListModelBase::Item &item : devices.devices()) {
+        if (m_meterUids.contains(item.descriptor.uid.toString(QUuid::WithBraces)))
+            meterZones.insert(item.descriptor.zoneUid);
+    }
+    const Model::Zone *bare = nullptr;
+    for (const Model::Zone &zone : m_site->communicator().cache().zones()) {
+        if (!meterZones.contains(zone.uid))
+            bare = &zone;
+    }
+    QVERIFY2(bare, "the demonstration site has a zone without meters");
+    const QSet<QUuid> whitelist{bare->partUid, bare->uid};
+
+    auto lift = qScopeGuard([this] { QVERIFY(m_site->loginAsAdmin()); });
+    QVERIFY(m_site->loginAsGuard(whitelist));
+    QTRY_VERIFY_WITH_TIMEOUT(table(), GuiSite::WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(tableModel()->property("filter").toStringList(), QStringList(),
+                              GuiSite::WaitMs);
+    TARVIK_STEP(chooseWholeDay());
+    QObject *content = openExportDialog();
+    QVERIFY(content);
+    QObject *dialog = tabObject("exportDialog");
+    auto close = qScopeGuard([dialog = QPointer<QObject>(dialog)] {
+        if (dialog)
+            QMetaObject::invokeMethod(dialog, "close");
+    });
+    QVERIFY(allNamed(m_site->window()->contentItem(), u"meterBox"_s).isEmpty());
+    QQuickItem *none = nullptr;
+    QTRY_VERIFY((none = withText(m_site->window()->contentItem(), u"В системе нет счетчиков"_s)));
+    QVERIFY(none->isVisible());
+    auto *exportButton = dialog->property("positiveButton").value<QQuickItem *>();
+    QVERIFY(!exportButton->isEnabled());
+    QVERIFY(m_site->waitUntilSettled());
+    QVERIFY(!m_site->screenshot(u"MetersExportGuardWithoutMeters"_s).isEmpty());
+    m_site->click(exportButton);
+    QTest::qWait(300);
+    QVERIFY(!tabObject("exportWaitDialog")->property("visible").toBool());
+    QCOMPARE(m_site->evaluate(u"snackbar.queueTop.text"_s).toString(), QString());
+    m_site->click(dialog->property("negativeButton").value<QQuickItem *>());
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+    close.dismiss();
+
+    lift.dismiss();
+    QVERIFY(m_site->loginAsAdmin());
+    QTRY_COMPARE_WITH_TIMEOUT(tableModel()->property("filter").toStringList().size(), 2,
+                              GuiSite::WaitMs);
 }
 
 // A date typed in another form than yyyy-MM-dd is the field's error: it stays as typed, the
@@ -1331,6 +1406,14 @@ void tst_MetersOnSite::periodListFitsAndKeepsEveryPhase()
     QTRY_VERIFY_WITH_TIMEOUT(!popup->property("visible").toBool(), GuiSite::WaitMs);
     for (QQuickItem *box : phaseBoxes)
         QVERIFY2(box->property("checked").toBool(), qPrintable(box->objectName()));
+    // One naming: the file is to name each phase as the dialog's box does, as the table does.
+    QStringList phases;
+    for (QQuickItem *box : phaseBoxes.mid(0, 3)) {
+        const QString text = box->property("text").toString();
+        phases.append(text.left(1).toLower() + text.mid(1) + u", кВт"_s);
+    }
+    QCOMPARE(phases, (QStringList{u"фаза A, кВт"_s, u"фаза B, кВт"_s, u"фаза C, кВт"_s}));
+    phases.append(u"сумма, кВт"_s);
 
     const QDir downloads(m_site->home() + u"/Downloads"_s);
     const QStringList before = downloads.entryList({u"*.xlsx"_s}, QDir::Files);
@@ -1349,7 +1432,7 @@ void tst_MetersOnSite::periodListFitsAndKeepsEveryPhase()
             headers.append(it.value().toObject().value(u"value"_s).toString());
     }
     for (const QString &name : m_meterNames) {
-        for (const QString &phase : {u"фаза 1, кВт"_s, u"фаза 2, кВт"_s, u"фаза 3, кВт"_s, u"сумма, кВт"_s})
+        for (const QString &phase : std::as_const(phases))
             QVERIFY2(headers.contains(name + u", "_s + phase), qPrintable(headers.join(u" | "_s)));
     }
     QTRY_VERIFY_WITH_TIMEOUT(m_site->evaluate(u"snackbar.queueTop.text"_s).toString().isEmpty(),

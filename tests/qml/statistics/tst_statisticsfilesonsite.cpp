@@ -18,6 +18,7 @@
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QQmlProperty>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -74,6 +75,7 @@ private slots:
     void userCannotCorrect();
     void hoursNoDeviceCanHaveRunRefused();
     void partsOfAnHourShownAndWritten();
+    void guardListsAndExportsOnlyItsZones();
 
 private:
     // The statistics page with tab `index` shown and its screen made.
@@ -109,6 +111,9 @@ private:
     // it does not.
     QQuickItem *powerOnZone();
     QStringList downloads(const QString &pattern) const;
+    // The power-on tab's report saved by its title bar button: the new file's path; empty,
+    // with a failure, when none came.
+    QString savedPowerOnReport(QObject *page);
     // A lamp of that type added to the zone through the raw API client; its uid, or null.
     QUuid addLamp(const QString &type, const QUuid &zone);
 
@@ -307,6 +312,30 @@ QStringList tst_StatisticsFilesOnSite::downloads(const QString &pattern) const
     for (const QString &name : folder.entryList({pattern}, QDir::Files, QDir::Name))
         paths.append(folder.filePath(name));
     return paths;
+}
+
+QString tst_StatisticsFilesOnSite::savedPowerOnReport(QObject *page)
+{
+    QQuickItem *save = headerButton(page, u"Экспорт"_s);
+    if (!save) {
+        QTest::qFail("the power-on tab has no export button", __FILE__, __LINE__);
+        return {};
+    }
+    const QStringList before = downloads(u"*.xlsx"_s);
+    m_site->click(save);
+    QString path;
+    const bool saved = QTest::qWaitFor(
+            [&] {
+                for (const QString &file : downloads(u"*.xlsx"_s)) {
+                    if (!before.contains(file))
+                        path = file;
+                }
+                return !path.isEmpty();
+            },
+            GuiSite::WaitMs);
+    if (!saved)
+        QTest::qFail("no report came to Downloads", __FILE__, __LINE__);
+    return path;
 }
 
 QUuid tst_StatisticsFilesOnSite::addLamp(const QString &type, const QUuid &zone)
@@ -858,20 +887,8 @@ void tst_StatisticsFilesOnSite::powerOnReport()
     TARVIK_STEP(hoursCorrected());
     QObject *page = showTab(3);
     QVERIFY(page);
-    QQuickItem *save = headerButton(page, u"Экспорт"_s);
-    QVERIFY(save);
-    const QStringList before = downloads(u"*.xlsx"_s);
-    m_site->click(save);
-    QString path;
-    QTRY_VERIFY_WITH_TIMEOUT(([&] {
-                                 const QStringList now = downloads(u"*.xlsx"_s);
-                                 for (const QString &file : now) {
-                                     if (!before.contains(file))
-                                         path = file;
-                                 }
-                                 return !path.isEmpty();
-                             }()),
-                             GuiSite::WaitMs);
+    const QString path = savedPowerOnReport(page);
+    QVERIFY(!path.isEmpty());
     QTRY_COMPARE(snackText(), u"Отчет по наработке устройств сохранен в '%1'"_s.arg(path));
 
     const QJsonObject book = XlsxReadBack::read(path);
@@ -1061,6 +1078,130 @@ void tst_StatisticsFilesOnSite::everyTabShowsInTheNarrowWindow()
 
 // Two lamps the server holds at 0.35 h and 0.33 h: the tab shows those hours, and the
 // report writes them, as the server has them.
+// Limited to the lamps' zone and its part, the operator's device export lists that zone
+// alone, says it has no device of a type only other zones hold, and the power-on tab and its
+// report hold that zone's lamps alone, though the site has lamps elsewhere.
+void tst_StatisticsFilesOnSite::guardListsAndExportsOnlyItsZones()
+{
+    TARVIK_STEP(hoursCorrected());
+    const EndDevicesListModel &devices = m_site->shell().models()->devices;
+    const std::vector<Model::Zone> zones = m_site->communicator().cache().zones();
+    const auto zone = std::find_if(zones.cbegin(), zones.cend(),
+                                   [this](const Model::Zone &z) { return z.uid == m_zone; });
+    QVERIFY(zone != zones.cend());
+    // A lamp in another zone, so that the site holds lamps the operator may not see.
+    QUuid otherZone;
+    for (const DevicesListModelBase::Item &item : devices.devices()) {
+        if (item.descriptor.url == QUrl(u"Lamp.qml"_s) && !item.descriptor.zoneUid.isNull()
+            && item.descriptor.zoneUid != m_zone)
+            otherZone = item.descriptor.zoneUid;
+    }
+    if (otherZone.isNull()) {
+        for (const Model::Zone &other : zones) {
+            if (other.uid != m_zone)
+                otherZone = other.uid;
+        }
+        QVERIFY(!otherZone.isNull());
+        QVERIFY(!addLamp(u"Lamp.qml"_s, otherZone).isNull());
+    }
+    // A type that only other zones hold.
+    QSet<QUrl> ownTypes;
+    QSet<QUrl> otherTypes;
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                 ownTypes.clear();
+                                 otherTypes.clear();
+                                 for (const DevicesListModelBase::Item &item : devices.devices()) {
+                                     if (item.descriptor.zoneUid == m_zone)
+                                         ownTypes.insert(item.descriptor.url);
+                                     else if (!item.descriptor.zoneUid.isNull())
+                                         otherTypes.insert(item.descriptor.url);
+                                 }
+                                 return otherTypes.contains(QUrl(u"Lamp.qml"_s));
+                             }()),
+                             GuiSite::WaitMs);
+    otherTypes.subtract(ownTypes);
+    QVERIFY2(!otherTypes.isEmpty(), "the demonstration site has a type outside the lamps' zone");
+    int countedElsewhere = 0;
+    for (const DevicesListModelBase::Item &item : devices.devices()) {
+        if (item.descriptor.zoneUid != m_zone && item.powerOnInfo.powerOnHours >= 0)
+            ++countedElsewhere;
+    }
+
+    auto backAsAdmin = qScopeGuard([this] {
+        if (m_site->loginAsAdmin())
+            (void)settledAfterRestart(*m_site);
+    });
+    QVERIFY(m_site->loginAsGuard({zone->partUid, m_zone}));
+    QVERIFY(settledAfterRestart(*m_site));
+
+    // The export's tree: the lamps' zone alone.
+    QObject *dialog = openDevicesExport();
+    QVERIFY(dialog);
+    // Closed however the case ends: the site's clicks stop once it has failed.
+    auto closeDialog = qScopeGuard([dialog = QPointer<QObject>(dialog)] {
+        if (dialog)
+            QMetaObject::invokeMethod(dialog, "close");
+    });
+    auto *form = dialog->property("item").value<QQuickItem *>();
+    QVERIFY(form);
+    QTRY_VERIFY(withText(u"exportZoneRow"_s, m_zoneName, form));
+    QStringList listed;
+    for (QQuickItem *row : items(u"exportZoneRow"_s, form))
+        listed.append(row->property("text").toString());
+    QCOMPARE(listed, QStringList{m_zoneName});
+    QVERIFY(!findIn(form, u"noDevicesItem"_s)->isVisible());
+    QVERIFY(!m_site->screenshot(u"DevicesExportGuard"_s).isEmpty());
+
+    // A type only other zones hold: nothing to choose, and said so.
+    auto *typePicker = form->property("typePicker").value<QQuickItem *>();
+    auto *types = typePicker->property("model").value<QAbstractItemModel *>();
+    QVERIFY(types);
+    int typeRow = -1;
+    for (int row = 0; row < types->rowCount() && typeRow < 0; ++row) {
+        const QUrl url(types->index(row, 0).data(types->roleNames().key("url")).toString());
+        if (otherTypes.contains(url))
+            typeRow = row;
+    }
+    QVERIFY2(typeRow >= 0, "the export offers a type only other zones hold");
+    TARVIK_STEP(pick(typePicker, typeRow));
+    QTRY_VERIFY(findIn(form, u"noDevicesItem"_s)->isVisible());
+    QVERIFY(items(u"exportZoneRow"_s, form).isEmpty());
+    QVERIFY(!dialog->property("positiveButton").value<QQuickItem *>()->isEnabled());
+    QVERIFY(!m_site->screenshot(u"DevicesExportGuardNoDevices"_s).isEmpty());
+    // Lamps again, as the other cases open the dialog.
+    for (int row = 0; row < types->rowCount(); ++row) {
+        if (types->index(row, 0).data(types->roleNames().key("url")).toString() == u"Lamp.qml"_s)
+            TARVIK_STEP(pick(typePicker, row));
+    }
+    QTRY_COMPARE(typePicker->property("selector").toString(), u"Lamp.qml"_s);
+    m_site->click(dialog->property("negativeButton").value<QQuickItem *>());
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+    closeDialog.dismiss();
+
+    // The power-on tab lists the zone's lamps alone, and so does its report.
+    QVERIFY2(countedElsewhere > 0, "the site counts hours of devices in other zones");
+    QObject *page = showTab(3);
+    QVERIFY(page);
+    QVERIFY(powerOnZone());
+    QTRY_COMPARE(items(u"powerOnDevice"_s).size(), m_lamps.size());
+    QVERIFY(!m_site->screenshot(u"PowerOnStatisticsGuard"_s).isEmpty());
+    const QString path = savedPowerOnReport(page);
+    QVERIFY(!path.isEmpty());
+    QTRY_COMPARE(snackText(), u"Отчет по наработке устройств сохранен в '%1'"_s.arg(path));
+    const QJsonObject cells = XlsxReadBack::read(path).value("cells").toObject();
+    QStringList reported;
+    for (auto cell = cells.constBegin(); cell != cells.constEnd(); ++cell) {
+        static const QRegularExpression zoneCell(u"^B(\\d+)$"_s);
+        const QRegularExpressionMatch match = zoneCell.match(cell.key());
+        if (match.hasMatch() && match.captured(1).toInt() > 2)
+            reported.append(cell.value().toObject().value("value").toString());
+    }
+    QCOMPARE(reported, QStringList(m_lamps.size(), m_zoneName));
+    backAsAdmin.dismiss();
+    QVERIFY(m_site->loginAsAdmin());
+    QVERIFY(settledAfterRestart(*m_site));
+}
+
 void tst_StatisticsFilesOnSite::partsOfAnHourShownAndWritten()
 {
     QVERIFY(m_lamps.size() >= 2);
@@ -1091,19 +1232,8 @@ void tst_StatisticsFilesOnSite::partsOfAnHourShownAndWritten()
     QVERIFY(waitForStillPicture(*m_site));
     QVERIFY(!m_site->screenshot(u"PowerOnStatisticsPartsOfAnHour"_s).isEmpty());
 
-    QQuickItem *save = headerButton(page, u"Экспорт"_s);
-    QVERIFY(save);
-    const QStringList before = downloads(u"*.xlsx"_s);
-    m_site->click(save);
-    QString path;
-    QTRY_VERIFY_WITH_TIMEOUT(([&] {
-                                 for (const QString &file : downloads(u"*.xlsx"_s)) {
-                                     if (!before.contains(file))
-                                         path = file;
-                                 }
-                                 return !path.isEmpty();
-                             }()),
-                             GuiSite::WaitMs);
+    const QString path = savedPowerOnReport(page);
+    QVERIFY(!path.isEmpty());
     const QJsonObject cells = XlsxReadBack::read(path).value("cells").toObject();
     QList<double> written;
     for (auto cell = cells.constBegin(); cell != cells.constEnd(); ++cell) {

@@ -2,7 +2,12 @@
 // the statistics page hosts them: the time range row above the tab, the journal, the current
 // faults and the fault history list, driven with mouse and keys and checked at the server.
 #include "communicator/clientcontext.h"
+#include "conversion/jsonapiactionblueprintinstance.h"
 #include "conversion/jsonapilogentry.h"
+#include "conversion/standardblueprints.h"
+#include "model/actionblueprintinstance.h"
+#include "model/typedvalue.h"
+#include "model/zone.h"
 #include "fakecommunicator.h"
 #include "guisite.h"
 #include "localzone.h"
@@ -113,6 +118,7 @@ private slots:
     void weekPickerSetsTheRow();
     void journalFollowsTheServer();
     void journalFilters();
+    void guardJournalNamesOnlyItsZones();
     void journalPollsOnlyWhileTheRangeEndsToday();
     void journalStopsPollingPastMidnight();
     void journalPollsOnlyAtItsEnd();
@@ -497,6 +503,103 @@ void tst_StatisticsTabs::journalFilters()
     search->setProperty("text", QString());
     m_site->click(m_site->item(u"journalSchedule"_s));
     QTRY_COMPARE(log->property("count").toInt(), rows.rowCount());
+}
+
+// Limited to one part's zone, the operator's journal shows an administrator's run over that
+// zone and one of another part naming its own zone alone, and none of the administrator's
+// work on the other part: searched for, the other zone's name finds nothing.
+void tst_StatisticsTabs::guardJournalNamesOnlyItsZones()
+{
+    const std::vector<Model::Zone> zones = m_site->communicator().cache().zones();
+    const Model::Zone *own = nullptr;
+    const Model::Zone *other = nullptr;
+    for (const Model::Zone &zone : zones) {
+        if (!own)
+            own = &zone;
+        else if (!other && zone.partUid != own->partUid && !zone.name.contains(own->name)
+                 && !own->name.contains(zone.name))
+            other = &zone;
+    }
+    QVERIFY2(own && other, "the demonstration site has zones on two parts");
+    const Model::Zone ownZone = *own;
+    const Model::Zone otherZone = *other;
+
+    // The administrator's run over both zones and a change of the other zone, at the server.
+    const Model::ActionBlueprintInstance run(
+            Model::standardBlueprintUid2(),
+            {Model::ExposedPropertyValue(u"power"_s, Model::TypedValue::fromInteger(30),
+                                         std::nullopt)},
+            {ownZone.uid, otherZone.uid});
+    const std::optional<QVariantMap> ran = m_site->api(
+            u"POST"_s, u"oneshot_blueprint"_s,
+            QJsonDocument::fromVariant(
+                    QVariantMap{{u"v"_s, JsonAPI::ActionBlueprintInstance::toVariant(run)}})
+                    .toVariant()
+                    .toMap()
+                    .value(u"v"_s));
+    QVERIFY(ran && !ran->contains(u"errors"_s));
+    const std::optional<QVariantMap> zonesNow = m_site->api(u"GET"_s, u"zones"_s);
+    QVERIFY(zonesNow);
+    QVariantMap otherRecord;
+    for (const QVariant &zone : zonesNow->value(u"data"_s).toList()) {
+        if (QUuid::fromString(zone.toMap().value(u"id"_s).toString()) == otherZone.uid)
+            otherRecord = zone.toMap();
+    }
+    QVERIFY(!otherRecord.isEmpty());
+    const std::optional<QVariantMap> changed
+            = m_site->api(u"POST"_s, u"zones"_s, QVariantList{otherRecord});
+    QVERIFY(changed && !changed->contains(u"errors"_s));
+    const QString bothZones = u"с зонами ["_s;
+    QTRY_VERIFY_WITH_TIMEOUT(entryKeys(serverJournal()).join(u'\n').contains(
+                                     u"Изменена зона '%1'"_s.arg(otherZone.name)),
+                             GuiSite::WaitMs);
+    const QStringList held = entryKeys(serverJournal());
+    QVERIFY2(std::any_of(held.cbegin(), held.cend(),
+                         [&](const QString &key) {
+                             return key.contains(bothZones) && key.contains(otherZone.name)
+                                    && key.contains(ownZone.name);
+                         }),
+             qPrintable(held.join(u'\n')));
+
+    auto backAsAdmin = qScopeGuard([this] { (void)m_site->loginAsAdmin(); });
+    QVERIFY(m_site->loginAsGuard({ownZone.partUid, ownZone.uid}));
+    QQuickItem *journal = journalTab();
+    QVERIFY(journal);
+    QObject *log = journal->property("logView").value<QObject *>();
+    QVERIFY(log);
+    log->setProperty("pollInterval", 200);
+    const auto &rows = *log->property("systemLog").value<QAbstractItemModel *>();
+    const QString ownRun = u"с зонами [%1]"_s.arg(ownZone.name);
+    QTRY_VERIFY2_WITH_TIMEOUT(rowKeys(rows).join(u'\n').contains(ownRun),
+                              qPrintable(rowKeys(rows).join(u'\n')), GuiSite::WaitMs);
+    const QStringList guardRows = rowKeys(rows);
+    for (const QString &key : guardRows)
+        QVERIFY2(!key.contains(otherZone.name), qPrintable(key));
+    // Every entry the operator reads the administrator reads too (a run's zones trimmed to the
+    // operator's), and more: read after the operator's, so entries written meanwhile (the
+    // operator's login) count on both sides.
+    const QStringList all = entryKeys(serverJournal());
+    QVERIFY2(guardRows.size() < all.size(),
+             qPrintable(guardRows.join(u'\n') + u"\n--\n"_s + all.join(u'\n')));
+    log->setProperty("pollInterval", 3600000);
+
+    // Searched for by its name, the other zone finds nothing; the own zone finds its run.
+    QQuickItem *search = m_site->item(u"journalSearch"_s);
+    QVERIFY(search);
+    m_site->click(search);
+    m_site->typeText(otherZone.name);
+    QTRY_COMPARE(search->property("text").toString(), otherZone.name);
+    QTRY_COMPARE(log->property("count").toInt(), 0);
+    QVERIFY(!m_site->screenshot(u"JournalGuardSearch"_s).isEmpty());
+    search->forceActiveFocus();
+    for (qsizetype i = 0; i < otherZone.name.size(); ++i)
+        m_site->pressKey(Qt::Key_Backspace);
+    QTRY_COMPARE(search->property("text").toString(), QString());
+    QTRY_VERIFY(log->property("count").toInt() > 0);
+    QVERIFY(!m_site->screenshot(u"JournalGuard"_s).isEmpty());
+
+    backAsAdmin.dismiss();
+    QVERIFY(m_site->loginAsAdmin());
 }
 
 // Polling runs only while the range ends on the current day.

@@ -140,6 +140,14 @@ EM.EditorView {
         onTriggered: editor.save()
     }
 
+    // Ctrl+S saves the editor shown, as its save button does, in every editor alike. A tab
+    // beside the shown one is disabled, and takes no key.
+    Shortcut {
+        sequences: [StandardKey.Save]
+        enabled: editor.enabled && saveAction.visible && saveAction.enabled
+        onActivated: saveAction.trigger()
+    }
+
     FluidControls.Action {
         id: refreshAction
 

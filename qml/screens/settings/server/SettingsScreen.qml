@@ -226,6 +226,14 @@ EM.EditorView {
         onTriggered: screen.save()
     }
 
+    // Ctrl+S saves the editor shown, as its save button does, in every editor alike. A tab
+    // beside the shown one is disabled, and takes no key.
+    Shortcut {
+        sequences: [StandardKey.Save]
+        enabled: screen.enabled && saveAction.visible && saveAction.enabled
+        onActivated: saveAction.trigger()
+    }
+
     FluidControls.Action {
         id: refreshAction
 

@@ -275,6 +275,10 @@ private:
 
 void tst_View3DInputOnSite::initTestCase()
 {
+    // Animations at Qt's own timer rate, not the test programs' ten frames a second: at that
+    // rate the press of clickSelectsDragDoesNot after orbitPanWheelAndGlideBack met another item
+    // than the box it aimed at.
+    FrameRateAnimationDriver::standAside();
     m_site = std::make_unique<GuiSite>();
     QVERIFY(m_site->window());
     QVERIFY(m_site->waitConnected());
