@@ -331,6 +331,19 @@ QString tst_SaveBeforeLeavingOnSite::showAdded(
     }
     if (!openSettingsTab(tab, tabName) || !chooseInEditor(*m_site, m_site->item(editor), name))
         return {};
+    // The row is found by its name: another record of that name (one a case before left
+    // behind) would be edited in its place.
+    QQuickItem *view = m_site->item(editor);
+    const auto shownUid = [&] {
+        QObject *shown = view ? view->property("currentItem").value<QObject *>() : nullptr;
+        return shown ? QUuid::fromString(shown->property("recordUid").toString()) : QUuid();
+    };
+    if (!QTest::qWaitFor([&] { return shownUid() == added.front(); }, GuiSite::WaitMs)) {
+        QTest::qFail(qPrintable(u"the row \"%1\" shows the record %2, not the one added (%3)"_s.arg(
+                             name, shownUid().toString(), added.front().toString())),
+                     __FILE__, __LINE__);
+        return {};
+    }
     return added.front().toString(QUuid::WithBraces);
 }
 
@@ -404,6 +417,10 @@ Edit tst_SaveBeforeLeavingOnSite::makeEdit(const QString &editor)
 {
     Edit edit;
     const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    // The records made here stay on the server after their case, and rows are found by their
+    // names: each made one has a name of its own in the run, whatever its case's tag.
+    static int made = 0;
+    const QString own = tag + u" #"_s + QString::number(++made);
     if (editor == u"modbus"_s) {
         if (!openServerRow(5))
             return {};
@@ -444,14 +461,14 @@ Edit tst_SaveBeforeLeavingOnSite::makeEdit(const QString &editor)
         if (!::typeInto(*m_site, edit.field, edit.typed))
             return {};
     } else if (editor == u"schedule"_s) {
-        const QString name = u"Выходной "_s + tag;
+        const QString name = u"Выходной "_s + own;
         const QString uid = showDay(name);
         if (uid.isEmpty())
             return {};
         edit.screen = m_site->item(u"schedulesEditor"_s);
         edit.server = [this, uid] { return recordOf(u"schedule_days"_s, uid).value(u"name"_s).toString(); };
         edit.held = name;
-        edit.typed = u"Weekend C "_s + tag;
+        edit.typed = u"Weekend C "_s + own;
         edit.find = [screen = edit.screen]() -> QQuickItem * {
             QQuickItem *day = screen->property("currentItem").value<QQuickItem *>();
             QQuickItem *week = day ? day->property("weekEditor").value<QQuickItem *>() : nullptr;
@@ -484,7 +501,7 @@ Edit tst_SaveBeforeLeavingOnSite::makeEdit(const QString &editor)
         if (!m_site->click(edit.field))
             return {};
     } else {
-        const QString uid = showNumberBlueprint(u"Уставка "_s + tag);
+        const QString uid = showNumberBlueprint(u"Уставка "_s + own);
         if (uid.isEmpty())
             return {};
         edit.screen = m_site->item(u"blueprintsEditor"_s);
@@ -1616,6 +1633,11 @@ void tst_SaveBeforeLeavingOnSite::messagesLeaveEveryBottomButtonFree()
     } else if (file == u"screens/ZoneScreen.qml"_s) {
         QVERIFY(showLink(*m_site, u"zone"_s));
         screen = m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QQuickItem *>();
+        // A zone with devices: an empty one's notice covers its add button with an add of its own.
+        QVERIFY(m_site->clickWhenStill([this] { return m_site->item(u"zoneTab_Проходная"_s); }, [screen] {
+            QObject *zone = screen ? screen->property("zone").value<QObject *>() : nullptr;
+            return zone && zone->property("isEmpty").isValid() && !zone->property("isEmpty").toBool();
+        }));
         opens = [screen] {
             QObject *zone = screen ? screen->property("zone").value<QObject *>() : nullptr;
             return zone ? zone->property("deviceAddDialog").value<QObject *>() : nullptr;
