@@ -51,16 +51,22 @@ bool isControl(const QMetaObject *type)
     return false;
 }
 
-Model::ScheduleDayPoint powerPoint(int hour, int power)
+// A point at that hour with one action of the blueprint, its one parameter given that value.
+Model::ScheduleDayPoint actionPoint(int hour, const QUuid &blueprint, const QString &parameter,
+                                    const Model::TypedValue &value)
 {
     Model::ScheduleDayPoint point;
     point.time = QTime(hour, 0, 0);
     point.actions.emplace_back(
-            Model::standardBlueprintUid2(),
-            std::vector<Model::ExposedPropertyValue>{Model::ExposedPropertyValue(
-                    u"power"_s, Model::TypedValue::fromInteger(power), std::nullopt)},
+            blueprint,
+            std::vector<Model::ExposedPropertyValue>{Model::ExposedPropertyValue(parameter, value, std::nullopt)},
             QSet<QUuid>());
     return point;
+}
+
+Model::ScheduleDayPoint powerPoint(int hour, int power)
+{
+    return actionPoint(hour, Model::standardBlueprintUid2(), u"power"_s, Model::TypedValue::fromInteger(power));
 }
 
 QStringList pointTimes(const Model::ScheduleDay &day)
@@ -1236,12 +1242,7 @@ void tst_SchedulesOnSite::actionTimeStoredAsTheServerReadsIt()
     QTRY_VERIFY_WITH_TIMEOUT(!added.empty(), GuiSite::WaitMs);
     const QUuid blueprintUid = added.front();
     QVERIFY(!blueprintUid.isNull());
-    Model::ScheduleDayPoint point;
-    point.time = QTime(0, 0);
-    point.actions.emplace_back(blueprintUid,
-                               std::vector<Model::ExposedPropertyValue>{Model::ExposedPropertyValue(
-                                       time.globalName, time.value, std::nullopt)},
-                               QSet<QUuid>());
+    const Model::ScheduleDayPoint point = actionPoint(0, blueprintUid, time.globalName, time.value);
     Model::ScheduleDay day;
     day.name = dayName;
     day.points = {point};
@@ -2269,12 +2270,7 @@ void tst_SchedulesOnSite::unfinishedActionTextCountsAsAnEdit()
     const auto blueprintRemoved = qScopeGuard([&] {
         m_site->api(u"DELETE"_s, u"blueprints/"_s + blueprintUid.toString(QUuid::WithoutBraces));
     });
-    Model::ScheduleDayPoint point;
-    point.time = QTime(0, 0);
-    point.actions.emplace_back(blueprintUid,
-                               std::vector<Model::ExposedPropertyValue>{Model::ExposedPropertyValue(
-                                       text.globalName, text.value, std::nullopt)},
-                               QSet<QUuid>());
+    const Model::ScheduleDayPoint point = actionPoint(0, blueprintUid, text.globalName, text.value);
     Model::ScheduleDay day;
     const auto removeDay = qScopeGuard([&] { removeSeeded(day); });
     day.name = u"Текст "_s + tag;
