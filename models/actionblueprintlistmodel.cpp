@@ -353,6 +353,11 @@ QVariantMap ActionBlueprintListModel::editingRecord() const
     return mergeRecord(shown);
 }
 
+QString ActionBlueprintListModel::propertyPath(const QString &node, const QString &property)
+{
+    return QStringList{nodesKey(), uidText(QUuid::fromString(node)), propertiesKey(), property}.join(u'.');
+}
+
 QStringList ActionBlueprintListModel::takeRecord(const QVariantMap &record)
 {
     const QVariantMap nodes = record.value(nodesKey()).toMap();

@@ -139,6 +139,9 @@ public:
     // `record` with the values being typed in place of the node's, each converted as
     // `setNodeProperty` converts it: what the fields show, as the merge reads the edits.
     Q_INVOKABLE QVariantMap editingRecord() const;
+    // The path of that property of the node in the merge record ("nodes.{uid}.properties.name"),
+    // as the merge names its fields; a field of the property follows after a dot.
+    Q_INVOKABLE static QString propertyPath(const QString &node, const QString &property);
     // Shows a merged record: the nodes keep their rows and order (so their tiles stay, and
     // only the rows whose node changed are announced, with the roles that changed), the nodes
     // that came from the server are appended, and a link whose nodes are gone goes with them.

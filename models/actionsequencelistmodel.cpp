@@ -3,6 +3,8 @@
 #include "communicator/clientcontext.h"
 #include "conversion/programversion.h"
 #include "conversion/standardblueprints.h"
+#include "model/actionblueprintinstance.h"
+#include "model/typedvalue.h"
 #include "models/actionblueprintlistmodel.h"
 #include "models/uidkeyabstractlistmodel.h"
 
@@ -10,6 +12,7 @@
 #include <QQmlEngine>
 #include <QSet>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include <algorithm>
 
@@ -157,26 +160,32 @@ QVariant ActionSequenceListModel::actionSequence() const
     return Model::ActionBlueprintInstance::listToVariant(m_rows);
 }
 
+std::vector<Model::ActionBlueprintInstance> ActionSequenceListModel::reconciled(
+        std::vector<Model::ActionBlueprintInstance> rows) const
+{
+    if (m_blueprints.isEmpty())
+        return rows;
+    for (Model::ActionBlueprintInstance &row : rows) {
+        const auto found = m_blueprints.constFind(row.blueprint);
+        if (found == m_blueprints.cend())
+            continue;
+        const Model::ActionBlueprint &blueprint = *found;
+        std::erase_if(row.properties, [&blueprint](const Model::ExposedPropertyValue &value) {
+            const auto property = blueprint.propertyByGlobalName(value.key());
+            return !property || !property->exposed;
+        });
+        for (const Model::ExposedPropertyValue &exposed : blueprint.exposedProperties()) {
+            if (!row.propertyValue(exposed.key()))
+                row.properties.push_back(exposed);
+        }
+    }
+    return rows;
+}
+
 void ActionSequenceListModel::setActionSequence(const QVariant &sequence)
 {
     std::vector<Model::ActionBlueprintInstance> rows
-            = Model::ActionBlueprintInstance::listFromVariant(sequence);
-    if (!m_blueprints.isEmpty()) {
-        for (Model::ActionBlueprintInstance &row : rows) {
-            const auto found = m_blueprints.constFind(row.blueprint);
-            if (found == m_blueprints.cend())
-                continue;
-            const Model::ActionBlueprint &blueprint = *found;
-            std::erase_if(row.properties, [&blueprint](const Model::ExposedPropertyValue &value) {
-                const auto property = blueprint.propertyByGlobalName(value.key());
-                return !property || !property->exposed;
-            });
-            for (const Model::ExposedPropertyValue &exposed : blueprint.exposedProperties()) {
-                if (!row.propertyValue(exposed.key()))
-                    row.properties.push_back(exposed);
-            }
-        }
-    }
+            = reconciled(Model::ActionBlueprintInstance::listFromVariant(sequence));
     // The same actions of the same blueprints (the host's record published again, the
     // sequence written back after a change of the blueprints): the rows stay, and only those
     // whose values changed are told.
@@ -302,6 +311,32 @@ void ActionSequenceListModel::setBlueprint(int index, const QString &uid)
     emit actionSequenceChanged();
     const QModelIndex changed = this->index(index, 0);
     emit dataChanged(changed, changed, {BlueprintRole, PropertiesRole, ValuesRole});
+}
+
+std::vector<Model::ActionBlueprintInstance> ActionSequenceListModel::typedRows(
+        const QVariantList &typed) const
+{
+    std::vector<Model::ActionBlueprintInstance> rows = m_rows;
+    for (qsizetype index = 0; index < typed.size() && index < qsizetype(rows.size()); ++index) {
+        const QVariantMap texts = typed.at(index).toMap();
+        for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+            Model::ExposedPropertyValue *stored = rows[std::size_t(index)].findProperty(it.key());
+            if (stored && it.value().isValid() && !it.value().isNull())
+                stored->value.assignConverted(Model::TypedValue::fromPlainVariant(it.value()));
+        }
+    }
+    return rows;
+}
+
+QVariant ActionSequenceListModel::typedSequence(const QVariantList &typed) const
+{
+    return Model::ActionBlueprintInstance::listToVariant(typedRows(typed));
+}
+
+bool ActionSequenceListModel::typedDiffersFrom(const QVariant &sequence, const QVariantList &typed) const
+{
+    return !Model::sameInstances(typedRows(typed),
+                                 reconciled(Model::ActionBlueprintInstance::listFromVariant(sequence)));
 }
 
 void ActionSequenceListModel::setPropertyValue(int index, const QString &name,

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "model/actionblueprint.h"
+#include "model/actionblueprintinstance.h"
 #include "model/propertymanualcontrol.h"
 
 #include <QAbstractListModel>
@@ -47,6 +48,15 @@ public:
     // their defaults; rows of unknown blueprints keep theirs.
     void setActionSequence(const QVariant &sequence);
 
+    // The sequence as edited with, in place of a parameter's value, the text being typed into
+    // its field and not yet confirmed: `typed` holds a map per row, by parameter name, of those
+    // texts (a row without one may be left out). What the cards show, as the merge of the
+    // editor holding them reads their edits; converted as setPropertyValue converts a value.
+    Q_INVOKABLE QVariant typedSequence(const QVariantList &typed) const;
+    // Whether that sequence differs from `sequence` as this model would hold it (its values
+    // reconciled with the blueprints): the actions were edited here, or a text is typed.
+    Q_INVOKABLE bool typedDiffersFrom(const QVariant &sequence, const QVariantList &typed) const;
+
     // Operations on a row; an index outside the rows does nothing.
     Q_INVOKABLE void setPropertyValue(int index, const QString &name, const QVariant &value);
     Q_INVOKABLE void setPropertyControl(int index, const QString &name,
@@ -66,6 +76,10 @@ signals:
 
 private:
     bool isRow(int index) const { return index >= 0 && index < int(m_rows.size()); }
+    // The rows with the blueprints' exposed properties, as setActionSequence holds them.
+    std::vector<Model::ActionBlueprintInstance> reconciled(
+            std::vector<Model::ActionBlueprintInstance> rows) const;
+    std::vector<Model::ActionBlueprintInstance> typedRows(const QVariantList &typed) const;
     Model::ActionBlueprint blueprintOf(const QUuid &uid) const;
     QVariantList propertiesOf(const Model::ActionBlueprintInstance &row) const;
     QVariantList valuesOf(const Model::ActionBlueprintInstance &row) const;

@@ -27,6 +27,10 @@ FocusScope {
     property alias header: viewHeader.children
     property alias footer: viewFooter.children
     property var currentItem: null
+    // The controls at the window's bottom that the window's messages leave free for presses
+    // (a host's save and add buttons), as a page on the window's stack names them; the
+    // narrow layout's page names them too.
+    property var messagesKeepClear: []
     // Called with the step that gives the current editor up for another row's, which it
     // takes at once, later, or never, and the step that brings back what already moved for
     // staying; asks about the editor's unsaved edits unless a host puts its own here.
@@ -368,6 +372,7 @@ FocusScope {
         }
 
         readonly property bool stacked: Controls.StackView.view !== null
+        readonly property var messagesKeepClear: view.messagesKeepClear
 
         // Gone from the stack, not covered by a page above it (the loading page while the
         // connection is down): the editor, with any edits, stays until its page is left.

@@ -265,6 +265,11 @@ Item {
 
         blueprintListModel: actionBlueprintModel
         tellsLostConnection: false
+        // The dialog named the clash; the blueprint's save says it wrote over it.
+        onTakenOverAnotherStation: settings => {
+            const property = actionBlueprintModel.propertyPath(propertyDialog.nodeUid, propertyDialog.name);
+            merge.keepClashes(settings.map(setting => property + "." + setting));
+        }
     }
 
     TileFieldIODialog {
@@ -392,6 +397,12 @@ Item {
                 onPropertyTyped: (propertyName, value) => {
                     if (tile.model)
                         actionBlueprintModel.setTyped(String(tile.model.uid), propertyName, value);
+                }
+                // The list's dialog named the clash; the blueprint's save says it wrote over it.
+                onPropertyTakenOverAnotherStation: propertyName => {
+                    if (tile.model)
+                        merge.keepClashes([actionBlueprintModel.propertyPath(String(tile.model.uid), propertyName)
+                                           + ".value"]);
                 }
                 onPositionChanged: (x, y) => actionBlueprintModel.setNodePosition(tile.index, x, y)
                 onOpenPropertyDialog: (description, valueModel) =>

@@ -129,8 +129,7 @@ EM.EditorView {
     // The shown blueprint's save button and the list's add buttons, where they lie at the
     // bottom: a message stands above them, so that a press meant for them (the kept edits'
     // message itself asks for a save) reaches them.
-    readonly property var messagesKeepClear: [list.footerItem].concat(currentItem && currentItem.saveFab
-                                                                      ? [currentItem.saveFab] : [])
+    messagesKeepClear: [list.footerItem].concat(currentItem && currentItem.saveFab ? [currentItem.saveFab] : [])
 
     objectName: "blueprintsEditor"
     Material.primary: "black"

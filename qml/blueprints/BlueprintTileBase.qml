@@ -39,6 +39,8 @@ Tile {
     // A text typed into a property's field and not yet confirmed; undefined once none is. By
     // the node's uid, as the host reads it: the row may move meanwhile.
     signal propertyTyped(string propertyName, var value)
+    // A property's list taken from its dialog over another station's change of it.
+    signal propertyTakenOverAnotherStation(string propertyName)
     signal positionChanged(double x, double y)
     signal openPropertyDialog(string description, var valueModel)
     signal openHelpDialog(string nodeType)
@@ -343,6 +345,7 @@ Tile {
                         tile.propertyLimitsChanged(tile.index, propertyName, limits);
                 }
                 onPropertyTyped: (propertyName, value) => tile.propertyTyped(propertyName, value)
+                onPropertyTakenOverAnotherStation: propertyName => tile.propertyTakenOverAnotherStation(propertyName)
                 onOpenPropertyDialog: (description, valueModel) => tile.openPropertyDialog(description, valueModel)
             }
         }

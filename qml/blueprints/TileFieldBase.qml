@@ -65,6 +65,9 @@ Item {
     // The text being typed into the property's field and not yet confirmed; undefined once
     // none is.
     signal propertyTyped(string propertyName, var value)
+    // The property's list was taken from its dialog over another station's change of it,
+    // which the dialog named.
+    signal propertyTakenOverAnotherStation(string propertyName)
     signal propertyLimitsChanged(string propertyName, var limits)
     signal openPropertyDialog(string description, var valueModel)
 
@@ -399,6 +402,7 @@ Item {
             helperText: row.helper
             canEditType: row.declared.listType === "void"
             onPropertyValueChanged: value => row.emitValue(value)
+            onTakenOverAnotherStation: row.propertyTakenOverAnotherStation(row.propertyName)
             onListTypeChanged: type => row.propertyLimitsChanged(row.propertyName, {
                 "type": "list",
                 "listType": type,

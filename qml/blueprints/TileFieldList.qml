@@ -3,7 +3,9 @@ import VuraroduRozovedo as EM
 
 // A list value as one read-only text; a click edits it in the host's `listEditDialog`, which
 // follows this field's value while it is open. The field stores nothing itself: an accepted
-// list is reported, a cancelled edit reports nothing.
+// list is reported, a cancelled edit reports nothing. A list accepted over another station's
+// change of it, which the dialog named, is reported and then `takenOverAnotherStation`: the
+// host's merge counts it as a clash, said again when the host saves.
 EM.TextField {
     id: field
 
@@ -20,16 +22,19 @@ EM.TextField {
 
     signal propertyValueChanged(var value)
     signal listTypeChanged(string type)
+    signal takenOverAnotherStation()
 
     function openEditor() {
         const limits = definition && definition.elementLimits !== undefined
                 ? definition.elementLimits : (definition ? definition.listType : undefined);
         const current = fieldValue && fieldValue.length !== undefined ? Array.from(fieldValue) : [];
         listEditDialog.showEditor(limits, canEditType, current, minLength, maxLength,
-                                  function(list, type) {
+                                  function(list, type, overAnotherStation) {
                                       if (field.canEditType)
                                           field.listTypeChanged(type);
                                       field.propertyValueChanged(list);
+                                      if (overAnotherStation === true)
+                                          field.takenOverAnotherStation();
                                   },
                                   { "owner": field, "name": description });
     }

@@ -10,8 +10,9 @@ import controls
 // copied: it changes only through the callback on OK. A caller that names the field the list
 // is of (`owner`, whose `fieldValue` follows the record it shows) has the dialog follow it
 // through the editors' shared merge: what another station saved there meanwhile reaches the
-// list while it is not edited here, an edit here is kept and a clash is named; and a field gone
-// meanwhile (its node removed elsewhere) is said on OK, not written to.
+// list while it is not edited here, an edit here is kept and a clash is named (and the callback
+// told that its list goes over that change, so that the owner's editor says so at its save);
+// and a field gone meanwhile (its node removed elsewhere) is said on OK, not written to.
 EM.Dialog {
     id: dialog
 
@@ -49,6 +50,8 @@ EM.Dialog {
     property var typedElements: ({})
     // The element fields shown marked: a number past the element's limits stays as typed.
     property int fieldsInError: 0
+    // This showing named a clash: another station changed the list while it was edited here.
+    property bool clashNamed: false
     readonly property bool isValid: {
         elementRevision;
         return checkValid(list, type, minLength, maxLength, elementLimits) && !textOverflow
@@ -106,6 +109,7 @@ EM.Dialog {
         ownerGiven = owner !== null;
         fieldName = source && source.name !== undefined ? String(source.name) : "";
         ownerList = list;
+        clashNamed = false;
         open();
     }
 
@@ -372,8 +376,11 @@ EM.Dialog {
             merge.tell(qsTr("%1: список не сохранён, другая станция удалила узел этого поля").arg(merge.subjectNow()));
             return;
         }
+        // The list goes over another station's change of it, which the dialog named: the
+        // callback hears so, for the owner's editor to count it as a clash of its own.
+        const overAnotherStation = clashNamed && JSON.stringify(Array.from(list)) !== JSON.stringify(Array.from(ownerList));
         if (typeof callback === "function")
-            callback(list, type);
+            callback(list, type, overAnotherStation);
     }
 
     // Kept out of the content, which the dialog makes from a component of its own.
@@ -389,6 +396,10 @@ EM.Dialog {
         fields: () => ({ "list": dialog.shownList() })
         subject: dialog.fieldName !== "" ? qsTr("Поле «%1»").arg(dialog.fieldName) : qsTr("Список")
         labels: ({ "list": dialog.fieldName !== "" ? dialog.fieldName : qsTr("Список") })
+        onChangedElsewhere: clashes => {
+            if (clashes.length > 0)
+                dialog.clashNamed = true;
+        }
         onTakeIn: values => {
             if (values.list === undefined)
                 return;

@@ -36,6 +36,14 @@ EM.Dialog {
     property bool nodeGoneTold: false
     // Off where the dialog's owner says in its own words what a lost connection does to it.
     property bool tellsLostConnection: true
+    // The settings of which this showing named a clash: another station changed them while
+    // they were edited here.
+    property var namedClashes: []
+
+    // The settings were written onto the node over another station's change of them, which
+    // the dialog named: by the names the node's property gives them ("userDescription",
+    // "valueLimits"), for the blueprint's merge to count them as clashes of its own.
+    signal takenOverAnotherStation(var settings)
 
     function show(nodeUid, description, valueModel, nodeName) {
         const value = valueModel || {};
@@ -50,6 +58,7 @@ EM.Dialog {
         dialog.nodeUid = nodeUid;
         dialog.nodeName = nodeName === undefined ? "" : String(nodeName);
         nodeGoneTold = false;
+        namedClashes = [];
         open();
     }
 
@@ -144,6 +153,9 @@ EM.Dialog {
         subject: dialog.nodeName !== "" ? qsTr("Узел «%1»: поле «%2»").arg(dialog.nodeName).arg(dialog.description)
                                         : qsTr("Поле «%1»").arg(dialog.description)
         onGoneChanged: Qt.callLater(dialog.tellNodeGone)
+        onChangedElsewhere: clashes => {
+            dialog.namedClashes = dialog.namedClashes.concat(clashes.filter(path => dialog.namedClashes.indexOf(path) < 0));
+        }
         labels: ({
             "exposed": qsTr("Доступно извне"),
             "userDescription": qsTr("Внешнее описание"),
@@ -332,10 +344,17 @@ EM.Dialog {
                 dialog.tell(qsTr("%1: не применено, другая станция удалила узел").arg(dialog.merge.subjectNow()));
                 return;
             }
+            // The clashes named that the settings written still decide against the other
+            // station's values, under the property's own names of them.
+            const server = dialog.serverRecord() || {};
+            const over = dialog.namedClashes.filter(key => settings[key] !== server[key])
+                                            .map(key => key === "userLimits" ? "valueLimits" : key);
             dialog.blueprintListModel.setNodePropertySettings(row, dialog.name, settings.exposed,
                                                               settings.userDescription,
                                                               JSON.parse(settings.userLimits),
                                                               settings.control);
+            if (over.length > 0)
+                dialog.takenOverAnotherStation(over);
         }
 
         width: parent ? parent.width : 0
@@ -788,6 +807,11 @@ EM.Dialog {
                     canEditType: false
                     fieldValue: parent.items
                     onPropertyValueChanged: list => parent.items = list
+                    // The items' dialog named a clash of them: the limits written go over it.
+                    onTakenOverAnotherStation: {
+                        if (dialog.namedClashes.indexOf("userLimits") < 0)
+                            dialog.namedClashes = dialog.namedClashes.concat(["userLimits"]);
+                    }
                 }
             }
         }

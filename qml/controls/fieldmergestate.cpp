@@ -183,6 +183,18 @@ void FieldMergeState::settle(const QVariantMap &values)
     moved();
 }
 
+void FieldMergeState::keepClashes(const QStringList &paths)
+{
+    if (!m_begun)
+        return;
+    QStringList clashes = m_clashes;
+    for (const QString &path : paths) {
+        if (!path.isEmpty() && !clashes.contains(path))
+            clashes.append(path);
+    }
+    setClashes(clashes);
+}
+
 QVariantMap FieldMergeState::edits(const QVariantMap &shown) const
 {
     return FieldMerge::edits(m_began, shown);

@@ -77,6 +77,11 @@ public:
     // the fields began with, no clash stands on them any more, and the server's next record
     // shows them anew in its own form (a number written otherwise) without any question.
     Q_INVOKABLE void settle(const QVariantMap &values);
+    // Another station's change of the fields at these paths was named by an editor of a part of
+    // the record (a field's dialog, which merges on its own), whose edit the fields then took
+    // in: they count as clashes from now on, so that a save writing the edit over that change
+    // says so as for a clash of the fields' own. Nothing before `begin`.
+    Q_INVOKABLE void keepClashes(const QStringList &paths);
     // What the operator changed: the fields of `shown` that differ from what they began with.
     Q_INVOKABLE QVariantMap edits(const QVariantMap &shown) const;
     Q_INVOKABLE bool edited(const QVariantMap &shown) const;

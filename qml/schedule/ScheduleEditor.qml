@@ -136,6 +136,23 @@ Column {
         Qt.callLater(root.announceChange)
     }
 
+    // The point dialog is open on a point of the day with an edit (a text being typed into an
+    // action too) that another station's timeline changed or dropped: a clash, said at once as
+    // one of the timeline is, and not again when the dialog's OK takes the point in. Only the
+    // OK makes it the day's edit: the dialog given up leaves the save nothing to write over.
+    function notePointDialogClash() {
+        const window = pointEditorWindow
+        if (!window.opened || window.pointIndex < 0 || window.clashTold || !window.item
+                || !window.item.holdsEdits())
+            return
+        const opened = window.pointModel
+        if (pointsModel.runs(pointsModel.rowAt(opened.hour, opened.minute, opened.second), opened.actions))
+            return
+        window.clashTold = true
+        pendingNotice = 2
+        Qt.callLater(root.announceChange)
+    }
+
     // Once for all the roles of one publication.
     function announceChange() {
         const kind = pendingNotice
@@ -214,6 +231,7 @@ Column {
             noteChange(true)
         }
         heldPoints = server
+        notePointDialogClash()
     }
 
     // True once the change is sent, false when the day is gone. A function `done` gets true
@@ -250,6 +268,7 @@ Column {
     function openPointEditor(point, index) {
         pointEditorWindow.pointModel = point
         pointEditorWindow.pointIndex = index
+        pointEditorWindow.clashTold = false
         pointEditorWindow.canEditTime = true
         pointEditorWindow.canEditDuration = true
         pointEditorWindow.open()
@@ -344,6 +363,8 @@ Column {
         property int pointIndex: -1
         property bool canEditTime: true
         property bool canEditDuration: true
+        // This showing's clash with another station's timeline was said while it was open.
+        property bool clashTold: false
 
         objectName: "pointEditorWindow"
         // A point not yet made (no row) is titled as one.
@@ -371,7 +392,9 @@ Column {
                 pointsModel.change(row, res)
             else
                 pointsModel.add(res.hour, res.minute, res.second, res.duration, res.actions)
-            if (changedElsewhere)
+            if (changedElsewhere && pointEditorWindow.clashTold)
+                root.changedElsewhere = true
+            else if (changedElsewhere)
                 root.noteChange(true)
             root.pointsEdited = true
         }

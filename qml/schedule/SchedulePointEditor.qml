@@ -27,6 +27,18 @@ FocusScope {
         return new Date(2010, 1, 1, 0, 0, 0)
     }
 
+    // Whether the dialog holds an edit of the point it was opened on: another start or end,
+    // its actions changed, or a text being typed into one of them.
+    function holdsEdits() {
+        if (!root.modelData)
+            return false
+        const start = timePicker.selectedTime.getTime()
+        const end = durationPicker.selectedTime.getTime()
+        const openedStart = root.modelData.time.getTime()
+        return start !== openedStart || end !== openedStart + root.modelData.duration * 1000
+                || paramEditor.holdsEdits()
+    }
+
     function accept() {
         const result = d.model ? d.model : {}
         const start = timePicker.selectedTime

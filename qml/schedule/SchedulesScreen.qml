@@ -70,6 +70,10 @@ EM.EditorView {
         })
     }
 
+    // The shown day's save button and the list's add buttons, where they lie at the bottom: a
+    // message stands above them, so that a press meant for them (a message may ask for the
+    // save) reaches them.
+    messagesKeepClear: [list.footerItem].concat(currentItem && currentItem.saveFab ? [currentItem.saveFab] : [])
     objectName: "schedulesEditor"
     Material.primary: "black"
     listWidth: 320

@@ -10,7 +10,8 @@ import controls.actionInstanceEditor 1.0
 // The form of a plan button, shown in a dialog: it reads the button once, keeps every edit
 // in its own controls and sends the one change in accept(). What another station saves
 // meanwhile reaches every field not edited here, and the change carries the server's latest
-// for them.
+// for them. A text being typed into an action's parameter is an edit of the actions for the
+// merge, though the change sends it only once it is confirmed.
 ColumnLayout {
     id: form
 
@@ -40,7 +41,7 @@ ColumnLayout {
     function accept(answer) {
         if (!known)
             return false;
-        const button = merge.record();
+        const button = merge.merged(merge.serverNow(), shownFields());
         button.uid = uid;
         return buttonsListModel.changeButton(button, merge.answering(answer));
     }
@@ -67,6 +68,13 @@ ColumnLayout {
             "actions": parametersEditor.editedActions,
             "defaultVisible": !hiddenCheckbox.checked
         };
+    }
+
+    // The fields as the merge reads the edits: the actions with the texts being typed.
+    function editingFields() {
+        const fields = shownFields();
+        fields.actions = parametersEditor.editingActions();
+        return fields;
     }
 
     function takeIn(values) {
@@ -102,7 +110,7 @@ ColumnLayout {
             const item = liveButton.item;
             return !!item && item.uid !== undefined ? form.recordOf(item) : null;
         }
-        fields: form.shownFields
+        fields: form.editingFields
         // By the name the server holds now: another station may have renamed the button.
         subjectOf: record => qsTr("Кнопка «%1»").arg(record.name !== undefined ? record.name : form.name)
         labels: ({ "name": qsTr("Название кнопки"), "onColor": qsTr("Цвет нажатой кнопки"),
@@ -249,6 +257,7 @@ ColumnLayout {
         actions: form.model.actions !== undefined ? form.model.actions : []
         showZoneSelector: true
         interactive: false
+        onListTakenOverAnotherStation: merge.keepClashes(["actions"])
     }
 
     EM.ColorPickerDialog {

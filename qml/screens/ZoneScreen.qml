@@ -26,6 +26,9 @@ FocusScope {
     readonly property alias deviceEditDialog: deviceEditWindow
     readonly property alias zoneNameDialog: zoneNameDialog
     readonly property alias grid: grid
+    // The add button at the bottom: a message stands above it, so that a press meant for it
+    // reaches it.
+    readonly property var messagesKeepClear: [addButton]
     readonly property bool hasSelected: selectedGroup.items.count > 0
     readonly property bool allSelected: selectedGroup.items.count === delegateModel.items.count
     readonly property int selectedCount: selectedGroup.items.count

@@ -106,6 +106,7 @@ struct Table
 {
     std::vector<Registration> registrations;
     std::vector<Marker> markers;
+    std::vector<BottomButton> buttons;
     QStringList failures;
 };
 
@@ -136,6 +137,53 @@ QString bindingAt(const QString &code, qsizetype from)
     return code.mid(from, end - from);
 }
 
+// The floating buttons of one file (masked as `code`, `text` as it stands), with whether the
+// file's `messagesKeepClear` names each.
+void readBottomButtons(const QString &text, const QString &code, const QString &relative, Table &table)
+{
+    static const QRegularExpression keepClear(uR"((?<![\w.])messagesKeepClear\s*:)"_s);
+    QStringList bindings;
+    auto kept = keepClear.globalMatch(code);
+    while (kept.hasNext())
+        bindings << bindingAt(code, kept.next().capturedEnd());
+    static const QRegularExpression fab(uR"((?<![\w])(?:[A-Za-z_]\w*\.)?ExtendedFAB\s*\{)"_s);
+    static const QRegularExpression id(uR"(\A\s*id\s*:\s*(\w+))"_s);
+    static const QRegularExpression objectName(uR"(\A\s*objectName\s*:)"_s);
+    auto found = fab.globalMatch(code);
+    while (found.hasNext()) {
+        const QRegularExpressionMatch match = found.next();
+        BottomButton button;
+        button.file = relative;
+        button.line = lineAt(text, match.capturedStart());
+        // The button's own lines: those at the depth of its braces, not of an object it holds.
+        int depth = 1;
+        qsizetype lineStart = match.capturedEnd();
+        for (qsizetype i = match.capturedEnd(); i < code.size() && depth > 0; ++i) {
+            const QChar c = code.at(i);
+            if (c == u'{' || c == u'[' || c == u'(') {
+                ++depth;
+            } else if (c == u'}' || c == u']' || c == u')') {
+                --depth;
+            } else if (c == u'\n' || c == u';') {
+                lineStart = i + 1;
+                continue;
+            }
+            if (depth != 1 || i != lineStart)
+                continue;
+            const QString rest = code.mid(i, 200);
+            if (const QRegularExpressionMatch named = id.match(rest); named.hasMatch())
+                button.id = named.captured(1);
+            else if (const QRegularExpressionMatch object = objectName.match(rest); object.hasMatch())
+                button.objectName = literalsOnLine(text, i + object.capturedEnd()).value(0);
+        }
+        const QRegularExpression word(u"(?<![\\w])%1(?![\\w])"_s.arg(QRegularExpression::escape(button.id)));
+        button.keptClear = !button.id.isEmpty()
+                && std::any_of(bindings.cbegin(), bindings.cend(),
+                               [&word](const QString &binding) { return word.match(binding).hasMatch(); });
+        table.buttons.push_back(button);
+    }
+}
+
 void readFile(const QString &path, const QString &relative, Table &table)
 {
     QFile file(path);
@@ -145,6 +193,7 @@ void readFile(const QString &path, const QString &relative, Table &table)
     }
     const QString text = QString::fromUtf8(file.readAll());
     const QString code = masked(text);
+    readBottomButtons(text, code, relative, table);
 
     // What the file declares, by where it stands.
     std::vector<Found> found;
@@ -313,6 +362,11 @@ const std::vector<Registration> &registrations()
 const std::vector<Marker> &markers()
 {
     return table().markers;
+}
+
+const std::vector<BottomButton> &bottomButtons()
+{
+    return table().buttons;
 }
 
 const QStringList &readFailures()

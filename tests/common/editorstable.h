@@ -52,6 +52,22 @@ QStringList names();
 QStringList mergeNames();
 // Every object that holds edits or sends a change, by file and line.
 const std::vector<Marker> &markers();
+
+// A floating button (an ExtendedFAB) of the client's QML: a save or add button at the bottom of
+// its screen, where the window's messages stand unless the screen names it among its
+// `messagesKeepClear`.
+struct BottomButton
+{
+    QString file;
+    int line = 0;
+    // Its id and its object name, empty where it has none.
+    QString id;
+    QString objectName;
+    // The file's `messagesKeepClear` names it (by its id, or by an alias of that name).
+    bool keptClear = false;
+};
+// Every such button, by file and line.
+const std::vector<BottomButton> &bottomButtons();
 // The editors a run made (EditorRegistry::made(): each name with the files that made it) that
 // the table does not hold so: a name on no row, or made from a file that no row of the name is
 // in. Each as a line for a failure; none, an empty list.

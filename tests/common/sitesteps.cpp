@@ -20,6 +20,8 @@
 #include <QPointer>
 #include <QPointingDevice>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QRectF>
 #include <QQmlEngine>
 #include <QtQml/qqml.h>
 
@@ -115,6 +117,8 @@ bool chooseInEditor(GuiSite &site, QQuickItem *editor, const QString &text)
         return index >= 0 && editor->property("currentIndex").toInt() == index
                && editor->property("currentItem").value<QObject *>();
     };
+    if (QQuickItem *shown = row(); shown && !uncovered(site, shown))
+        return false;
     if (!site.clickWhenStill(row, chosen)) {
         if (index < 0)
             return notDone(u"%1 lists no \"%2\", only: %3"_s.arg(editor->objectName(), text,
@@ -127,13 +131,35 @@ bool chooseInEditor(GuiSite &site, QQuickItem *editor, const QString &text)
     return site.waitForFrame() || notDone(u"no frame came after \"%1\" was chosen"_s.arg(text));
 }
 
+bool uncovered(GuiSite &site, QQuickItem *item)
+{
+    if (QTest::currentTestFailed())
+        return false;
+    if (!item)
+        return notDone(u"there is no item to uncover"_s);
+    // The messages stand in the main window only: a window of its own (a dialog's) has none.
+    QObject *popup = site.object(u"snackbarPopup"_s);
+    if (!popup || item->window() != site.window())
+        return true;
+    const bool clear = QTest::qWaitFor(
+            [&] {
+                if (!popup->property("opened").toBool())
+                    return true;
+                const QRectF message(popup->property("x").toReal(), popup->property("y").toReal(),
+                                     popup->property("width").toReal(), popup->property("height").toReal());
+                return !message.intersects(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())));
+            },
+            GuiSite::WaitMs);
+    return clear || notDone(u"a message stays over the item to press"_s);
+}
+
 bool typeInto(GuiSite &site, QQuickItem *field, const QString &text)
 {
     if (QTest::currentTestFailed())
         return false;
     if (!field)
         return notDone(u"there is no field to type \"%1\" into"_s.arg(text));
-    return site.click(field) && site.pressKey(Qt::Key_A, Qt::ControlModifier)
+    return uncovered(site, field) && site.click(field) && site.pressKey(Qt::Key_A, Qt::ControlModifier)
            && site.pressKey(Qt::Key_Delete) && site.typeText(text);
 }
 

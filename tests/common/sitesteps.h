@@ -29,10 +29,17 @@ bool openPopupBy(GuiSite &site, const std::function<QQuickItem *()> &find, QObje
 // shows `text`, once it stands still, and again while the view does not follow: a row that
 // the list lays out anew as its model changes, or that a sliding page moves, takes no click
 // meanwhile. True once the view has chosen that row and made its editor.
+// A row that a message of the window's snack bar stands over (one stands above a save button
+// at the bottom) is clicked once the message has gone, as a person waits for it.
 bool chooseInEditor(GuiSite &site, QQuickItem *editor, const QString &text);
 
+// Until no message of the window's snack bar stands over the item, as a person waits for one
+// to go before pressing what it covers.
+bool uncovered(GuiSite &site, QQuickItem *item);
+
 // Replaces the field's text with `text` as keys do: a click into it, Ctrl+A, Delete, then a
-// key press per character. What the field makes of the keys is the caller's to check.
+// key press per character, once no message stands over it. What the field makes of the keys
+// is the caller's to check.
 bool typeInto(GuiSite &site, QQuickItem *field, const QString &text);
 
 // Presses Tab, as a person walks the keyboard through a window, until the item has it; at

@@ -106,6 +106,8 @@ private slots:
     void setPropertyControl();
     void setZones();
     void outsideRows();
+    void typedSequence_data();
+    void typedSequence();
 
 private:
     std::unique_ptr<ActionSequenceListModel> m_model;
@@ -501,6 +503,64 @@ void tst_ActionSequenceListModel::outsideRows()
     QCOMPARE(changed.size(), 0);
     QVERIFY(notifications.lines.isEmpty());
     QCOMPARE(m_model->rowCount(), 1);
+}
+
+void tst_ActionSequenceListModel::typedSequence_data()
+{
+    QTest::addColumn<QVariantList>("typed");
+    // The rows as the typed sequence holds them.
+    QTest::addColumn<QStringList>("first");
+    QTest::addColumn<QStringList>("second");
+    // Whether that differs from the sequence the editor was given.
+    QTest::addColumn<bool>("differs");
+
+    QTest::addRow("nothing typed") << QVariantList() << QStringList{"level=10", "added=3"}
+                                   << QStringList{"level=20", "added=3"} << false;
+    QTest::addRow("rows typed into") << QVariantList{QVariantMap{{"level", "11"}}, QVariantMap{}}
+                                     << QStringList{"level=11", "added=3"} << QStringList{"level=20", "added=3"}
+                                     << true;
+    QTest::addRow("the later row typed into")
+            << QVariantList{QVariantMap{}, QVariantMap{{"added", "4"}}} << QStringList{"level=10", "added=3"}
+            << QStringList{"level=20", "added=4"} << true;
+    // What is typed is what the row holds already: no edit.
+    QTest::addRow("the value it holds typed") << QVariantList{QVariantMap{{"level", "10"}}}
+                                              << QStringList{"level=10", "added=3"}
+                                              << QStringList{"level=20", "added=3"} << false;
+    // A text no longer typed (undefined in QML), a parameter the row lacks, a row past the
+    // last: nothing.
+    QTest::addRow("nothing to take")
+            << QVariantList{QVariantMap{{"level", QVariant()}, {"other", "5"}}, QVariantMap{}, QVariantMap{{"level", "9"}}}
+            << QStringList{"level=10", "added=3"} << QStringList{"level=20", "added=3"} << false;
+}
+
+// The sequence as the cards show it: a text being typed stands in place of its parameter's
+// value, converted to the value's type, and counts as an edit of the sequence given; the rows
+// themselves keep their values until the text is confirmed.
+void tst_ActionSequenceListModel::typedSequence()
+{
+    QFETCH(QVariantList, typed);
+    QFETCH(QStringList, first);
+    QFETCH(QStringList, second);
+    QFETCH(bool, differs);
+
+    m_model->setBlueprints({blueprint(1, {{"level", "Level", integer(5)}, {"added", "Added", integer(3)}})});
+    // The stored rows lack the newly exposed "added": the model holds it with its default, which
+    // is no edit of the rows given.
+    const QVariant given = sequence({Model::ActionBlueprintInstance(blueprintUid(1), {stored("level", integer(10))}, {}),
+                                     Model::ActionBlueprintInstance(blueprintUid(1), {stored("level", integer(20))}, {})});
+    m_model->setActionSequence(given);
+    QSignalSpy changed(m_model.get(), &ActionSequenceListModel::actionSequenceChanged);
+    const auto rows = Model::ActionBlueprintInstance::listFromVariant(m_model->typedSequence(typed));
+    QCOMPARE(rows.size(), std::size_t(2));
+    QCOMPARE(keys(rows[0]), first);
+    QCOMPARE(keys(rows[1]), second);
+    QCOMPARE(rows[0].properties[0].value.type, Model::TypedValue::Integer);
+    QCOMPARE(m_model->typedDiffersFrom(given, typed), differs);
+    QCOMPARE(keys(m_model->rows()[0]), (QStringList{"level=10", "added=3"}));
+    QCOMPARE(changed.size(), 0);
+    // An edit of the rows themselves differs from the sequence given whatever is typed.
+    m_model->setPropertyValue(1, "level", 21);
+    QVERIFY(m_model->typedDiffersFrom(given, typed));
 }
 
 TARVIK_TEST_MAIN(tst_ActionSequenceListModel)

@@ -11,7 +11,8 @@ import controls 1.0
 // The card of one action instance: the action, the editors of the parameters its blueprint
 // exposes (chosen by input hint, then by value type), an optional control-kind menu per
 // parameter and, where the editor asks for it, the zones of the instance. Every edit goes
-// straight into the sequence model.
+// straight into the sequence model; a text being typed goes there once it is confirmed, and
+// until then the card holds it in `typedValues`, an edit all the same for the host's merge.
 FluidControls.Card {
     id: card
 
@@ -25,6 +26,9 @@ FluidControls.Card {
     readonly property alias zonesSelector: zonesSelector
     readonly property var properties: model.properties ? Array.from(model.properties) : []
     readonly property var values: model.values ? Array.from(model.values) : []
+    // The texts being typed into the parameters' fields and not yet confirmed, by parameter
+    // name (ActionInstanceEditor.editingActions reads them).
+    property var typedValues: ({})
 
     // The value editor of one parameter: none for a void one, the hint's editor where the
     // limits carry one, else the editor of the value type.
@@ -59,6 +63,16 @@ FluidControls.Card {
 
     function setValue(name, value) {
         actionModel.setPropertyValue(index, name, value);
+    }
+
+    // A text being typed into the parameter's field, undefined once none is.
+    function typeValue(name, text) {
+        const typed = Object.assign({}, typedValues);
+        if (text === undefined)
+            delete typed[name];
+        else
+            typed[name] = text;
+        typedValues = typed;
     }
 
     implicitHeight: content.implicitHeight + removeButton.height + 8
@@ -248,11 +262,24 @@ FluidControls.Card {
         id: stringEditor
 
         TileFieldString {
+            // The parameter's name as the field was made for it: the loader may be gone by
+            // the time the field is.
+            readonly property string parameterName: parent ? parent.name : ""
+            property string typedName: ""
+
             fieldValue: parent.value
             definition: parent.definition
             description: parent.description
             EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
             onPropertyValueChanged: value => card.setValue(parent.name, value)
+            onTypedTextChanged: {
+                typedName = parameterName;
+                card.typeValue(typedName, typedText);
+            }
+            Component.onDestruction: {
+                if (typedText !== undefined)
+                    card.typeValue(typedName, undefined);
+            }
         }
     }
 
@@ -266,6 +293,10 @@ FluidControls.Card {
             description: parent.description
             EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
             onPropertyValueChanged: value => card.setValue(parent.name, value)
+            onTakenOverAnotherStation: {
+                if (card.editor)
+                    card.editor.listTakenOverAnotherStation();
+            }
         }
     }
 

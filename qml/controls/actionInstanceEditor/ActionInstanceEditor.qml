@@ -8,7 +8,9 @@ import blueprints 1.0
 // The editor of an action sequence: one card per action instance over its own copy of the
 // sequence, so every edit lands in `editedActions` at once and nothing reaches the server from
 // here. The host sets `actions`, sizes the list to its content and reads `editedActions` when
-// its dialog is confirmed.
+// its dialog is confirmed. A text being typed into a parameter reaches `editedActions` once it
+// is confirmed; a host that merges another station's saves reads the actions as the cards show
+// them, the text included, from editingActions(), so that what is typed counts as an edit.
 ListView {
     id: instanceEditor
 
@@ -22,6 +24,32 @@ ListView {
     property int fieldsInError: 0
     readonly property bool hasError: fieldsInError > 0
     readonly property alias listEditDialog: listEditDialog
+
+    // A card's list was taken from its dialog over another station's change of it, which the
+    // dialog named: the host's merge counts it as a clash of the actions, told again at the
+    // save.
+    signal listTakenOverAnotherStation()
+
+    // The texts being typed in the cards, a map by parameter name per row.
+    function typedOfCards() {
+        const typed = [];
+        for (let i = 0; i < count; ++i) {
+            const card = itemAtIndex(i);
+            typed.push(card ? card.typedValues : ({}));
+        }
+        return typed;
+    }
+
+    // The edited sequence with the texts being typed in place of their parameters' values.
+    function editingActions() {
+        return sequenceModel.typedSequence(typedOfCards());
+    }
+
+    // Whether the cards show other actions than those the host gave (`actions`): an edit, or a
+    // text being typed.
+    function holdsEdits() {
+        return sequenceModel.typedDiffersFrom(actions, typedOfCards());
+    }
 
     interactive: false
     spacing: 16

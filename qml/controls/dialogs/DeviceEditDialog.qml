@@ -350,6 +350,8 @@ EM.Dialog {
             requiredFields: content.hasRow && dialog.requiredByType && dialog.requiredByType[String(content.row.url)]
                             ? dialog.requiredByType[String(content.row.url)] : []
             EM.MaterialStyle.containerStyle: EM.MaterialStyle.Outlined
+            // The list's dialog named the clash; the form's save says it wrote over it.
+            onListTakenOverAnotherStation: identificator => merge.keepClashes(["data." + identificator])
         }
 
         FluidControls.CaptionLabel {

@@ -15,6 +15,9 @@ FluidControls.Page {
     // The zone shown.
     property string uid: ""
     readonly property var zone: shown.screen
+    // The zone screen's controls at the window's bottom, which the window's messages leave
+    // free for presses.
+    readonly property var messagesKeepClear: zone && zone.messagesKeepClear ? zone.messagesKeepClear : []
     readonly property bool hasSelected: zone ? zone.hasSelected === true : false
     readonly property bool allSelected: zone ? zone.allSelected === true : false
     readonly property alias zoneTabs: zoneTabs

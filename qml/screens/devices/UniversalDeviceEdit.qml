@@ -23,6 +23,10 @@ Column {
     // Counts the values taken in without notifying `deviceData`.
     property int shownRevision: 0
 
+    // A list parameter was taken from its dialog over another station's change of it, which
+    // the dialog named: the holder's merge counts it as a clash of that parameter.
+    signal listTakenOverAnotherStation(string identificator)
+
     // The form is emptied before new values and declarations go in, so that no editor ever
     // sees old declarations with new values or the reverse. The errors of the old editors go
     // with them: the new ones report theirs as they are made.
@@ -374,6 +378,7 @@ Column {
                     description: editorLoader.modelData.description
                     EM.MaterialStyle.containerStyle: form.EM.MaterialStyle.containerStyle
                     onPropertyValueChanged: value => editorLoader.writeAndNotify(value)
+                    onTakenOverAnotherStation: form.listTakenOverAnotherStation(editorLoader.identificator)
                     onHasErrorChanged: editorLoader.reportError(hasError)
                     Component.onCompleted: editorLoader.reportError(hasError)
                 }

@@ -1821,6 +1821,8 @@ void tst_BlueprintEditorOnSite::editNewBlueprintOnTheSettingsPage(QString &uid, 
         QMetaObject::invokeMethod(list, "positionViewAtEnd");
         return named(list->property("footerItem").value<QQuickItem *>(), u"addButton"_s);
     };
+    // A message of the case before may still stand over the list's foot.
+    QVERIFY(uncovered(*m_site, findButton()));
     QVERIFY2(m_site->clickWhenStill(findButton, [&] { return !currentUid().isEmpty() && !known.contains(currentUid()); },
                                     1, GuiSite::WaitMs),
              "the add button did not add a blueprint");

@@ -55,6 +55,8 @@ private slots:
     void everyEditorIsRegistered_data();
     void everyEditorIsRegistered();
     void everyExceptionStands();
+    void everyBottomButtonIsKeptClear_data();
+    void everyBottomButtonIsKeptClear();
 };
 
 void tst_EditorRegistrations::tableIsRead()
@@ -108,6 +110,34 @@ void tst_EditorRegistrations::everyExceptionStands()
         });
         QVERIFY2(stands, qPrintable(key + u": said to be no editor, and no such object looks like one"_s));
     }
+}
+
+void tst_EditorRegistrations::everyBottomButtonIsKeptClear_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("objectName");
+    QTest::addColumn<bool>("keptClear");
+    const std::vector<EditorsTable::BottomButton> &buttons = EditorsTable::bottomButtons();
+    for (const EditorsTable::BottomButton &button : buttons)
+        QTest::addRow("%s:%d %s", qPrintable(button.file), button.line, qPrintable(button.id))
+                << button.id << button.objectName << button.keptClear;
+    if (buttons.empty())
+        QTest::addRow("the client's floating buttons") << QString() << QString() << false;
+}
+
+// A floating button (a save or add button) stands at the bottom of its screen, where the
+// window's messages stand: its screen names it among its `messagesKeepClear`, so that a message
+// stands above it and a press meant for it (a message may ask for the save) reaches it. Its
+// object name is what the screen case that presses each of them finds it by
+// (tst_savebeforeleavingonsite::messagesLeaveEveryBottomButtonFree).
+void tst_EditorRegistrations::everyBottomButtonIsKeptClear()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, objectName);
+    QFETCH(bool, keptClear);
+    QVERIFY2(!id.isEmpty(), "a floating button without an id, which no messagesKeepClear can name");
+    QVERIFY2(!objectName.isEmpty(), "a floating button without an object name, which no case finds");
+    QVERIFY2(keptClear, qPrintable(u"the window's messages may stand over %1: the file's messagesKeepClear does not name it"_s.arg(id)));
 }
 
 QTEST_MAIN(tst_EditorRegistrations)

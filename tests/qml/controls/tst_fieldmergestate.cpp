@@ -26,6 +26,7 @@ private slots:
     void recordsOfALostConnectionAreNoReading_data();
     void recordsOfALostConnectionAreNoReading();
     void recordRemovedIsGoneOnlyWhileConnected();
+    void clashesKeptFromAPartsEditor();
 
 private:
     std::unique_ptr<FakeCommunicator> m_comm;
@@ -152,6 +153,37 @@ void tst_FieldMergeState::recordRemovedIsGoneOnlyWhileConnected()
     merge.end();
     QVERIFY(!merge.gone());
     QCOMPARE(merge.heldRecord(), QVariantMap());
+}
+
+// A field's dialog named another station's change of the part it edits, and the fields took
+// its edit in (the server's value of that part had been taken in beneath the dialog): the
+// save of that edit writes over the other station's change, and says so; once the fields hold
+// what the server does, no clash is left. Before the merge begins there is nothing to keep.
+void tst_FieldMergeState::clashesKeptFromAPartsEditor()
+{
+    FieldMergeState merge;
+    merge.keepClashes({u"list"_s});
+    QVERIFY(merge.clashes().isEmpty());
+    merge.begin({{u"name"_s, u"A"_s}, {u"list"_s, QVariantList{1}}}, {{u"name"_s, u"A"_s}, {u"list"_s, QVariantList{1}}});
+    // The other station's list, taken in while the dialog held the edit.
+    QCOMPARE(merge.take({{u"name"_s, u"A"_s}, {u"list"_s, QVariantList{2}}},
+                        {{u"name"_s, u"A"_s}, {u"list"_s, QVariantList{1}}}),
+             (QVariantMap{{u"list"_s, QVariantList{2}}}));
+    const QVariantMap edited{{u"name"_s, u"A"_s}, {u"list"_s, QVariantList{3}}};
+    QVERIFY(merge.clashesIn(edited).isEmpty());
+    QSignalSpy told(&merge, &FieldMergeState::clashesChanged);
+    merge.keepClashes({u"list"_s, QString()});
+    QCOMPARE(merge.clashes(), QStringList{u"list"_s});
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(merge.clashesIn(edited), QStringList{u"list"_s});
+    // Kept once, however often it is named.
+    merge.keepClashes({u"list"_s});
+    QCOMPARE(merge.clashes(), QStringList{u"list"_s});
+    QCOMPARE(told.size(), 1);
+    // The fields back at the server's list: nothing is written over it.
+    QVERIFY(merge.clashesIn({{u"name"_s, u"A"_s}, {u"list"_s, QVariantList{2}}}).isEmpty());
+    merge.end();
+    QVERIFY(merge.clashes().isEmpty());
 }
 
 TARVIK_TEST_MAIN(tst_FieldMergeState)

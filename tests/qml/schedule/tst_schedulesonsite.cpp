@@ -51,16 +51,22 @@ bool isControl(const QMetaObject *type)
     return false;
 }
 
-Model::ScheduleDayPoint powerPoint(int hour, int power)
+// A point at that hour with one action of the blueprint, its one parameter given that value.
+Model::ScheduleDayPoint actionPoint(int hour, const QUuid &blueprint, const QString &parameter,
+                                    const Model::TypedValue &value)
 {
     Model::ScheduleDayPoint point;
     point.time = QTime(hour, 0, 0);
     point.actions.emplace_back(
-            Model::standardBlueprintUid2(),
-            std::vector<Model::ExposedPropertyValue>{Model::ExposedPropertyValue(
-                    u"power"_s, Model::TypedValue::fromInteger(power), std::nullopt)},
+            blueprint,
+            std::vector<Model::ExposedPropertyValue>{Model::ExposedPropertyValue(parameter, value, std::nullopt)},
             QSet<QUuid>());
     return point;
+}
+
+Model::ScheduleDayPoint powerPoint(int hour, int power)
+{
+    return actionPoint(hour, Model::standardBlueprintUid2(), u"power"_s, Model::TypedValue::fromInteger(power));
 }
 
 QStringList pointTimes(const Model::ScheduleDay &day)
@@ -133,6 +139,8 @@ private slots:
     void pointDialogChangesThePointItWasOpenedOn();
     void pointMenuActsOnThePointItWasOpenedOn_data();
     void pointMenuActsOnThePointItWasOpenedOn();
+    void unfinishedActionTextCountsAsAnEdit_data();
+    void unfinishedActionTextCountsAsAnEdit();
     void dayWalkedByKeys();
     void ctrlSSavesTheDay();
 
@@ -1311,12 +1319,7 @@ void tst_SchedulesOnSite::actionTimeStoredAsTheServerReadsIt()
     QTRY_VERIFY_WITH_TIMEOUT(!added.empty(), GuiSite::WaitMs);
     const QUuid blueprintUid = added.front();
     QVERIFY(!blueprintUid.isNull());
-    Model::ScheduleDayPoint point;
-    point.time = QTime(0, 0);
-    point.actions.emplace_back(blueprintUid,
-                               std::vector<Model::ExposedPropertyValue>{Model::ExposedPropertyValue(
-                                       time.globalName, time.value, std::nullopt)},
-                               QSet<QUuid>());
+    const Model::ScheduleDayPoint point = actionPoint(0, blueprintUid, time.globalName, time.value);
     Model::ScheduleDay day;
     day.name = dayName;
     day.points = {point};
@@ -2278,25 +2281,26 @@ void tst_SchedulesOnSite::pointDialogChangesThePointItWasOpenedOn()
     QTRY_VERIFY_WITH_TIMEOUT(ok->isEnabled(), GuiSite::WaitMs);
 
     // Station B, while the dialog is open. The timeline behind the dialog is B's then: nothing
-    // was edited in it here.
+    // was edited in it here. Where B dropped or changed the point the dialog holds an edit of,
+    // that is said at once, while the dialog is open, and not again at its OK.
+    const QStringList before = snacks();
     QVERIFY(otherStationSavesPoints(day, stationB));
     QVERIFY(dialog()->property("opened").toBool());
-    const QStringList before = snacks();
-
-    QVERIFY(m_site->click(ok));
-    QVERIFY(closeDialog(dialog()));
-    QTRY_COMPARE_WITH_TIMEOUT(shownTimeline(), expected, GuiSite::WaitMs);
-    QVERIFY(editor->property("hasUnsavedEdits").toBool());
     const QString clash = u"Расписание «%1» изменено на другой станции в том, что вы правите. "
                           "Ваши изменения остались; сохранение запишет их вместо изменений "
                           "другой станции."_s.arg(name);
     if (told) {
         QTRY_COMPARE_WITH_TIMEOUT(snacks().size(), before.size() + 1, GuiSite::WaitMs);
         QCOMPARE(snacks().last(), clash);
-    } else {
-        QVERIFY(m_site->waitForFrame());
-        QCOMPARE(snacks(), before);
     }
+    QVERIFY(dialog()->property("opened").toBool());
+
+    QVERIFY(m_site->click(ok));
+    QVERIFY(closeDialog(dialog()));
+    QTRY_COMPARE_WITH_TIMEOUT(shownTimeline(), expected, GuiSite::WaitMs);
+    QVERIFY(editor->property("hasUnsavedEdits").toBool());
+    QVERIFY(m_site->waitForFrame());
+    QCOMPARE(snacks().size(), before.size() + (told ? 1 : 0));
     if (QTest::currentDataTag() == QByteArrayView("a point added before it"))
         QVERIFY(!m_site->screenshot(u"schedules-point-kept-while-another-station-saves"_s).isEmpty());
 
@@ -2306,6 +2310,116 @@ void tst_SchedulesOnSite::pointDialogChangesThePointItWasOpenedOn()
     const std::optional<Model::ScheduleDay> saved = stored(name);
     QVERIFY(saved);
     QCOMPARE(timeline(saved->points), expected);
+}
+
+void tst_SchedulesOnSite::unfinishedActionTextCountsAsAnEdit_data()
+{
+    QTest::addColumn<bool>("sameField");
+    QTest::addRow("a point's action, B saves the parameter being typed") << true;
+    QTest::addRow("a point's action, B renames the day") << false;
+}
+
+// Station A opens the day's point and types a text into its action's parameter without
+// confirming it; station B saves the day with that parameter changed, or renames the day. The
+// text is an edit of the point: B's value of it is a clash, said at once (and not again at OK),
+// and the save says it wrote A's point over B's; B's name is taken in beside it, with no word
+// of a clash. The text stays while B's save comes, and the server holds it once A saved.
+void tst_SchedulesOnSite::unfinishedActionTextCountsAsAnEdit()
+{
+    QFETCH(bool, sameField);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    // A blueprint whose one parameter is the text its search node looks for.
+    const QUuid node = QUuid::createUuid();
+    Model::NodePropertyInstance text(node, u"search_string"_s);
+    text.userDescription = u"Искомый текст"_s;
+    text.value = Model::TypedValue::fromString(u"первый"_s);
+    text.valueLimits = Model::ValueLimits::fromStringLimits(0, 64, QString());
+    text.exposed = true;
+    Model::NodeInstance search(node, u"stringops/find"_s);
+    search.properties.push_back(text);
+    Model::ActionBlueprint blueprint(u"Текст точки "_s + tag, QUuid());
+    blueprint.nodes.push_back(search);
+    std::vector<QUuid> added;
+    m_site->communicator().addBlueprints({blueprint},
+                                         [&added](const std::vector<QUuid> &uids) { added = uids; });
+    QTRY_VERIFY_WITH_TIMEOUT(!added.empty() && !added.front().isNull(), GuiSite::WaitMs);
+    const QUuid blueprintUid = added.front();
+    const auto blueprintRemoved = qScopeGuard([&] {
+        m_site->api(u"DELETE"_s, u"blueprints/"_s + blueprintUid.toString(QUuid::WithoutBraces));
+    });
+    const Model::ScheduleDayPoint point = actionPoint(0, blueprintUid, text.globalName, text.value);
+    Model::ScheduleDay day;
+    const auto removeDay = qScopeGuard([&] { removeSeeded(day); });
+    day.name = u"Текст "_s + tag;
+    day.points = {point};
+    QVERIFY(seedAndShow(day));
+    // The text the day's point gives, as the server holds the day of that name.
+    const auto storedText = [&](const QString &name) -> QString {
+        const std::optional<Model::ScheduleDay> held = stored(name);
+        if (!held || held->points.size() != 1 || held->points[0].actions.size() != 1)
+            return u"<no such point>"_s;
+        const std::optional<Model::ExposedPropertyValue> value
+                = held->points[0].actions[0].propertyValue(text.globalName);
+        return value ? value->value.toString() : u"<no such parameter>"_s;
+    };
+
+    QVERIFY(m_site->clickWhenStill(
+            [&] { return revealedPoint(0); },
+            [&] { return dialog()->property("opened").toBool() && dialogContent(); }, 3, GuiSite::WaitMs));
+    QPointer<QQuickItem> field;
+    QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         QQuickItem *loader = find(u"valueEditor"_s, dialogContent());
+                         field = loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+                         return field && field->property("text").toString() == u"первый"_s;
+                     },
+                     GuiSite::WaitMs),
+             "the point's action shows no field with its text");
+    const QString typed = u"abc"_s;
+    QVERIFY(typeInto(*m_site, field, typed));
+    const QStringList before = snacks();
+
+    // Station B, while the dialog is open with the text unconfirmed.
+    Model::ScheduleDay changed = day;
+    if (sameField)
+        changed.points[0].actions[0].properties[0].value = Model::TypedValue::fromString(u"Станция B"_s);
+    else
+        changed.name = day.name + u" B"_s;
+    QVERIFY(sendAsOtherStation(changed));
+    QVERIFY(arrived([&](const Model::ScheduleDay &held) { return held == changed; }));
+    QVERIFY(m_site->waitForFrame());
+    const QString clash = u"Расписание «%1» изменено на другой станции в том, что вы правите. "
+                          "Ваши изменения остались; сохранение запишет их вместо изменений "
+                          "другой станции."_s.arg(changed.name);
+    if (sameField) {
+        QTRY_COMPARE_WITH_TIMEOUT(snacks().size(), before.size() + 1, GuiSite::WaitMs);
+        QCOMPARE(snacks().last(), clash);
+        QVERIFY(waitForStillPicture(*m_site));
+        QVERIFY(!m_site->screenshot(u"schedules-point-text-changed-at-another-station"_s).isEmpty());
+    } else {
+        QVERIFY(QTest::qWaitFor([&] { return shownName() == changed.name; }, GuiSite::WaitMs));
+        QCOMPARE(snacks(), before);
+    }
+    QVERIFY2(field, "the card made its field anew");
+    QCOMPARE(field->property("text").toString(), typed);
+    QVERIFY(dialog()->property("opened").toBool());
+
+    // The text confirmed by leaving the field, the point taken by OK: the clash is not said
+    // again.
+    QVERIFY(m_site->pressKey(Qt::Key_Tab));
+    QQuickItem *ok = dialog()->property("positiveButton").value<QQuickItem *>();
+    QTRY_VERIFY_WITH_TIMEOUT(ok->isEnabled(), GuiSite::WaitMs);
+    QVERIFY(m_site->click(ok));
+    QVERIFY(closeDialog(dialog()));
+    QVERIFY(m_site->waitForFrame());
+    QCOMPARE(snacks().size(), before.size() + (sameField ? 1 : 0));
+    QVERIFY(saveByTheButton());
+    QCOMPARE(snacks().last(), sameField
+                                      ? u"Расписание '%1' сохранено вместо изменений другой станции"_s.arg(changed.name)
+                                      : u"Расписание '%1' cохранено"_s.arg(changed.name));
+    QCOMPARE(storedText(changed.name), typed);
+    if (!sameField)
+        QVERIFY2(!tellsOfClash(snacks().mid(before.size())), qPrintable(snacks().join(u" | "_s)));
 }
 
 void tst_SchedulesOnSite::pointMenuActsOnThePointItWasOpenedOn_data()

@@ -1054,7 +1054,10 @@ void tst_ClientSettingsOnSite::narrowLayoutOpensThePageWithItsActions()
          {std::pair{u"PIN-код"_s, QStringList{u"Сохранить"_s}},
           std::pair{u"Время и дата"_s, QStringList{u"Сохранить"_s, u"Обновить"_s}}}) {
         QVERIFY(m_site->waitForFrame());
-        m_site->click(named(u"clientSettingsRow %1"_s.arg(pageNames().indexOf(name))));
+        QQuickItem *row = named(u"clientSettingsRow %1"_s.arg(pageNames().indexOf(name)));
+        // A message of a case before, above the page's save button, may stand over the row.
+        QVERIFY(uncovered(*m_site, row));
+        m_site->click(row);
         auto *editorPage = screen()->property("page").value<QObject *>();
         QTRY_COMPARE(m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QObject *>(),
                      editorPage);

@@ -22,6 +22,7 @@
 #include <QAbstractItemModel>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QRectF>
@@ -89,6 +90,11 @@ private slots:
     void connectionChangedWithEditsDiscarded() { connectionChangedWithEditsAsks(u"discard"_s); }
     void connectionChangedWithEditsSaved_data() { connectionChanges(); }
     void connectionChangedWithEditsSaved() { connectionChangedWithEditsAsks(u"save"_s); }
+    // Every floating save or add button of the client's screens, from the editors' table of
+    // them: its screen shown with a long message standing, the message stands above the
+    // button, and a click on the button reaches it rather than the message.
+    void messagesLeaveEveryBottomButtonFree_data();
+    void messagesLeaveEveryBottomButtonFree();
     void ctrlSSavesTheShownEditor_data();
     void ctrlSSavesTheShownEditor();
     // Last: the editors the cases above made, those that name themselves without a merge
@@ -218,24 +224,6 @@ private:
                        },
                        GuiSite::WaitMs);
     }
-    // Until no message of the snack bar stands over the item, as a person waits for one to go
-    // before pressing what it covers; false, with a failure, when one stays.
-    bool uncovered(QQuickItem *item)
-    {
-        QObject *popup = m_site->object(u"snackbarPopup"_s);
-        const bool clear = popup && item && QTest::qWaitFor(
-                [&] {
-                    if (!popup->property("opened").toBool())
-                        return true;
-                    const QRectF message(popup->property("x").toReal(), popup->property("y").toReal(),
-                                         popup->property("width").toReal(), popup->property("height").toReal());
-                    return !message.intersects(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())));
-                },
-                GuiSite::WaitMs);
-        if (!clear)
-            QTest::qFail("a message stays over the item to press", __FILE__, __LINE__);
-        return clear;
-    }
     // A blueprint of the user's with one number node, shown in the editor; its uid.
     QString showNumberBlueprint(const QString &name);
     // A day of that name, shown in the editor; its uid.
@@ -343,6 +331,19 @@ QString tst_SaveBeforeLeavingOnSite::showAdded(
     }
     if (!openSettingsTab(tab, tabName) || !chooseInEditor(*m_site, m_site->item(editor), name))
         return {};
+    // The row is found by its name: another record of that name (one a case before left
+    // behind) would be edited in its place.
+    QQuickItem *view = m_site->item(editor);
+    const auto shownUid = [&] {
+        QObject *shown = view ? view->property("currentItem").value<QObject *>() : nullptr;
+        return shown ? QUuid::fromString(shown->property("recordUid").toString()) : QUuid();
+    };
+    if (!QTest::qWaitFor([&] { return shownUid() == added.front(); }, GuiSite::WaitMs)) {
+        QTest::qFail(qPrintable(u"the row \"%1\" shows the record %2, not the one added (%3)"_s.arg(
+                             name, shownUid().toString(), added.front().toString())),
+                     __FILE__, __LINE__);
+        return {};
+    }
     return added.front().toString(QUuid::WithBraces);
 }
 
@@ -416,6 +417,10 @@ Edit tst_SaveBeforeLeavingOnSite::makeEdit(const QString &editor)
 {
     Edit edit;
     const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    // The records made here stay on the server after their case, and rows are found by their
+    // names: each made one has a name of its own in the run, whatever its case's tag.
+    static int made = 0;
+    const QString own = tag + u" #"_s + QString::number(++made);
     if (editor == u"modbus"_s) {
         if (!openServerRow(5))
             return {};
@@ -456,14 +461,14 @@ Edit tst_SaveBeforeLeavingOnSite::makeEdit(const QString &editor)
         if (!::typeInto(*m_site, edit.field, edit.typed))
             return {};
     } else if (editor == u"schedule"_s) {
-        const QString name = u"Выходной "_s + tag;
+        const QString name = u"Выходной "_s + own;
         const QString uid = showDay(name);
         if (uid.isEmpty())
             return {};
         edit.screen = m_site->item(u"schedulesEditor"_s);
         edit.server = [this, uid] { return recordOf(u"schedule_days"_s, uid).value(u"name"_s).toString(); };
         edit.held = name;
-        edit.typed = u"Weekend C "_s + tag;
+        edit.typed = u"Weekend C "_s + own;
         edit.find = [screen = edit.screen]() -> QQuickItem * {
             QQuickItem *day = screen->property("currentItem").value<QQuickItem *>();
             QQuickItem *week = day ? day->property("weekEditor").value<QQuickItem *>() : nullptr;
@@ -496,7 +501,7 @@ Edit tst_SaveBeforeLeavingOnSite::makeEdit(const QString &editor)
         if (!m_site->click(edit.field))
             return {};
     } else {
-        const QString uid = showNumberBlueprint(u"Уставка "_s + tag);
+        const QString uid = showNumberBlueprint(u"Уставка "_s + own);
         if (uid.isEmpty())
             return {};
         edit.screen = m_site->item(u"blueprintsEditor"_s);
@@ -507,7 +512,7 @@ Edit tst_SaveBeforeLeavingOnSite::makeEdit(const QString &editor)
         edit.field = edit.find();
         // The tile's lowest field lies where a message of the row before may stand: above the
         // editor's buttons at the window's bottom.
-        if (!uncovered(edit.field) || !::typeInto(*m_site, edit.field, edit.typed)
+        if (!::typeInto(*m_site, edit.field, edit.typed)
             || !m_site->pressKey(Qt::Key_Return))
             return {};
     }
@@ -1015,6 +1020,8 @@ void tst_SaveBeforeLeavingOnSite::recordRemovedElsewhereSaysWhatWentWithIt()
         }
         QVERIFY2(zone, "no zone the day may take");
         revealInDialog(zone);
+        // The save button's message, which stands above it, may cover the zones beneath.
+        QVERIFY(::uncovered(*m_site, zone));
         QVERIFY(m_site->click(zone));
         QTRY_VERIFY_WITH_TIMEOUT(zone->property("checked").toBool(), GuiSite::WaitMs);
     }
@@ -1572,6 +1579,124 @@ void tst_SaveBeforeLeavingOnSite::connectionChangedWithEditsAsks(const QString &
     QVERIFY(m_site->waitUntilSettled());
     QVERIFY2(!asked(screen), "the edits were asked about again after the answer");
     QVERIFY(!screen->property("hasUnsavedEdits").toBool());
+}
+
+void tst_SaveBeforeLeavingOnSite::messagesLeaveEveryBottomButtonFree_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("objectName");
+    const std::vector<EditorsTable::BottomButton> &buttons = EditorsTable::bottomButtons();
+    for (const EditorsTable::BottomButton &button : buttons)
+        QTest::addRow("%s %s", qPrintable(button.file), qPrintable(button.id)) << button.file << button.objectName;
+    if (buttons.empty())
+        QTest::addRow("the client's floating buttons") << QString() << QString();
+}
+
+void tst_SaveBeforeLeavingOnSite::messagesLeaveEveryBottomButtonFree()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, objectName);
+    QVERIFY2(!file.isEmpty(), "the editors' table holds no floating button");
+    const QString name = u"Сообщения "_s + QString::fromLatin1(QTest::currentDataTag()).section(u'/', -1);
+    // Each button's screen shown as a person shows it, by the file that holds the button: the
+    // screen the button is searched in, and what its click opened, to close again.
+    QQuickItem *screen = nullptr;
+    std::function<QObject *()> opens;
+    QString removed;
+    const auto removeAdded = qScopeGuard([&] {
+        if (!removed.isEmpty())
+            m_site->api(u"DELETE"_s, removed);
+    });
+    if (file == u"schedule/SchedulesScreen.qml"_s) {
+        const QString uid = showDay(name);
+        QVERIFY(!uid.isEmpty());
+        removed = u"schedule_days/"_s + QUuid::fromString(uid).toString(QUuid::WithoutBraces);
+        screen = m_site->item(u"schedulesEditor"_s);
+    } else if (file == u"blueprints/BlueprintEditor.qml"_s) {
+        const QString uid = showNumberBlueprint(name);
+        QVERIFY(!uid.isEmpty());
+        removed = u"blueprints/"_s + QUuid::fromString(uid).toString(QUuid::WithoutBraces);
+        screen = m_site->item(u"blueprintsEditor"_s);
+        // Its save button asks for the blueprint's name and order first.
+        opens = [screen] {
+            QQuickItem *page = screen->property("currentItem").value<QQuickItem *>();
+            QQuickItem *display = page ? page->property("blueprintDisplay").value<QQuickItem *>() : nullptr;
+            return display ? display->property("saveDialog").value<QObject *>() : nullptr;
+        };
+    } else if (file == u"screens/settings/server/SettingsScreen.qml"_s) {
+        // The Modbus map's page: its save writes the map the server holds as it is.
+        QVERIFY(openServerRow(5));
+        screen = serverScreen();
+    } else if (file == u"screens/settings/client/ClientSettingsScreen.qml"_s) {
+        QVERIFY(openClientPage(u"Интерфейс"_s));
+        screen = clientScreen();
+    } else if (file == u"screens/ZoneScreen.qml"_s) {
+        QVERIFY(showLink(*m_site, u"zone"_s));
+        screen = m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QQuickItem *>();
+        // A zone with devices: an empty one's notice covers its add button with an add of its own.
+        QVERIFY(m_site->clickWhenStill([this] { return m_site->item(u"zoneTab_Проходная"_s); }, [screen] {
+            QObject *zone = screen ? screen->property("zone").value<QObject *>() : nullptr;
+            return zone && zone->property("isEmpty").isValid() && !zone->property("isEmpty").toBool();
+        }));
+        opens = [screen] {
+            QObject *zone = screen ? screen->property("zone").value<QObject *>() : nullptr;
+            return zone ? zone->property("deviceAddDialog").value<QObject *>() : nullptr;
+        };
+    } else if (file == u"screens/view3d/View3DScreen.qml"_s) {
+        QSKIP("The 3D scene's own program presses its controls at the bottom under a long message "
+              "(tst_view3dinputonsite::indicatorsAndButtonsPanels); Quick 3D stays out of this one.");
+    } else {
+        QFAIL(qPrintable(u"this case has no way to show the screen of the floating button %1 of %2: give it one here"_s
+                                 .arg(objectName, file)));
+    }
+    QVERIFY(screen);
+    QPointer<QQuickItem> button;
+    QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         button = findIn(screen, objectName);
+                         return button && button->isVisible() && button->isEnabled();
+                     },
+                     GuiSite::WaitMs),
+             qPrintable(u"the screen shows no %1"_s.arg(objectName)));
+    QVERIFY(m_site->stillCentre([&] { return button.data(); }).has_value());
+
+    // The messages of the steps before go first, so that the case's own shows at once; it
+    // spans the window and stays, as the long notices of the editors do, until its own button
+    // closes it.
+    QObject *popup = m_site->object(u"snackbarPopup"_s);
+    QVERIFY(popup);
+    QVERIFY2(QTest::qWaitFor([&] { return m_site->evaluate(u"snackbar.queueTop.text"_s).toString().isEmpty()
+                                          && !popup->property("visible").toBool(); },
+                             GuiSite::WaitMs),
+             "the messages of the steps before did not go");
+    const QString message = u"Сообщение во всю ширину окна: "_s + QString(u"длинный текст "_s).repeated(12);
+    m_site->evaluate(u"snackbar.open(\"%1\", 30000, \"Закрыть\")"_s.arg(message));
+    QVERIFY(snackShows(message));
+    QVERIFY(waitForStillPicture(*m_site));
+    const QRectF shown(popup->property("x").toReal(), popup->property("y").toReal(),
+                       popup->property("width").toReal(), popup->property("height").toReal());
+    const QRectF pressed = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+    QVERIFY(!m_site->screenshot(u"messages-above-"_s + QFileInfo(file).baseName()).isEmpty());
+    QVERIFY2(!shown.intersects(pressed),
+             qPrintable(u"the message (%1, %2 to %3, %4) covers %5 (%6, %7 to %8, %9)"_s.arg(shown.left())
+                                .arg(shown.top()).arg(shown.right()).arg(shown.bottom()).arg(objectName)
+                                .arg(pressed.left()).arg(pressed.top()).arg(pressed.right()).arg(pressed.bottom())));
+    QSignalSpy clicked(button.data(), SIGNAL(clicked()));
+    QVERIFY(m_site->click(button));
+    QVERIFY2(QTest::qWaitFor([&] { return clicked.size() == 1; }, GuiSite::WaitMs),
+             qPrintable(u"the click meant for %1 did not reach it"_s.arg(objectName)));
+    if (opens) {
+        QPointer<QObject> opened = opens();
+        QVERIFY(opened);
+        QVERIFY(QTest::qWaitFor([&] { return opened->property("opened").toBool(); }, GuiSite::WaitMs));
+        QVERIFY(m_site->pressKey(Qt::Key_Escape));
+        QVERIFY(QTest::qWaitFor([&] { return !opened || !opened->property("visible").toBool(); }, GuiSite::WaitMs));
+    }
+    // The message closed by its own button, as a person closes it.
+    QQuickItem *close = buttonIn(popup->property("contentItem").value<QQuickItem *>(), {u"Закрыть"_s});
+    QVERIFY(close);
+    QVERIFY(m_site->click(close));
+    QVERIFY(QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, GuiSite::WaitMs));
 }
 
 void tst_SaveBeforeLeavingOnSite::madeEditorsAreOnTheTable()

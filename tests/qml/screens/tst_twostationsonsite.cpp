@@ -54,6 +54,7 @@
 #include <QQmlEngine>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTime>
 #include <QUuid>
@@ -544,6 +545,13 @@ private slots:
     // and the server holds A's value beside B's setting.
     void unfinishedEditOutlivesAnotherSetting_data();
     void unfinishedEditOutlivesAnotherSetting();
+    // The action cards of the button form: A types a text into an action's parameter and
+    // does not confirm it; B saves the button with that parameter changed, or renames it. The
+    // text is an edit of the button's actions: B's value of it is a clash, said at once and at
+    // A's save; B's name is taken in beside it. A confirms and saves, and the server holds A's
+    // text.
+    void unfinishedActionTextCountsAsAnEdit_data();
+    void unfinishedActionTextCountsAsAnEdit();
     // Every property of every node type of the catalogue gets an editor of the tiles' table,
     // so that the case above walks each editor a tile shows.
     void everyFieldOfTheCatalogueHasItsEditor();
@@ -3875,7 +3883,14 @@ void tst_TwoStationsOnSite::propertyDialogBesideAnotherStation()
     QCOMPARE(description->property("text").toString(), typed);
     QVERIFY(m_site->click(dialog->property("positiveButton").value<QQuickItem *>()));
     QVERIFY(closed(dialog));
+    const qsizetype beforeSave = told().size();
     QVERIFY(saveBlueprintHere());
+    // The blueprint's save writes the dialog's setting over B's, and says so as for a clash on
+    // the canvas itself.
+    if (change == u"userDescription"_s)
+        QVERIFY2(toldWith(beforeSave, {u"сохранено вместо изменений другой станции"_s}),
+                 qPrintable(u"the save did not say it wrote over station B's setting: "_s
+                            + told().mid(beforeSave).join(u" | "_s)));
 
     QVERIFY2(QTest::qWaitFor(
                      [&] {
@@ -4066,8 +4081,15 @@ void tst_TwoStationsOnSite::listDialogBesideAnotherStation()
                  return field && field->property("text").toString().contains(shown);
              }),
              "the field does not show the list of the dialog");
+    const qsizetype beforeSave = told().size();
     if (change != u"untouched"_s)
         QVERIFY(saveBlueprintHere());
+    // The blueprint's save writes the dialog's list over B's, and says so as for a clash on
+    // the canvas itself.
+    if (change == u"zone_filter"_s)
+        QVERIFY2(toldWith(beforeSave, {u"сохранено вместо изменений другой станции"_s}),
+                 qPrintable(u"the save did not say it wrote over station B's list: "_s
+                            + told().mid(beforeSave).join(u" | "_s)));
     QVERIFY2(QTest::qWaitFor([&] { return storedList(uid, node, u"zone_filter"_s)
                                           == QStringList{change == u"untouched"_s ? zones[1].first : zones[0].first}; },
                              GuiSite::WaitMs),
@@ -4800,8 +4822,8 @@ void tst_TwoStationsOnSite::unfinishedEditOutlivesAnotherSetting()
                      },
                      GuiSite::WaitMs),
              "the server does not hold A's value");
-    if (sameField && kind == u"string"_s) {
-        // The save writes A's text over B's value, and says so.
+    if (sameField) {
+        // The save writes A's text (the list of A's dialog) over B's value, and says so.
         QVERIFY2(toldWith(beforeSave, {u"сохранено вместо изменений другой станции"_s}),
                  qPrintable(u"the save did not say it wrote over station B's value: "_s
                             + told().mid(beforeSave).join(u" | "_s)));
@@ -4812,6 +4834,119 @@ void tst_TwoStationsOnSite::unfinishedEditOutlivesAnotherSetting()
     QVERIFY2(exposed && exposed->exposed && exposed->userDescription == u"Станция B"_s,
              "A's save dropped station B's setting");
     QVERIFY2(!tellsOfClash(told().mid(from)), qPrintable(told().mid(from).join(u" | "_s)));
+}
+
+void tst_TwoStationsOnSite::unfinishedActionTextCountsAsAnEdit_data()
+{
+    QTest::addColumn<bool>("sameField");
+    QTest::addRow("button form, B saves the parameter being typed") << true;
+    QTest::addRow("button form, B renames the button") << false;
+}
+
+void tst_TwoStationsOnSite::unfinishedActionTextCountsAsAnEdit()
+{
+    QFETCH(bool, sameField);
+    // A blueprint whose text parameter the button's action gives, stored by station B.
+    const std::optional<std::pair<QString, QString>> chosen = nodeWithEditor(u"string"_s);
+    QVERIFY2(chosen, "no node type of the catalogue has a text field");
+    const std::optional<Model::NodeDescription> description = nodeKind(chosen->first);
+    QVERIFY(description);
+    const QString blueprintName = u"Текст действия %1"_s.arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
+    Model::ActionBlueprint blueprint(blueprintName, QUuid());
+    Model::NodeInstance &node = placeNode(blueprint, *description, 0);
+    Model::NodePropertyInstance &parameter = node.property(chosen->second);
+    parameter.exposed = true;
+    parameter.globalName = Model::NodePropertyInstance(node.uid, chosen->second).globalName;
+    parameter.userDescription = u"Искомый текст"_s;
+    const QString key = parameter.globalName;
+    const QString blueprintUid = storeBlueprint(blueprint);
+    QVERIFY2(!blueprintUid.isEmpty(), "station B did not store the blueprint");
+    const auto blueprintRemoved = qScopeGuard([this, blueprintUid] {
+        AtServer::removeRecord(*m_site, u"blueprints"_s, QUuid::fromString(blueprintUid));
+    });
+    const QString button = m_site->communicator().cache().buttons().front().uid.toString();
+    const QVariantMap original = entity(u"buttons"_s, button);
+    QVERIFY(!original.isEmpty());
+    const auto restored = qScopeGuard([this, original] { post(u"buttons"_s, original); });
+    // Station B's save of the button: its one action with that text, under that name.
+    const auto saveAsB = [&](const QString &text, const QString &name) {
+        QVariantMap changed = entity(u"buttons"_s, button);
+        QVariantMap attributes = changed.value(u"attributes"_s).toMap();
+        const Model::ActionBlueprintInstance action(
+                QUuid::fromString(blueprintUid),
+                {Model::ExposedPropertyValue(key, Model::TypedValue::fromString(text), std::nullopt)},
+                QSet<QUuid>{QUuid::fromString(m_zoneUid)});
+        attributes.insert(u"blueprints"_s, Model::ActionBlueprintInstance::listToVariant({action}));
+        attributes.insert(u"name"_s, name);
+        changed.insert(u"attributes"_s, attributes);
+        return post(u"buttons"_s, changed);
+    };
+    const QString name = original.value(u"attributes"_s).toMap().value(u"name"_s).toString();
+    // The text the button's action gives, as the server holds it.
+    const auto storedText = [&]() -> QString {
+        const auto actions = Model::ActionBlueprintInstance::listFromVariant(
+                entity(u"buttons"_s, button).value(u"attributes"_s).toMap().value(u"blueprints"_s));
+        const std::optional<Model::ExposedPropertyValue> value
+                = actions.size() == 1 ? actions.front().propertyValue(key) : std::nullopt;
+        return value ? value->value.toString() : u"<no such action>"_s;
+    };
+    QVERIFY2(saveAsB(u"первый"_s, name), "station B's save was refused");
+    QObject *dialog = dialogOf("buttonDialog");
+    QVERIFY(dialog);
+    dialog->setProperty("uid", button);
+    QMetaObject::invokeMethod(dialog, "open");
+    QVERIFY(opened(dialog));
+    // The card's text field, once it shows the action's text.
+    QPointer<QQuickItem> field;
+    QVERIFY2(arrived([&] {
+                 QQuickItem *actions = findIn(content(dialog), u"parametersEditor"_s);
+                 QQuickItem *loader = actions ? findIn(actions, u"valueEditor"_s) : nullptr;
+                 field = loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+                 return field && field->property("text").toString() == u"первый"_s;
+             }),
+             "the form shows no action with the text station B gave it");
+    revealInDialog(field);
+    QVERIFY(m_site->waitForFrame());
+    const QString typed = u"abc"_s;
+    QVERIFY(::typeInto(*m_site, field, typed));
+    QCOMPARE(field->property("text").toString(), typed);
+
+    const qsizetype from = told().size();
+    const QString renamed = name + u" B"_s;
+    QVERIFY2(saveAsB(sameField ? u"Станция B"_s : u"первый"_s, sameField ? name : renamed),
+             "station B's save was refused");
+    if (sameField) {
+        // What A types is an edit of the button's actions: B's value of it is a clash, said at
+        // once.
+        QVERIFY2(toldWith(from, {u"другая станция изменила то, что вы правите"_s}),
+                 qPrintable(u"no notice of the clash: "_s + told().mid(from).join(u" | "_s)));
+        TARVIK_STEP(pictureOfTheNotice(u"button form unfinished action text"_s, from));
+    } else {
+        QVERIFY2(arrived([&] {
+                     QQuickItem *nameField = findIn(content(dialog), u"nameField"_s);
+                     return nameField && nameField->property("text").toString() == renamed;
+                 }),
+                 "the form does not show station B's name");
+        QVERIFY(!m_site->screenshot(u"two-stations-button-form-unfinished-action-text"_s).isEmpty());
+    }
+    QVERIFY2(field, "the card made its field anew");
+    QCOMPARE(field->property("text").toString(), typed);
+
+    // The text confirmed by leaving the field, the form saved by OK.
+    QVERIFY(m_site->pressKey(Qt::Key_Tab));
+    const qsizetype beforeSave = told().size();
+    QVERIFY(m_site->click(dialog->property("positiveButton").value<QQuickItem *>()));
+    QVERIFY(closed(dialog));
+    QVERIFY2(QTest::qWaitFor([&] { return storedText() == typed; }, GuiSite::WaitMs),
+             qPrintable(u"the server holds the text \"%1\""_s.arg(storedText())));
+    if (sameField) {
+        QVERIFY2(toldWith(beforeSave, {u"сохранено вместо изменений другой станции"_s}),
+                 qPrintable(u"the save did not say it wrote over station B's value: "_s
+                            + told().mid(beforeSave).join(u" | "_s)));
+    } else {
+        QCOMPARE(entity(u"buttons"_s, button).value(u"attributes"_s).toMap().value(u"name"_s).toString(), renamed);
+        QVERIFY2(!tellsOfClash(told().mid(from)), qPrintable(told().mid(from).join(u" | "_s)));
+    }
 }
 
 void tst_TwoStationsOnSite::madeEditorsAreOnTheTable()

@@ -122,6 +122,9 @@ EM.EditorView {
             chosenName = currentName
     }
 
+    // The shown page's save button: a message stands above it, so that a press meant for it
+    // reaches it.
+    messagesKeepClear: currentItem && currentItem.saveFab ? [currentItem.saveFab] : []
     objectName: "clientSettingsEditor"
     Material.primary: "black"
     listWidth: 320
@@ -211,6 +214,7 @@ EM.EditorView {
 
         required property var modelData
         readonly property var page: pageLoader.item
+        readonly property alias saveFab: saveFab
         readonly property bool fabShown: !editor.narrowLayout && editor.pageSaves
         readonly property bool hasUnsavedEdits: !!page && page.hasUnsavedEdits === true
         readonly property string unsavedEditsText: qsTr("Изменения на странице «%1» не сохранены. Сохранить их?")

@@ -77,6 +77,9 @@ EM.EditorView {
             currentPage.refresh()
     }
 
+    // The shown page's save button: a message stands above it, so that a press meant for it
+    // reaches it.
+    messagesKeepClear: currentItem && currentItem.saveButton ? [currentItem.saveButton] : []
     objectName: "settingsEditor"
     focus: true
     listWidth: 320
