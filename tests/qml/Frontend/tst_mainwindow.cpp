@@ -753,9 +753,10 @@ void tst_MainWindow::reconnectionReturnsToThePage_data()
     QTest::addColumn<QString>("from");
     QTest::addColumn<bool>("edited");
     QTest::addColumn<QString>("expected");
-    // Only the four main pages come back; others fall back to the default page.
+    // The page shown comes back, a main page and every other page alike: a form open over it
+    // stays over it (a main page switched off falls back to the first one switched on).
     QTest::addRow("control panel") << u"sliders"_s << false << u"sliders"_s;
-    QTest::addRow("settings, also for admin") << u"settings"_s << false << u"desktop"_s;
+    QTest::addRow("settings, also for admin") << u"settings"_s << false << u"settings"_s;
     // A page holding edits not saved comes back with them, whichever page it is.
     QTest::addRow("settings with a day's name typed") << u"settings"_s << true << u"settings"_s;
 }

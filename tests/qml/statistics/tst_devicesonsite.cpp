@@ -478,21 +478,35 @@ void tst_DevicesOnSite::timeWithoutServerIsAGap()
     // its own in between.
     auto *fills = line->property("fills").value<QQuickItem *>();
     QVERIFY(fills);
-    QVariantList edge;
-    QVERIFY(QMetaObject::invokeMethod(fills, "upperEdge", Q_RETURN_ARG(QVariantList, edge),
-                                      Q_ARG(int, 0)));
-    const double sampleWidth = fills->width() / (line->property("sampleCount").toInt() - 1);
+    // The area is laid out at the polish before a frame: read after one, as the line may have
+    // taken more samples since the area was last laid out. Until then it may stand for fewer.
+    QString inTheGap;
     int closed = 0;
-    for (const QVariant &point : std::as_const(edge)) {
-        const QPointF at = point.toPointF();
-        const double sample = at.x() / sampleWidth;
-        QVERIFY2(sample < gapFirst - 1 + 1e-6 || sample > gapEnd - 1e-6,
-                 qPrintable(u"the area has a point at minute %1 of the gap"_s.arg(sample)));
-        if ((std::abs(sample - (gapFirst - 1)) < 1e-6 || std::abs(sample - gapEnd) < 1e-6)
-            && at.y() == fills->height())
-            ++closed;
-    }
-    QCOMPARE(closed, 2);
+    const auto areaOpenOverTheGap = [&] {
+        if (!m_site->waitForFrame())
+            return false;
+        QVariantList edge;
+        if (!QMetaObject::invokeMethod(fills, "upperEdge", Q_RETURN_ARG(QVariantList, edge),
+                                       Q_ARG(int, 0)))
+            return false;
+        const double sampleWidth = fills->width() / (line->property("sampleCount").toInt() - 1);
+        inTheGap.clear();
+        closed = 0;
+        for (const QVariant &point : std::as_const(edge)) {
+            const QPointF at = point.toPointF();
+            const double sample = at.x() / sampleWidth;
+            if (sample > gapFirst - 1 + 1e-6 && sample < gapEnd - 1e-6)
+                inTheGap = u"the area has a point at minute %1 of the gap"_s.arg(sample);
+            if ((std::abs(sample - (gapFirst - 1)) < 1e-6 || std::abs(sample - gapEnd) < 1e-6)
+                && at.y() == fills->height())
+                ++closed;
+        }
+        return inTheGap.isEmpty() && closed == 2;
+    };
+    const bool open = QTest::qWaitFor(areaOpenOverTheGap, GuiSite::WaitMs);
+    QVERIFY2(open, qPrintable(inTheGap.isEmpty()
+                                      ? u"the area closes at %1 of the gap's two ends"_s.arg(closed)
+                                      : inTheGap));
     // Qt Charts paints its series into an image of its own on a later frame.
     QVERIFY(m_site->waitForFrame());
     QVERIFY(m_site->waitForFrame());
