@@ -225,7 +225,9 @@ AbstractBackendCommunicator::Session JsonBackendCommunicator::sessionFor(const C
 {
     // A change whose caller waits for its answer waits for a session: sent while the client
     // logs in, it would wait behind a login that may never be answered, where its form is to
-    // hear at once that it went nowhere.
+    // hear at once that it went nowhere. Callers take it before a call that also moves the
+    // answer away: the order in which a call's arguments are evaluated is the compiler's (GCC
+    // moved the answer first, and the change waited behind the login).
     return answer ? ConnectedSession : AnySession;
 }
 
@@ -632,8 +634,9 @@ void JsonBackendCommunicator::changeZones(const std::vector<Model::Zone> &zones,
                                           ErrorsCallback callback)
 {
     // An editor stays open with its edits until the answer: every request is answered.
+    const Session session = sessionFor(callback);
     addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"zones"_s, zones,
-                                   &JsonAPI::Zone::toVariant, sessionFor(callback)),
+                                   &JsonAPI::Zone::toVariant, session),
                       std::move(callback));
 }
 
@@ -653,8 +656,9 @@ void JsonBackendCommunicator::addDays(const std::vector<Model::ScheduleDay> &day
 void JsonBackendCommunicator::changeDays(const std::vector<Model::ScheduleDay> &days,
                                          ErrorsCallback callback)
 {
+    const Session session = sessionFor(callback);
     addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"schedule_days"_s, days,
-                                   &JsonAPI::ScheduleDay::toVariant, sessionFor(callback)),
+                                   &JsonAPI::ScheduleDay::toVariant, session),
                       std::move(callback));
 }
 
@@ -677,8 +681,9 @@ void JsonBackendCommunicator::addButtons(const std::vector<Model::Button> &butto
 void JsonBackendCommunicator::changeButtons(const std::vector<Model::Button> &buttons,
                                             ErrorsCallback callback)
 {
+    const Session session = sessionFor(callback);
     addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"buttons"_s, buttons,
-                                   &JsonAPI::Button::toVariant, sessionFor(callback)),
+                                   &JsonAPI::Button::toVariant, session),
                       std::move(callback));
 }
 
@@ -704,8 +709,9 @@ void JsonBackendCommunicator::addShopParts(const std::vector<Model::ShopPart> &p
 void JsonBackendCommunicator::changeShopParts(const std::vector<Model::ShopPart> &parts,
                                               ErrorsCallback callback)
 {
+    const Session session = sessionFor(callback);
     addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"shop_parts"_s, parts,
-                                   &JsonAPI::ShopPart::toVariant, sessionFor(callback)),
+                                   &JsonAPI::ShopPart::toVariant, session),
                       std::move(callback));
 }
 
@@ -727,8 +733,9 @@ void JsonBackendCommunicator::addDevices(const std::vector<Model::DeviceDescript
 void JsonBackendCommunicator::changeDevices(const std::vector<Model::DeviceDescriptor> &devices,
                                             ErrorsCallback callback)
 {
+    const Session session = sessionFor(callback);
     addErrorsCallback(*sendVersionedRecords(JsonAPI::Request::Post, u"devices"_s, devices,
-                                            &JsonAPI::DeviceDescriptor::toVariant, sessionFor(callback)),
+                                            &JsonAPI::DeviceDescriptor::toVariant, session),
                       std::move(callback));
 }
 
@@ -757,8 +764,9 @@ void JsonBackendCommunicator::addRouterDevices(const std::vector<Model::DeviceDe
 void JsonBackendCommunicator::changeRouterDevices(
         const std::vector<Model::DeviceDescriptor> &devices, ErrorsCallback callback)
 {
+    const Session session = sessionFor(callback);
     addErrorsCallback(*sendVersionedRecords(JsonAPI::Request::Post, u"router_devices"_s, devices,
-                                            &JsonAPI::DeviceDescriptor::toVariant, sessionFor(callback)),
+                                            &JsonAPI::DeviceDescriptor::toVariant, session),
                       std::move(callback));
 }
 
@@ -810,8 +818,9 @@ void JsonBackendCommunicator::changeUsers(const std::vector<Model::UserInfo> &us
 {
     // The account's form stays open with its edits until the answer: every request is
     // answered.
+    const Session session = sessionFor(callback);
     addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"users"_s, users,
-                                   &JsonAPI::UserInfo::toVariantWithPassword, sessionFor(callback)),
+                                   &JsonAPI::UserInfo::toVariantWithPassword, session),
                       std::move(callback));
 }
 
@@ -838,8 +847,9 @@ void JsonBackendCommunicator::addImageItem(const Model::ImageItem &item, UidList
 void JsonBackendCommunicator::changeImageItems(const std::vector<Model::ImageItem> &items,
                                                ErrorsCallback callback)
 {
+    const Session session = sessionFor(callback);
     addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"image_items"_s, items,
-                                   &JsonAPI::ImageItem::toVariant, sessionFor(callback)),
+                                   &JsonAPI::ImageItem::toVariant, session),
                       std::move(callback));
 }
 
@@ -862,8 +872,9 @@ void JsonBackendCommunicator::addIndicators(const std::vector<Model::Indicator> 
 void JsonBackendCommunicator::changeIndicators(const std::vector<Model::Indicator> &indicators,
                                                ErrorsCallback callback)
 {
+    const Session session = sessionFor(callback);
     addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"indicators"_s, indicators,
-                                   &JsonAPI::Indicator::toVariant, sessionFor(callback)),
+                                   &JsonAPI::Indicator::toVariant, session),
                       std::move(callback));
 }
 
@@ -892,16 +903,18 @@ void JsonBackendCommunicator::addBlueprintsWithDependencies(
 void JsonBackendCommunicator::changeBlueprints(
         const std::vector<Model::ActionBlueprint> &blueprints, ErrorsCallback callback)
 {
+    const Session session = sessionFor(callback);
     addErrorsCallback(*sendVersionedRecords(JsonAPI::Request::Post, u"blueprints"_s, blueprints,
-                                            &JsonAPI::ActionBlueprint::toVariant, sessionFor(callback)),
+                                            &JsonAPI::ActionBlueprint::toVariant, session),
                       std::move(callback));
 }
 
 void JsonBackendCommunicator::removeBlueprints(
         const std::vector<Model::ActionBlueprint> &blueprints, ErrorsCallback callback)
 {
+    const Session session = sessionFor(callback);
     addErrorsCallback(*sendVersionedRecords(JsonAPI::Request::Delete, u"blueprints"_s, blueprints,
-                                            &JsonAPI::ActionBlueprint::toVariant, sessionFor(callback)),
+                                            &JsonAPI::ActionBlueprint::toVariant, session),
                       std::move(callback));
 }
 
@@ -912,9 +925,10 @@ void JsonBackendCommunicator::changeView3DItem(const Model::View3DItem &item,
     // The scene holds a moved item where it was dragged until the answer: a request that
     // never went out, or whose connection went, is answered too. The caller guards against
     // having gone meanwhile.
+    const Session session = sessionFor(callback);
     addErrorsCallback(*sendRequest(JsonAPI::Request::makePost(u"view_3d_items"_s, QString(),
                                                               entity),
-                                   DefaultTimeoutMs, sessionFor(callback)),
+                                   DefaultTimeoutMs, session),
                       std::move(callback));
 }
 
@@ -930,8 +944,9 @@ void JsonBackendCommunicator::setPowerOnStatistics(
         const std::vector<Model::DevicePowerOnInfo> &items, ErrorsCallback callback)
 {
     // The central check also reports the reply's errors to the log.
+    const Session session = sessionFor(callback);
     addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"power_on_statistics"_s, items,
-                                   &JsonAPI::DevicePowerOnInfo::toVariant, sessionFor(callback)),
+                                   &JsonAPI::DevicePowerOnInfo::toVariant, session),
                       std::move(callback));
 }
 
@@ -948,8 +963,9 @@ void JsonBackendCommunicator::changeView3DCameraPoints(
 {
     // The camera's drawer stays open with its edits until the answer: every request is
     // answered.
+    const Session session = sessionFor(callback);
     addErrorsCallback(*sendRecords(JsonAPI::Request::Post, u"view_3d_camera_points"_s, points,
-                                   &JsonAPI::View3DCameraPoint::toVariant, sessionFor(callback)),
+                                   &JsonAPI::View3DCameraPoint::toVariant, session),
                       std::move(callback));
 }
 
@@ -1306,8 +1322,9 @@ void JsonBackendCommunicator::setSystemTime(const Model::TimeInfo &time, Complet
                                             CompletionCallback refused)
 {
     const JsonAPI::Entity entity = JsonAPI::Entity::fromVariant(JsonAPI::TimeInfo::toVariant(time));
+    const Session session = sessionFor(refused);
     addCompletion(*sendRequest(JsonAPI::Request::makePost(u"system_time"_s, QString(), entity),
-                               DefaultTimeoutMs, sessionFor(refused)),
+                               DefaultTimeoutMs, session),
                   std::move(callback), std::move(refused));
 }
 
@@ -1387,11 +1404,12 @@ void JsonBackendCommunicator::reservedOperation() { }
 void JsonBackendCommunicator::setSettings(const Model::Settings &settings,
                                           ErrorsCallback callback)
 {
+    const Session session = sessionFor(callback);
     addErrorsCallback(*sendRequest(JsonAPI::Request::makePost(
                                            u"settings"_s, u"1"_s,
                                            JsonAPI::Entity::fromVariant(
                                                    JsonAPI::Settings::toVariant(settings))),
-                                   DefaultTimeoutMs, sessionFor(callback)),
+                                   DefaultTimeoutMs, session),
                       std::move(callback));
 }
 
@@ -1450,8 +1468,9 @@ void JsonBackendCommunicator::setModbusMapping(const Model::ModbusMapping &mappi
 {
     const JsonAPI::Entity entity
             = JsonAPI::Entity::fromVariant(JsonAPI::ModbusMapping::toVariant(mapping));
+    const Session session = sessionFor(refused);
     addCompletion(*sendRequest(JsonAPI::Request::makePost(u"modbus_mapping"_s, QString(), entity),
-                               DefaultTimeoutMs, sessionFor(refused)),
+                               DefaultTimeoutMs, session),
                   std::move(callback), std::move(refused));
 }
 
@@ -1482,7 +1501,8 @@ void JsonBackendCommunicator::setBacnetMapping(const Model::BacnetMapping &mappi
 {
     const JsonAPI::Entity entity
             = JsonAPI::Entity::fromVariant(JsonAPI::BacnetMapping::toVariant(mapping));
+    const Session session = sessionFor(refused);
     addCompletion(*sendRequest(JsonAPI::Request::makePost(u"bacnet_mapping"_s, QString(), entity),
-                               DefaultTimeoutMs, sessionFor(refused)),
+                               DefaultTimeoutMs, session),
                   std::move(callback), std::move(refused));
 }
