@@ -1054,7 +1054,18 @@ void tst_ClientSettingsOnSite::narrowLayoutOpensThePageWithItsActions()
          {std::pair{u"PIN-код"_s, QStringList{u"Сохранить"_s}},
           std::pair{u"Время и дата"_s, QStringList{u"Сохранить"_s, u"Обновить"_s}}}) {
         QVERIFY(m_site->waitForFrame());
-        QQuickItem *row = named(u"clientSettingsRow %1"_s.arg(pageNames().indexOf(name)));
+        // The row shown with the page's name: a page that left the list (the network page, as
+        // the case before moves the configurator) leaves a row of its old index going.
+        QQuickItem *row = nullptr;
+        const QString pageName = name;
+        QVERIFY2(QTest::qWaitFor(
+                         [&] {
+                             row = shownItem(m_site->window()->contentItem(),
+                                             u"clientSettingsRow %1"_s.arg(pageNames().indexOf(pageName)));
+                             return row && row->property("text").toString() == pageName;
+                         },
+                         GuiSite::WaitMs),
+                 qPrintable(u"no row shows "_s + name));
         // A message of a case before, above the page's save button, may stand over the row.
         QVERIFY(uncovered(*m_site, row));
         m_site->click(row);

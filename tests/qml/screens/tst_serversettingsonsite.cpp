@@ -300,8 +300,27 @@ private:
     {
         QQuickItem *item = findIn(within ? within : page(), name);
         QVERIFY2(item, qPrintable(name + u" is not on the page"_s));
-        reveal(item);
+        // Scrolled to until it stays in view: a reply that lays the page out anew (a card
+        // added above it) moves it after the scroll.
+        const bool inView = QTest::qWaitFor(
+                [&] {
+                    item = findIn(within ? within : page(), name);
+                    if (!item)
+                        return false;
+                    reveal(item);
+                    QQuickItem *flick = frame()->property("flickable").value<QQuickItem *>();
+                    const QRectF view = flick->mapRectToScene(
+                            QRectF(0, 0, flick->width(), flick->height()));
+                    return view.contains(GuiSite::centreOf(item));
+                },
+                GuiSite::WaitMs);
+        QVERIFY2(inView, qPrintable(name + u" was not brought into view"_s));
         QVERIFY(m_site->waitForFrame());
+        item = findIn(within ? within : page(), name);
+        QVERIFY2(item, qPrintable(name + u" left the page"_s));
+        // A message may stand over it (one stands above the settings' save button): the click
+        // waits for it to go, as a person does.
+        QVERIFY2(uncovered(*m_site, item), qPrintable(u"a message stays over "_s + name));
         item = findIn(within ? within : page(), name);
         QVERIFY2(item, qPrintable(name + u" left the page"_s));
         m_site->clickAt(GuiSite::centreOf(item));
