@@ -225,6 +225,16 @@ private:
         reveal(field);
         m_site->click(field);
     }
+    // The records of a resource the server holds now: the client's cache may still hold one an
+    // earlier case removed, which a point may not name.
+    QList<QUuid> serverUids(const QString &resource)
+    {
+        QList<QUuid> uids;
+        const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, resource);
+        for (const QVariant &entry : reply ? reply->value(u"data"_s).toList() : QVariantList())
+            uids << QUuid::fromString(entry.toMap().value(u"id"_s).toString());
+        return uids;
+    }
     QVariantMap serverPoint(const QString &uid)
     {
         const std::optional<QVariantMap> reply = m_site->api(u"GET"_s, u"view_3d_camera_points"_s);
@@ -1339,9 +1349,9 @@ void tst_CameraEditDrawerOnSite::entryDialogEditsTheEntryItWasOpenedOn()
         typed = u"0.5"_s;
     } else if (list == u"indicators"_s) {
         first = m_indicator;
-        for (const Model::Indicator &indicator : backend.cache().indicators()) {
-            if (indicator.uid != QUuid::fromString(m_indicator))
-                second = indicator.uid.toString();
+        for (const QUuid &indicator : serverUids(u"indicators"_s)) {
+            if (indicator != QUuid::fromString(m_indicator))
+                second = indicator.toString();
         }
         wireKey = list;
         wire = [&](const QString &uid, const QString &value) {
@@ -1352,9 +1362,9 @@ void tst_CameraEditDrawerOnSite::entryDialogEditsTheEntryItWasOpenedOn()
         typed = u"Правка"_s;
     } else {
         first = m_button;
-        for (const Model::Button &button : backend.cache().buttons()) {
-            if (button.uid != QUuid::fromString(m_button))
-                second = button.uid.toString();
+        for (const QUuid &button : serverUids(u"buttons"_s)) {
+            if (button != QUuid::fromString(m_button))
+                second = button.toString();
         }
         if (second.isEmpty() && !oneTarget) {
             Model::Button button;
