@@ -13,6 +13,7 @@
 #include "refusedchanges.h"
 #include "serverhold.h"
 #include "sitesteps.h"
+#include "testports.h"
 #include "conversion/jsonapiblueprint.h"
 #include "conversion/jsonapishoppart.h"
 #include "conversion/jsonapiuserinfo.h"
@@ -1101,12 +1102,18 @@ void tst_TwoStationsOnSite::addModbus()
                                                      {u"attributes"_s, attributes}});
     };
     Editor editor;
-    editor.open = [this, page, original, store] {
+    // The server's port as the case starts, the one typed here and the one B saves.
+    auto ports = std::make_shared<QList<int>>();
+    editor.open = [this, page, original, store, ports] {
         *original = record(u"modbus_mapping"_s);
-        // Two entries in each table, and the server on: B then switches it off, and A's save
-        // needs no port of this machine.
+        // Two entries in each table, and the server on, on a port no program holds: each save
+        // starts it on a port of its own.
         QVariantMap filled = *original;
+        // A fixed port would meet another program's, as another suite's server on this machine.
+        const int first = TestPorts::freePortRun(3);
+        *ports = {first, first + 1, first + 2};
         filled.insert(u"enabled"_s, true);
+        filled.insert(u"port"_s, ports->at(0));
         if (!fillModbusTables(filled)) {
             qWarning("station B could not fill the map's tables");
             return false;
@@ -1127,18 +1134,18 @@ void tst_TwoStationsOnSite::addModbus()
                        GuiSite::WaitMs)
                && m_site->waitForFrame();
     };
-    editor.editHere = [this, typed, page](bool) {
+    editor.editHere = [this, typed, page, ports](bool) {
         auto *field = page()->property("portField").value<QQuickItem *>();
-        *typed = field->property("value").toInt() == 1502 ? 1503 : 1502;
+        *typed = ports->at(1);
         return typeInto(field, QString::number(*typed), false)
                && QTest::qWaitFor([page] { return page()->property("hasUnsavedEdits").toBool(); },
                                   GuiSite::WaitMs);
     };
     auto deviceId = std::make_shared<int>(0);
-    editor.otherStation = [this, typed, deviceId, page, store](bool sameField) {
+    editor.otherStation = [this, deviceId, page, store, ports](bool sameField) {
         QVariantMap attributes = record(u"modbus_mapping"_s);
         if (sameField) {
-            attributes.insert(u"port"_s, *typed + 3);
+            attributes.insert(u"port"_s, ports->at(2));
         } else {
             *deviceId = attributes.value(u"device_id"_s).toInt() == 7 ? 8 : 7;
             attributes.insert(u"device_id"_s, *deviceId);
