@@ -771,12 +771,22 @@ QObject *tst_MetersOnSite::openExportDialog()
 QObject *tst_MetersOnSite::openGraphPage(int meter)
 {
     QQuickItem *row = rowDelegate(14);
-    const QList<QQuickItem *> groups = allNamed(row, u"meterGroup"_s);
-    if (!row || groups.size() != 2) {
+    if (!row || allNamed(row, u"meterGroup"_s).size() != 2) {
         QTest::qFail("the 14:00 row with a group per meter", __FILE__, __LINE__);
         return nullptr;
     }
-    m_site->click(groups[meter]);
+    // The group is found anew at each frame, and its row brought into view again: a table's
+    // answer taken in meanwhile makes the rows again.
+    auto *list = m_site->item(u"metersTableList"_s);
+    if (!m_site->clickWhenStill(
+                [&] {
+                    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 14), Q_ARG(int, 1));
+                    return allNamed(rowDelegates().value(14), u"meterGroup"_s).value(meter);
+                },
+                [&] { return m_site->evaluate(u"nav.currentLink"_s).toString() == u"meter_graph"_s; })) {
+        QTest::qFail("the 14:00 row's meter group took no click", __FILE__, __LINE__);
+        return nullptr;
+    }
     QObject *page = nullptr;
     if (!QTest::qWaitFor(
                 [&] {
@@ -1274,7 +1284,7 @@ void tst_MetersOnSite::exportRefusesFromAfterTo()
     // Closed afterwards however the case ended: the site's clicks stop once it has failed.
     const auto closeDialog = qScopeGuard([dialog] {
         QMetaObject::invokeMethod(dialog, "close");
-        QTest::qWaitFor([dialog] { return !dialog->property("visible").toBool(); }, GuiSite::WaitMs);
+        (void)QTest::qWaitFor([dialog] { return !dialog->property("visible").toBool(); }, GuiSite::WaitMs);
     });
     auto *typed = content->property(field.toLatin1()).value<QQuickItem *>();
     auto *other = content->property(field == u"fromField"_s ? "toField" : "fromField").value<QQuickItem *>();
