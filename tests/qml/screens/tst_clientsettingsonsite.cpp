@@ -1039,6 +1039,18 @@ void tst_ClientSettingsOnSite::networkPageOverTheLocalConfigurator()
 void tst_ClientSettingsOnSite::narrowLayoutOpensThePageWithItsActions()
 {
     QVERIFY(m_site->resize(QSize(900, 800)));
+    // The cases after this one find the wide window with the list beside the page, however
+    // this one ended.
+    const auto wideAgain = qScopeGuard([this] {
+        if (!screen()->property("mobile").toBool())
+            return;
+        if (m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QObject *>()
+            == screen()->property("page").value<QObject *>())
+            m_site->evaluate(u"mainWindow.pageStack.pop()"_s);
+        if (!m_site->resize(GuiSite::WindowSize)
+            || !QTest::qWaitFor([this] { return !screen()->property("mobile").toBool(); }, GuiSite::WaitMs))
+            qWarning("the window did not come back to its width");
+    });
     QVERIFY(openClientTab());
     QTRY_VERIFY(screen()->property("mobile").toBool());
     QCOMPARE(screen()->property("globalActions").toList().size(), 0);
@@ -1056,22 +1068,28 @@ void tst_ClientSettingsOnSite::narrowLayoutOpensThePageWithItsActions()
         QVERIFY(m_site->waitForFrame());
         // The row shown with the page's name: a page that left the list (the network page, as
         // the case before moves the configurator) leaves a row of its old index going.
-        QQuickItem *row = nullptr;
         const QString pageName = name;
-        QVERIFY2(QTest::qWaitFor(
-                         [&] {
-                             row = shownItem(m_site->window()->contentItem(),
-                                             u"clientSettingsRow %1"_s.arg(pageNames().indexOf(pageName)));
-                             return row && row->property("text").toString() == pageName;
-                         },
-                         GuiSite::WaitMs),
+        const auto shownRow = [&]() -> QQuickItem * {
+            QQuickItem *row = shownItem(m_site->window()->contentItem(),
+                                        u"clientSettingsRow %1"_s.arg(pageNames().indexOf(pageName)));
+            return row && row->property("text").toString() == pageName ? row : nullptr;
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return shownRow() != nullptr; }, GuiSite::WaitMs),
                  qPrintable(u"no row shows "_s + name));
         // A message of a case before, above the page's save button, may stand over the row.
-        QVERIFY(uncovered(*m_site, row));
-        m_site->click(row);
-        auto *editorPage = screen()->property("page").value<QObject *>();
-        QTRY_COMPARE(m_site->evaluate(u"mainWindow.pageStack.currentItem"_s).value<QObject *>(),
-                     editorPage);
+        QVERIFY(uncovered(*m_site, shownRow()));
+        // Clicked once the row stands still, and again where the page did not open: the list
+        // may still be laid out for the narrow window as the click goes.
+        QObject *editorPage = nullptr;
+        QVERIFY2(m_site->clickWhenStill(shownRow,
+                                        [&] {
+                                            editorPage = screen()->property("page").value<QObject *>();
+                                            return editorPage
+                                                   && m_site->evaluate(u"mainWindow.pageStack.currentItem"_s)
+                                                                      .value<QObject *>()
+                                                           == editorPage;
+                                        }),
+                 qPrintable(u"a click on the row "_s + name + u" did not open its page"_s));
         QTRY_COMPARE(editorPage->property("title").toString(), name);
         QTRY_COMPARE(actionTexts(), actions);
         QVERIFY(!named(u"clientSettingsSaveFab"_s)
