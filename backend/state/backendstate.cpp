@@ -944,16 +944,32 @@ std::optional<Model::Result> missingOfButton(const Model::Button &button,
 }
 
 // A blueprint's exposed properties hold the values its instances start from.
+Model::ActionBlueprintInstance exposedValues(const Model::ActionBlueprint &record)
+{
+    return Model::ActionBlueprintInstance(record.uid, record.exposedProperties(), {});
+}
+
+// `kept` are the values the references may name as they stand: the stored blueprint's for a
+// change.
 std::optional<Model::Result> missingEntityOfBlueprint(const Model::ActionBlueprint &blueprint,
-                                                      const Model::ActionBlueprint &stored,
+                                                      const std::vector<Model::ActionBlueprintInstance> &kept,
                                                       const EntityTables &tables)
 {
-    const auto exposed = [](const Model::ActionBlueprint &record) {
-        return std::vector<Model::ActionBlueprintInstance>{
-                Model::ActionBlueprintInstance(record.uid, record.exposedProperties(), {})};
-    };
     return firstMissingReference(
-            entityValueChecks(QStringLiteral("nodes"), exposed(blueprint), exposed(stored), tables));
+            entityValueChecks(QStringLiteral("nodes"), {exposedValues(blueprint)}, kept, tables));
+}
+
+// The values the server's own standard blueprints give: a copy of one is added with them
+// (its sample sensor names a device no site holds), as the server serves them itself.
+std::vector<Model::ActionBlueprintInstance> standardValues(const ActionsService &actions)
+{
+    std::vector<Model::ActionBlueprintInstance> values;
+    const QHash<QUuid, Model::ActionBlueprint> all = actions.blueprints(DevicesControllerBase::defaultLocale());
+    for (const Model::ActionBlueprint &blueprint : all) {
+        if (blueprint.system)
+            values.push_back(exposedValues(blueprint));
+    }
+    return values;
 }
 
 // A property of a device that a record shows or serves, by the device's uid.
@@ -1610,6 +1626,7 @@ std::vector<Model::Result> BackendState::apiAddBlueprints(
                 };
                 const bool loaded = m_actions->blueprintsLoaded();
                 const EntityTables tables = entityTables(*this);
+                const std::vector<Model::ActionBlueprintInstance> standard = standardValues(*m_actions);
                 std::vector<Model::ActionBlueprint> brings{blueprint.blueprint};
                 brings.insert(brings.end(), blueprint.dependencies.begin(),
                               blueprint.dependencies.end());
@@ -1617,8 +1634,7 @@ std::vector<Model::Result> BackendState::apiAddBlueprints(
                     if (const auto refused = missingNestedBlueprint(
                                 each, Model::ActionBlueprint(), exists, loaded))
                         return *refused;
-                    if (const auto refused
-                        = missingEntityOfBlueprint(each, Model::ActionBlueprint(), tables))
+                    if (const auto refused = missingEntityOfBlueprint(each, standard, tables))
                         return *refused;
                 }
                 const QUuid uid = m_actions->addBlueprints(blueprint);
@@ -1648,7 +1664,7 @@ std::vector<Model::Result> BackendState::apiChangeBlueprints(
                                   m_actions->blueprintsLoaded()))
                           return *refused;
                       if (const auto refused
-                          = missingEntityOfBlueprint(blueprint, stored, entityTables(*this)))
+                          = missingEntityOfBlueprint(blueprint, {exposedValues(stored)}, entityTables(*this)))
                           return *refused;
                   }
                   return blueprintOutcome(m_actions->changeBlueprint(blueprint),

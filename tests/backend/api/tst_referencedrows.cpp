@@ -37,6 +37,7 @@
 #include "tarviktest.h"
 #include "testwaits.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -45,6 +46,7 @@
 #include <QSemaphore>
 #include <QThread>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -216,6 +218,8 @@ private slots:
     void blueprintEntityValuesNameWhatExists();
     void blueprintEntityValueOfARemovedRecordKept();
     void importedBlueprintsDependencyJudged();
+    void standardBlueprintCopyAdded_data();
+    void standardBlueprintCopyAdded();
 
 private:
     bool restart() { return m_server.restart(); }
@@ -1020,6 +1024,48 @@ void tst_ReferencedRows::importedBlueprintsDependencyJudged()
         QCOMPARE(reportedIds(reply, u"added"_s).size(), 1);
         QVERIFY(blueprints.contains(inner.uid));
     }
+}
+
+void tst_ReferencedRows::standardBlueprintCopyAdded_data()
+{
+    QTest::addColumn<QUuid>("standard");
+    // The server's own table of blueprints, each standard one.
+    const QHash<QUuid, Model::ActionBlueprint> served = state().blueprints(u"ru_RU"_s);
+    QList<QUuid> standard;
+    for (const Model::ActionBlueprint &blueprint : served) {
+        if (blueprint.system)
+            standard.append(blueprint.uid);
+    }
+    std::sort(standard.begin(), standard.end());
+    QVERIFY(!standard.isEmpty());
+    for (const QUuid &uid : standard)
+        QTest::addRow("%s", qPrintable(served.value(uid).name)) << uid;
+}
+
+// A copy of a standard blueprint, as an operator pastes one, is added with the values its
+// exposed properties hold: the light sensors' sample device is no device of this site, and
+// the server serves that value itself.
+void tst_ReferencedRows::standardBlueprintCopyAdded()
+{
+    QFETCH(QUuid, standard);
+    Model::ActionBlueprint copy = state().blueprints(u"ru_RU"_s).value(standard);
+    QVERIFY(!copy.uid.isNull());
+    copy.uid = QUuid();
+    copy.system = false;
+    copy.name += u" (1)"_s;
+    const QVariantMap reply = admin(
+            u"POST"_s, u"blueprints"_s,
+            QVariantList{viaJson(JsonAPI::ActionBlueprint::toVariant(copy, JsonAPIDispatcher::serverVersion()))});
+    QCOMPARE(errorCode(reply), QString());
+    const QStringList added = reportedIds(reply, u"added"_s);
+    QCOMPARE(added.size(), 1);
+    const QUuid uid = QUuid::fromString(added.first());
+    const auto removeCopy = qScopeGuard([&] { admin(u"DELETE"_s, u"blueprints/"_s + text(uid)); });
+    QVERIFY(restart());
+    const Model::ActionBlueprint kept = state().blueprints(u"ru_RU"_s).value(uid);
+    QCOMPARE(kept.name, copy.name);
+    QCOMPARE(kept.nodes.size(), copy.nodes.size());
+    QCOMPARE(kept.exposedProperties().size(), copy.exposedProperties().size());
 }
 
 TARVIK_TEST_MAIN(tst_ReferencedRows)

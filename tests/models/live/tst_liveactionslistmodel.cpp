@@ -1,9 +1,10 @@
 // The blueprint list against a real server instance: its published blueprints and node
 // catalogue fill the model, the catalogue's Typst reference has one heading per category,
-// and a standard blueprint copied to the clipboard and pasted comes back as a new one.
+// and each standard blueprint copied to the clipboard and pasted comes back as a new one.
 #include "liveserver.h"
 
 #include "communicator/clientcontext.h"
+#include "model/actionblueprint.h"
 #include "models/actionslistmodel.h"
 
 #include "tarviktest.h"
@@ -14,7 +15,9 @@
 #include <QLocale>
 #include <QQmlEngine>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
+#include <QUuid>
 
 #include <algorithm>
 
@@ -116,39 +119,50 @@ void tst_LiveActionsListModel::copiedStandardBlueprintPastesAsNew()
                               QStringLiteral("rpjda")));
     QTRY_VERIFY_WITH_TIMEOUT(model.rowCount() > 0, LiveServer::WaitMs);
 
-    const std::vector<Model::ActionBlueprint> before = model.blueprints();
-    const auto standard = std::find_if(before.cbegin(), before.cend(),
-                                       [](const Model::ActionBlueprint &blueprint) {
-                                           return blueprint.system && !blueprint.nodes.empty();
-                                       });
-    QVERIFY(standard != before.cend());
-    const QString expectedName = model.uniqueName(standard->name);
-    QCOMPARE(expectedName, standard->name + u" (1)"_qs);
+    // Every standard blueprint with nodes, in a fixed order: the list comes in the order of
+    // the server's table, which differs from start to start.
+    std::vector<Model::ActionBlueprint> standards;
+    for (const Model::ActionBlueprint &blueprint : model.blueprints()) {
+        if (blueprint.system && !blueprint.nodes.empty())
+            standards.push_back(blueprint);
+    }
+    std::sort(standards.begin(), standards.end(),
+              [](const Model::ActionBlueprint &a, const Model::ActionBlueprint &b) { return a.uid < b.uid; });
+    QVERIFY(!standards.empty());
+    for (const Model::ActionBlueprint &standard : standards) {
+        const auto sayWhich = qScopeGuard([&] {
+            if (QTest::currentTestFailed())
+                qWarning("the copy of the standard blueprint %s", qPrintable(standard.name));
+        });
+        const int rowsBefore = model.rowCount();
+        const QString expectedName = model.uniqueName(standard.name);
+        QCOMPARE(expectedName, standard.name + u" (1)"_qs);
 
-    model.copyToClipboard(standard->uid.toString());
-    QVERIFY(QGuiApplication::clipboard()->text().contains(u"TarvikDured blueprint data"_qs));
-    engine.evaluate(QStringLiteral("var received = [];"));
-    model.addFromClipboard(
-            engine.evaluate(QStringLiteral("(function(uids) { received = uids; })")));
-    QTRY_COMPARE_WITH_TIMEOUT(engine.evaluate(QStringLiteral("received.length")).toInt(), 1,
-                              LiveServer::WaitMs);
-    const QString added = engine.evaluate(QStringLiteral("received[0]")).toString();
-    QVERIFY(QUuid::fromString(added) != standard->uid);
-    QVERIFY(!QUuid::fromString(added).isNull());
+        model.copyToClipboard(standard.uid.toString());
+        QVERIFY(QGuiApplication::clipboard()->text().contains(u"TarvikDured blueprint data"_qs));
+        engine.evaluate(QStringLiteral("var received = [];"));
+        model.addFromClipboard(
+                engine.evaluate(QStringLiteral("(function(uids) { received = uids; })")));
+        QTRY_COMPARE_WITH_TIMEOUT(engine.evaluate(QStringLiteral("received.length")).toInt(), 1,
+                                  LiveServer::WaitMs);
+        const QString added = engine.evaluate(QStringLiteral("received[0]")).toString();
+        QVERIFY(QUuid::fromString(added) != standard.uid);
+        QVERIFY(!QUuid::fromString(added).isNull());
 
-    // The row follows with the server's next publication.
-    QTRY_VERIFY_WITH_TIMEOUT(model.getIndexByUid(added) >= 0, LiveServer::WaitMs);
-    QCOMPARE(model.rowCount(), int(before.size()) + 1);
-    const QVariantMap row = model.getByUid(added);
-    QCOMPARE(row.value("name").toString(), expectedName);
-    QCOMPARE(row.value("system").toBool(), false);
-    QCOMPARE(row.value("sort").toString(), u"1"_qs + expectedName);
-    const QVariantList nodes = row.value("nodes").toList();
-    QCOMPARE(nodes.size(), qsizetype(standard->nodes.size()));
-    for (std::size_t i = 0; i < standard->nodes.size(); ++i)
-        QCOMPARE(nodes[qsizetype(i)].toMap().value("type").toString(), standard->nodes[i].type);
-    // The original is still there, unchanged.
-    QCOMPARE(model.getByUid(standard->uid.toString()).value("name").toString(), standard->name);
+        // The row follows with the server's next publication.
+        QTRY_VERIFY_WITH_TIMEOUT(model.getIndexByUid(added) >= 0, LiveServer::WaitMs);
+        QCOMPARE(model.rowCount(), rowsBefore + 1);
+        const QVariantMap row = model.getByUid(added);
+        QCOMPARE(row.value("name").toString(), expectedName);
+        QCOMPARE(row.value("system").toBool(), false);
+        QCOMPARE(row.value("sort").toString(), u"1"_qs + expectedName);
+        const QVariantList nodes = row.value("nodes").toList();
+        QCOMPARE(nodes.size(), qsizetype(standard.nodes.size()));
+        for (std::size_t i = 0; i < standard.nodes.size(); ++i)
+            QCOMPARE(nodes[qsizetype(i)].toMap().value("type").toString(), standard.nodes[i].type);
+        // The original is still there, unchanged.
+        QCOMPARE(model.getByUid(standard.uid.toString()).value("name").toString(), standard.name);
+    }
 }
 
 TARVIK_GUI_APP_TEST_MAIN(tst_LiveActionsListModel)
