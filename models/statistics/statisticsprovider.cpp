@@ -134,7 +134,9 @@ void StatisticsProvider::requestStatistics()
     auto request = std::make_unique<Request>(m_communicator, m_from, m_to, entities, m_resolution);
     connect(request.get(), &Request::discarded, this, &StatisticsProvider::onDiscarded);
     connect(request.get(), &Request::received, this, &StatisticsProvider::onStatisticsReceived);
-    if (!m_requests.empty()) {
+    // Only a query still running goes on for a new one: one given up stays in the list until
+    // its reply, and delivers nothing (a period left and come back to before its answer).
+    if (!m_requests.empty() && !m_requests.back()->givenUp()) {
         if (*m_requests.back() == *request)
             return; // the running query goes on and delivers
         m_requests.back()->discard();

@@ -99,6 +99,7 @@ private:
     QStringList m_types;
     bool m_loading = false;
     QString m_failure;
-    // In starting order; every one but the last has been discarded.
+    // In starting order; every one but the last has been discarded. Once the last has
+    // delivered and left, those that stay (waiting for their replies) all have.
     std::vector<std::unique_ptr<Request>> m_requests;
 };

@@ -36,6 +36,8 @@ public:
     // Gives the query up: it reports `discarded` at its next `start` or its next own reply
     // and never `received`.
     void discard();
+    // Whether it was given up (or has delivered): it delivers nothing more.
+    bool givenUp() const { return m_finished.load(); }
 
     // The joined result; complete once `received` has been emitted.
     const Model::Statistics &statistics() const { return m_statistics; }

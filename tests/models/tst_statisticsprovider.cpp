@@ -86,6 +86,7 @@ private slots:
 
     void repeatSendsNothing();
     void newerQueryDeliversAlone();
+    void periodComeBackToIsAskedAnew();
     void everyEndingEndsLoading_data();
     void everyEndingEndsLoading();
     void emptyObjects();
@@ -425,6 +426,45 @@ void TestStatisticsProvider::newerQueryDeliversAlone()
     QCOMPARE(data.first().toMap().value(u"values"_s).toList().size(), 2);
     // True for each query, false once, at the end.
     QCOMPARE(loading.size(), 3);
+}
+
+// A period left and come back to after the newer one's answer, while the first query of it is
+// still out: that query was given up and delivers nothing, so the period is asked anew, and
+// its answer ends the loading.
+void TestStatisticsProvider::periodComeBackToIsAskedAnew()
+{
+    StatisticsProvider provider;
+    provider.setFrom(at(5, 0));
+    provider.setTo(at(6, 0));
+    provider.setResolution(StatisticsProvider::Hour);
+    provider.setObjects({meterUid.toString()});
+    QSignalSpy delivered(&provider, &StatisticsProvider::rawStatisticsReceived);
+    provider.requestStatistics();
+    provider.setFrom(at(4, 0));
+    provider.requestStatistics();
+    const FakeCommunicator::Request first = communicator->take(u"statistics"_s);
+    const FakeCommunicator::Request newer = communicator->take(u"statistics"_s);
+    communicator->reply(newer, statisticsAnswer(Statistics({series(meterUid, powerSchema, {at(4, 10)})},
+                                                           at(4, 0), at(6, 0))));
+    QTRY_COMPARE_WITH_TIMEOUT(delivered.size(), 1, TarvikTest::DefaultWaitMs);
+    QVERIFY(!provider.loading());
+
+    provider.setFrom(at(5, 0));
+    provider.requestStatistics();
+    QVERIFY(provider.loading());
+    QCOMPARE(communicator->requests.size(), 1);
+    const FakeCommunicator::Request again = communicator->take(u"statistics"_s);
+    communicator->reply(first, statisticsAnswer(Statistics({series(meterUid, powerSchema, {at(5, 10)})},
+                                                           at(5, 0), at(6, 0))));
+    QTest::qWait(50);
+    QCOMPARE(delivered.size(), 1);
+    QVERIFY(provider.loading());
+    communicator->reply(again, statisticsAnswer(Statistics(
+                                       {series(meterUid, powerSchema, {at(5, 10), at(5, 11)})},
+                                       at(5, 0), at(6, 0))));
+    QTRY_COMPARE_WITH_TIMEOUT(delivered.size(), 2, TarvikTest::DefaultWaitMs);
+    QVERIFY(!provider.loading());
+    QCOMPARE(delivered.last().first().value<Statistics>().valueCount(), 2);
 }
 
 void TestStatisticsProvider::everyEndingEndsLoading_data()
