@@ -91,11 +91,16 @@ bool chooseInEditor(GuiSite &site, QQuickItem *editor, const QString &text)
     if (!list)
         return notDone(u"%1 is no editor view"_s.arg(editor->objectName()));
     int index = -1;
+    bool moving = false;
     QStringList rows;
-    // Found anew at each look: the list's rows are made again whenever its model changes.
+    // Found anew at each look: the list's rows are made again whenever its model changes. A
+    // list still moving takes a press to stop itself, not as a click on a row.
     const auto row = [&]() -> QQuickItem * {
         index = -1;
         rows.clear();
+        moving = list && list->property("moving").toBool();
+        if (moving)
+            return nullptr;
         const int count = list ? list->property("count").toInt() : 0;
         for (int i = 0; i < count; ++i) {
             QQuickItem *item = nullptr;
@@ -120,13 +125,18 @@ bool chooseInEditor(GuiSite &site, QQuickItem *editor, const QString &text)
     if (QQuickItem *shown = row(); shown && !uncovered(site, shown))
         return false;
     if (!site.clickWhenStill(row, chosen)) {
+        if (moving)
+            return notDone(u"%1 never stood still to choose \"%2\""_s.arg(editor->objectName(), text));
         if (index < 0)
             return notDone(u"%1 lists no \"%2\", only: %3"_s.arg(editor->objectName(), text,
                                                                     rows.join(u", "_s)));
-        return notDone(u"a click on \"%1\" did not choose it: row %2 of %3 is chosen"_s
+        QQuickItem *grabber = site.window()->mouseGrabberItem();
+        return notDone(u"a click on \"%1\" did not choose it: row %2 of %3 is chosen (the list %4moving, "
+                       "the mouse grabbed by %5)"_s
                                .arg(text)
                                .arg(editor->property("currentIndex").toInt())
-                               .arg(rows.join(u", "_s)));
+                               .arg(rows.join(u", "_s), list && list->property("moving").toBool() ? QString() : u"not "_s,
+                                    grabber ? QString::fromLatin1(grabber->metaObject()->className()) : u"nothing"_s));
     }
     return site.waitForFrame() || notDone(u"no frame came after \"%1\" was chosen"_s.arg(text));
 }
