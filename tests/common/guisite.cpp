@@ -366,43 +366,67 @@ bool GuiSite::clickWhenStill(const std::function<QQuickItem *()> &find,
     return false;
 }
 
-std::optional<QPoint> GuiSite::stillCentre(const std::function<QQuickItem *()> &find)
+std::optional<QPoint> GuiSite::stillCentre(const std::function<QQuickItem *()> &find,
+                                           const QQuickItem *within)
 {
-    QPoint resting(-1, -1);
+    const QVariant resting = stillValue([&]() -> QVariant {
+        const QQuickItem *target = find();
+        if (!target)
+            return {};
+        QPoint centre = centreOf(target);
+        if (within) {
+            const QRectF shown
+                    = target->mapRectToScene(QRectF(0, 0, target->width(), target->height()))
+                              .intersected(within->mapRectToScene(
+                                      QRectF(0, 0, within->width(), within->height())));
+            if (shown.isEmpty())
+                return {};
+            centre = shown.center().toPoint();
+        }
+        if (!m_window->contentItem()->contains(QPointF(centre)))
+            return {};
+        return centre;
+    });
+    if (!resting.isValid())
+        return std::nullopt;
+    return resting.toPoint();
+}
+
+QVariant GuiSite::stillValue(const std::function<QVariant()> &look)
+{
+    QVariant resting;
     // Animations move items only at the test programs' ticks (framerateanimationdriver.h), and
-    // two frames can come between two ticks: the centre counts as still once it has stayed put
+    // two frames can come between two ticks: a value counts as still once it has stayed put
     // over a whole tick, and in a frame after it. An item that moves meanwhile draws frames of
     // its own; only the first and the last look wait for one.
     QElapsedTimer restingFor;
     const bool still = QTest::qWaitFor(
             [&] {
-                QQuickItem *target = find();
-                if (!target)
-                    return false;
-                if (centreOf(target) != resting || !restingFor.isValid()) {
-                    resting = centreOf(target);
-                    restingFor.start();
+                QVariant seen = look();
+                if (!seen.isValid() || seen != resting || !restingFor.isValid()) {
+                    resting = std::move(seen);
+                    if (resting.isValid())
+                        restingFor.start();
+                    else
+                        restingFor.invalidate();
                     waitForFrame();
                     return false;
                 }
-                // The rest of the tick passes without looks: finding the item walks the tree.
+                // The rest of the tick passes without looks: a look may walk the tree.
                 if (const qint64 left = FrameRateAnimationDriver::tickMs + 1 - restingFor.elapsed();
                     left > 0) {
                     QTest::qWait(int(left));
                     return false;
                 }
                 waitForFrame();
-                target = find();
-                if (!target || centreOf(target) != resting) {
+                if (look() != resting) {
                     restingFor.invalidate();
                     return false;
                 }
-                return m_window->contentItem()->contains(QPointF(resting));
+                return true;
             },
             WaitMs);
-    if (!still)
-        return std::nullopt;
-    return resting;
+    return still ? resting : QVariant();
 }
 
 QPoint GuiSite::centreOf(const QQuickItem *item)

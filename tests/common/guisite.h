@@ -41,6 +41,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVariant>
 
 #include <cstdio>
 #include <dlfcn.h>
@@ -207,8 +208,14 @@ public:
     static ulong inputTimestamp();
     // Until the item that `find` gives stands still in the window (its centre the same over
     // frames a whole animation tick apart, inside the window); that centre, or nothing when it
-    // never did.
-    std::optional<QPoint> stillCentre(const std::function<QQuickItem *()> &find);
+    // never did. With `within`, the centre of the part of the item that lies inside that item
+    // (a tab half scrolled out of its bar is clicked where it shows).
+    std::optional<QPoint> stillCentre(const std::function<QQuickItem *()> &find,
+                                      const QQuickItem *within = nullptr);
+    // Until what `look` reads stays the same over a whole animation tick, and in a frame after
+    // it (an invalid value is nothing yet); that value, or an invalid one when it never did.
+    // Frames come more often than animations step, so two frames alike can be a slide half way.
+    QVariant stillValue(const std::function<QVariant()> &look);
     bool clickAt(const QPoint &point, Qt::MouseButton button = Qt::LeftButton);
     bool pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // Types the text (any script) into the item that has the focus, a key press and

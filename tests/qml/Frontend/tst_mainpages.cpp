@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -90,8 +91,9 @@ private:
     bool clickHeaderButton(QObject *page, const QString &text);
     // Clicks, as a person does, an item that views may still be moving or making afresh (a
     // tab of a bar that scrolls, a row of a list that slides in): once the part of it inside
-    // `area` has stood still over three drawn frames, at that part's centre, looked up again
-    // for each frame. False when it never came to rest.
+    // `area` has stood still in the window over a whole animation tick, at that part's centre,
+    // looked up again for each look. Frames come more often than animations step, so frames
+    // alone can show a sliding list as still. False when it never came to rest.
     bool clickResting(const std::function<QQuickItem *()> &find, QQuickItem *area = nullptr);
     QStringList tabTexts(QQuickItem *tabBar);
     // The first item under `item` with that object name (and text, when one is given),
@@ -174,27 +176,8 @@ bool tst_MainPages::clickHeaderButton(QObject *page, const QString &text)
 
 bool tst_MainPages::clickResting(const std::function<QQuickItem *()> &find, QQuickItem *area)
 {
-    QRectF last;
-    int still = 0;
-    const bool resting = QTest::qWaitFor(
-            [&] {
-                if (!m_site->waitForFrame())
-                    return false;
-                QQuickItem *item = find();
-                QRectF now
-                        = item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height()))
-                               : QRectF();
-                if (item && area)
-                    now = now.intersected(
-                            area->mapRectToScene(QRectF(0, 0, area->width(), area->height())));
-                still = !now.isEmpty() && now == last ? still + 1 : 0;
-                last = now;
-                return still >= 3;
-            },
-            GuiSite::WaitMs);
-    if (resting)
-        m_site->clickAt(last.center().toPoint());
-    return resting;
+    const std::optional<QPoint> resting = m_site->stillCentre(find, area);
+    return resting && m_site->clickAt(*resting);
 }
 
 QStringList tst_MainPages::tabTexts(QQuickItem *tabBar)

@@ -358,23 +358,20 @@ private:
         walk(flick->property("contentItem").value<QQuickItem *>());
         return covered;
     }
-    // Waits until the editor's view and its save button stand still over two frames.
+    // Waits until the editor's view and its save button stand still, the view not flicked.
     bool settled() const
     {
         QQuickItem *current = screen()->property("currentItem").value<QQuickItem *>();
         auto *flick = current->property("flickable").value<QQuickItem *>();
         auto *fab = current->property("saveFab").value<QQuickItem *>();
-        QRectF before;
-        return QTest::qWaitFor(
-                [&] {
-                    const QRectF now(flick->property("contentY").toReal(), fab->width(),
-                                     fab->x(), fab->height());
-                    const bool same = now == before && !flick->property("moving").toBool();
-                    before = now;
-                    m_site->waitForFrame();
-                    return same;
-                },
-                GuiSite::WaitMs);
+        return m_site
+                ->stillValue([&]() -> QVariant {
+                    if (flick->property("moving").toBool())
+                        return {};
+                    return QRectF(flick->property("contentY").toReal(), fab->width(), fab->x(),
+                                  fab->height());
+                })
+                .isValid();
     }
     QObject *question() const
     {

@@ -126,26 +126,20 @@ private:
         }
         return QPoint(-1, -1);
     }
-    // A window pixel on the handle once it stands still over two frames (the camera may
-    // still glide from the case before); (-1, -1), with the case failed, when it never did.
+    // A window pixel on the handle once it stands still (the camera may still glide from the
+    // case before); (-1, -1), with the case failed, when it never did.
     QPoint steadyPointOnHandle(const QString &objectName)
     {
-        QPoint grip(-1, -1);
-        const bool steady = QTest::qWaitFor(
-                [&] {
-                    const QPoint seen = pointOnHandle(objectName);
-                    if (seen.x() < 0 || !m_site->waitForFrame())
-                        return false;
-                    grip = pointOnHandle(objectName);
-                    return grip == seen;
-                },
-                GuiSite::WaitMs);
-        if (!steady) {
+        const QVariant grip = m_site->stillValue([&]() -> QVariant {
+            const QPoint seen = pointOnHandle(objectName);
+            return seen.x() < 0 ? QVariant() : QVariant(seen);
+        });
+        if (!grip.isValid()) {
             QTest::qFail(qPrintable(u"%1 never stood still on a pixel of its own"_s.arg(objectName)),
                          __FILE__, __LINE__);
             return QPoint(-1, -1);
         }
-        return grip;
+        return grip.toPoint();
     }
     // Presses the gizmo's X arrow once it stands still and drags it 80 px along in steps, as a
     // hand moves (the handler may take the first move as its new start), the button still
