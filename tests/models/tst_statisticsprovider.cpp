@@ -56,6 +56,15 @@ JsonAPI::Response statisticsAnswer(const Statistics &statistics)
     return response;
 }
 
+// A query of the meter's hourly rows of one hour, set up but not yet asked.
+void setTheMetersHour(StatisticsProvider &provider)
+{
+    provider.setFrom(at(5, 0));
+    provider.setTo(at(6, 0));
+    provider.setResolution(StatisticsProvider::Hour);
+    provider.setObjects({meterUid.toString()});
+}
+
 std::vector<qint64> timesOf(const Statistics::Item &item)
 {
     std::vector<qint64> times;
@@ -375,10 +384,7 @@ void TestStatisticsProvider::equality()
 void TestStatisticsProvider::repeatSendsNothing()
 {
     StatisticsProvider provider;
-    provider.setFrom(at(5, 0));
-    provider.setTo(at(6, 0));
-    provider.setResolution(StatisticsProvider::Hour);
-    provider.setObjects({meterUid.toString()});
+    setTheMetersHour(provider);
     QSignalSpy delivered(&provider, &StatisticsProvider::rawStatisticsReceived);
     provider.requestStatistics();
     QCOMPARE(communicator->requests.size(), 1);
@@ -396,10 +402,7 @@ void TestStatisticsProvider::repeatSendsNothing()
 void TestStatisticsProvider::newerQueryDeliversAlone()
 {
     StatisticsProvider provider;
-    provider.setFrom(at(5, 0));
-    provider.setTo(at(6, 0));
-    provider.setResolution(StatisticsProvider::Hour);
-    provider.setObjects({meterUid.toString()});
+    setTheMetersHour(provider);
     QSignalSpy delivered(&provider, &StatisticsProvider::statisticsReceived);
     QSignalSpy loading(&provider, &StatisticsProvider::loadingChanged);
     provider.requestStatistics();
@@ -434,10 +437,7 @@ void TestStatisticsProvider::newerQueryDeliversAlone()
 void TestStatisticsProvider::periodComeBackToIsAskedAnew()
 {
     StatisticsProvider provider;
-    provider.setFrom(at(5, 0));
-    provider.setTo(at(6, 0));
-    provider.setResolution(StatisticsProvider::Hour);
-    provider.setObjects({meterUid.toString()});
+    setTheMetersHour(provider);
     QSignalSpy delivered(&provider, &StatisticsProvider::rawStatisticsReceived);
     provider.requestStatistics();
     provider.setFrom(at(4, 0));
