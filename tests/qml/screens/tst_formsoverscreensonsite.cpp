@@ -74,6 +74,8 @@ private:
     // button stands at the right edge of the footer with the negative one before it. Dialogs
     // in `seen` are not opened again; the failures go to `wrong`, each named.
     void readDialogButtons(QSet<QObject *> &seen, QStringList &wrong);
+    // How often a case read dialogs again because some were made anew while it read them.
+    int m_dialogPasses = 0;
     // The links of the navigator's own table of pages, but the loading page (where the
     // window waits for a connection) and the debugging page (a developer's, opened on a model
     // by hand); a failure when there is no navigator.
@@ -600,7 +602,11 @@ QString textOf(const QQuickItem *button)
 void tst_FormsOverScreensOnSite::readDialogButtons(QSet<QObject *> &seen, QStringList &wrong)
 {
     // Declared by what is made so far, in the window's objects and in its items, shown or not.
-    QList<QObject *> dialogs;
+    // Held guarded: a view that makes its rows anew while another dialog is open (a
+    // publication of the server) frees the dialogs its rows declared.
+    QList<QPointer<QObject>> dialogs;
+    // Set when a dialog went before it was read: what was made anew is collected again.
+    bool madeAnew = false;
     const auto take = [&](QObject *object) {
         if (object->inherits("QQuickDialog") && !seen.contains(object) && !dialogs.contains(object))
             dialogs << object;
@@ -614,8 +620,14 @@ void tst_FormsOverScreensOnSite::readDialogButtons(QSet<QObject *> &seen, QStrin
             walk(child);
     };
     walk(m_site->window()->contentItem());
-    for (QObject *dialog : dialogs) {
-        seen.insert(dialog);
+    for (const QPointer<QObject> &dialog : std::as_const(dialogs)) {
+        if (!dialog) {
+            qDebug("a dialog went before it was read: its screen made it anew");
+            madeAnew = true;
+            continue;
+        }
+        QObject *const raw = dialog;
+        seen.insert(raw);
         const QString name = dialog->objectName().isEmpty()
                 ? QString::fromLatin1(dialog->metaObject()->className()).section(u'_', 0, 0) + u" «"_s
                           + dialog->property("title").toString() + u"»"_s
@@ -624,7 +636,7 @@ void tst_FormsOverScreensOnSite::readDialogButtons(QSet<QObject *> &seen, QStrin
             continue;
         // A dialog declared in a drawer shows over it: the drawer opens first, as its menu
         // entry is in it.
-        QObject *holder = nullptr;
+        QPointer<QObject> holder;
         for (QObject *up = dialog->parent(); up && !holder;) {
             if (up->inherits("QQuickPopup"))
                 holder = up;
@@ -633,23 +645,32 @@ void tst_FormsOverScreensOnSite::readDialogButtons(QSet<QObject *> &seen, QStrin
         }
         if (holder && !holder->property("opened").toBool()) {
             QMetaObject::invokeMethod(holder, "open");
-            QVERIFY(QTest::qWaitFor([holder] { return holder->property("opened").toBool(); }, GuiSite::WaitMs));
+            QVERIFY(QTest::qWaitFor([&] { return !holder || holder->property("opened").toBool(); },
+                                    GuiSite::WaitMs));
         } else {
             holder = nullptr;
         }
         const auto closeHolder = qScopeGuard([&] {
             if (holder) {
                 QMetaObject::invokeMethod(holder, "close");
-                QTest::qWaitFor([holder] { return !holder->property("visible").toBool(); }, GuiSite::WaitMs);
+                QTest::qWaitFor([&] { return !holder || !holder->property("visible").toBool(); },
+                                GuiSite::WaitMs);
             }
         });
         QMetaObject::invokeMethod(dialog, "open");
-        if (!QTest::qWaitFor([dialog] { return dialog->property("opened").toBool(); }, GuiSite::WaitMs)) {
+        if (!QTest::qWaitFor([&] { return !dialog || dialog->property("opened").toBool(); },
+                             GuiSite::WaitMs)) {
             wrong << name + u": did not open"_s;
             continue;
         }
         QVERIFY(m_site->waitUntilSettled());
         QVERIFY(m_site->waitForFrame());
+        if (!dialog) {
+            qDebug().noquote() << name << "went while it was open: its screen made it anew";
+            seen.remove(raw);
+            madeAnew = true;
+            continue;
+        }
         QObject *loader = dialog->property("loader").value<QObject *>();
         if (loader && loader->property("status").toInt() == 3)
             wrong << name + u": its form did not load"_s;
@@ -690,9 +711,18 @@ void tst_FormsOverScreensOnSite::readDialogButtons(QSet<QObject *> &seen, QStrin
         else if (positive && negative && buttons.indexOf(negative) > buttons.indexOf(positive))
             wrong << read + u" (the negative button stands after the positive one)"_s;
         QMetaObject::invokeMethod(dialog, "close");
-        if (!QTest::qWaitFor([dialog] { return !dialog->property("visible").toBool(); }, GuiSite::WaitMs))
+        if (!QTest::qWaitFor([&] { return !dialog || !dialog->property("visible").toBool(); },
+                             GuiSite::WaitMs))
             wrong << name + u": did not close"_s;
         QVERIFY(m_site->waitUntilSettled());
+    }
+    if (madeAnew) {
+        // Once more, for the copies; a screen whose dialogs never stay is a fault of its own.
+        if (++m_dialogPasses > 5) {
+            wrong << u"the dialogs of a screen kept being made anew while they were read"_s;
+            return;
+        }
+        readDialogButtons(seen, wrong);
     }
 }
 
@@ -706,6 +736,7 @@ void tst_FormsOverScreensOnSite::everyDialogEndsWithItsPositiveButton()
     QFETCH(QString, properties);
     SwitchedOn switchedOn;
     QVERIFY(showPageOn(link, properties, &switchedOn));
+    m_dialogPasses = 0;
     QSet<QObject *> seen;
     QStringList wrong;
     TARVIK_STEP(readDialogButtons(seen, wrong));
