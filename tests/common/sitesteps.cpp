@@ -40,6 +40,30 @@ bool notDone(const QString &what)
     return false;
 }
 
+// Whether a message of the window's snack bar stands over the item at this moment.
+bool coveredByAMessage(GuiSite &site, const QQuickItem *item)
+{
+    QObject *popup = site.object(u"snackbarPopup"_s);
+    if (!popup || item->window() != site.window() || !popup->property("opened").toBool())
+        return false;
+    const QRectF message(popup->property("x").toReal(), popup->property("y").toReal(),
+                         popup->property("width").toReal(), popup->property("height").toReal());
+    return message.intersects(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())));
+}
+
+// The popups the window shows, by name, for a failure to say what stood in a click's way.
+QString shownPopups(GuiSite &site)
+{
+    QStringList names;
+    for (const QObject *object : site.window()->findChildren<QObject *>()) {
+        if (object->inherits("QQuickPopup") && object->property("visible").toBool())
+            names << (object->objectName().isEmpty()
+                              ? QString::fromLatin1(object->metaObject()->className())
+                              : object->objectName());
+    }
+    return names.isEmpty() ? u"none"_s : names.join(u", "_s);
+}
+
 } // namespace
 
 bool showLink(GuiSite &site, const QString &link)
@@ -92,11 +116,13 @@ bool chooseInEditor(GuiSite &site, QQuickItem *editor, const QString &text)
         return notDone(u"%1 is no editor view"_s.arg(editor->objectName()));
     int index = -1;
     bool moving = false;
+    bool covered = false;
     QStringList rows;
     // Found anew at each look: the list's rows are made again whenever its model changes. A
     // list still moving takes a press to stop itself, not as a click on a row.
     const auto row = [&]() -> QQuickItem * {
         index = -1;
+        covered = false;
         rows.clear();
         moving = list && list->property("moving").toBool();
         if (moving)
@@ -113,7 +139,9 @@ bool chooseInEditor(GuiSite &site, QQuickItem *editor, const QString &text)
                 // A list longer than its view has the row made but out of sight: the click goes
                 // where it is shown.
                 QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 4));
-                return item;
+                // A message that came after the first look would take the click.
+                covered = coveredByAMessage(site, item);
+                return covered ? nullptr : item;
             }
         }
         return nullptr;
@@ -127,16 +155,19 @@ bool chooseInEditor(GuiSite &site, QQuickItem *editor, const QString &text)
     if (!site.clickWhenStill(row, chosen)) {
         if (moving)
             return notDone(u"%1 never stood still to choose \"%2\""_s.arg(editor->objectName(), text));
+        if (covered)
+            return notDone(u"a message stayed over \"%1\" in %2"_s.arg(text, editor->objectName()));
         if (index < 0)
             return notDone(u"%1 lists no \"%2\", only: %3"_s.arg(editor->objectName(), text,
                                                                     rows.join(u", "_s)));
         QQuickItem *grabber = site.window()->mouseGrabberItem();
         return notDone(u"a click on \"%1\" did not choose it: row %2 of %3 is chosen (the list %4moving, "
-                       "the mouse grabbed by %5)"_s
+                       "the mouse grabbed by %5, popups shown: %6)"_s
                                .arg(text)
                                .arg(editor->property("currentIndex").toInt())
                                .arg(rows.join(u", "_s), list && list->property("moving").toBool() ? QString() : u"not "_s,
-                                    grabber ? QString::fromLatin1(grabber->metaObject()->className()) : u"nothing"_s));
+                                    grabber ? QString::fromLatin1(grabber->metaObject()->className()) : u"nothing"_s,
+                                    shownPopups(site)));
     }
     return site.waitForFrame() || notDone(u"no frame came after \"%1\" was chosen"_s.arg(text));
 }
@@ -148,18 +179,7 @@ bool uncovered(GuiSite &site, QQuickItem *item)
     if (!item)
         return notDone(u"there is no item to uncover"_s);
     // The messages stand in the main window only: a window of its own (a dialog's) has none.
-    QObject *popup = site.object(u"snackbarPopup"_s);
-    if (!popup || item->window() != site.window())
-        return true;
-    const bool clear = QTest::qWaitFor(
-            [&] {
-                if (!popup->property("opened").toBool())
-                    return true;
-                const QRectF message(popup->property("x").toReal(), popup->property("y").toReal(),
-                                     popup->property("width").toReal(), popup->property("height").toReal());
-                return !message.intersects(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())));
-            },
-            GuiSite::WaitMs);
+    const bool clear = QTest::qWaitFor([&] { return !coveredByAMessage(site, item); }, GuiSite::WaitMs);
     return clear || notDone(u"a message stays over the item to press"_s);
 }
 
@@ -169,8 +189,38 @@ bool typeInto(GuiSite &site, QQuickItem *field, const QString &text)
         return false;
     if (!field)
         return notDone(u"there is no field to type \"%1\" into"_s.arg(text));
-    return uncovered(site, field) && site.click(field) && site.pressKey(Qt::Key_A, Qt::ControlModifier)
-           && site.pressKey(Qt::Key_Delete) && site.typeText(text);
+    const QPointer<QQuickItem> guard(field);
+    // The field's own window: a dialog of a window of its own holds its keyboard there.
+    const auto holder = [&]() -> QQuickItem * {
+        return guard && field->window() ? field->window()->activeFocusItem() : nullptr;
+    };
+    const auto focused = [&] {
+        const QQuickItem *item = holder();
+        return item && (item == field || field->isAncestorOf(item));
+    };
+    // A message that opens between the look and the click (the next one of a queue) takes the
+    // click, and the keys would go to whatever held the keyboard before: clicked again once
+    // it has gone, as a person does.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!guard)
+            return notDone(u"the field to type \"%1\" into was destroyed"_s.arg(text));
+        if (!uncovered(site, field) || !site.click(field))
+            return false;
+        if (QTest::qWaitFor(focused, 1000))
+            break;
+    }
+    if (!focused()) {
+        const QQuickItem *item = holder();
+        return notDone(u"clicks on the field to type \"%1\" into did not give it the keyboard: it went to %2 "
+                       "(popups shown: %3)"_s
+                               .arg(text,
+                                    item ? u"%1 \"%2\""_s.arg(QString::fromLatin1(item->metaObject()->className()),
+                                                              item->objectName())
+                                         : u"nothing"_s,
+                                    shownPopups(site)));
+    }
+    return site.pressKey(Qt::Key_A, Qt::ControlModifier) && site.pressKey(Qt::Key_Delete)
+           && site.typeText(text);
 }
 
 bool tabTo(GuiSite &site, QQuickItem *target, int presses)

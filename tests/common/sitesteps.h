@@ -38,8 +38,9 @@ bool chooseInEditor(GuiSite &site, QQuickItem *editor, const QString &text);
 bool uncovered(GuiSite &site, QQuickItem *item);
 
 // Replaces the field's text with `text` as keys do: a click into it, Ctrl+A, Delete, then a
-// key press per character, once no message stands over it. What the field makes of the keys
-// is the caller's to check.
+// key press per character, once no message stands over it; clicked again while the click did
+// not give it (or an item inside it) the keyboard. What the field makes of the keys is the
+// caller's to check.
 bool typeInto(GuiSite &site, QQuickItem *field, const QString &text);
 
 // Presses Tab, as a person walks the keyboard through a window, until the item has it; at
