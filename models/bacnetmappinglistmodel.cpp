@@ -130,28 +130,32 @@ BacnetMappingListModel::BacnetMappingListModel(AbstractBackendCommunicator *comm
     connect(m_communicator, &AbstractBackendCommunicator::bacnetMappingReceived, this,
             &BacnetMappingListModel::onBacnetMappingUpdated);
     // Another server's copy is neither shown nor saved over this one's mapping: the copy goes,
-    // and so does any reading still on its way from the last server.
-    connect(m_communicator, &AbstractBackendCommunicator::addressChanged, this, [this] {
-        newConnection();
-        m_serverAddress = m_communicator->address();
-        m_takeNextReading = false;
-        takeMapping(Model::BacnetMapping());
-        m_baseFromServer = false;
-    });
+    // and so does any reading still on its way from the last server. A connection to another
+    // server made while one is still being made changes neither the address property nor the
+    // status: the endpoint's change is all that tells of it.
+    connect(m_communicator, &AbstractBackendCommunicator::addressChanged, this,
+            &BacnetMappingListModel::leaveAnotherServer);
+    connect(m_communicator, &AbstractBackendCommunicator::endpointAddressChanged, this,
+            &BacnetMappingListModel::leaveAnotherServer);
     // A dropped connection may come back to a server changed meanwhile: its next reading
     // decides what the copy's edits are edits of.
     connect(m_communicator, &AbstractBackendCommunicator::statusChanged, this, [this] {
         if (m_communicator->status() == AbstractBackendCommunicator::Connected)
             return;
         newConnection();
-        // A connection to another server starts without a change of the address property.
-        if (m_communicator->address() != m_serverAddress) {
-            m_serverAddress = m_communicator->address();
-            m_takeNextReading = false;
-            takeMapping(Model::BacnetMapping());
-            m_baseFromServer = false;
-        }
+        leaveAnotherServer();
     });
+}
+
+void BacnetMappingListModel::leaveAnotherServer()
+{
+    if (m_communicator->address() == m_serverAddress)
+        return;
+    newConnection();
+    m_serverAddress = m_communicator->address();
+    m_takeNextReading = false;
+    takeMapping(Model::BacnetMapping());
+    m_baseFromServer = false;
 }
 
 void BacnetMappingListModel::newConnection()

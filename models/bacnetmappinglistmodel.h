@@ -206,6 +206,8 @@ private:
     Model::BacnetMapping takeServerState(const Model::BacnetMapping &read);
     // A reading asked before this is another connection's and is dropped.
     void newConnection();
+    // Where the communicator now speaks to another server than the copy's, the copy goes.
+    void leaveAnotherServer();
     void rebuildDuplicates();
     bool isDuplicate(const Model::BacnetMapping::Entry &entry) const;
     // Each row's duplicate mark, in row order.

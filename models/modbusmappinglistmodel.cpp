@@ -175,14 +175,13 @@ ModbusMappingListModel::ModbusMappingListModel(AbstractBackendCommunicator *comm
     , m_serverAddress(communicator->address())
 {
     // Another server's copy is neither shown nor saved over this one's map: the copy goes,
-    // and so does any read still on its way from the last server.
-    connect(m_communicator, &AbstractBackendCommunicator::addressChanged, this, [this] {
-        ++m_connection;
-        m_serverAddress = m_communicator->address();
-        takeMapping(takeServerState(Model::ModbusMapping()));
-        m_baseFromServer = false;
-        setReceived(false);
-    });
+    // and so does any read still on its way from the last server. A connection to another
+    // server made while one is still being made changes neither the address property nor
+    // the status: the endpoint's change is all that tells of it.
+    connect(m_communicator, &AbstractBackendCommunicator::addressChanged, this,
+            &ModbusMappingListModel::leaveAnotherServer);
+    connect(m_communicator, &AbstractBackendCommunicator::endpointAddressChanged, this,
+            &ModbusMappingListModel::leaveAnotherServer);
     // A dropped connection may come back to a server changed meanwhile: its next read decides
     // what the copy's edits are edits of.
     connect(m_communicator, &AbstractBackendCommunicator::statusChanged, this, [this] {
@@ -190,13 +189,19 @@ ModbusMappingListModel::ModbusMappingListModel(AbstractBackendCommunicator *comm
             return;
         ++m_connection;
         setReceived(false);
-        // A connection to another server starts without a change of the address property.
-        if (m_communicator->address() != m_serverAddress) {
-            m_serverAddress = m_communicator->address();
-            takeMapping(takeServerState(Model::ModbusMapping()));
-            m_baseFromServer = false;
-        }
+        leaveAnotherServer();
     });
+}
+
+void ModbusMappingListModel::leaveAnotherServer()
+{
+    if (m_communicator->address() == m_serverAddress)
+        return;
+    ++m_connection;
+    m_serverAddress = m_communicator->address();
+    takeMapping(takeServerState(Model::ModbusMapping()));
+    m_baseFromServer = false;
+    setReceived(false);
 }
 
 int ModbusMappingListModel::rowCount(const QModelIndex &parent) const

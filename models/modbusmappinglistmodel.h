@@ -172,6 +172,8 @@ signals:
     void receivedChanged();
 
 private:
+    // Where the communicator now speaks to another server than the copy's, the copy goes.
+    void leaveAnotherServer();
     void onMappingRead(const Model::ModbusMapping &mapping);
     // Takes the server's state from a read and leaves a copy without it, which is what may
     // be kept and sent back.

@@ -57,10 +57,12 @@ public:
     ~FakeCommunicator() override { disconnectFromServer(); }
 
     // Starts a connection as `user` and accepts it as `group`: Connected, `userGroup` set.
+    // Another `address` is another server, at a port nobody serves as well.
     void login(const QString &group = QStringLiteral("admin"),
-               const QString &user = QStringLiteral("admin"))
+               const QString &user = QStringLiteral("admin"),
+               const QString &address = QStringLiteral("127.0.0.1:1"))
     {
-        init(QStringLiteral("127.0.0.1:1"), user, QStringLiteral("rpjda"));
+        init(address, user, QStringLiteral("rpjda"));
         JsonAPI::Entity entity(QStringLiteral("auth"), QStringLiteral("1"));
         entity.setAttribute(QStringLiteral("group"), group);
         JsonAPI::Response response(entity.toVariant());

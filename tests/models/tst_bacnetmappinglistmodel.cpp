@@ -131,6 +131,7 @@ private slots:
     void saveReadingOfALostConnectionSendsNothing();
     void editWhileSavingStaysAnEdit();
     void anotherServerReplacesEdits();
+    void serverChosenWhileConnectingIsAnotherServer();
     void savedOnlyFromTheConnectedServersMapping();
     void reloadReplacesEdits();
     void entryFoundByItsKey();
@@ -853,6 +854,49 @@ void tst_BacnetMappingListModel::anotherServerReplacesEdits()
     readServerMapping(other);
     QCOMPARE(m_model->location(), QStringLiteral("Other site"));
     QVERIFY(!m_model->serverChanged());
+}
+
+// The connection made anew and, while it is still being made, another server chosen: the
+// status stays "Connecting" and the address property is not the way it is set, yet the copy of
+// the first server goes, and a late reading of it brings nothing back. A connection of the new
+// server that drops and comes back is no other server: the edits made since stay.
+void tst_BacnetMappingListModel::serverChosenWhileConnectingIsAnotherServer()
+{
+    readServerMapping();
+    m_model->setLocation(QStringLiteral("Roof"));
+    m_comm->init(m_comm->address(), u"admin"_s, u"rpjda"_s);
+    QCOMPARE(m_comm->status(), AbstractBackendCommunicator::Connecting);
+    QCOMPARE(m_model->location(), QStringLiteral("Roof"));
+    QVERIFY(m_model->hasEdits());
+    m_model->refresh();
+    const FakeCommunicator::Request late = m_comm->take(QStringLiteral("bacnet_mapping"));
+
+    m_comm->login(u"admin"_s, u"admin"_s, u"127.0.0.1:2"_s);
+    QCOMPARE(m_comm->status(), AbstractBackendCommunicator::Connected);
+    QVERIFY(!m_model->hasEdits());
+    QVERIFY(!m_model->received());
+    QCOMPARE(m_model->rowCount(), 0);
+    QCOMPARE(m_model->location(), Mapping().location);
+    m_comm->reply(late, mappingReply(serverMapping()));
+    QCOMPARE(m_model->rowCount(), 0);
+    QVERIFY(!m_model->received());
+
+    Mapping other = serverMapping();
+    other.deviceName = QStringLiteral("Other site");
+    other.entries.resize(2);
+    m_comm->requests.clear();
+    readServerMapping(other);
+    QVERIFY(m_model->received());
+    QCOMPARE(m_model->rowCount(), 2);
+    m_model->setLocation(QStringLiteral("Cellar"));
+    m_comm->disconnectFromServer();
+    m_comm->login(u"admin"_s, u"admin"_s, u"127.0.0.1:2"_s);
+    QCOMPARE(m_model->location(), QStringLiteral("Cellar"));
+    m_comm->requests.clear();
+    readServerMapping(other);
+    QCOMPARE(m_model->location(), QStringLiteral("Cellar"));
+    QCOMPARE(m_model->deviceName(), QStringLiteral("Other site"));
+    QVERIFY(m_model->hasEdits());
 }
 
 void tst_BacnetMappingListModel::savedOnlyFromTheConnectedServersMapping()

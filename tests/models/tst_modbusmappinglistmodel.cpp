@@ -99,6 +99,7 @@ private slots:
     void saveWhoseFirstReadFailsSendsNothing();
     void clashOfAnEarlierReadToldOnSave();
     void anotherServerOrReloadReplacesEdits();
+    void serverChosenWhileConnectingIsAnotherServer();
     void savedOnlyFromTheConnectedServersMapping();
     void entryFoundByWhatItHolds();
     void refusedSaveKeepsEditsConfirmedSaveReadsBack();
@@ -832,6 +833,52 @@ void tst_ModbusMappingListModel::anotherServerOrReloadReplacesEdits()
     m_comm->reply(m_comm->take(QStringLiteral("modbus_mapping")), mappingReply(threeItems()));
     QCOMPARE(m_model->rowCount(), 3);
     QVERIFY(!m_model->hasEdits());
+}
+
+// The connection made anew and, while it is still being made, another server chosen: the
+// status stays "Connecting" and the address property is not the way it is set, yet the copy of
+// the first server goes, and a late read of it brings nothing back. A connection of the new
+// server that drops and comes back is no other server: the edits made since stay.
+void tst_ModbusMappingListModel::serverChosenWhileConnectingIsAnotherServer()
+{
+    m_model->update();
+    m_comm->reply(m_comm->take(QStringLiteral("modbus_mapping")), mappingReply(threeItems()));
+    m_model->setPort(1503);
+    m_comm->init(m_comm->address(), u"admin"_s, u"rpjda"_s);
+    QCOMPARE(m_comm->status(), AbstractBackendCommunicator::Connecting);
+    QCOMPARE(m_model->port(), 1503);
+    QVERIFY(m_model->hasEdits());
+    m_model->update();
+    const FakeCommunicator::Request late = m_comm->take(QStringLiteral("modbus_mapping"));
+
+    m_comm->login(u"admin"_s, u"admin"_s, u"127.0.0.1:2"_s);
+    QCOMPARE(m_comm->status(), AbstractBackendCommunicator::Connected);
+    QVERIFY(!m_model->hasEdits());
+    QVERIFY(!m_model->received());
+    QCOMPARE(m_model->rowCount(), 0);
+    QCOMPARE(m_model->port(), Model::ModbusMapping().port);
+    m_comm->reply(late, mappingReply(threeItems()));
+    QCOMPARE(m_model->rowCount(), 0);
+    QVERIFY(!m_model->received());
+
+    Model::ModbusMapping other;
+    other.port = 2502;
+    other.items.emplace_back(40, Model::ModbusMapping::ZoneItem(numberedUid(7)));
+    m_comm->requests.clear();
+    m_model->update();
+    m_comm->reply(m_comm->take(QStringLiteral("modbus_mapping")), mappingReply(other));
+    QVERIFY(m_model->received());
+    QCOMPARE(m_model->rowCount(), 1);
+    m_model->setDeviceId(9);
+    m_comm->disconnectFromServer();
+    m_comm->login(u"admin"_s, u"admin"_s, u"127.0.0.1:2"_s);
+    QCOMPARE(m_model->deviceId(), 9);
+    m_comm->requests.clear();
+    m_model->update();
+    m_comm->reply(m_comm->take(QStringLiteral("modbus_mapping")), mappingReply(other));
+    QCOMPARE(m_model->deviceId(), 9);
+    QCOMPARE(m_model->port(), 2502);
+    QVERIFY(m_model->hasEdits());
 }
 
 void tst_ModbusMappingListModel::savedOnlyFromTheConnectedServersMapping()

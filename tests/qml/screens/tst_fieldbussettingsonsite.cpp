@@ -2430,6 +2430,31 @@ void tst_FieldbusSettingsOnSite::mapsSavedOnlyFromTheConnectedServer()
     QVERIFY(save->isEnabled());
     QCOMPARE(mapping(u"modbus_mapping"_s), modbus);
     QCOMPARE(mapping(u"bacnet_mapping"_s), bacnet);
+
+    // The site's connection drops and comes back: that is no other server, and an edit made
+    // on each page since coming back stays over it.
+    for (const auto &[name, field] : {std::pair{u"modbus"_s, u"modbusPort"_s},
+                                      std::pair{u"bacnet"_s, u"bacnetPort"_s}}) {
+        TARVIK_STEP(showPage(name));
+        QObject *model = pageModel(name);
+        QVERIFY(model);
+        QQuickItem *input = m_site->item(field);
+        QVERIFY(input);
+        const QString held = input->property("text").toString();
+        QVERIFY(typeInto(input, u"1600"_s, false));
+        QVERIFY(m_site->pressKey(Qt::Key_Tab));
+        QVERIFY(model->property("hasEdits").toBool());
+        QVERIFY(reconnectClient());
+        QTRY_VERIFY_WITH_TIMEOUT(model->property("received").toBool(), GuiSite::WaitMs);
+        QCOMPARE(input->property("text").toString(), u"1600"_s);
+        QVERIFY2(model->property("hasEdits").toBool(), qPrintable(name));
+        // The edit goes where the operator asks for the server's map.
+        clickInPage(u"refreshButton"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(input->property("text").toString(), held, GuiSite::WaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!model->property("hasEdits").toBool(), GuiSite::WaitMs);
+    }
+    QCOMPARE(mapping(u"modbus_mapping"_s), modbus);
+    QCOMPARE(mapping(u"bacnet_mapping"_s), bacnet);
 }
 
 void tst_FieldbusSettingsOnSite::bacnetTextLongerThanTheDeviceServes_data()
