@@ -16,7 +16,9 @@
 #include <QDateTime>
 #include <QImage>
 #include <QJsonDocument>
+#include <QList>
 #include <QPainter>
+#include <QPointF>
 #include <QPointer>
 #include <QPointingDevice>
 #include <QQuickItem>
@@ -62,6 +64,31 @@ QString shownPopups(GuiSite &site)
                               : object->objectName());
     }
     return names.isEmpty() ? u"none"_s : names.join(u", "_s);
+}
+
+// The item that a press at `scenePos` reaches first: the last drawn of the visible, enabled
+// items there that take mouse buttons (clips aside), for a failure to say what took a click.
+const QQuickItem *pressTakerAt(const QQuickItem *item, const QPointF &scenePos)
+{
+    if (!item->isVisible() || !item->isEnabled())
+        return nullptr;
+    QList<QQuickItem *> children = item->childItems();
+    std::stable_sort(children.begin(), children.end(),
+                     [](const QQuickItem *a, const QQuickItem *b) { return a->z() < b->z(); });
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        if (const QQuickItem *found = pressTakerAt(*it, scenePos))
+            return found;
+    }
+    if (item->acceptedMouseButtons() != Qt::NoButton && item->contains(item->mapFromScene(scenePos)))
+        return item;
+    return nullptr;
+}
+
+QString itemName(const QQuickItem *item)
+{
+    if (!item)
+        return u"nothing"_s;
+    return u"%1 \"%2\""_s.arg(QString::fromLatin1(item->metaObject()->className()), item->objectName());
 }
 
 } // namespace
@@ -161,13 +188,23 @@ bool chooseInEditor(GuiSite &site, QQuickItem *editor, const QString &text)
             return notDone(u"%1 lists no \"%2\", only: %3"_s.arg(editor->objectName(), text,
                                                                     rows.join(u", "_s)));
         QQuickItem *grabber = site.window()->mouseGrabberItem();
+        QQuickItem *item = nullptr;
+        if (list)
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item),
+                                      Q_ARG(int, index));
+        const QString taker = item ? itemName(pressTakerAt(site.window()->contentItem(),
+                                                           item->mapToScene(QPointF(item->width() / 2,
+                                                                                    item->height() / 2))))
+                                   : u"no row"_s;
         return notDone(u"a click on \"%1\" did not choose it: row %2 of %3 is chosen (the list %4moving, "
-                       "the mouse grabbed by %5, popups shown: %6)"_s
+                       "the mouse grabbed by %5, popups shown: %6, a press on the row taken by %7, "
+                       "the editor %8)"_s
                                .arg(text)
                                .arg(editor->property("currentIndex").toInt())
                                .arg(rows.join(u", "_s), list && list->property("moving").toBool() ? QString() : u"not "_s,
                                     grabber ? QString::fromLatin1(grabber->metaObject()->className()) : u"nothing"_s,
-                                    shownPopups(site)));
+                                    shownPopups(site), taker,
+                                    editor->isEnabled() ? u"enabled"_s : u"disabled"_s));
     }
     return site.waitForFrame() || notDone(u"no frame came after \"%1\" was chosen"_s.arg(text));
 }
@@ -214,9 +251,7 @@ bool typeInto(GuiSite &site, QQuickItem *field, const QString &text)
         return notDone(u"clicks on the field to type \"%1\" into did not give it the keyboard: it went to %2 "
                        "(popups shown: %3)"_s
                                .arg(text,
-                                    item ? u"%1 \"%2\""_s.arg(QString::fromLatin1(item->metaObject()->className()),
-                                                              item->objectName())
-                                         : u"nothing"_s,
+                                    itemName(item),
                                     shownPopups(site)));
     }
     return site.pressKey(Qt::Key_A, Qt::ControlModifier) && site.pressKey(Qt::Key_Delete)

@@ -10,6 +10,7 @@
 #include <QQuickWindow>
 
 #include <memory>
+#include <optional>
 
 class SettingsPagesTest : public QObject
 {
@@ -58,25 +59,18 @@ protected:
             QQuickItem *found = m_site->item(name);
             return found && !child.isEmpty() ? findIn(found, child) : found;
         };
-        QQuickItem *item = find();
-        QVERIFY2(item, qPrintable(name + QStringLiteral(" is not on the page")));
+        QVERIFY2(find(), qPrintable(name + QStringLiteral(" is not on the page")));
         // The page can still grow above the item once it is revealed (a row just added is laid
-        // out on a later frame): it is revealed again until it stands still in the window.
-        QPoint last(-1, -1);
-        bool still = false;
-        for (int tries = 0; tries < 100 && !still; ++tries) {
-            revealInPage(item);
-            QVERIFY(m_site->waitForFrame());
-            item = find();
-            QVERIFY2(item, qPrintable(name + QStringLiteral(" left the page")));
-            const QPoint centre = GuiSite::centreOf(item);
-            const QQuickWindow *window = item->window();
-            still = centre == last && window
-                    && QRect(0, 0, window->width(), window->height()).contains(centre);
-            last = centre;
-        }
-        QVERIFY2(still, qPrintable(name + QStringLiteral(" never stood still in the window")));
-        m_site->clickAt(GuiSite::centreOf(item));
+        // out on a later frame): it is revealed again at each look, until it stands still in
+        // the window.
+        const std::optional<QPoint> resting = m_site->stillCentre([&]() -> QQuickItem * {
+            QQuickItem *item = find();
+            if (item)
+                revealInPage(item);
+            return item;
+        });
+        QVERIFY2(resting, qPrintable(name + QStringLiteral(" never stood still in the window")));
+        m_site->clickAt(*resting);
     }
     // Replaces the field's text as a person would (click, select all, delete, type), scrolled
     // into view first.

@@ -139,15 +139,10 @@ private:
         if (!QTest::qWaitFor([this] { return screen() && screen()->isVisible(); }, GuiSite::WaitMs))
             return notDone(u"the client's tab shows no screen"_s);
         // The tabs slide into place: clicks wait until the screen stands still.
-        QPointF at(-1, -1);
-        const bool still = QTest::qWaitFor(
-                [&] {
-                    const QPointF before = at;
-                    at = screen()->mapToScene(QPointF(0, 0));
-                    return m_site->waitForFrame() && at == before
-                           && at == screen()->mapToScene(QPointF(0, 0));
-                },
-                GuiSite::WaitMs);
+        const bool still = m_site->stillValue([this]() -> QVariant {
+                                   return screen() ? QVariant(screen()->mapToScene(QPointF(0, 0)))
+                                                   : QVariant();
+                               }).isValid();
         return still || notDone(u"the client's screen kept moving"_s);
     }
     // Clicks the list row of the page with that name as an operator does; true once the page

@@ -1533,14 +1533,8 @@ void tst_ServerSettingsOnSite::backupRestoresOnAFreshServer()
     // The settings tabs slide into place: the click waits until the row stands still.
     QQuickItem *saveItem = findIn(page(), u"saveBackupItem"_s);
     QVERIFY(saveItem);
-    QPointF at(-1, -1);
-    QTRY_VERIFY_WITH_TIMEOUT(([&] {
-                                 const QPointF before = at;
-                                 at = saveItem->mapToScene(QPointF(0, 0));
-                                 return m_site->waitForFrame() && at == before
-                                        && at.x() >= 0 && at.x() < GuiSite::WindowSize.width();
-                             }()),
-                             GuiSite::WaitMs);
+    QVERIFY2(m_site->stillCentre([saveItem] { return saveItem; }),
+             "the backup row never stood still in the window");
     TARVIK_STEP(clickInPage(u"saveBackupItem"_s));
     QTRY_VERIFY_WITH_TIMEOUT(dialog->property("visible").toBool(), GuiSite::WaitMs);
     const QString path = dialog->property("selectedFile").toUrl().toLocalFile();
