@@ -84,6 +84,19 @@ private:
     static constexpr qint64 gapFirst = 60;
     static constexpr qint64 gapEnd = 68;
     static bool inGap(qint64 minuteOfToday) { return minuteOfToday >= gapFirst && minuteOfToday < gapEnd; }
+    // The runs of minutes that hold a value, in a chart row's points (a minute without one is
+    // NaN): the lines its main series is drawn in.
+    static int runsOf(const QVariantList &points)
+    {
+        int runs = 0;
+        bool inRun = false;
+        for (const QVariant &point : points) {
+            const bool held = !std::isnan(point.toDouble());
+            runs += held && !inRun ? 1 : 0;
+            inRun = held;
+        }
+        return runs;
+    }
 };
 
 QList<QQuickItem *> tst_DevicesOnSite::charts() const
@@ -346,8 +359,9 @@ void tst_DevicesOnSite::comparison()
         return true;
     }()), GuiSite::WaitMs);
     // The lamps' comparison (yesterday, also in the store) drawn as a second series over
-    // the whole day, the main series over its own part of the day's steps: in two runs, one
-    // each side of the minutes without a server, so three lines in all.
+    // the whole day, the main series over its own part of the day's steps: in a run each side
+    // of the minutes without a server, and one more where a minute passed while the server
+    // was starting (between the seeded history and the server's own), each a line of its own.
     QTRY_VERIFY_WITH_TIMEOUT(([&] {
         int lampCharts = 0;
         for (QQuickItem *chart : charts()) {
@@ -361,8 +375,9 @@ void tst_DevicesOnSite::comparison()
                 return false;
             auto *line = chart->property("chart").value<QObject *>();
             auto *view = line->property("view").value<QObject *>();
-            if (line->property("sampleCount").toInt() != 24 * 60
-                || view->property("count").toInt() != 3)
+            const int runs = runsOf(model->property("points").toList());
+            if (runs < 2 || line->property("sampleCount").toInt() != 24 * 60
+                || view->property("count").toInt() != runs + 1)
                 return false;
             // The chart redraws on a later turn of the event loop: not while one is due.
             const int drawn = line->property("drawCount").toInt();
