@@ -28,6 +28,7 @@
 #include <QtQml/qqml.h>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -66,22 +67,21 @@ QString shownPopups(GuiSite &site)
     return names.isEmpty() ? u"none"_s : names.join(u", "_s);
 }
 
-// The item that a press at `scenePos` reaches first: the last drawn of the visible, enabled
-// items there that take mouse buttons (clips aside), for a failure to say what took a click.
-const QQuickItem *pressTakerAt(const QQuickItem *item, const QPointF &scenePos)
+// The items that a press at `scenePos` is offered to, in turn: the visible, enabled items there
+// that take mouse buttons, last drawn first (clips aside), for a failure to say what stood in a
+// click's way. An item that lets the press pass (the overlay without a modal popup) is one of
+// them, and so is what lies below it.
+void pressTakersAt(const QQuickItem *item, const QPointF &scenePos, QList<const QQuickItem *> &takers)
 {
     if (!item->isVisible() || !item->isEnabled())
-        return nullptr;
+        return;
     QList<QQuickItem *> children = item->childItems();
     std::stable_sort(children.begin(), children.end(),
                      [](const QQuickItem *a, const QQuickItem *b) { return a->z() < b->z(); });
-    for (auto it = children.crbegin(); it != children.crend(); ++it) {
-        if (const QQuickItem *found = pressTakerAt(*it, scenePos))
-            return found;
-    }
+    for (auto it = children.crbegin(); it != children.crend(); ++it)
+        pressTakersAt(*it, scenePos, takers);
     if (item->acceptedMouseButtons() != Qt::NoButton && item->contains(item->mapFromScene(scenePos)))
-        return item;
-    return nullptr;
+        takers << item;
 }
 
 QString itemName(const QQuickItem *item)
@@ -192,12 +192,20 @@ bool chooseInEditor(GuiSite &site, QQuickItem *editor, const QString &text)
         if (list)
             QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item),
                                       Q_ARG(int, index));
-        const QString taker = item ? itemName(pressTakerAt(site.window()->contentItem(),
-                                                           item->mapToScene(QPointF(item->width() / 2,
-                                                                                    item->height() / 2))))
+        QStringList takers;
+        if (item) {
+            QList<const QQuickItem *> found;
+            pressTakersAt(site.window()->contentItem(),
+                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)), found);
+            for (const QQuickItem *taker : std::as_const(found).first(std::min<qsizetype>(found.size(), 4)))
+                takers << itemName(taker);
+        }
+        const QString taker = item ? (takers.isEmpty() ? u"nothing"_s : takers.join(u" over "_s))
                                    : u"no row"_s;
+        // What the window showed, beside the text.
+        (void)site.screenshot(u"choose-in-editor-failed"_s);
         return notDone(u"a click on \"%1\" did not choose it: row %2 of %3 is chosen (the list %4moving, "
-                       "the mouse grabbed by %5, popups shown: %6, a press on the row taken by %7, "
+                       "the mouse grabbed by %5, popups shown: %6, a press on the row offered to %7, "
                        "the editor %8)"_s
                                .arg(text)
                                .arg(editor->property("currentIndex").toInt())
