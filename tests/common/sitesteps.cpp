@@ -28,6 +28,7 @@
 #include <QtQml/qqml.h>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -54,15 +55,30 @@ bool coveredByAMessage(GuiSite &site, const QQuickItem *item)
     return message.intersects(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())));
 }
 
-// The popups the window shows, by name, for a failure to say what stood in a click's way.
+// The popups the window shows, by name, for a failure to say what stood in a click's way. A
+// popup declared in an item a view made (a loaded page, a list's row) is no QObject child of the
+// window; every shown popup's item stands in the window's overlay, its QObject parent being the
+// popup itself, so the item tree finds those too.
 QString shownPopups(GuiSite &site)
 {
-    QStringList names;
+    QList<const QObject *> popups;
     for (const QObject *object : site.window()->findChildren<QObject *>()) {
-        if (object->inherits("QQuickPopup") && object->property("visible").toBool())
-            names << (object->objectName().isEmpty()
-                              ? QString::fromLatin1(object->metaObject()->className())
-                              : object->objectName());
+        if (object->inherits("QQuickPopup"))
+            popups << object;
+    }
+    const std::function<void(const QQuickItem *)> walk = [&](const QQuickItem *item) {
+        if (item->inherits("QQuickPopupItem") && item->parent() && item->parent()->inherits("QQuickPopup")
+            && !popups.contains(item->parent()))
+            popups << item->parent();
+        for (const QQuickItem *child : item->childItems())
+            walk(child);
+    };
+    walk(site.window()->contentItem());
+    QStringList names;
+    for (const QObject *popup : std::as_const(popups)) {
+        if (popup->property("visible").toBool())
+            names << (popup->objectName().isEmpty() ? QString::fromLatin1(popup->metaObject()->className())
+                                                    : popup->objectName());
     }
     return names.isEmpty() ? u"none"_s : names.join(u", "_s);
 }
