@@ -55,31 +55,23 @@ bool coveredByAMessage(GuiSite &site, const QQuickItem *item)
     return message.intersects(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())));
 }
 
-// The popups the window shows, by name, for a failure to say what stood in a click's way. A
-// popup declared in an item a view made (a loaded page, a list's row) is no QObject child of the
-// window; every shown popup's item stands in the window's overlay, its QObject parent being the
-// popup itself, so the item tree finds those too.
+// The popups the window shows, by name, for a failure to say what stood in a click's way. Read
+// from the item tree, not the window's QObject children: a popup declared in an item a view made
+// (a loaded page, a list's row) is none of those, but every shown popup's item stands in the
+// window's overlay, its QObject parent being the popup itself.
 QString shownPopups(GuiSite &site)
 {
-    QList<const QObject *> popups;
-    for (const QObject *object : site.window()->findChildren<QObject *>()) {
-        if (object->inherits("QQuickPopup"))
-            popups << object;
-    }
+    QStringList names;
     const std::function<void(const QQuickItem *)> walk = [&](const QQuickItem *item) {
-        if (item->inherits("QQuickPopupItem") && item->parent() && item->parent()->inherits("QQuickPopup")
-            && !popups.contains(item->parent()))
-            popups << item->parent();
+        const QObject *popup = item->parent();
+        if (item->inherits("QQuickPopupItem") && popup && popup->inherits("QQuickPopup")
+            && popup->property("visible").toBool())
+            names << (popup->objectName().isEmpty() ? QString::fromLatin1(popup->metaObject()->className())
+                                                    : popup->objectName());
         for (const QQuickItem *child : item->childItems())
             walk(child);
     };
     walk(site.window()->contentItem());
-    QStringList names;
-    for (const QObject *popup : std::as_const(popups)) {
-        if (popup->property("visible").toBool())
-            names << (popup->objectName().isEmpty() ? QString::fromLatin1(popup->metaObject()->className())
-                                                    : popup->objectName());
-    }
     return names.isEmpty() ? u"none"_s : names.join(u", "_s);
 }
 
@@ -182,7 +174,7 @@ bool chooseInEditor(GuiSite &site, QQuickItem *editor, const QString &text)
                 // A list longer than its view has the row made but out of sight: the click goes
                 // where it is shown.
                 QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 4));
-                // A message that came after the first look would take the click.
+                // A message over the row would take the click: the click waits for it to go.
                 covered = coveredByAMessage(site, item);
                 return covered ? nullptr : item;
             }
@@ -193,8 +185,6 @@ bool chooseInEditor(GuiSite &site, QQuickItem *editor, const QString &text)
         return index >= 0 && editor->property("currentIndex").toInt() == index
                && editor->property("currentItem").value<QObject *>();
     };
-    if (QQuickItem *shown = row(); shown && !uncovered(site, shown))
-        return false;
     if (!site.clickWhenStill(row, chosen)) {
         if (moving)
             return notDone(u"%1 never stood still to choose \"%2\""_s.arg(editor->objectName(), text));
