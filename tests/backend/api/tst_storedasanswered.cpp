@@ -235,6 +235,20 @@ private:
             return {{u"entity"_s, data}};
         const QMap<QUuid, QVariantMap> byUid = records(resource);
         for (auto it = byUid.cbegin(); it != byUid.cend(); ++it) {
+            // A lamp's hours are counted on from the statistics the server samples each
+            // minute, "last_update" moving to the last sample counted: both change by
+            // themselves between two reads (a restart counts at once). What a request can have
+            // left here is the record itself; a change taken is told in its answer, which the
+            // cases read.
+            if (resource == u"power_on_statistics"_s) {
+                QVariantMap record = it.value();
+                QVariantMap attributes = record.value(u"attributes"_s).toMap();
+                attributes.remove(u"power_on_hours"_s);
+                attributes.remove(u"last_update"_s);
+                record.insert(u"attributes"_s, attributes);
+                found.insert(it.key().toString(), record);
+                continue;
+            }
             found.insert(it.key().toString(), it.value());
             // An image zone's picture, as it is served.
             const QVariantMap attributes = it.value().value(u"attributes"_s).toMap();
