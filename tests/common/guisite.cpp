@@ -7,8 +7,10 @@
 #include "models/statistics/errorslistmodel.h"
 
 #include <QElapsedTimer>
+#include <QPointF>
 
 #include <algorithm>
+#include <cmath>
 
 bool GuiSite::prepareProcess(const Options &site)
 {
@@ -286,6 +288,18 @@ bool GuiSite::inTransition() const
         } else if (item->inherits("QQuickStackView") && item->isVisible()
                    && item->property("busy").toBool()) {
             return true;
+        } else if (item->inherits("QQuickSwipeView") && item->isVisible()) {
+            // A swipe view slides its page into place after a change of page, and after a
+            // change of its size too (a window resized): its page stays where the old size put
+            // it for a few ticks before it slides, so a click meant for a page's control would
+            // land where that control no longer is.
+            const auto *current = item->property("currentItem").value<QQuickItem *>();
+            const auto *view = item->property("contentItem").value<QQuickItem *>();
+            if (current && view) {
+                const QPointF at = current->mapToItem(view, QPointF());
+                if (std::abs(at.x()) > 0.5 || std::abs(at.y()) > 0.5)
+                    return true;
+            }
         }
         const QList<QQuickItem *> children = item->childItems();
         return std::any_of(children.cbegin(), children.cend(), inTree);
@@ -316,8 +330,8 @@ bool GuiSite::waitUntilSettled(int timeoutMs)
         return false;
     }
     if (!QTest::qWaitFor([this] { return !inTransition(); }, timeoutMs)) {
-        QTest::qFail("a popup of the window kept opening or closing, or a page stack kept "
-                     "moving a page",
+        QTest::qFail("a popup of the window kept opening or closing, a page stack kept moving "
+                     "a page, or a swipe view kept sliding its page into place",
                      __FILE__, __LINE__);
         return false;
     }

@@ -174,10 +174,12 @@ public:
     // OpenGL under the sanitizers on a loaded machine can take seconds for one frame.
     bool waitForFrame(int timeoutMs = WaitMs);
 
-    // Until no popup of the window is opening or closing and no page stack of it is sliding a
-    // page: Qt Quick Controls drop a click that comes during a popup's exit transition, and a
-    // stack keeps every press from its pages while it moves them, which a loaded machine
-    // stretches over seconds. False, with a failure, when that did not come in time.
+    // Until no popup of the window is opening or closing, no page stack of it is sliding a
+    // page and no swipe view's page stands off its place: Qt Quick Controls drop a click that
+    // comes during a popup's exit transition, a stack keeps every press from its pages while
+    // it moves them, which a loaded machine stretches over seconds, and a swipe view's page
+    // still sliding takes a click on what stands there meanwhile. False, with a failure, when
+    // that did not come in time.
     bool waitUntilSettled(int timeoutMs = WaitMs);
 
     // The input helpers below first wait until the window has settled (`waitUntilSettled`), so

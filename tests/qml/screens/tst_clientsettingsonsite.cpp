@@ -19,6 +19,7 @@
 #include "system/configuratorconnection.h"
 
 #include <QElapsedTimer>
+#include <QPointF>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -1096,6 +1097,13 @@ void tst_ClientSettingsOnSite::narrowLayoutOpensThePageWithItsActions()
     }
     QVERIFY(m_site->resize(GuiSite::WindowSize));
     QTRY_VERIFY(!screen()->property("mobile").toBool());
+    // The tabs' view leaves the client tab where the narrow width put it for a few ticks and
+    // then slides it back: a click on its list meanwhile lands on the page beside it (the dark
+    // theme box, an edit nobody made). The steps wait until the tab stands in its place.
+    QVERIFY(m_site->waitUntilSettled());
+    QQuickItem *tabs = named(u"settingsSwipeView"_s);
+    QVERIFY(tabs);
+    QCOMPARE(screen()->mapToScene(QPointF()), tabs->mapToScene(QPointF()));
 }
 
 // The window closed while a PIN prompt is open (a PIN set for one area only), with an edit on
