@@ -274,16 +274,22 @@ bool GuiSite::waitForFrame(int timeoutMs)
     return done;
 }
 
+const QObject *GuiSite::popupOf(const QQuickItem *item)
+{
+    const QObject *popup = item->inherits("QQuickPopupItem") ? item->parent() : nullptr;
+    return popup && popup->inherits("QQuickPopup") ? popup : nullptr;
+}
+
 bool GuiSite::inTransition() const
 {
-    // A popup or stack inside an item a view made (a list's row, a loaded page's frame) is no
-    // QObject child of the window: such delegates have no QObject parent. Every shown popup
-    // stands in the window's overlay, its item's QObject parent being the popup itself.
+    // Read from the item tree alone: a popup or stack inside an item a view made (a list's row,
+    // a loaded page's frame) is no QObject child of the window, such delegates having no QObject
+    // parent, while every shown popup's item stands in the window's overlay and every shown
+    // stack in the window's items.
     const std::function<bool(QQuickItem *)> inTree = [&](QQuickItem *item) {
-        if (item->inherits("QQuickPopupItem")) {
-            const QObject *popup = item->parent();
-            if (popup && popup->inherits("QQuickPopup")
-                && popup->property("visible").toBool() != popup->property("opened").toBool())
+        if (const QObject *popup = popupOf(item)) {
+            // Shown but not yet (or no longer) open while its enter or exit transition runs.
+            if (popup->property("visible").toBool() != popup->property("opened").toBool())
                 return true;
         } else if (item->inherits("QQuickStackView") && item->isVisible()
                    && item->property("busy").toBool()) {
@@ -304,23 +310,7 @@ bool GuiSite::inTransition() const
         const QList<QQuickItem *> children = item->childItems();
         return std::any_of(children.cbegin(), children.cend(), inTree);
     };
-    if (inTree(m_window->contentItem()))
-        return true;
-    for (QObject *object : m_window->findChildren<QObject *>()) {
-        // A popup is shown but not yet (or no longer) open while its enter or exit transition
-        // runs; one of another window, or of none, is not this window's to wait for.
-        if (object->inherits("QQuickPopup")) {
-            const auto *parent = object->property("parent").value<QQuickItem *>();
-            if (parent && parent->window() == m_window
-                && object->property("visible").toBool() != object->property("opened").toBool())
-                return true;
-        } else if (object->inherits("QQuickStackView")) {
-            const auto *stack = qobject_cast<const QQuickItem *>(object);
-            if (stack && stack->isVisible() && object->property("busy").toBool())
-                return true;
-        }
-    }
-    return false;
+    return inTree(m_window->contentItem());
 }
 
 bool GuiSite::waitUntilSettled(int timeoutMs)

@@ -181,6 +181,9 @@ public:
     // still sliding takes a click on what stands there meanwhile. False, with a failure, when
     // that did not come in time.
     bool waitUntilSettled(int timeoutMs = WaitMs);
+    // The popup whose item this is, or null: every shown popup's item stands in the window's
+    // overlay, its QObject parent being the popup itself.
+    static const QObject *popupOf(const QQuickItem *item);
 
     // The input helpers below first wait until the window has settled (`waitUntilSettled`), so
     // a click meets what the step before it opened or closed. Each returns false, with a

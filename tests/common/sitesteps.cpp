@@ -57,15 +57,13 @@ bool coveredByAMessage(GuiSite &site, const QQuickItem *item)
 
 // The popups the window shows, by name, for a failure to say what stood in a click's way. Read
 // from the item tree, not the window's QObject children: a popup declared in an item a view made
-// (a loaded page, a list's row) is none of those, but every shown popup's item stands in the
-// window's overlay, its QObject parent being the popup itself.
+// (a loaded page, a list's row) is none of those.
 QString shownPopups(GuiSite &site)
 {
     QStringList names;
     const std::function<void(const QQuickItem *)> walk = [&](const QQuickItem *item) {
-        const QObject *popup = item->parent();
-        if (item->inherits("QQuickPopupItem") && popup && popup->inherits("QQuickPopup")
-            && popup->property("visible").toBool())
+        const QObject *popup = GuiSite::popupOf(item);
+        if (popup && popup->property("visible").toBool())
             names << (popup->objectName().isEmpty() ? QString::fromLatin1(popup->metaObject()->className())
                                                     : popup->objectName());
         for (const QQuickItem *child : item->childItems())

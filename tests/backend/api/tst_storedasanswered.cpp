@@ -240,16 +240,14 @@ private:
             // themselves between two reads (a restart counts at once). What a request can have
             // left here is the record itself; a change taken is told in its answer, which the
             // cases read.
+            QVariantMap record = it.value();
             if (resource == u"power_on_statistics"_s) {
-                QVariantMap record = it.value();
                 QVariantMap attributes = record.value(u"attributes"_s).toMap();
                 attributes.remove(u"power_on_hours"_s);
                 attributes.remove(u"last_update"_s);
                 record.insert(u"attributes"_s, attributes);
-                found.insert(it.key().toString(), record);
-                continue;
             }
-            found.insert(it.key().toString(), it.value());
+            found.insert(it.key().toString(), record);
             // An image zone's picture, as it is served.
             const QVariantMap attributes = it.value().value(u"attributes"_s).toMap();
             if (resource != u"zones"_s
